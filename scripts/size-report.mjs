@@ -1,0 +1,72 @@
+#!/usr/bin/env node
+// Prints the built chunks' sizes, writes dist-size-report.json and fails when
+// the main chunk or the total compressed size is over budget.
+import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { brotliCompressSync, constants } from 'node:zlib';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+const dist = join(root, 'dist');
+
+export const MAIN_CHUNK_BUDGET = 600 * 1024;
+export const TOTAL_BROTLI_BUDGET = 450 * 1024;
+
+function walk(dir) {
+  const out = [];
+  for (const name of readdirSync(dir)) {
+    const full = join(dir, name);
+    if (statSync(full).isDirectory()) out.push(...walk(full));
+    else out.push(full);
+  }
+  return out;
+}
+
+function brotli(buf) {
+  return brotliCompressSync(buf, {
+    params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: buf.length },
+  }).length;
+}
+
+const html = readFileSync(join(dist, 'index.html'), 'utf8');
+const entry = /<script[^>]+type="module"[^>]+src="\/?([^"]+)"/.exec(html)?.[1];
+if (!entry) {
+  console.error('size report: no module entry script in dist/index.html');
+  process.exit(1);
+}
+
+const files = walk(dist)
+  .filter((f) => /\.(js|css|html)$/.test(f))
+  .map((f) => {
+    const buf = readFileSync(f);
+    const path = relative(dist, f).split('\\').join('/');
+    return { file: path, raw: buf.length, brotli: brotli(buf), main: path === entry };
+  })
+  .sort((a, b) => b.raw - a.raw);
+
+const main = files.find((f) => f.main);
+const totalRaw = files.reduce((n, f) => n + f.raw, 0);
+const totalBrotli = files.reduce((n, f) => n + f.brotli, 0);
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+
+console.log('\nsize report (raw / brotli)');
+for (const f of files) {
+  console.log(`  ${f.file.padEnd(48)} ${kb(f.raw).padStart(10)} ${kb(f.brotli).padStart(10)}${f.main ? '  (main)' : ''}`);
+}
+console.log(`  ${'total'.padEnd(48)} ${kb(totalRaw).padStart(10)} ${kb(totalBrotli).padStart(10)}`);
+
+const report = {
+  budgets: { mainChunkRaw: MAIN_CHUNK_BUDGET, totalBrotli: TOTAL_BROTLI_BUDGET },
+  main: { file: main.file, raw: main.raw, brotli: main.brotli },
+  total: { raw: totalRaw, brotli: totalBrotli },
+  chunks: files.map(({ file, raw, brotli }) => ({ file, raw, brotli })),
+};
+writeFileSync(join(root, 'dist-size-report.json'), JSON.stringify(report, null, 2) + '\n');
+
+const failures = [];
+if (main.raw > MAIN_CHUNK_BUDGET) failures.push(`main chunk ${kb(main.raw)} is over ${kb(MAIN_CHUNK_BUDGET)}`);
+if (totalBrotli > TOTAL_BROTLI_BUDGET) failures.push(`total compressed ${kb(totalBrotli)} is over ${kb(TOTAL_BROTLI_BUDGET)}`);
+if (failures.length) {
+  for (const f of failures) console.error(`size budget exceeded: ${f}`);
+  process.exit(1);
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+step() { printf '\n==== %s ====\n' "$*"; }
+
+step "set-up"
+scripts/setup.sh
+
+step "front end: type check, unit tests, build"
+npm run --silent typecheck
+npm test --silent
+npm run --silent build
+
+step "shell: build (warnings are errors)"
+cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+
+step "shell: unit and integration tests"
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+step "shell: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S shell -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_GUI=OFF \
+  -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$jobs" -L unit --timeout 900)
+
+step "browser tests"
+npm run --silent test:e2e
+
+step "all tests passed"

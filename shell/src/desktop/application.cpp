@@ -1,0 +1,660 @@
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "desktop/bridge_script.h"
+#include "desktop/desktop.h"
+#include "desktop/internal.h"
+#include "runtime/panic.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr const char* kScheme = "webui";
+constexpr const char* kSchemeOrigin = "webui://localhost";
+
+std::string env_or_empty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+class AppImpl;
+
+// Scripts sent to pages whose completion has not come back yet.
+std::atomic<int> g_scripts_in_flight{0};
+
+// Lets the pages finish what was sent to them (events such as app-quitting)
+// before the process ends, for a bounded time.
+void drain_scripts() {
+  gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  while (g_scripts_in_flight.load() > 0 && g_get_monotonic_time() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+}
+
+class WebWindow final : public Window {
+ public:
+  WebWindow(AppImpl* app, const WindowConfig& config);
+  ~WebWindow() override = default;
+
+  std::string label() const override { return label_; }
+  bool show() override {
+    if (!alive_) return false;
+    gtk_widget_show_all(window_);
+    return true;
+  }
+  bool hide() override {
+    if (!alive_) return false;
+    gtk_widget_hide(window_);
+    return true;
+  }
+  bool unminimize() override {
+    if (!alive_) return false;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    return true;
+  }
+  bool set_focus() override {
+    if (!alive_) return false;
+    gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    return true;
+  }
+  bool is_visible() const override { return alive_ && gtk_widget_get_visible(window_); }
+  std::string url() const override {
+    if (!alive_) return {};
+    const char* uri = webkit_web_view_get_uri(view_);
+    return uri ? uri : "";
+  }
+
+  void load(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+  void run_script(const std::string& script) {
+    if (!alive_) return;
+    g_scripts_in_flight.fetch_add(1);
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer) {
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          if (value) g_object_unref(value);
+          g_scripts_in_flight.fetch_sub(1);
+        },
+        nullptr);
+  }
+  bool alive() const { return alive_; }
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static void on_test_log(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+
+  AppImpl* app_;
+  std::string label_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool alive_ = true;
+  gint64 close_deadline_ = 0;
+};
+
+// Runs shell code called from the toolkit on the main thread. A panic there
+// has run the hook chain; the process then ends with code 101.
+void guarded(const std::function<void()>& body) {
+  if (!runtime::run_guarded(body)) {
+    std::fflush(nullptr);
+    _exit(101);
+  }
+}
+
+class ReplyResponder;
+
+class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppImpl> {
+ public:
+  explicit AppImpl(Context context) : context_(std::move(context)) {}
+
+  // AppHandle
+  bool emit(const std::string& event, const Json& payload) override {
+    if (loop_ended_) return false;
+    std::string script = "window.__CORVANE_IPC__&&window.__CORVANE_IPC__.__event(" +
+                         Json(event).dump() + "," +
+                         payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+    {
+      std::lock_guard lock(events_mu_);
+      events_.push_back(std::move(script));
+    }
+    if (std::this_thread::get_id() == main_thread_) {
+      // Delivered now: the caller may hold the loop for a while next.
+      flush_events();
+    } else {
+      auto self = shared_from_this();
+      run_on_main_thread([self] { self->flush_events(); });
+    }
+    return true;
+  }
+
+  // Hands queued events to the pages, oldest first. Main thread.
+  void flush_events() {
+    std::deque<std::string> batch;
+    {
+      std::lock_guard lock(events_mu_);
+      batch.swap(events_);
+    }
+    for (auto& script : batch) {
+      for (auto& [label, window] : windows_) window->run_script(script);
+    }
+  }
+
+  void run_on_main_thread(std::function<void()> task) override {
+    std::lock_guard lock(queue_mu_);
+    queue_.push_back(std::move(task));
+    if (!drain_scheduled_) {
+      drain_scheduled_ = true;
+      g_idle_add_full(G_PRIORITY_DEFAULT, &AppImpl::drain, this, nullptr);
+    }
+  }
+
+  bool request_exit(int code) override {
+    if (loop_ended_ || !loop_running_) return false;
+    exit_code_ = code;
+    run_on_main_thread([] { gtk_main_quit(); });
+    return true;
+  }
+
+  void cleanup_before_exit() override {
+    release_single_instance();
+    if (std::this_thread::get_id() == main_thread_) drain_scripts();
+    std::fflush(nullptr);
+  }
+
+  Window* get_window(const std::string& label) override {
+    auto it = windows_.find(label);
+    if (it == windows_.end() || !it->second->alive()) return nullptr;
+    return it->second.get();
+  }
+
+  std::optional<std::filesystem::path> resource_dir() const override {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return exe.parent_path();
+  }
+
+  const PackageInfo& package_info() const override { return context_.package; }
+
+  void release_single_instance() override {
+    if (instance_lock_) {
+      instance_lock_->release();
+    }
+  }
+
+  // Internals
+  Context context_;
+  std::map<std::string, std::unique_ptr<WebWindow>> windows_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  CommandHandler handler_;
+  AccessCheck access_check_;
+  SetupFn setup_;
+  WindowEventFn window_event_;
+  SecondInstanceFn second_instance_;
+  std::unique_ptr<InstanceLock> instance_lock_;
+  std::atomic<bool> loop_running_{false};
+  std::atomic<bool> loop_ended_{false};
+  std::atomic<int> exit_code_{0};
+  std::thread::id main_thread_ = std::this_thread::get_id();
+  std::mutex events_mu_;
+  std::deque<std::string> events_;
+
+  void route(const Invocation& inv, const std::shared_ptr<Responder>& responder);
+  void window_event(WebWindow& window, WindowEventKind kind) {
+    if (!window_event_) return;
+    auto self = shared_from_this();
+    guarded([&] { window_event_(self, window, WindowEvent{kind}); });
+  }
+  void window_destroyed(const std::string& label) {
+    // Keep the object alive until the loop ends; the toolkit has let go of it.
+    (void)label;
+  }
+
+ private:
+  static gboolean drain(gpointer data) {
+    auto* self = static_cast<AppImpl*>(data);
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard lock(self->queue_mu_);
+      batch.swap(self->queue_);
+      self->drain_scheduled_ = false;
+    }
+    for (auto& task : batch) guarded(task);
+    return G_SOURCE_REMOVE;
+  }
+
+  std::mutex queue_mu_;
+  std::deque<std::function<void()>> queue_;
+  bool drain_scheduled_ = false;
+};
+
+// Settles a request by replying to the page's message; any thread.
+class ReplyResponder final : public Responder {
+ public:
+  ReplyResponder(std::shared_ptr<AppImpl> app, WebKitScriptMessageReply* reply, JSCContext* context,
+                 std::string label)
+      : app_(std::move(app)),
+        reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        label_(std::move(label)) {}
+
+  ~ReplyResponder() override {
+    if (!settled_.exchange(true)) {
+      // Never settled: the page's promise rejects rather than hanging.
+      settle(false, Json("command was dropped without an answer"));
+    }
+  }
+
+  void resolve(Json value) override {
+    if (settled_.exchange(true)) return;
+    settle(true, std::move(value));
+  }
+  void reject(Json reason) override {
+    if (settled_.exchange(true)) return;
+    settle(false, std::move(reason));
+  }
+  void send_channel(std::uint64_t channel_id, Json message) override {
+    std::string script = "window.__CORVANE_IPC__&&window.__CORVANE_IPC__.__channel(" +
+                         std::to_string(channel_id) + "," +
+                         message.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+    auto app = app_;
+    auto label = label_;
+    app->run_on_main_thread([app, label, script] {
+      auto it = app->windows_.find(label);
+      if (it != app->windows_.end()) it->second->run_script(script);
+    });
+  }
+
+ private:
+  void settle(bool ok, Json value) {
+    Json envelope = Json::object();
+    envelope["ok"] = ok;
+    envelope[ok ? "value" : "error"] = std::move(value);
+    std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    reply_ = nullptr;
+    context_ = nullptr;
+    // The value travels as JSON text; the page parses it.
+    app_->run_on_main_thread([reply, context, text] {
+      JSCValue* v = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, v);
+      g_object_unref(v);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  std::shared_ptr<AppImpl> app_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::string label_;
+  std::atomic<bool> settled_{false};
+};
+
+void AppImpl::route(const Invocation& inv, const std::shared_ptr<Responder>& responder) {
+  auto self = shared_from_this();
+  if (access_check_) {
+    if (auto refusal = access_check_(inv)) {
+      responder->reject(Json(*refusal));
+      return;
+    }
+  }
+  const std::string& cmd = inv.command;
+  if (cmd.rfind("plugin:", 0) == 0) {
+    auto bar = cmd.find('|');
+    std::string module = cmd.substr(7, bar == std::string::npos ? std::string::npos : bar - 7);
+    std::string name = bar == std::string::npos ? std::string() : cmd.substr(bar + 1);
+    for (auto& plugin : plugins_) {
+      if (plugin->name() != module) continue;
+      if (!plugin->invoke(self, name, inv, responder)) {
+        responder->reject(Json("Command " + cmd + " not found"));
+      }
+      return;
+    }
+    responder->reject(Json("plugin " + module + " not found"));
+    return;
+  }
+  if (!handler_ || !handler_(self, inv, responder)) {
+    responder->reject(Json("Command " + cmd + " not found"));
+  }
+}
+
+WebWindow::WebWindow(AppImpl* app, const WindowConfig& config) : app_(app), label_(config.label) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), config.width, config.height);
+  if (config.min_width > 0 || config.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_role(GTK_WINDOW(window_), config.label.c_str());
+
+  // The window's own background, so nothing white shows before the page paints.
+  char css[128];
+  std::snprintf(css, sizeof css, "window { background-color: rgba(%u,%u,%u,%.3f); }",
+                config.background.r, config.background.g, config.background.b,
+                config.background.a / 255.0);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+
+  if (app->context_.default_window_icon) {
+    const Image& icon = *app->context_.default_window_icon;
+    auto* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                  icon.height, icon.width * 4);
+    gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+  }
+
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  auto add_script = [ucm](const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+  };
+  add_script(kBridgeScript);
+  for (auto& plugin : app->plugins_) {
+    auto source = plugin->init_script();
+    if (!source.empty()) add_script(source);
+  }
+  g_signal_connect(ucm, "script-message-with-reply-received::corvane",
+                   G_CALLBACK(&WebWindow::on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "corvane", nullptr);
+
+  // Test seam: a script run in every page and a log the page can write to.
+  if (auto inject = env_or_empty("CORVANE_TEST_INJECT_SCRIPT"); !inject.empty()) {
+    std::ifstream in(inject);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    add_script(ss.str());
+  }
+  if (!env_or_empty("CORVANE_TEST_PAGE_LOG").empty()) {
+    g_signal_connect(ucm, "script-message-received::corvaneTestLog",
+                     G_CALLBACK(&WebWindow::on_test_log), this);
+    webkit_user_content_manager_register_script_message_handler(ucm, "corvaneTestLog");
+  }
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, nullptr));
+  g_object_unref(ucm);
+  GdkRGBA bg{config.background.r / 255.0, config.background.g / 255.0, config.background.b / 255.0,
+             config.background.a / 255.0};
+  webkit_web_view_set_background_color(view_, &bg);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&WebWindow::on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&WebWindow::on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&WebWindow::on_focus_out), this);
+  gtk_widget_show(GTK_WIDGET(view_));
+  gtk_widget_realize(window_);
+}
+
+gboolean WebWindow::on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->app_->window_event(*self, WindowEventKind::CloseRequested);
+  // Never vetoed. The window goes away at once; its page is torn down only
+  // once it has run what was sent to it (app-quitting), within a bound.
+  gtk_widget_hide(widget);
+  self->close_deadline_ = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 10,
+      [](gpointer p) -> gboolean {
+        auto* self = static_cast<WebWindow*>(p);
+        if (g_scripts_in_flight.load() > 0 && g_get_monotonic_time() < self->close_deadline_) {
+          return G_SOURCE_CONTINUE;
+        }
+        if (self->alive_) gtk_widget_destroy(self->window_);
+        return G_SOURCE_REMOVE;
+      },
+      self, nullptr);
+  return TRUE;
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->alive_ = false;
+  self->app_->window_event(*self, WindowEventKind::Destroyed);
+}
+
+gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->app_->window_event(*self, WindowEventKind::Focused);
+  return FALSE;
+}
+
+gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->app_->window_event(*self, WindowEventKind::Unfocused);
+  return FALSE;
+}
+
+gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  auto app = self->app_->shared_from_this();
+  auto responder =
+      std::make_shared<ReplyResponder>(app, reply, jsc_value_get_context(value), self->label_);
+
+  Invocation inv;
+  inv.window_label = self->label_;
+  inv.page_url = self->url();
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  Json message = Json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    responder->reject(Json("malformed command request"));
+    return TRUE;
+  }
+  inv.command = message["cmd"].get<std::string>();
+  inv.args = message.contains("args") && message["args"].is_object() ? message["args"] : Json::object();
+  guarded([&] { app->route(inv, responder); });
+  return TRUE;
+}
+
+void WebWindow::on_test_log(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = jsc_value_to_string(value);
+  std::ofstream out(env_or_empty("CORVANE_TEST_PAGE_LOG"), std::ios::app);
+  out << (text ? text : "") << '\n';
+  g_free(text);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<AppImpl*>(data);
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::string rest = uri.substr(std::min(uri.size(), std::string(kScheme).size() + 3));
+  auto slash = rest.find('/');
+  std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
+  if (auto hash = path.find('#'); hash != std::string::npos) path.erase(hash);
+
+  assets::Response response;
+  guarded([&] { response = app->context_.serve_asset(path); });
+
+  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* r =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(r, static_cast<guint>(response.status), nullptr);
+  if (!response.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(r, response.content_type.c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(r, headers);
+  webkit_uri_scheme_request_finish_with_response(request, r);
+  g_object_unref(r);
+}
+
+class LoopApplication final : public Application {
+ public:
+  explicit LoopApplication(std::shared_ptr<AppImpl> app) : app_(std::move(app)) {}
+  AppPtr handle() override { return app_; }
+
+  [[noreturn]] void run() override {
+    app_->loop_running_ = true;
+    if (app_->setup_) {
+      auto app = app_;
+      app_->run_on_main_thread([app] {
+        std::optional<std::string> error;
+        guarded([&] { error = app->setup_(app); });
+        if (error) {
+          guarded([&] { runtime::panic(*error); });
+        }
+      });
+    }
+    gtk_main();
+    app_->loop_ended_ = true;
+    drain_scripts();
+    std::fflush(nullptr);
+    _exit(app_->exit_code_);
+  }
+
+ private:
+  std::shared_ptr<AppImpl> app_;
+};
+
+}  // namespace
+
+struct Builder::State {
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  CommandHandler handler;
+  AccessCheck access_check;
+  SetupFn setup;
+  WindowEventFn window_event;
+  std::optional<SecondInstanceFn> second_instance;
+};
+
+Builder::Builder() : state_(std::make_unique<State>()) {}
+Builder::~Builder() = default;
+Builder::Builder(Builder&&) noexcept = default;
+
+Builder& Builder::single_instance(SecondInstanceFn callback) {
+  state_->second_instance = std::move(callback);
+  return *this;
+}
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+  state_->plugins.push_back(std::move(plugin));
+  return *this;
+}
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  state_->handler = std::move(handler);
+  return *this;
+}
+Builder& Builder::access_check(AccessCheck check) {
+  state_->access_check = std::move(check);
+  return *this;
+}
+Builder& Builder::setup(SetupFn fn) {
+  state_->setup = std::move(fn);
+  return *this;
+}
+Builder& Builder::on_window_event(WindowEventFn fn) {
+  state_->window_event = std::move(fn);
+  return *this;
+}
+
+std::unique_ptr<Application> Builder::build(Context context, std::string* error) {
+  auto fail = [&](std::string text) -> std::unique_ptr<Application> {
+    if (error) *error = std::move(text);
+    return nullptr;
+  };
+
+  auto app = std::make_shared<AppImpl>(std::move(context));
+
+  if (state_->second_instance) {
+    std::string lock_error;
+    auto lock = InstanceLock::acquire(app->context_.package.identifier, &lock_error);
+    if (!lock) {
+      if (!lock_error.empty()) return fail(lock_error);
+      // Another instance runs and has our arguments now.
+      std::fflush(nullptr);
+      _exit(0);
+    }
+    app->instance_lock_ = std::move(lock);
+    app->second_instance_ = std::move(*state_->second_instance);
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open display");
+
+  app->plugins_ = std::move(state_->plugins);
+  app->handler_ = std::move(state_->handler);
+  app->access_check_ = std::move(state_->access_check);
+  app->setup_ = std::move(state_->setup);
+  app->window_event_ = std::move(state_->window_event);
+
+  if (app->instance_lock_) {
+    std::weak_ptr<AppImpl> weak = app;
+    app->instance_lock_->listen([weak](std::vector<std::string> args, std::string cwd) {
+      auto self = weak.lock();
+      if (!self || !self->second_instance_) return;
+      guarded([&] { self->second_instance_(self, args, cwd); });
+    });
+  }
+
+  WebKitWebContext* web_context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(web_context, kScheme, &on_scheme_request, app.get(), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  for (auto& plugin : app->plugins_) {
+    AppPtr handle = app;
+    guarded([&] { plugin->setup(handle); });
+  }
+
+  for (const auto& config : app->context_.windows) {
+    auto window = std::make_unique<WebWindow>(app.get(), config);
+    std::string url = config.url;
+    if (url.find("://") == std::string::npos) {
+      std::string base = app->context_.dev_url ? *app->context_.dev_url : std::string(kSchemeOrigin) + "/";
+      while (!url.empty() && url.front() == '/') url.erase(0, 1);
+      url = base + url;
+    }
+    window->load(url);
+    if (config.visible) window->show();
+    app->windows_[config.label] = std::move(window);
+  }
+
+  return std::make_unique<LoopApplication>(app);
+}
+
+const std::optional<Image>& default_window_icon(const AppPtr& app) {
+  return static_cast<AppImpl*>(app.get())->context_.default_window_icon;
+}
+
+}  // namespace desktop

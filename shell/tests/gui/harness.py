@@ -1,0 +1,357 @@
+"""Drives the built program in a real window from outside.
+
+Each Session has its own X server (Xvfb), its own D-Bus session bus, a fresh
+home and data folder, and a tray host of its own (a StatusNotifierWatcher),
+so tests see exactly what a desktop would.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+import gi
+
+gi.require_version("Gio", "2.0")
+gi.require_version("GLib", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+from Xlib import X, Xatom, display, protocol  # noqa: E402
+
+ARTIFACTS = os.environ.get(
+    "CORVANE_TEST_ARTIFACTS",
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "test-artifacts", "gui"),
+)
+
+WATCHER_XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+  </interface>
+</node>
+"""
+
+
+def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+class TrayHost:
+    """A StatusNotifierWatcher on the private bus that records items."""
+
+    def __init__(self, address):
+        self.items = []  # (sender, service)
+        self._lock = threading.Lock()
+        self._ready = threading.Event()
+        self._context = GLib.MainContext.new()
+        self._loop = GLib.MainLoop.new(self._context, False)
+        self._address = address
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+        self._ready.wait(10)
+
+    def _run(self):
+        self._context.push_thread_default()
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            self._address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None,
+            None,
+        )
+        node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
+        self.bus.register_object(
+            "/StatusNotifierWatcher", node.interfaces[0], self._on_call, self._on_get, None
+        )
+        Gio.bus_own_name_on_connection(
+            self.bus, "org.kde.StatusNotifierWatcher", Gio.BusNameOwnerFlags.NONE, None, None
+        )
+        self._ready.set()
+        self._loop.run()
+
+    def _on_call(self, conn, sender, path, iface, method, params, invocation):
+        if method == "RegisterStatusNotifierItem":
+            with self._lock:
+                self.items.append((sender, params.unpack()[0]))
+        invocation.return_value(None)
+
+    def _on_get(self, conn, sender, path, iface, prop):
+        if prop == "RegisteredStatusNotifierItems":
+            with self._lock:
+                return GLib.Variant("as", [s for _, s in self.items])
+        if prop == "IsStatusNotifierHostRegistered":
+            return GLib.Variant("b", True)
+        if prop == "ProtocolVersion":
+            return GLib.Variant("i", 0)
+        return None
+
+    def stop(self):
+        self._loop.quit()
+
+
+class Session:
+    """An X display, a session bus, a tray host and temporary folders."""
+
+    def __init__(self, name):
+        self.name = name
+        self.tmp = tempfile.mkdtemp(prefix="corvane-gui-")
+        self.home = os.path.join(self.tmp, "home")
+        self.data_dir = os.path.join(self.tmp, "data")
+        os.makedirs(self.home)
+        self.procs = []
+        self._start_x()
+        self._start_bus()
+        self.tray = TrayHost(self.bus_address)
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            self.bus_address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None,
+            None,
+        )
+        self.x = display.Display(self.display)
+
+    def _start_x(self):
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            pass_fds=(w,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        self.procs.append(xvfb)
+        self.display = ":" + number.decode().strip()
+
+    def _start_bus(self):
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
+        self.procs.append(bus)
+        self.bus_address = bus.stdout.readline().decode().strip()
+
+    def env(self, **extra):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "DISPLAY": self.display,
+            "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_RUNTIME_DIR": self.tmp,
+            "CORVANE_DATA_DIR": self.data_dir,
+            "LANG": "C.UTF-8",
+            "NO_AT_BRIDGE": "1",
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        }
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        for key, value in extra.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        return env
+
+    def launch(self, program, args=(), env=None, page_script=None):
+        """Starts the program; returns an App."""
+        return App(self, program, list(args), env or {}, page_script)
+
+    # X helpers
+
+    def find_windows(self, title):
+        found = []
+
+        def walk(win):
+            try:
+                name = win.get_full_property(self.x.intern_atom("_NET_WM_NAME"), 0)
+                wm_name = name.value.decode() if name else win.get_wm_name()
+            except Exception:
+                wm_name = None
+            if wm_name == title:
+                found.append(win)
+            try:
+                for child in win.query_tree().children:
+                    walk(child)
+            except Exception:
+                pass
+
+        walk(self.x.screen().root)
+        return found
+
+    def is_mapped(self, win):
+        try:
+            return win.get_attributes().map_state == X.IsViewable
+        except Exception:
+            return False
+
+    def geometry(self, win):
+        g = win.get_geometry()
+        return g.width, g.height
+
+    def min_size(self, win):
+        hints = win.get_wm_normal_hints()
+        return hints.min_width, hints.min_height
+
+    def send_close(self, win):
+        """What a window manager does for the close button: WM_DELETE_WINDOW."""
+        wm_protocols = self.x.intern_atom("WM_PROTOCOLS")
+        wm_delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=win, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])
+        )
+        win.send_event(event)
+        self.x.flush()
+
+    def screenshot(self, filename, win=None):
+        """Saves a picture of `win` (or the whole screen) as a test artifact."""
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, filename)
+        target = hex(win.id) if win is not None else "root"
+        subprocess.run(
+            ["import", "-display", self.display, "-window", target, path],
+            check=False,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        return path
+
+    # D-Bus helpers
+
+    def call(self, name, path, iface, method, params=None, reply_type=None, timeout_ms=10000):
+        return self.bus.call_sync(
+            name, path, iface, method, params,
+            GLib.VariantType.new(reply_type) if reply_type else None,
+            Gio.DBusCallFlags.NONE, timeout_ms, None,
+        )
+
+    def get_property(self, name, path, iface, prop):
+        reply = self.call(
+            name, path, "org.freedesktop.DBus.Properties", "Get",
+            GLib.Variant("(ss)", (iface, prop)), "(v)",
+        )
+        return reply.unpack()[0]
+
+    def close(self):
+        self.tray.stop()
+        try:
+            self.x.close()
+        except Exception:
+            pass
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class App:
+    """One launch of the program with its output captured."""
+
+    def __init__(self, session, program, args, env, page_script):
+        self.session = session
+        self.page_log = os.path.join(session.tmp, f"page-{time.monotonic_ns()}.log")
+        extra = {"CORVANE_TEST_PAGE_LOG": self.page_log}
+        if page_script is not None:
+            script_path = os.path.join(session.tmp, f"inject-{time.monotonic_ns()}.js")
+            with open(script_path, "w") as f:
+                f.write(page_script)
+            extra["CORVANE_TEST_INJECT_SCRIPT"] = script_path
+        extra.update(env)
+        self.stdout_path = os.path.join(session.tmp, f"stdout-{time.monotonic_ns()}.txt")
+        self.stderr_path = os.path.join(session.tmp, f"stderr-{time.monotonic_ns()}.txt")
+        self._out = open(self.stdout_path, "wb")
+        self._err = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen(
+            [program] + args,
+            env=session.env(**extra),
+            stdout=self._out,
+            stderr=self._err,
+            stdin=subprocess.DEVNULL,
+            cwd=session.tmp,
+        )
+        session.procs.append(self.proc)
+
+    def stdout(self):
+        with open(self.stdout_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def page_lines(self):
+        try:
+            with open(self.page_log) as f:
+                return [line.rstrip("\n") for line in f]
+        except FileNotFoundError:
+            return []
+
+    def page_records(self, kind):
+        """JSON records the page script logged with {"kind": kind, ...}."""
+        out = []
+        for line in self.page_lines():
+            try:
+                record = json.loads(line)
+            except ValueError:
+                continue
+            if isinstance(record, dict) and record.get("kind") == kind:
+                out.append(record)
+        return out
+
+    def wait_exit(self, timeout=40):
+        try:
+            return self.proc.wait(timeout)
+        finally:
+            self._out.flush()
+            self._err.flush()
+
+    def kill(self, sig=signal.SIGKILL):
+        if self.proc.poll() is None:
+            self.proc.send_signal(sig)
+            self.proc.wait(10)
+
+    def main_window(self, timeout=20):
+        wins = wait_until(lambda: self.session.find_windows("Corvane"), timeout, what="the window")
+        return wins[0]
+
+    def tray_item(self, timeout=20):
+        return wait_until(lambda: list(self.session.tray.items), timeout, what="the tray item")[-1]
+
+
+def page_logger_script(body):
+    """A script for every page: `log(kind, data)` writes a record to the test log."""
+    return (
+        "(function(){\n"
+        "  function log(kind, data) {\n"
+        "    var rec = Object.assign({kind: kind}, data || {});\n"
+        "    window.webkit.messageHandlers.corvaneTestLog.postMessage(JSON.stringify(rec));\n"
+        "  }\n"
+        + body
+        + "\n})();\n"
+    )

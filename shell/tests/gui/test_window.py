@@ -1,0 +1,146 @@
+"""The window, the tray, second launches and quitting, in a real X session."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Session, page_logger_script, wait_until  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
+
+# Records page loads and the shell's quitting event as the page sees it.
+PAGE_SCRIPT = page_logger_script(
+    """
+  window.__CORVANE_IPC__.listen("app-quitting", function (payload) {
+    log("event", {name: "app-quitting", payload: payload});
+  });
+  document.addEventListener("DOMContentLoaded", function () {
+    log("loaded", {url: location.href});
+  });
+"""
+)
+
+ITEM_IFACE = "org.kde.StatusNotifierItem"
+MENU_IFACE = "com.canonical.dbusmenu"
+
+
+def menu_items(session, sender):
+    layout = session.call(
+        sender, "/MenuBar", MENU_IFACE, "GetLayout",
+        GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))",
+    ).unpack()
+    _revision, (_root_id, _props, children) = layout
+    return [(child[0], child[1].get("label")) for child in children]
+
+
+def click_menu(session, sender, item_id):
+    session.call(
+        sender, "/MenuBar", MENU_IFACE, "Event",
+        GLib.Variant("(isvu)", (item_id, "clicked", GLib.Variant("i", 0), 0)),
+    )
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.session = Session(self.id())
+        self.env = {"SHELL_SKIP_SIDECAR": "1"}
+
+    def tearDown(self):
+        self.session.close()
+
+    def launch(self, *args, env=None):
+        merged = dict(self.env)
+        merged.update(env or {})
+        return self.session.launch(PROGRAM, args, merged, PAGE_SCRIPT)
+
+    def test_window_tray_and_close(self):
+        s = self.session
+        app = self.launch()
+        win = app.main_window()
+        wait_until(lambda: s.is_mapped(win), what="the window to be mapped")
+        self.assertEqual(s.geometry(win), (1400, 900))
+        self.assertEqual(s.min_size(win), (1100, 700))
+        wait_until(lambda: app.page_records("loaded"), what="the page to load")
+        self.assertTrue(app.page_records("loaded")[0]["url"].startswith("webui://localhost/"))
+
+        sender, _service = app.tray_item()
+        tooltip = s.get_property(sender, "/StatusNotifierItem", ITEM_IFACE, "ToolTip")
+        self.assertEqual(tooltip[2], "Corvane — job application automator")
+        self.assertEqual(s.get_property(sender, "/StatusNotifierItem", ITEM_IFACE, "Id"), "main")
+        self.assertFalse(s.get_property(sender, "/StatusNotifierItem", ITEM_IFACE, "ItemIsMenu"))
+        pixmaps = s.get_property(sender, "/StatusNotifierItem", ITEM_IFACE, "IconPixmap")
+        self.assertEqual((pixmaps[0][0], pixmaps[0][1], len(pixmaps[0][2])), (32, 32, 4096))
+        self.assertEqual([label for _, label in menu_items(s, sender)], ["Show Corvane", "Quit"])
+
+        time.sleep(1.0)  # let the page paint for the picture
+        s.screenshot("main-window.png", win)
+
+        s.send_close(win)
+        self.assertEqual(app.wait_exit(), 0, app.stderr())
+        events = app.page_records("event")
+        self.assertEqual([(e["name"], e["payload"]) for e in events], [("app-quitting", None)])
+
+    def test_autostart_stays_in_tray_until_activated(self):
+        s = self.session
+        app = self.launch("--autostart")
+        sender, _ = app.tray_item()
+        self.assertIn("[autostart] started at sign-in; staying in the tray\n", app.stdout())
+        wins = s.find_windows("Corvane")
+        self.assertTrue(all(not s.is_mapped(w) for w in wins))
+
+        # A second launch at sign-in changes nothing and ends with 0.
+        second = self.launch("--autostart")
+        self.assertEqual(second.wait_exit(20), 0, second.stderr())
+        time.sleep(0.5)
+        self.assertTrue(all(not s.is_mapped(w) for w in s.find_windows("Corvane")))
+
+        # A left click on the icon brings the window up.
+        s.call(sender, "/StatusNotifierItem", ITEM_IFACE, "Activate", GLib.Variant("(ii)", (0, 0)))
+        win = app.main_window()
+        wait_until(lambda: s.is_mapped(win), what="the window to be shown")
+
+        # Quit from the tray menu.
+        wait_until(lambda: app.page_records("loaded"), what="the page to load")
+        quit_id = [i for i, label in menu_items(s, sender) if label == "Quit"][0]
+        click_menu(s, sender, quit_id)
+        self.assertEqual(app.wait_exit(), 0, app.stderr())
+        self.assertEqual([e["name"] for e in app.page_records("event")], ["app-quitting"])
+
+    def test_second_launch_shows_the_window(self):
+        s = self.session
+        app = self.launch("--autostart")
+        app.tray_item()
+        second = self.launch()
+        self.assertEqual(second.wait_exit(20), 0, second.stderr())
+        win = app.main_window()
+        wait_until(lambda: s.is_mapped(win), what="the window to be shown")
+        self.assertIsNone(app.proc.poll())
+        app.kill()
+
+    def test_show_window_override_and_marker_rules(self):
+        s = self.session
+        cases = [
+            (["--autostart"], {"CORVANE_SHOW_WINDOW": ""}, True),
+            (["--AUTOSTART"], {}, True),
+            (["--autostart=1"], {}, True),
+            ([" --autostart"], {}, True),
+        ]
+        for args, env, shown in cases:
+            with self.subTest(args=args, env=env):
+                app = self.launch(*args, env=env)
+                app.tray_item()
+                win = app.main_window()
+                wait_until(lambda: s.is_mapped(win) == shown, what="the window state")
+                self.assertNotIn("[autostart]", app.stdout())
+                app.kill()
+                s.tray.items.clear()
+                wait_until(lambda: not any(s.is_mapped(w) for w in s.find_windows("Corvane")),
+                           what="the window to go")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,132 @@
+#include "support/testing.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = fs::temp_directory_path() / ("corvane-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("could not create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+EnvGuard::~EnvGuard() {
+  for (auto& [name, value] : saved_) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
+void EnvGuard::remember(const std::string& name) {
+  if (saved_.count(name)) return;
+  const char* old = std::getenv(name.c_str());
+  saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+}
+
+EnvGuard& EnvGuard::set(const std::string& name, const std::string& value) {
+  remember(name);
+  ::setenv(name.c_str(), value.c_str(), 1);
+  return *this;
+}
+
+EnvGuard& EnvGuard::unset(const std::string& name) {
+  remember(name);
+  ::unsetenv(name.c_str());
+  return *this;
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("could not write " + path.string());
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool FakeApp::emit(const std::string& event, const desktop::Json& payload) {
+  {
+    std::lock_guard lock(mu_);
+    events_.push_back({event, payload});
+  }
+  cv_.notify_all();
+  return true;
+}
+
+bool FakeApp::request_exit(int code) {
+  std::lock_guard lock(mu_);
+  exit_code = code;
+  return true;
+}
+
+std::vector<FakeApp::Event> FakeApp::events() const {
+  std::lock_guard lock(mu_);
+  return events_;
+}
+
+std::optional<FakeApp::Event> FakeApp::wait_for(const std::string& name,
+                                                std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  std::optional<Event> found;
+  cv_.wait_for(lock, timeout, [&] {
+    for (auto& e : events_) {
+      if (e.name == name) {
+        found = e;
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+void RecordingResponder::resolve(desktop::Json value) {
+  std::lock_guard lock(mu_);
+  ++settle_count;
+  if (!resolved && !rejected) resolved = std::move(value);
+}
+
+void RecordingResponder::reject(desktop::Json reason) {
+  std::lock_guard lock(mu_);
+  ++settle_count;
+  if (!resolved && !rejected) rejected = std::move(reason);
+}
+
+void RecordingResponder::send_channel(std::uint64_t id, desktop::Json message) {
+  std::lock_guard lock(mu_);
+  channel_messages.emplace_back(id, std::move(message));
+}
+
+bool RecordingResponder::settled() const {
+  std::lock_guard lock(mu_);
+  return resolved.has_value() || rejected.has_value();
+}
+
+}  // namespace testing_support

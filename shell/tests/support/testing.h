@@ -1,0 +1,99 @@
+// Helpers for the unit tests.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/app.h"
+
+namespace testing_support {
+
+// A fresh folder under the system temporary folder, removed with its content.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets or unsets environment variables for one scope and restores them after.
+class EnvGuard {
+ public:
+  EnvGuard() = default;
+  ~EnvGuard();
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+  EnvGuard& set(const std::string& name, const std::string& value);
+  EnvGuard& unset(const std::string& name);
+
+ private:
+  void remember(const std::string& name);
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+void write_file(const std::filesystem::path& path, const std::string& content);
+std::string read_file(const std::filesystem::path& path);
+
+// Records emitted events and exit requests; runs main-thread work inline.
+class FakeApp : public desktop::AppHandle {
+ public:
+  struct Event {
+    std::string name;
+    desktop::Json payload;
+  };
+
+  bool emit(const std::string& event, const desktop::Json& payload) override;
+  void run_on_main_thread(std::function<void()> task) override { task(); }
+  bool request_exit(int code) override;
+  void cleanup_before_exit() override {}
+  desktop::Window* get_window(const std::string&) override { return nullptr; }
+  std::optional<std::filesystem::path> resource_dir() const override { return resource_dir_; }
+  const desktop::PackageInfo& package_info() const override { return info_; }
+  void release_single_instance() override { released_single_instance = true; }
+
+  std::vector<Event> events() const;
+  // Waits until an event named `name` was emitted (or the timeout passed).
+  std::optional<Event> wait_for(const std::string& name, std::chrono::milliseconds timeout);
+
+  std::optional<std::filesystem::path> resource_dir_;
+  desktop::PackageInfo info_{"Corvane", "0.1.101", "app.corvane", "Corvane - desktop app", "corvane", {"Corvane"}};
+  std::optional<int> exit_code;
+  bool released_single_instance = false;
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Event> events_;
+};
+
+// Settles into fields that a test can inspect.
+class RecordingResponder : public desktop::Responder {
+ public:
+  void resolve(desktop::Json value) override;
+  void reject(desktop::Json reason) override;
+  void send_channel(std::uint64_t id, desktop::Json message) override;
+
+  bool settled() const;
+  std::optional<desktop::Json> resolved;
+  std::optional<desktop::Json> rejected;
+  std::vector<std::pair<std::uint64_t, desktop::Json>> channel_messages;
+  int settle_count = 0;
+
+ private:
+  mutable std::mutex mu_;
+};
+
+}  // namespace testing_support
