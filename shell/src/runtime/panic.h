@@ -79,7 +79,8 @@ class Thread {
 
 // Starts a thread whose escaping exceptions become panics. stack_size 0 means
 // the default (2 MiB). The name is given to the OS thread (which may keep only
-// a prefix). Throws std::system_error when the thread cannot be created.
+// a prefix). Throws std::system_error when the thread cannot be created; its
+// what() is the system's description of the error.
 Thread spawn_thread(const std::string& name, std::function<void()> body,
                     std::size_t stack_size = 0);
 

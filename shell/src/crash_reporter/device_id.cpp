@@ -1,0 +1,56 @@
+#include <sodium.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "crash_reporter/crash_reporter.h"
+#include "data_dir/data_dir.h"
+#include "data_dir/text_file.h"
+
+namespace fs = std::filesystem;
+
+namespace crash_reporter {
+namespace {
+
+constexpr std::size_t kMaxIdBytes = 64;
+
+}  // namespace
+
+std::string new_device_id() {
+  static const int sodium_ready = sodium_init();
+  (void)sodium_ready;  // randombytes_buf works either way
+  unsigned char b[16];
+  randombytes_buf(b, sizeof b);
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  char out[37];
+  std::snprintf(out, sizeof out,
+                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                b[15]);
+  return std::string(out, 36);
+}
+
+std::string load_or_create_device_id() {
+  auto base = data_dir::base_data_dir();
+  if (!base) return new_device_id();
+  fs::path dir = data_dir::account_data_dir(*base);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::path file = dir / ".device_id";
+  if (auto text = data_dir::read_text_file(file)) {
+    auto id = data_dir::trim_whitespace(*text);
+    if (!id.empty() && id.size() <= kMaxIdBytes) return std::string(id);
+  }
+  std::string id = new_device_id();
+  try {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << id;
+  } catch (...) {
+  }
+  return id;
+}
+
+}  // namespace crash_reporter

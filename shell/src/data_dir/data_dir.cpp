@@ -1,0 +1,112 @@
+#include "data_dir/data_dir.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "data_dir/text_file.h"
+
+namespace fs = std::filesystem;
+
+namespace data_dir {
+namespace {
+
+#ifndef _WIN32
+// The platform's per-user data folder: $XDG_DATA_HOME when it is an absolute
+// path, else $HOME/.local/share.
+std::optional<fs::path> xdg_data_home() {
+  if (auto xdg = env_var("XDG_DATA_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
+    return fs::path(*xdg);
+  }
+  if (auto home = env_var("HOME"); home && !home->empty()) {
+    return fs::path(*home) / ".local" / "share";
+  }
+  return std::nullopt;
+}
+#endif
+
+// An account name names one folder under accounts: no separators, no
+// drive prefix, not "." or "..".
+bool is_plain_folder_name(const std::string& name) {
+  if (name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == '\0') return false;
+#ifdef _WIN32
+    if (c == ':') return false;
+#endif
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> base_data_dir() {
+  if (auto v = env_var("CORVANE_DATA_DIR")) return fs::path(*v);
+  if (auto v = env_var("QUILLSTEAD_DATA_DIR")) return fs::path(*v);
+  if (auto v = env_var("APPDATA")) return fs::path(*v) / "Corvane";
+  if (auto v = env_var("USERPROFILE")) return fs::path(*v) / "AppData" / "Roaming" / "Corvane";
+#ifndef _WIN32
+  if (auto data_home = xdg_data_home()) return *data_home / "Corvane";
+#endif
+  return std::nullopt;
+}
+
+fs::path account_data_dir(const fs::path& base) {
+  auto text = read_text_file(base / "active_account.json");
+  if (!text) return base;
+  auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return base;  // also a parse failure (discarded)
+  auto active = doc.find("active");
+  if (active == doc.end() || !active->is_string()) return base;
+  const auto& name = active->get_ref<const std::string&>();
+  if (name.empty()) return base;
+  std::string flat;
+  if (auto f = doc.find("flat_account"); f != doc.end() && f->is_string()) {
+    flat = f->get<std::string>();
+  }
+  if (name == flat) return base;
+  // The name comes from a file: it may only pick a folder under accounts.
+  if (!is_plain_folder_name(name)) return base;
+  return base / "accounts" / name;
+}
+
+std::optional<fs::path> resolve_data_dir() {
+  auto base = base_data_dir();
+  if (!base) return std::nullopt;
+  return account_data_dir(*base);
+}
+
+bool path_exists(const fs::path& path) {
+  std::error_code ec;
+  bool exists = fs::exists(path, ec);
+  return exists && !ec;
+}
+
+std::optional<fs::path> legacy_data_dir() {
+  if (auto v = env_var("LOCALAPPDATA")) return fs::path(*v) / "Quillstead";
+  if (auto v = env_var("USERPROFILE")) return fs::path(*v) / "AppData" / "Local" / "Quillstead";
+#ifndef _WIN32
+  if (auto data_home = xdg_data_home()) return *data_home / "Quillstead";
+#endif
+  return std::nullopt;
+}
+
+void migrate_legacy_data_dir() {
+  if (env_var("CORVANE_DATA_DIR") || env_var("QUILLSTEAD_DATA_DIR")) return;
+  auto target = resolve_data_dir();
+  if (!target || path_exists(*target)) return;
+  auto legacy = legacy_data_dir();
+  if (!legacy || !path_exists(*legacy)) return;
+  std::error_code ec;
+  fs::rename(*legacy, *target, ec);
+  if (ec) {
+    std::string line = "[data-dir] legacy migration " + legacy->string() + " -> " +
+                       target->string() + " failed: " + ec.message() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace data_dir
