@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Prints the built chunks' sizes, writes dist-size-report.json and fails when
+// Prints the size of every built file (raw and brotli), writes dist-size-report.json and fails when
 // the main chunk or the total compressed size is over budget.
 import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
@@ -7,10 +7,17 @@ import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const dist = join(root, 'dist');
 
-export const MAIN_CHUNK_BUDGET = 600 * 1024;
-export const TOTAL_BROTLI_BUDGET = 450 * 1024;
+// --dist and --out point the report elsewhere (used by its own test).
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 && process.argv[i + 1] ? process.argv[i + 1] : fallback;
+}
+const dist = option('--dist', join(root, 'dist'));
+const out = option('--out', join(root, 'dist-size-report.json'));
+
+export const MAIN_CHUNK_BUDGET = 600_000;
+export const TOTAL_BROTLI_BUDGET = 450_000;
 
 function walk(dir) {
   const out = [];
@@ -36,7 +43,7 @@ if (!entry) {
 }
 
 const files = walk(dist)
-  .filter((f) => /\.(js|css|html)$/.test(f))
+  .filter((f) => !f.endsWith('.map'))
   .map((f) => {
     const buf = readFileSync(f);
     const path = relative(dist, f).split('\\').join('/');
@@ -47,7 +54,7 @@ const files = walk(dist)
 const main = files.find((f) => f.main);
 const totalRaw = files.reduce((n, f) => n + f.raw, 0);
 const totalBrotli = files.reduce((n, f) => n + f.brotli, 0);
-const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const kb = (n) => `${(n / 1000).toFixed(1)} kB`;
 
 console.log('\nsize report (raw / brotli)');
 for (const f of files) {
@@ -61,7 +68,7 @@ const report = {
   total: { raw: totalRaw, brotli: totalBrotli },
   chunks: files.map(({ file, raw, brotli }) => ({ file, raw, brotli })),
 };
-writeFileSync(join(root, 'dist-size-report.json'), JSON.stringify(report, null, 2) + '\n');
+writeFileSync(out, JSON.stringify(report, null, 2) + '\n');
 
 const failures = [];
 if (main.raw > MAIN_CHUNK_BUDGET) failures.push(`main chunk ${kb(main.raw)} is over ${kb(MAIN_CHUNK_BUDGET)}`);

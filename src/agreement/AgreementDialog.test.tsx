@@ -1,0 +1,38 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { vi } from 'vitest';
+
+const invoke = vi.fn();
+vi.mock('../desktop/core', () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
+
+import { AgreementDialog, isScrolledToEnd } from './AgreementDialog';
+
+describe('agreement dialog', () => {
+  it.each([
+    [30, false],
+    [25, false],
+    [24, true],
+    [20, true],
+    [0, true],
+  ])('%i px short of the end counts as read: %s', (short, read) => {
+    expect(isScrolledToEnd({ scrollHeight: 3000, clientHeight: 500, scrollTop: 2500 - short })).toBe(read);
+  });
+
+  it('review mode is read-only with a Close button', () => {
+    const onClose = vi.fn();
+    render(<AgreementDialog mode="review" onClose={onClose} />);
+    expect(screen.getByRole('heading', { name: 'End User License Agreement' })).toBeInTheDocument();
+    expect(screen.getByText('Read-only. You accepted version 2026-05-09.')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'I accept' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it('declining without a shell closes the window', async () => {
+    invoke.mockRejectedValue(new Error('not in the desktop app'));
+    const close = vi.spyOn(window, 'close').mockImplementation(() => undefined);
+    render(<AgreementDialog mode="accept" onAccepted={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Decline & quit' }));
+    await vi.waitFor(() => expect(close).toHaveBeenCalled());
+    expect(invoke).toHaveBeenCalledWith('exit_app');
+  });
+});

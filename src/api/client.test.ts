@@ -1,0 +1,293 @@
+import '../desktop/core';
+import '../desktop/event';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetBackendStateForTests, resolveBackendUrl } from './backend';
+import { ApiError, APIClient, apiClient, TIMEOUT_MESSAGE } from './client';
+import { hangingFetch, installFakeShell, jsonResponse, type FakeShell } from './testing';
+
+let shell: FakeShell | undefined;
+
+function useShell(port: () => unknown = () => 4321, key: unknown = 'k-123') {
+  shell = installFakeShell({ get_backend_port: port, get_api_key: () => key });
+  return shell;
+}
+
+function stubFetch(...answers: Array<Response | Error>) {
+  const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => {
+    const next = answers.length > 1 ? answers.shift()! : answers[0];
+    if (next instanceof Error) throw next;
+    return next.clone();
+  });
+  vi.stubGlobal('fetch', fetchMock);
+  return fetchMock;
+}
+
+/** Settles a promise for inspection without awaiting it. */
+function track<T>(p: Promise<T>) {
+  const state: { done: boolean; value?: T; error?: unknown } = { done: false };
+  p.then(
+    (value) => Object.assign(state, { done: true, value }),
+    (error) => Object.assign(state, { done: true, error }),
+  );
+  return state;
+}
+
+beforeEach(() => {
+  resetBackendStateForTests();
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  shell?.remove();
+  shell = undefined;
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('apiClient retries', () => {
+  it('retries a 5xx answer three times after 1, 2 and 3 seconds, then succeeds', async () => {
+    useShell();
+    const fetchMock = stubFetch(
+      jsonResponse(503, { detail: 'busy' }),
+      jsonResponse(503, { detail: 'busy' }),
+      jsonResponse(503, { detail: 'busy' }),
+      jsonResponse(200, { ok: true }),
+    );
+    const call = track(apiClient.get('/api/settings'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+
+    const steps: Array<[number, number]> = [
+      [999, 1], [1, 2],
+      [1999, 2], [1, 3],
+      [2999, 3], [1, 4],
+    ];
+    for (const [ms, calls] of steps) {
+      await vi.advanceTimersByTimeAsync(ms);
+      expect(fetchMock).toHaveBeenCalledTimes(calls);
+    }
+    await vi.advanceTimersByTimeAsync(0);
+    expect(call).toEqual({ done: true, value: { ok: true } });
+  });
+
+  it('gives up after the fourth 5xx answer with an ApiError', async () => {
+    useShell();
+    const fetchMock = stubFetch(jsonResponse(500, { detail: { message: 'database locked' } }, 'Internal Server Error'));
+    const call = track(apiClient.post('/api/jobs/linkedin', {}));
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(fetchMock).toHaveBeenCalledTimes(4);
+    expect(call.error).toBeInstanceOf(ApiError);
+    expect(call.error).toMatchObject({ name: 'ApiError', message: 'database locked', status: 500 });
+  });
+
+  it('retries a refused connection like a 5xx and then fails with the network error itself', async () => {
+    useShell();
+    const refused = new TypeError('Failed to fetch');
+    const fetchMock = stubFetch(refused);
+    const call = track(apiClient.get('/api/settings'));
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(fetchMock).toHaveBeenCalledTimes(4);
+    expect(call.error).toBe(refused);
+  });
+
+  it.each([
+    ['a text detail', 422, { detail: 'Job title is required' }, 'Unprocessable Entity', 'Job title is required', 'Job title is required'],
+    ['an object detail with only error', 422, { detail: { error: 'bad slug' } }, 'Unprocessable Entity', 'bad slug', { error: 'bad slug' }],
+    ['an object detail with message', 409, { detail: { message: 'already running', error: 'x' } }, 'Conflict', 'already running', { message: 'already running', error: 'x' }],
+    ['a JSON body without detail', 400, { error: 'nope' }, 'Bad Request', 'HTTP 400: Bad Request', undefined],
+  ])('fails a 4xx answer with %s at once', async (_label, status, body, statusText, message, detail) => {
+    useShell();
+    const fetchMock = stubFetch(jsonResponse(status, body, statusText));
+    const call = track(apiClient.get('/api/x'));
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(call.error).toBeInstanceOf(ApiError);
+    expect(call.error).toMatchObject({ message, status });
+    expect((call.error as ApiError).detail).toEqual(detail);
+  });
+
+  it('fails a 404 whose body is not JSON with the status text', async () => {
+    useShell();
+    const fetchMock = stubFetch(new Response('<h1>nope</h1>', { status: 404, statusText: 'Not Found' }));
+    const call = track(apiClient.get('/api/missing'));
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(call.error).toMatchObject({ name: 'ApiError', message: 'HTTP 404: Not Found', status: 404 });
+    expect('detail' in (call.error as object)).toBe(false);
+  });
+});
+
+describe('apiClient time limits and cancelling', () => {
+  it('fails a request that runs past 15 s with status 0 and does not repeat it', async () => {
+    useShell();
+    const fetchMock = hangingFetch();
+    vi.stubGlobal('fetch', fetchMock);
+    const call = track(apiClient.get('/api/slow'));
+    await vi.advanceTimersByTimeAsync(14_999);
+    expect(call.done).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(call.error).toMatchObject({ name: 'ApiError', message: TIMEOUT_MESSAGE, status: 0 });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+
+  it('lets a longer time limit cover a slow upload', async () => {
+    useShell();
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(
+        (_u: string, init?: RequestInit) =>
+          new Promise<Response>((resolve, reject) => {
+            const t = setTimeout(() => resolve(jsonResponse(200, { id: 7 })), 100_000);
+            init?.signal?.addEventListener('abort', () => {
+              clearTimeout(t);
+              reject(init.signal!.reason);
+            });
+          }),
+      ),
+    );
+    const form = new FormData();
+    form.append('file', new Blob(['%PDF']), 'cv.pdf');
+    const call = track(apiClient.post('/api/resumes', form, { timeoutMs: 120_000 }));
+    await vi.advanceTimersByTimeAsync(100_000);
+    expect(call).toEqual({ done: true, value: { id: 7 } });
+  });
+
+  it('rejects with the caller’s abort error, unchanged and not retried', async () => {
+    useShell();
+    const fetchMock = hangingFetch();
+    vi.stubGlobal('fetch', fetchMock);
+    const controller = new AbortController();
+    const call = track(apiClient.get('/api/x', { signal: controller.signal }));
+    await vi.advanceTimersByTimeAsync(100);
+    controller.abort();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(call.error).toBe(controller.signal.reason);
+    expect((call.error as Error).name).toBe('AbortError');
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+
+  it('does not send at all when the caller’s signal is already aborted', async () => {
+    useShell();
+    const fetchMock = hangingFetch();
+    vi.stubGlobal('fetch', fetchMock);
+    const call = track(apiClient.get('/api/x', { signal: AbortSignal.abort() }));
+    await vi.advanceTimersByTimeAsync(10);
+    expect((call.error as Error).name).toBe('AbortError');
+  });
+});
+
+describe('apiClient headers and bodies', () => {
+  it('sends the key and JSON, and leaves the content type of form data to the web view', async () => {
+    useShell();
+    const fetchMock = stubFetch(jsonResponse(200, {}));
+    await apiClient.put('/api/settings', { a: 1 }, { headers: { 'X-API-Key': 'caller', 'X-Extra': '1' } });
+    const form = new FormData();
+    form.append('name', 'cv');
+    await apiClient.post('/api/resumes', form);
+
+    const [url1, init1] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
+    const h1 = new Headers(init1.headers);
+    expect(url1).toBe('http://127.0.0.1:4321/api/settings');
+    expect(init1.method).toBe('PUT');
+    expect(init1.body).toBe('{"a":1}');
+    expect(h1.get('Content-Type')).toBe('application/json');
+    expect(h1.get('X-API-Key')).toBe('k-123');
+    expect(h1.get('X-Extra')).toBe('1');
+
+    const [, init2] = fetchMock.mock.calls[1] as unknown as [string, RequestInit];
+    expect(init2.body).toBe(form);
+    expect(new Headers(init2.headers).has('Content-Type')).toBe(false);
+  });
+
+  it('sends no key when the shell has none, and asks again next time', async () => {
+    let key: unknown = '';
+    useShell(() => 4321, undefined);
+    shell!.invoke.mockImplementation(async (cmd: string) => (cmd === 'get_api_key' ? key : 4321));
+    const fetchMock = stubFetch(jsonResponse(200, {}));
+    await apiClient.get('/api/a');
+    key = 'late-key';
+    await apiClient.get('/api/b');
+    const keys = fetchMock.mock.calls.map((c) => new Headers((c as unknown as [string, RequestInit])[1].headers).get('X-API-Key'));
+    expect(keys).toEqual([null, 'late-key']);
+  });
+
+  it('reads the body as text or a blob when a GET asks for it', async () => {
+    useShell();
+    stubFetch(new Response('a,b\n1,2', { status: 200 }));
+    await expect(apiClient.get('/api/risk/activity-export.csv', { responseType: 'text' })).resolves.toBe('a,b\n1,2');
+    const blob = await apiClient.get<Blob>('/api/risk/activity-export.csv', { responseType: 'blob' });
+    expect(await blob.text()).toBe('a,b\n1,2');
+  });
+
+  it('uses the override base URL without asking the shell', async () => {
+    useShell();
+    const fetchMock = stubFetch(jsonResponse(200, {}));
+    await new APIClient('http://127.0.0.1:9999').get('/api/x');
+    expect(fetchMock.mock.calls[0][0]).toBe('http://127.0.0.1:9999/api/x');
+    expect(shell!.calls('get_backend_port')).toBe(0);
+  });
+});
+
+describe('backend address and key', () => {
+  it('asks the shell once for the port and once for the key however many requests start together', async () => {
+    useShell();
+    const fetchMock = stubFetch(jsonResponse(200, {}));
+    await Promise.all([apiClient.get('/api/a'), apiClient.get('/api/b'), apiClient.post('/api/c', {})]);
+    expect(fetchMock).toHaveBeenCalledTimes(3);
+    expect(shell!.calls('get_backend_port')).toBe(1);
+    expect(shell!.calls('get_api_key')).toBe(1);
+    await apiClient.get('/api/d');
+    expect(shell!.invoke).toHaveBeenCalledTimes(2);
+  });
+
+  it('waits while the shell answers port 0 and then uses the real port without a fallback', async () => {
+    let port = 0;
+    useShell(() => port);
+    setTimeout(() => (port = 5055), 3000);
+    const url = track(resolveBackendUrl());
+    await vi.advanceTimersByTimeAsync(2900);
+    expect(url.done).toBe(false);
+    await vi.advanceTimersByTimeAsync(400);
+    expect(url).toEqual({ done: true, value: 'http://127.0.0.1:5055' });
+    expect(shell!.listenerCount('backend-ready')).toBe(0);
+  });
+
+  it('falls back after 40 waits of 250 ms and picks up the port at the next backend-ready', async () => {
+    let port = 0;
+    useShell(() => port);
+    const url = track(resolveBackendUrl());
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect(url.done).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(url.value).toBe('http://localhost:8080');
+    expect(shell!.listenerCount('backend-ready')).toBe(1);
+    await expect(resolveBackendUrl()).resolves.toBe('http://localhost:8080');
+
+    port = 6060;
+    shell!.emit('backend-ready', 6060);
+    await expect(resolveBackendUrl()).resolves.toBe('http://127.0.0.1:6060');
+    // The listener is registered once per page.
+    expect(shell!.listenerCount('backend-ready')).toBe(1);
+  });
+
+  it('stops waiting at once when the shell stops answering', async () => {
+    let answer: () => unknown = () => 0;
+    useShell(() => answer());
+    const url = track(resolveBackendUrl());
+    await vi.advanceTimersByTimeAsync(500);
+    answer = () => {
+      throw 'bridge gone';
+    };
+    await vi.advanceTimersByTimeAsync(250);
+    expect(url.value).toBe('http://localhost:8080');
+  });
+
+  it('uses http://localhost:8080 in an ordinary browser, without a key', async () => {
+    const fetchMock = stubFetch(jsonResponse(200, { ok: 1 }));
+    await expect(apiClient.get('/api/settings')).resolves.toEqual({ ok: 1 });
+    const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe('http://localhost:8080/api/settings');
+    expect(new Headers(init.headers).has('X-API-Key')).toBe(false);
+  });
+});

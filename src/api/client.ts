@@ -1,0 +1,180 @@
+// The one HTTP client to the backend: adds the key, applies time limits,
+// retries 5xx answers and network failures, and turns error answers into text.
+import { getApiKey, resolveBackendUrl } from './backend';
+
+export const AI_TIMEOUT_MS = 180_000;
+export const BROWSER_TIMEOUT_MS = 180_000;
+export const UPLOAD_TIMEOUT_MS = 120_000;
+export const START_JOB_TIMEOUT_MS = 45_000;
+
+export const TIMEOUT_MESSAGE =
+  "The backend didn't respond in time — it may be busy or restarting. Try again in a moment.";
+
+export class ApiError extends Error {
+  readonly status: number;
+  declare readonly detail?: unknown;
+
+  constructor(message: string, status: number, detail?: unknown) {
+    super(message);
+    this.name = 'ApiError';
+    this.status = status;
+    if (detail !== undefined) this.detail = detail;
+  }
+}
+
+export type ResponseType = 'json' | 'blob' | 'text';
+
+export interface RequestOptions {
+  headers?: Record<string, string>;
+  signal?: AbortSignal;
+  timeoutMs?: number;
+  responseType?: ResponseType;
+}
+
+type Method = 'GET' | 'POST' | 'PUT' | 'DELETE';
+
+const NO_DETAIL = Symbol('no detail');
+
+/** The readable text of an error answer, and its `detail` when the body had one. */
+async function readError(res: Response): Promise<{ message: string; detail: unknown }> {
+  let message = `HTTP ${res.status}: ${res.statusText}`;
+  let detail: unknown = NO_DETAIL;
+  const text = await res.text();
+  try {
+    const body: unknown = JSON.parse(text);
+    if (body && typeof body === 'object' && 'detail' in body) {
+      detail = (body as { detail: unknown }).detail;
+      if (typeof detail === 'string') {
+        message = detail;
+      } else if (detail && typeof detail === 'object') {
+        const d = detail as { message?: unknown; error?: unknown };
+        if (typeof d.message === 'string') message = d.message;
+        else if (typeof d.error === 'string') message = d.error;
+      }
+    }
+  } catch {
+    // Not JSON: keep the status text.
+  }
+  return { message, detail: detail === NO_DETAIL ? undefined : detail };
+}
+
+function wait(ms: number, signal?: AbortSignal): Promise<void> {
+  return new Promise((resolve, reject) => {
+    if (signal?.aborted) return reject(signal.reason);
+    const onAbort = () => {
+      clearTimeout(t);
+      reject(signal!.reason);
+    };
+    const t = setTimeout(() => {
+      signal?.removeEventListener('abort', onAbort);
+      resolve();
+    }, ms);
+    signal?.addEventListener('abort', onAbort, { once: true });
+  });
+}
+
+export class APIClient {
+  baseUrlOverride: string | null;
+  maxRetries = 3;
+  retryDelay = 1000;
+  requestTimeoutMs = 15_000;
+
+  constructor(baseUrlOverride: string | null = null) {
+    this.baseUrlOverride = baseUrlOverride;
+  }
+
+  get<T = unknown>(path: string, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>('GET', path, undefined, options, options.responseType ?? 'json');
+  }
+
+  post<T = unknown>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>('POST', path, body, options, 'json');
+  }
+
+  put<T = unknown>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>('PUT', path, body, options, 'json');
+  }
+
+  delete<T = unknown>(path: string, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>('DELETE', path, undefined, options, 'json');
+  }
+
+  private async request<T>(
+    method: Method,
+    path: string,
+    body: unknown,
+    options: RequestOptions,
+    responseType: ResponseType,
+  ): Promise<T> {
+    const base = this.baseUrlOverride ?? (await resolveBackendUrl());
+    const url = base + path;
+    const isForm = typeof FormData !== 'undefined' && body instanceof FormData;
+
+    const headers = new Headers();
+    if (!isForm) headers.set('Content-Type', 'application/json');
+    for (const [k, v] of Object.entries(options.headers ?? {})) headers.set(k, v);
+
+    let payload: BodyInit | undefined;
+    if (body !== undefined && method !== 'GET' && method !== 'DELETE') {
+      payload = isForm ? (body as FormData) : JSON.stringify(body);
+    }
+
+    const callerSignal = options.signal;
+    const limit = options.timeoutMs ?? this.requestTimeoutMs;
+
+    for (let attempt = 0; ; attempt++) {
+      const key = await getApiKey();
+      if (key) headers.set('X-API-Key', key);
+
+      const controller = new AbortController();
+      const onCallerAbort = () => controller.abort(callerSignal!.reason);
+      if (callerSignal?.aborted) controller.abort(callerSignal.reason);
+      else callerSignal?.addEventListener('abort', onCallerAbort, { once: true });
+
+      let timedOut = false;
+      const timer = setTimeout(() => {
+        timedOut = true;
+        controller.abort();
+      }, limit);
+      const settle = () => {
+        clearTimeout(timer);
+        callerSignal?.removeEventListener('abort', onCallerAbort);
+      };
+
+      let res: Response;
+      let failure: { message: string; detail: unknown } | null = null;
+      try {
+        res = await fetch(url, { method, headers, body: payload, signal: controller.signal });
+        if (!res.ok) failure = await readError(res);
+      } catch (err) {
+        settle();
+        if (timedOut) throw new ApiError(TIMEOUT_MESSAGE, 0);
+        if (callerSignal?.aborted) throw err;
+        // Network failure: retried like a 5xx answer.
+        if (attempt < this.maxRetries) {
+          await wait(this.retryDelay * (attempt + 1), callerSignal);
+          continue;
+        }
+        throw err;
+      }
+      settle();
+
+      if (!failure) return parseBody<T>(res, responseType);
+
+      const error = new ApiError(failure.message, res.status, failure.detail);
+      if (res.status >= 500 && attempt < this.maxRetries) {
+        await wait(this.retryDelay * (attempt + 1), callerSignal);
+        continue;
+      }
+      throw error;
+    }
+  }
+}
+
+async function parseBody<T>(res: Response, responseType: ResponseType): Promise<T> {
+  if (responseType === 'blob') return (await res.blob()) as T;
+  if (responseType === 'text') return (await res.text()) as T;
+  return (await res.json()) as T;
+}
+
+export const apiClient = new APIClient();

@@ -1,0 +1,42 @@
+import { useQueryClient } from '@tanstack/react-query';
+import { apiClient } from '../api/client';
+import { boardDisplayName } from '../api/boards';
+import { failureTextOrUnknown } from '../components/errorText';
+import { pollKeys, useBrowserDisconnected } from '../realtime/polls';
+import { addToast } from '../toasts/store';
+
+export function BrowserClosureBanners() {
+  const slugs = useBrowserDisconnected().data ?? [];
+  const queryClient = useQueryClient();
+  if (slugs.length === 0) return null;
+
+  const dismiss = async (slug: string) => {
+    try {
+      await apiClient.delete(`/api/jobs/${encodeURIComponent(slug)}/browser-disconnected`);
+      await queryClient.invalidateQueries({ queryKey: pollKeys.browserDisconnected });
+    } catch (error) {
+      addToast('error', `Could not dismiss banner: ${failureTextOrUnknown(error)}`);
+    }
+  };
+
+  return (
+    <div className="strip-stack">
+      {slugs.map((slug) => {
+        const name = boardDisplayName(slug);
+        return (
+          <div key={slug} className="strip strip-warning" role="status">
+            <span>Browser closed for {name} mid-run. Restart the run when you&apos;re ready.</span>
+            <button
+              type="button"
+              className="strip-dismiss"
+              aria-label={`Dismiss browser closure notification for ${name}`}
+              onClick={() => void dismiss(slug)}
+            >
+              ×
+            </button>
+          </div>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,84 @@
+import { useEffect, useLayoutEffect, useState } from 'react';
+import '../styles/app.css';
+import { AgreementDialog } from '../agreement/AgreementDialog';
+import { agreementAccepted } from '../agreement/acceptance';
+import { LoadingScreen } from '../components/LoadingScreen';
+import { useJobStatusStream } from '../realtime/jobStatus';
+import { FatalScreen } from '../startup/FatalScreen';
+import { StartupScreen } from '../startup/StartupScreen';
+import { registerBackendListeners, useBackendLifecycle } from '../startup/lifecycle';
+import { initTheme, watchThemeAttribute } from '../stores/theme';
+import { ToastRegion } from '../toasts/ToastRegion';
+import { AppShell } from './AppShell';
+import { useSetupOrTour } from './setupOrTour';
+import { useClockFromSettings } from './useClockFromSettings';
+
+export const LOADING_MS = 400;
+
+declare global {
+  interface Window {
+    __hideBootSplash?: () => void;
+  }
+}
+
+export function RootLayout() {
+  const [accepted, setAccepted] = useState(agreementAccepted);
+  const [loading, setLoading] = useState(true);
+  const [socketWasOpen, setSocketWasOpen] = useState(false);
+  const fatal = useBackendLifecycle((s) => s.fatal);
+  const startupMessage = useBackendLifecycle((s) => s.startupMessage);
+  const quitting = useBackendLifecycle((s) => s.quitting);
+
+  useLayoutEffect(() => {
+    initTheme();
+    watchThemeAttribute();
+    const frame = requestAnimationFrame(() => window.__hideBootSplash?.());
+    return () => cancelAnimationFrame(frame);
+  }, []);
+
+  useEffect(() => {
+    let off: (() => void) | null = null;
+    let unmounted = false;
+    void registerBackendListeners().then((remove) => {
+      if (unmounted) remove();
+      else off = remove;
+    });
+    return () => {
+      unmounted = true;
+      off?.();
+    };
+  }, []);
+
+  const { status } = useJobStatusStream();
+  useEffect(() => {
+    if (status === 'open') setSocketWasOpen(true);
+  }, [status]);
+
+  useClockFromSettings();
+
+  useEffect(() => {
+    const timer = setTimeout(() => setLoading(false), LOADING_MS);
+    return () => clearTimeout(timer);
+  }, []);
+
+  useSetupOrTour();
+
+  let screen;
+  if (fatal) screen = <FatalScreen fatal={fatal} />;
+  else if (startupMessage !== null) screen = <StartupScreen message={startupMessage} />;
+  else if (!accepted)
+    screen = (
+      <div className="gate-screen">
+        <AgreementDialog mode="accept" onAccepted={() => setAccepted(true)} />
+      </div>
+    );
+  else if (loading) screen = <LoadingScreen />;
+  else screen = <AppShell disconnected={socketWasOpen && status !== 'open' && !quitting} />;
+
+  return (
+    <>
+      {screen}
+      <ToastRegion />
+    </>
+  );
+}

@@ -1,0 +1,51 @@
+import { isItemActive, NAV_SECTIONS } from './nav';
+import { qaTarget } from './QaRedirect';
+import { splitTarget } from './navigation';
+
+const activeLabels = (pathname: string) =>
+  NAV_SECTIONS.flatMap((s) => s.items)
+    .filter((item) => isItemActive(item, pathname))
+    .map((item) => item.label);
+
+describe('sidebar active rule', () => {
+  it.each([
+    ['/', ['Dashboard']],
+    ['/platforms/indeed/config', ['Dashboard']],
+    ['/rules', ['Dashboard']],
+    ['/rulesets', []],
+    ['/analytics', ['Activity']],
+    ['/risk', ['Activity']],
+    ['/pipelines', []],
+    ['/resume', ['Your background']],
+    ['/qa/ai-cache', ['Assistant']],
+    ['/settings', ['Settings']],
+    ['/settings/ai-voice', ['Generators', 'Settings']],
+    ['/logs', ['System']],
+    ['/quickstart', []],
+  ])('%s marks %j', (pathname, labels) => {
+    expect(activeLabels(pathname).sort()).toEqual([...labels].sort());
+  });
+});
+
+describe('/qa targets', () => {
+  it.each([
+    ['ai-cache', '/assistant?tab=auto'],
+    ['ask', '/assistant?tab=helper'],
+    ['manual', '/assistant?tab=helper'],
+    ['other', '/background?tab=answers'],
+    [null, '/background?tab=answers'],
+  ])('tab %s goes to %s', (tab, target) => {
+    expect(qaTarget(tab)).toBe(target);
+  });
+});
+
+describe('splitTarget', () => {
+  it.each([
+    ['/analytics?tab=jobs', { pathname: '/analytics', search: '?tab=jobs', hash: '' }],
+    ['/settings', { pathname: '/settings', search: '', hash: '' }],
+    ['/database?tab=logs#end', { pathname: '/database', search: '?tab=logs', hash: '#end' }],
+    ['?tab=x', { pathname: '/', search: '?tab=x', hash: '' }],
+  ])('%s', (target, parts) => {
+    expect(splitTarget(target)).toEqual(parts);
+  });
+});

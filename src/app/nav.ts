@@ -1,0 +1,76 @@
+export type NavIcon =
+  | 'dashboard'
+  | 'activity'
+  | 'pipeline'
+  | 'scheduling'
+  | 'background'
+  | 'assistant'
+  | 'generators'
+  | 'settings'
+  | 'system';
+
+export interface NavItem {
+  label: string;
+  path: string;
+  related: string[];
+  icon: NavIcon;
+  tour?: string;
+}
+
+export interface NavSection {
+  title: string;
+  items: NavItem[];
+}
+
+export const NAV_SECTIONS: NavSection[] = [
+  {
+    title: 'Workspace',
+    items: [
+      { label: 'Dashboard', path: '/', related: ['/platforms', '/rules'], icon: 'dashboard' },
+      { label: 'Activity', path: '/analytics', related: ['/jobs', '/risk'], icon: 'activity' },
+      { label: 'Pipeline', path: '/pipeline', related: [], icon: 'pipeline' },
+      { label: 'Scheduling', path: '/scheduling', related: [], icon: 'scheduling' },
+    ],
+  },
+  {
+    title: 'You',
+    items: [
+      {
+        label: 'Your background',
+        path: '/background',
+        related: ['/profile', '/resume', '/experience', '/skills', '/education', '/preferences', '/qa/library'],
+        icon: 'background',
+        tour: 'sidebar-background',
+      },
+    ],
+  },
+  {
+    title: 'AI',
+    items: [
+      { label: 'Assistant', path: '/assistant', related: ['/qa', '/qa/ai-cache', '/qa/manual'], icon: 'assistant' },
+      {
+        label: 'Generators',
+        path: '/generators',
+        related: ['/cover-letter', '/email', '/settings/ai-voice'],
+        icon: 'generators',
+      },
+    ],
+  },
+  {
+    title: 'System',
+    items: [
+      { label: 'Settings', path: '/settings', related: [], icon: 'settings', tour: 'sidebar-settings' },
+      { label: 'System', path: '/database', related: ['/logs'], icon: 'system' },
+    ],
+  },
+];
+
+function within(pathname: string, base: string): boolean {
+  return pathname === base || pathname.startsWith(`${base}/`);
+}
+
+/** "/" never matches by prefix; everything else matches itself and what lies beneath it. */
+export function isItemActive(item: NavItem, pathname: string): boolean {
+  if (item.path === '/' ? pathname === '/' : within(pathname, item.path)) return true;
+  return item.related.some((related) => within(pathname, related));
+}

@@ -1,0 +1,21 @@
+import type { RouteObject } from 'react-router-dom';
+import { NotFound } from './NotFound';
+import { QaRedirect } from './QaRedirect';
+import { RethrowRouteError, RouteError } from './RouteError';
+import { RootLayout } from './RootLayout';
+
+/** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
+export const pageRoutes: RouteObject[] = [
+  { index: true, element: <NotFound /> },
+  { path: 'qa', element: <QaRedirect /> },
+  { path: '*', element: <NotFound /> },
+];
+
+export const routes: RouteObject[] = [
+  {
+    path: '/',
+    element: <RootLayout />,
+    errorElement: <RethrowRouteError />,
+    children: [{ errorElement: <RouteError />, children: pageRoutes }],
+  },
+];

@@ -1,0 +1,43 @@
+import { useEffect, useRef } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { apiClient } from '../api/client';
+import { jobKeys } from '../api/boards';
+import { tourFinishedBefore, useTourStore } from '../stores/tour';
+
+export const TOUR_DELAY_MS = 600;
+
+/**
+ * Opens the setup walkthrough when it is due; true when it did. The walkthrough
+ * page is not part of the app yet, so it never opens.
+ */
+export type WalkthroughOpener = (completeness: unknown, stats: unknown) => boolean;
+const neverOpens: WalkthroughOpener = () => false;
+
+/** Once per mount: the walkthrough opens, or else the tour starts a little later. */
+export function useSetupOrTour(openWalkthrough: WalkthroughOpener = neverOpens): void {
+  const completeness = useQuery({
+    queryKey: ['profile', 'completeness'],
+    queryFn: () => apiClient.get('/api/user-profile/completeness'),
+  });
+  const stats = useQuery({ queryKey: jobKeys.stats, queryFn: () => apiClient.get('/api/jobs/analytics') });
+  const decided = useRef(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const settled = !completeness.isPending && !stats.isPending;
+
+  useEffect(() => {
+    if (!settled || decided.current) return;
+    decided.current = true;
+    if (openWalkthrough(completeness.data, stats.data)) return;
+    timer.current = setTimeout(() => {
+      if (tourFinishedBefore() || window.location.pathname === '/setup') return;
+      useTourStore.getState().start();
+    }, TOUR_DELAY_MS);
+  }, [settled, completeness.data, stats.data, openWalkthrough]);
+
+  useEffect(
+    () => () => {
+      if (timer.current) clearTimeout(timer.current);
+    },
+    [],
+  );
+}

@@ -1,0 +1,3 @@
+export function Wordmark({ className = '' }: { className?: string }) {
+  return <span className={`wordmark ${className}`.trim()}>Corvane</span>;
+}

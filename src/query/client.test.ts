@@ -1,0 +1,56 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { ApiError } from '../api/client';
+import { clearToastsForTests, useToastStore } from '../toasts/store';
+import { createQueryClient } from './client';
+
+const toasts = () => useToastStore.getState().toasts.map((t) => `${t.type}: ${t.message}`);
+
+afterEach(() => clearToastsForTests());
+
+describe('query client', () => {
+  it('never retries, never refetches on focus, never polls in the background', () => {
+    const q = createQueryClient().getDefaultOptions().queries!;
+    expect(q.retry).toBe(false);
+    expect(q.refetchOnWindowFocus).toBe(false);
+    expect(q.refetchIntervalInBackground).toBe(false);
+  });
+
+  it.each([
+    ['an error object', new ApiError('Platform is already running', 409), ['error: Platform is already running']],
+    ['something that is not an error', { nope: true }, ['error: Request failed']],
+    ['a cancelled request', new DOMException('The operation was aborted.', 'AbortError'), []],
+  ])('shows one shared toast for a failed change with %s', async (_label, failure, expected) => {
+    const client = createQueryClient();
+    const m = client.getMutationCache().build(client, { mutationFn: () => Promise.reject(failure) });
+    await m.execute(undefined).catch(() => {});
+    expect(toasts()).toEqual(expected);
+  });
+
+  it('leaves the toast to a screen that handles the failure itself', async () => {
+    const client = createQueryClient();
+    const own = client.getMutationCache().build(client, {
+      mutationFn: () => Promise.reject(new Error('x')),
+      onError: () => {},
+    });
+    const flagged = client.getMutationCache().build(client, {
+      mutationFn: () => Promise.reject(new Error('y')),
+      meta: { handlesError: true },
+    });
+    await own.execute(undefined).catch(() => {});
+    await flagged.execute(undefined).catch(() => {});
+    expect(toasts()).toEqual([]);
+  });
+
+  it('refreshes the named domains after a successful change', async () => {
+    const client = createQueryClient();
+    client.setQueryData(['platforms', 'list'], [1]);
+    client.setQueryData(['settings'], {});
+    const m = client.getMutationCache().build(client, {
+      mutationFn: () => Promise.resolve({}),
+      meta: { invalidates: [['platforms']] },
+    });
+    await m.execute(undefined);
+    expect(client.getQueryState(['platforms', 'list'])?.isInvalidated).toBe(true);
+    expect(client.getQueryState(['settings'])?.isInvalidated).toBe(false);
+  });
+});

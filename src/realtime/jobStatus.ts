@@ -1,0 +1,176 @@
+// The jobs-status stream: end-of-run toasts, board-list patches and job updates.
+import type { QueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
+import { useMemo } from 'react';
+import { apiClient } from '../api/client';
+import { boardDisplayName, boardKeys, jobKeys, mapBoardStatus, type BoardRecord } from '../api/boards';
+import { addToast, type ToastType } from '../toasts/store';
+import { useBackendSocket, type SocketStatus } from './socket';
+
+export const JOBS_STATUS_PATH = '/ws/jobs/status';
+
+const RUNNING_STATES = new Set(['starting', 'running', 'paused', 'pausing', 'stopping']);
+const ENDED_STATES = new Set(['completed', 'failed']);
+
+interface BoardRunStatus {
+  status?: string;
+  jobs_found?: number;
+  jobs_applied?: number;
+  jobs_failed?: number;
+  jobs_skipped?: number;
+  start_time?: string | null;
+  error_message?: string | null;
+  daily_limit_reached?: boolean;
+}
+
+interface JobPatch {
+  id?: string | number;
+  application_status?: string;
+  status?: string;
+  error_message?: string | null;
+  applied_date?: string | null;
+  date_added?: string | null;
+}
+
+interface CachedJob {
+  id: string;
+  status?: string;
+  errorMessage?: string | null;
+  appliedDate?: string;
+  lastUpdated?: string;
+  [field: string]: unknown;
+}
+
+const count = (n: unknown): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
+
+/** The end-of-run toast text before any missing-information sentence. */
+export function runEndedMessage(slug: string, run: BoardRunStatus): { type: ToastType; text: string } {
+  const name = boardDisplayName(slug);
+  if (run.status === 'failed') {
+    return {
+      type: 'error',
+      text: run.error_message ? `${name} stopped with an error: ${run.error_message}.` : `${name} stopped with an error.`,
+    };
+  }
+  const applied = count(run.jobs_applied);
+  const failed = count(run.jobs_failed);
+  const queued = Math.max(0, count(run.jobs_found) - applied - failed - count(run.jobs_skipped));
+  const queuedText = queued > 0 ? `, ${queued} still queued` : '';
+  return { type: 'success', text: `${name} finished — ${applied} applied, ${failed} failed${queuedText}.` };
+}
+
+async function missingInfoTotal(slug: string, since: string): Promise<number> {
+  try {
+    const q = new URLSearchParams({ days: '7', platform: slug, since });
+    const answer = await apiClient.get<{ total?: unknown }>(`/api/jobs/missing-info?${q}`);
+    return count(answer?.total);
+  } catch {
+    return 0;
+  }
+}
+
+async function announceRunEnd(slug: string, run: BoardRunStatus): Promise<void> {
+  let { type, text } = runEndedMessage(slug, run);
+  if (count(run.jobs_failed) > 0 && run.start_time) {
+    const total = await missingInfoTotal(slug, run.start_time);
+    if (total > 0) {
+      text += ` ${total} failed for missing info — see what's missing on the Dashboard.`;
+      if (type === 'success') type = 'warning';
+    }
+  }
+  addToast(type, text);
+}
+
+function patchBoards(queryClient: QueryClient, jobs: Record<string, BoardRunStatus>): void {
+  queryClient.setQueryData<BoardRecord[]>(boardKeys.list, (boards) => {
+    if (!Array.isArray(boards)) return boards;
+    return boards.map((b) => {
+      const run = jobs[b.slug];
+      if (!run || typeof run !== 'object') return b;
+      return {
+        ...b,
+        status: mapBoardStatus(run.status),
+        applicationsSubmitted: run.jobs_applied ?? b.applicationsSubmitted,
+        jobsFound: run.jobs_found ?? b.jobsFound,
+        dailyLimitReached: run.daily_limit_reached ?? b.dailyLimitReached,
+        errorMessage: run.error_message ?? null,
+      };
+    });
+  });
+}
+
+function applyJobUpdate(queryClient: QueryClient, id: string, job: JobPatch): void {
+  const list = queryClient.getQueryData<CachedJob[]>(jobKeys.list);
+  const held = Array.isArray(list) && list.some((j) => String(j.id) === id);
+  if (!held) {
+    void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
+    return;
+  }
+  queryClient.setQueryData<CachedJob[]>(jobKeys.list, (jobs) =>
+    jobs?.map((j) => {
+      if (String(j.id) !== id) return j;
+      const next: CachedJob = { ...j };
+      const status = job.application_status ?? job.status;
+      if (status !== undefined) next.status = status;
+      if (job.error_message !== undefined) next.errorMessage = job.error_message;
+      if (job.applied_date != null) next.appliedDate = job.applied_date;
+      if (job.date_added != null) next.lastUpdated = job.date_added;
+      return next;
+    }),
+  );
+}
+
+/** Builds the reader of the jobs-status messages; it keeps each board's last status. */
+export function createJobStatusHandler(queryClient: QueryClient): (message: unknown) => void {
+  const lastStatus = new Map<string, string>();
+
+  return (message) => {
+    if (!message || typeof message !== 'object') return;
+    const msg = message as { type?: unknown; [k: string]: unknown };
+
+    if (msg.type === 'status_update') {
+      const jobs = msg.jobs;
+      if (!jobs || typeof jobs !== 'object') return;
+      const runs = jobs as Record<string, BoardRunStatus>;
+      for (const [slug, run] of Object.entries(runs)) {
+        if (!run || typeof run !== 'object') continue;
+        const previous = lastStatus.get(slug);
+        const next = typeof run.status === 'string' ? run.status : undefined;
+        if (previous && RUNNING_STATES.has(previous) && next && ENDED_STATES.has(next)) {
+          void queryClient.invalidateQueries({ queryKey: ['jobs', 'missing-info'] });
+          void announceRunEnd(slug, run);
+        }
+        if (next !== undefined) lastStatus.set(slug, next);
+      }
+      patchBoards(queryClient, runs);
+      return;
+    }
+
+    if (msg.type === 'outcomes_updated') {
+      void queryClient.invalidateQueries({ queryKey: jobKeys.all });
+      void queryClient.invalidateQueries({ queryKey: ['settings', 'inbox', 'status'], exact: true });
+      return;
+    }
+
+    if (msg.type === 'job_update') {
+      const raw = (msg.job ?? msg.payload) as JobPatch | undefined;
+      const job = raw && typeof raw === 'object' ? raw : undefined;
+      const id = job?.id ?? (msg.job_id as string | number | undefined);
+      if (job && id !== undefined && id !== null) {
+        applyJobUpdate(queryClient, String(id), job);
+        void queryClient.invalidateQueries({ queryKey: jobKeys.stats, exact: true });
+      } else {
+        void queryClient.invalidateQueries({ queryKey: jobKeys.stats, exact: true });
+        void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
+      }
+    }
+  };
+}
+
+/** Opens the jobs-status socket for as long as the caller is mounted. */
+export function useJobStatusStream(options: { enabled?: boolean } = {}): { status: SocketStatus } {
+  const queryClient = useQueryClient();
+  const handler = useMemo(() => createJobStatusHandler(queryClient), [queryClient]);
+  const { status } = useBackendSocket(JOBS_STATUS_PATH, { enabled: options.enabled ?? true, onMessage: handler });
+  return { status };
+}

@@ -1,0 +1,87 @@
+// Polls that several screens read. Each screen decides what to show.
+import { useQuery } from '@tanstack/react-query';
+import { apiClient, BROWSER_TIMEOUT_MS } from '../api/client';
+import { PLATFORM_HEALTH_URL } from '../api/hosted';
+
+const SECOND = 1000;
+const MINUTE = 60 * SECOND;
+
+export const pollKeys = {
+  browserCheck: ['system', 'browser-check'] as const,
+  browserCapacity: ['system', 'browser-capacity'] as const,
+  proxyNeeded: ['system', 'proxy-needed'] as const,
+  runAlerts: ['system', 'run-alerts'] as const,
+  signinNeeded: ['system', 'signin-needed'] as const,
+  browserDisconnected: ['jobs', 'browser-disconnected'] as const,
+  platformHealth: ['platform-health'] as const,
+};
+
+export function useBrowserCheck<T = unknown>() {
+  return useQuery({
+    queryKey: pollKeys.browserCheck,
+    queryFn: ({ signal }) => apiClient.get<T>('/api/system/browser-check', { signal, timeoutMs: BROWSER_TIMEOUT_MS }),
+    staleTime: Infinity,
+    retry: 1,
+  });
+}
+
+function systemPoll<T>(key: readonly unknown[], path: string) {
+  return {
+    queryKey: key,
+    queryFn: ({ signal }: { signal: AbortSignal }) => apiClient.get<T>(path, { signal }),
+    refetchInterval: 30 * SECOND,
+    staleTime: 20 * SECOND,
+    retry: 1,
+  };
+}
+
+export const useBrowserCapacity = <T = unknown>() =>
+  useQuery(systemPoll<T>(pollKeys.browserCapacity, '/api/system/browser-capacity'));
+export const useProxyNeeded = <T = unknown>() =>
+  useQuery(systemPoll<T>(pollKeys.proxyNeeded, '/api/system/proxy-needed'));
+export const useRunAlerts = <T = unknown>() => useQuery(systemPoll<T>(pollKeys.runAlerts, '/api/system/run-alerts'));
+export const useSigninNeeded = <T = unknown>() =>
+  useQuery(systemPoll<T>(pollKeys.signinNeeded, '/api/system/signin-needed'));
+
+/** The board slugs whose browser closed mid-run. */
+export function browserDisconnectedBoards(status: unknown): string[] {
+  if (!status || typeof status !== 'object') return [];
+  return Object.entries(status as Record<string, { browser_disconnected?: unknown } | null>)
+    .filter(([, s]) => s !== null && typeof s === 'object' && s.browser_disconnected === true)
+    .map(([slug]) => slug);
+}
+
+export function useBrowserDisconnected() {
+  return useQuery({
+    queryKey: pollKeys.browserDisconnected,
+    queryFn: async ({ signal }) => browserDisconnectedBoards(await apiClient.get('/api/jobs/status', { signal })),
+    refetchInterval: 5 * SECOND,
+    retry: 0,
+  });
+}
+
+export interface PlatformHealthEntry {
+  platform: string;
+  status: 'ok' | 'degraded' | 'paused' | 'unknown' | string;
+  message?: string | null;
+  eta?: string | null;
+  updated_at?: string | null;
+}
+
+/** The hosted job-board health feed: no credentials, no backend key. */
+export async function fetchPlatformHealth(signal?: AbortSignal): Promise<PlatformHealthEntry[]> {
+  const res = await fetch(PLATFORM_HEALTH_URL, { credentials: 'omit', signal });
+  if (!res.ok) throw new Error(`HTTP ${res.status}: ${res.statusText}`);
+  const body = (await res.json()) as { platforms?: unknown };
+  return Array.isArray(body?.platforms) ? (body.platforms as PlatformHealthEntry[]) : [];
+}
+
+export function usePlatformHealth() {
+  return useQuery({
+    queryKey: pollKeys.platformHealth,
+    queryFn: ({ signal }) => fetchPlatformHealth(signal),
+    refetchInterval: 5 * MINUTE,
+    staleTime: MINUTE,
+    retry: 0,
+  });
+}

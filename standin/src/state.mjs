@@ -1,0 +1,34 @@
+// The stand-in's in-memory demo state, shared by every route file.
+
+export const BOARDS = ['indeed', 'dice', 'linkedin', 'glassdoor', 'ziprecruiter', 'wellfound', 'careerbuilder'];
+
+export function createState() {
+  const boards = {};
+  for (const slug of BOARDS) {
+    boards[slug] = {
+      status: 'idle',
+      cookies_available: slug !== 'wellfound' && slug !== 'careerbuilder',
+      authenticated: slug !== 'wellfound' && slug !== 'careerbuilder',
+      start_time: null,
+      jobs_found: 0,
+      jobs_applied: 0,
+      jobs_failed: 0,
+      jobs_skipped: 0,
+      error_message: null,
+      daily_limit_reached: false,
+      stop_verified: null,
+      browsers_remaining: null,
+      browser_disconnected: false,
+    };
+  }
+  return {
+    boards,
+    settings: {
+      display: { time_format: '12h', show_ticker: false },
+      privacy: { telemetry_enabled: false, crash_reporting_enabled: false, beta_build: false },
+    },
+    analytics: { total: 128, applied: 97, pending: 12, failed: 19 },
+    missingInfo: { total: 0 },
+    telemetry: [],
+  };
+}

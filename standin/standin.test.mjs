@@ -1,0 +1,214 @@
+// @vitest-environment node
+// Contract tests against the real stand-in, started as the shell starts it.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import WebSocket from 'ws';
+import { baseDataDir } from './src/dataDir.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const bin = join(here, 'corvane-sidecar');
+
+/** Starts the stand-in from an unrelated working directory and waits for its ready line. */
+function start({ testControl = true, env = {} } = {}) {
+  const dataDir = mkdtempSync(join(tmpdir(), 'standin-'));
+  const args = ['--port', '0', '--host', '127.0.0.1'];
+  if (testControl) args.push('--test-control');
+  const child = spawn(bin, args, {
+    cwd: tmpdir(),
+    env: { ...process.env, CORVANE_DATA_DIR: dataDir, CORVANE_STANDIN_TEST_CONTROL: '', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`no ready line; output: ${out}`)), 10_000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        const key = JSON.parse(readFileSync(join(dataDir, '.api_key'), 'utf8')).api_key;
+        const base = `http://127.0.0.1:${m[1]}`;
+        resolve({
+          child,
+          exited,
+          dataDir,
+          key,
+          base,
+          port: Number(m[1]),
+          api: (path, init = {}) =>
+            fetch(base + path, { ...init, headers: { 'X-API-Key': key, ...(init.headers ?? {}) } }),
+          control: (path, body) =>
+            fetch(`${base}/__control/${path}`, body === undefined ? {} : { method: 'POST', body: JSON.stringify(body) }),
+          stop: () => {
+            child.kill('SIGKILL');
+            rmSync(dataDir, { recursive: true, force: true });
+          },
+        });
+      }
+    });
+    child.stderr.on('data', (d) => (out += d));
+    child.on('exit', () => reject(new Error(`exited early: ${out}`)));
+  });
+}
+
+function openSocket(s, protocols) {
+  const ws = new WebSocket(`ws://127.0.0.1:${s.port}/ws/jobs/status`, protocols);
+  const messages = [];
+  ws.on('message', (d) => messages.push(JSON.parse(String(d))));
+  const opened = new Promise((resolve, reject) => {
+    ws.once('open', () => resolve(ws));
+    ws.once('error', reject);
+    ws.once('unexpected-response', (_req, res) => reject(new Error(`HTTP ${res.statusCode}`)));
+  });
+  return { ws, messages, opened };
+}
+
+const until = async (check, ms = 3000) => {
+  const end = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > end) throw new Error('timed out');
+    await new Promise((r) => setTimeout(r, 10));
+  }
+};
+
+describe('stand-in backend contract', () => {
+  let s;
+  beforeAll(async () => {
+    s = await start();
+  });
+  afterAll(() => s?.stop());
+
+  it('writes a fresh private key file into the data directory', async () => {
+    expect(s.key).toMatch(/^[\w-]{32,}$/);
+    expect(statSync(join(s.dataDir, '.api_key')).mode & 0o077).toBe(0);
+    const other = await start({ testControl: false });
+    try {
+      expect(other.key).not.toBe(s.key);
+    } finally {
+      other.stop();
+    }
+  });
+
+  it('demands the key on every /api/ call and answers errors with a JSON detail', async () => {
+    const cases = [
+      [{}, 401],
+      [{ 'X-API-Key': 'wrong' }, 401],
+      [{ 'X-API-Key': s.key }, 200],
+    ];
+    for (const [headers, status] of cases) {
+      const res = await fetch(`${s.base}/api/settings`, { headers });
+      expect(res.status).toBe(status);
+      const body = await res.json();
+      if (status === 401) expect(typeof body.detail).toBe('string');
+      else expect(body.settings.display.time_format).toBe('12h');
+    }
+    const missing = await s.api('/api/no-such-thing');
+    expect(missing.status).toBe(404);
+    expect(await missing.json()).toEqual({ detail: 'Not Found' });
+  });
+
+  it('answers CORS preflights without the key', async () => {
+    const res = await fetch(`${s.base}/api/jobs/linkedin`, {
+      method: 'OPTIONS',
+      headers: { Origin: 'http://localhost:1420', 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'x-api-key, content-type' },
+    });
+    expect(res.status).toBeLessThan(300);
+    expect(res.headers.get('access-control-allow-methods')).toBe('GET, POST, PUT, DELETE');
+    expect(res.headers.get('access-control-allow-headers')).toBe('X-API-Key, Content-Type');
+  });
+
+  it('accepts sockets only with the api-key sub-protocol and names it in the answer', async () => {
+    await expect(openSocket(s).opened).rejects.toThrow('401');
+    await expect(openSocket(s, ['api-key.wrong']).opened).rejects.toThrow('401');
+
+    const { ws, messages, opened } = openSocket(s, [`api-key.${s.key}`]);
+    await opened;
+    expect(ws.protocol).toBe(`api-key.${s.key}`);
+    await until(() => messages.length === 1);
+    expect(messages[0].type).toBe('status_update');
+    expect(messages[0].jobs.linkedin.status).toBe('idle');
+
+    const pushed = { type: 'status_update', jobs: { linkedin: { status: 'running' } } };
+    const res = await s.control('push', { message: pushed });
+    expect(await res.json()).toEqual({ sent: 1 });
+    await until(() => messages.length === 2);
+    expect(messages[1]).toEqual(pushed);
+    ws.close();
+  });
+
+  it('scripts failures for the next calls and records the requests', async () => {
+    await s.control('reset', {});
+    await s.control('fail', { path: '/api/jobs/analytics', count: 2, status: 503 });
+    const statuses = [];
+    for (let i = 0; i < 3; i++) statuses.push((await s.api('/api/jobs/analytics')).status);
+    expect(statuses).toEqual([503, 503, 200]);
+    const { requests } = await (await s.control('requests')).json();
+    expect(requests.map((r) => `${r.method} ${r.path} ${r.hasKey}`)).toEqual(Array(3).fill('GET /api/jobs/analytics true'));
+    expect(JSON.stringify(requests)).not.toContain(s.key);
+  });
+
+  it('keeps the UI error events it receives', async () => {
+    const res = await s.api('/api/telemetry/event', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ event_type: 'error', message: 'boom' }),
+    });
+    expect(await res.json()).toEqual({ ok: true });
+    const { events } = await (await s.control('telemetry')).json();
+    expect(events.at(-1).message).toBe('boom');
+  });
+});
+
+describe('stand-in lifecycle', () => {
+  it('has no control surface without the flag', async () => {
+    const s = await start({ testControl: false });
+    try {
+      expect((await s.control('requests')).status).toBe(404);
+    } finally {
+      s.stop();
+    }
+  });
+
+  it.each([
+    ['a shutdown request', (s) => s.api('/api/system/shutdown', { method: 'POST' })],
+    ['SIGTERM', (s) => s.child.kill('SIGTERM')],
+    ['SIGINT', (s) => s.child.kill('SIGINT')],
+  ])('exits with code 0 on %s', async (_label, stop) => {
+    const s = await start({ testControl: false });
+    try {
+      await stop(s);
+      await expect(s.exited).resolves.toEqual({ code: 0, signal: null });
+    } finally {
+      s.stop();
+    }
+  });
+
+  it('refuses a shutdown request without the key', async () => {
+    const s = await start({ testControl: false });
+    try {
+      const res = await fetch(`${s.base}/api/system/shutdown`, { method: 'POST' });
+      expect(res.status).toBe(401);
+      expect((await s.api('/api/settings')).status).toBe(200);
+    } finally {
+      s.stop();
+    }
+  });
+});
+
+describe('data directory', () => {
+  it.each([
+    [{ CORVANE_DATA_DIR: '/c', QUILLSTEAD_DATA_DIR: '/q', HOME: '/h' }, '/c'],
+    [{ QUILLSTEAD_DATA_DIR: '/q', HOME: '/h' }, '/q'],
+    [{ XDG_DATA_HOME: '/x', HOME: '/h' }, '/x/Corvane'],
+    [{ XDG_DATA_HOME: 'relative', HOME: '/h' }, '/h/.local/share/Corvane'],
+    [{ HOME: '/h' }, '/h/.local/share/Corvane'],
+    [{}, null],
+  ])('resolves %j to %s like the shell', (env, expected) => {
+    expect(baseDataDir(env)).toBe(expected);
+  });
+});
