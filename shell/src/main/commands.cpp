@@ -1,0 +1,239 @@
+#include "main/commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "crash_reporter/crash_reporter.h"
+#include "data_dir/data_dir.h"
+#include "main/exit.h"
+#include "main/purge.h"
+#include "platform/utf8.h"
+#include "sidecar/sidecar.h"
+
+namespace fs = std::filesystem;
+using desktop::Json;
+
+namespace shell {
+
+namespace {
+
+std::string path_text(const fs::path& p) { return platform::utf8_lossy(p.string()); }
+
+std::string error_text(const std::error_code& ec) { return platform::os_error_text(ec.value()); }
+
+// A required argument of the given JSON type, or the rejection naming it.
+const Json* take_arg(const desktop::Invocation& inv, const char* name, Json::value_t type,
+                     const char* type_name, const desktop::ResponderPtr& responder) {
+  const Json* value = nullptr;
+  if (inv.args.is_object()) {
+    if (auto it = inv.args.find(name); it != inv.args.end()) value = &*it;
+  }
+  std::string problem;
+  if (!value) {
+    problem = std::string("missing required key `") + name + "`";
+  } else if (value->type() != type) {
+    problem = std::string("expected ") + type_name + ", got " + value->type_name();
+  } else {
+    return value;
+  }
+  responder->reject("invalid args `" + std::string(name) + "` for command `" + inv.command +
+                    "`: " + problem);
+  return nullptr;
+}
+
+void open_folder(const CommandServices& s, const std::string& path,
+                 const desktop::ResponderPtr& responder) {
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(fs::path(path), ec);
+  if (ec) {
+    responder->reject("invalid path " + path + ": " + error_text(ec));
+    return;
+  }
+  if (!fs::is_directory(canonical, ec)) {
+    responder->reject("not a directory: " + path_text(canonical));
+    return;
+  }
+  auto started = s.open_in_file_manager(canonical);
+  if (!started) {
+    responder->reject(started.error());
+    return;
+  }
+  responder->resolve(nullptr);
+}
+
+void get_api_key(const CommandServices& s, const desktop::ResponderPtr& responder) {
+  const auto base = s.base_data_dir();
+  if (!base) {
+    responder->reject("could not resolve data directory");
+    return;
+  }
+  auto key = read_api_key(*base);
+  if (auto* err = std::get_if<ApiKeyError>(&key)) {
+    responder->reject(err->text);
+    return;
+  }
+  const auto& value = std::get<std::optional<std::string>>(key);
+  responder->resolve(value ? Json(*value) : Json(nullptr));
+}
+
+// The arguments this process was started with, without the program name.
+std::vector<std::string> current_args() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t start = 0;
+  bool program = true;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (!program) args.push_back(all.substr(start, end - start));
+    program = false;
+    start = end + 1;
+  }
+  return args;
+}
+
+fs::path current_program() {
+#if defined(__linux__)
+  return "/proc/self/exe";
+#else
+  return platform::current_exe().value_or(fs::path());
+#endif
+}
+
+void restart_app(const CommandServices& s, const desktop::AppPtr& app,
+                 const desktop::ResponderPtr& responder) {
+  s.shutdown_backend();
+  ::setenv("CORVANE_SHOW_WINDOW", "1", 1);
+  // The new copy must become the primary instance, not hand over to us.
+  app->release_single_instance();
+  auto started = s.spawn_detached(current_program(), current_args());
+  if (!started) {
+    // Nothing replaced us: stay, and say why.
+    responder->reject(started.error());
+    return;
+  }
+  app->cleanup_before_exit();
+  s.end_process(0);
+}
+
+void exit_app(const CommandServices& s, const desktop::AppPtr& app,
+              const desktop::ResponderPtr& responder) {
+  s.shutdown_backend();
+  s.exit_application(app);
+  responder->resolve(nullptr);
+}
+
+}  // namespace
+
+std::variant<std::optional<std::string>, ApiKeyError> read_api_key(const fs::path& base) {
+  const fs::path file = base / ".api_key";
+  const std::string shown = path_text(file);
+  std::error_code ec;
+  if (!fs::exists(fs::status(file, ec)) || ec) return std::optional<std::string>();
+
+  std::string text;
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!f) return ApiKeyError{"read " + shown + ": " + platform::os_error_text(errno)};
+    char buf[4096];
+    for (;;) {
+      const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+      text.append(buf, n);
+      if (n < sizeof buf) {
+        if (std::ferror(f.get())) {
+          return ApiKeyError{"read " + shown + ": " + platform::os_error_text(errno ? errno : EIO)};
+        }
+        if (std::feof(f.get())) break;
+      }
+    }
+  }
+  if (!platform::is_valid_utf8(text)) {
+    return ApiKeyError{"read " + shown + ": stream did not contain valid UTF-8"};
+  }
+  Json parsed;
+  try {
+    parsed = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // The parser quotes the bytes it stopped at, which may end mid-character.
+    return ApiKeyError{"parse " + shown + ": " + platform::utf8_lossy(e.what())};
+  }
+  if (parsed.is_object()) {
+    if (auto it = parsed.find("api_key"); it != parsed.end() && it->is_string()) {
+      return std::optional<std::string>(it->get<std::string>());
+    }
+  }
+  return std::optional<std::string>();
+}
+
+CommandServices default_command_services() {
+  CommandServices s;
+  s.shutdown_backend = [] { sidecar::shutdown_backend(); };
+  s.spawn_backend_supervisor = [](desktop::AppPtr app, std::optional<fs::path> dir) {
+    sidecar::spawn_backend_supervisor(std::move(app), std::move(dir));
+  };
+  s.ready_backend_port = [] { return sidecar::ready_backend_port(); };
+  s.device_id = [] { return crash_reporter::load_or_create_device_id(); };
+  s.base_data_dir = [] { return data_dir::base_data_dir(); };
+  s.resolve_data_dir = [] { return data_dir::resolve_data_dir(); };
+  s.backend_diagnostics = [] { return sidecar::get_backend_failure_diagnostics(); };
+  s.open_in_file_manager = [](const fs::path& folder) { return platform::open_in_file_manager(folder); };
+  s.spawn_detached = [](const fs::path& program, const std::vector<std::string>& args) {
+    return platform::spawn_detached(program, args);
+  };
+  s.exit_application = [](const desktop::AppPtr& app) { shell::exit_application(app); };
+  s.end_process = [](int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+  };
+  return s;
+}
+
+bool dispatch_command(const desktop::AppPtr& app, const desktop::Invocation& inv,
+                      const desktop::ResponderPtr& responder) {
+  static const CommandServices services = default_command_services();
+  return dispatch_command_with(services, app, inv, responder);
+}
+
+bool dispatch_command_with(const CommandServices& s, const desktop::AppPtr& app,
+                           const desktop::Invocation& inv, const desktop::ResponderPtr& responder) {
+  const std::string& name = inv.command;
+  if (name == "open_folder") {
+    if (const Json* path = take_arg(inv, "path", Json::value_t::string, "a string", responder)) {
+      open_folder(s, path->get<std::string>(), responder);
+    }
+  } else if (name == "get_api_key") {
+    get_api_key(s, responder);
+  } else if (name == "get_backend_port") {
+    responder->resolve(s.ready_backend_port());
+  } else if (name == "get_device_id") {
+    responder->resolve(s.device_id());
+  } else if (name == "purge_local_data") {
+    if (const Json* confirmed =
+            take_arg(inv, "confirmed", Json::value_t::boolean, "a boolean", responder)) {
+      purge_local_data(app, confirmed->get<bool>(), responder,
+                       PurgeDeps{s.shutdown_backend, s.resolve_data_dir});
+    }
+  } else if (name == "get_backend_failure_diagnostics") {
+    responder->resolve(sidecar::to_json(s.backend_diagnostics()));
+  } else if (name == "retry_backend_spawn") {
+    s.spawn_backend_supervisor(app, app->resource_dir());
+    responder->resolve(nullptr);
+  } else if (name == "restart_app") {
+    restart_app(s, app, responder);
+  } else if (name == "exit_app") {
+    exit_app(s, app, responder);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace shell
