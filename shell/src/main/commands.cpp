@@ -100,12 +100,13 @@ std::vector<std::string> current_args() {
   return args;
 }
 
+// The program file by name, so that a copy replaced by an update starts the
+// new version (the running one's link then ends in " (deleted)").
 fs::path current_program() {
-#if defined(__linux__)
-  return "/proc/self/exe";
-#else
-  return platform::current_exe().value_or(fs::path());
-#endif
+  std::string exe = platform::current_exe().value_or(fs::path()).string();
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+  return exe;
 }
 
 void restart_app(const CommandServices& s, const desktop::AppPtr& app,
