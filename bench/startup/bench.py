@@ -85,6 +85,8 @@ def main():
     parser.add_argument("--shell", default=os.path.join(ROOT, "build", "corvane"))
     parser.add_argument("--page", default=os.path.join(ROOT, "dist", "index.html"))
     args = parser.parse_args()
+    args.shell = os.path.abspath(args.shell)
+    args.page = os.path.abspath(args.page)
 
     tmp = tempfile.mkdtemp(prefix="corvane-bench-")
     floor = build_floor(tmp)

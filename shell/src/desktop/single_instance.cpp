@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/internal.h"
+#include "platform/args.h"
 
 namespace desktop {
 
@@ -72,23 +73,7 @@ bool hand_over(const sockaddr_un& addr, socklen_t len, std::string* error) {
     return false;
   }
   nlohmann::json message;
-  std::vector<std::string> args;
-  {
-    std::string cmdline;
-    if (FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) cmdline.append(buf, n);
-      std::fclose(f);
-    }
-    std::size_t start = 0;
-    while (start < cmdline.size()) {
-      auto end = cmdline.find('\0', start);
-      if (end == std::string::npos) end = cmdline.size();
-      args.push_back(cmdline.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  std::vector<std::string> args = platform::process_arguments();
   std::error_code ec;
   message["args"] = args;
   message["cwd"] = std::filesystem::current_path(ec).string();

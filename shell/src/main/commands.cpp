@@ -14,6 +14,7 @@
 #include "data_dir/data_dir.h"
 #include "main/exit.h"
 #include "main/purge.h"
+#include "platform/args.h"
 #include "platform/utf8.h"
 #include "sidecar/sidecar.h"
 
@@ -85,18 +86,8 @@ void get_api_key(const CommandServices& s, const desktop::ResponderPtr& responde
 
 // The arguments this process was started with, without the program name.
 std::vector<std::string> current_args() {
-  std::vector<std::string> args;
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t start = 0;
-  bool program = true;
-  while (start < all.size()) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    if (!program) args.push_back(all.substr(start, end - start));
-    program = false;
-    start = end + 1;
-  }
+  auto args = platform::process_arguments();
+  if (!args.empty()) args.erase(args.begin());
   return args;
 }
 

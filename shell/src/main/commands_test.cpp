@@ -256,7 +256,8 @@ TEST_F(CommandsFixture, RestartAppRelaunchesAsANewPrimaryInstance) {
   EXPECT_STREQ(std::getenv("CORVANE_SHOW_WINDOW"), "1");
   EXPECT_TRUE(app->released_single_instance);
   ASSERT_EQ(spawned.size(), 1u);
-  EXPECT_EQ(spawned[0].first, fs::path("/proc/self/exe"));
+  // The program file by name (a copy replaced by an update starts the new one).
+  EXPECT_EQ(spawned[0].first, fs::read_symlink("/proc/self/exe"));
   const std::vector<std::string> argv = ::testing::internal::GetArgvs();
   const std::vector<std::string> own_args(argv.begin() + 1, argv.end());
   EXPECT_EQ(spawned[0].second, own_args);

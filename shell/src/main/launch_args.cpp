@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "main/setup.h"
+#include "platform/args.h"
 
 namespace shell {
 
@@ -11,23 +10,6 @@ bool is_autostart_launch(const std::vector<std::string>& args) {
   return false;
 }
 
-std::vector<std::string> process_arguments() {
-  std::vector<std::string> args;
-  std::string cmdline;
-  if (FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) cmdline.append(buf, n);
-    std::fclose(f);
-  }
-  std::size_t start = 0;
-  while (start < cmdline.size()) {
-    auto end = cmdline.find('\0', start);
-    if (end == std::string::npos) end = cmdline.size();
-    args.push_back(cmdline.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
+std::vector<std::string> process_arguments() { return platform::process_arguments(); }
 
 }  // namespace shell
