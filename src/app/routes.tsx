@@ -1,12 +1,19 @@
-import type { RouteObject } from 'react-router-dom';
+import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
 import { RootLayout } from './RootLayout';
 
+/** The window opens the page file itself; the interface starts at "/". */
+function StartPage() {
+  const { search, hash } = useLocation();
+  return <Navigate to={{ pathname: '/', search, hash }} replace />;
+}
+
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
   { index: true, element: <NotFound /> },
+  { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
   { path: '*', element: <NotFound /> },
 ];

@@ -153,8 +153,26 @@ class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppI
       batch.swap(events_);
     }
     for (auto& script : batch) {
-      for (auto& [label, window] : windows_) window->run_script(script);
+      for (auto& [label, window] : windows_) {
+        if (trusted_page(window->url())) window->run_script(script);
+      }
     }
+  }
+
+  // Events go only to the application's own pages: the embedded files or
+  // the development server.
+  bool trusted_page(const std::string& url) const {
+    auto under = [&url](const std::string& origin) {
+      return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 &&
+             url[origin.size()] == '/';
+    };
+    if (under(kSchemeOrigin)) return true;
+    if (context_.dev_url) {
+      std::string origin = *context_.dev_url;
+      while (!origin.empty() && origin.back() == '/') origin.pop_back();
+      if (under(origin)) return true;
+    }
+    return false;
   }
 
   void run_on_main_thread(std::function<void()> task) override {

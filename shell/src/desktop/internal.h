@@ -9,7 +9,7 @@
 namespace desktop {
 
 // The single-instance lock: a listening socket in the abstract namespace,
-// named after the application identifier and the user. The kernel releases
+// named after the application identifier, the user and the desktop session. The kernel releases
 // it with the process, however the process ends.
 class InstanceLock {
  public:

@@ -5,7 +5,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -99,7 +101,11 @@ struct InstanceLock::State {
 };
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& identifier, std::string* error) {
+  // One instance per user and desktop session (its session bus).
   std::string name = identifier + ".instance." + std::to_string(::getuid());
+  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus && *bus) {
+    name += "." + std::to_string(std::hash<std::string>{}(bus));
+  }
   sockaddr_un addr;
   socklen_t len = make_address(name, &addr);
 

@@ -1,0 +1,395 @@
+"""The interface's frame in the real window, with the stand-in as backend:
+splash, agreement, the shell, the backend dying and coming back, and the end."""
+
+import http.server
+import json
+import os
+import signal
+import sys
+import threading
+import unittest
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Session, page_logger_script, wait_until  # noqa: E402
+
+PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
+
+# Nothing may leave the machine: outgoing HTTP(S) that is not loopback (the
+# update check, the web fonts) goes to a closed port and fails at once.
+OFFLINE = {
+    "https_proxy": "http://127.0.0.1:9",
+    "HTTPS_PROXY": "http://127.0.0.1:9",
+    "http_proxy": "http://127.0.0.1:9",
+    "all_proxy": "http://127.0.0.1:9",
+    "no_proxy": "127.0.0.1,localhost",
+    "NO_PROXY": "127.0.0.1,localhost",
+}
+
+
+def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
+    """wait_until that gives up at once when the program has ended."""
+    def check():
+        value = predicate()
+        if value:
+            return value
+        if app.proc.poll() is not None:
+            raise AssertionError(
+                f"the program ended (code {app.proc.returncode}) while waiting for {what}; "
+                "a program that ends at once with code 0 found another instance holding the "
+                f"per-user single-instance lock\nstderr: {app.stderr()[-2000:]}")
+        return None
+
+    return wait_until(check, timeout, interval, what=what)
+
+
+SECRET_PASSWORD = "Hunter2-sw0rdfish-77"
+SECRET_EMAIL = "jane.doe@example.com"
+SECRET_LINE = f"login failed for {SECRET_EMAIL} with password={SECRET_PASSWORD}"
+REDACTED_LINE = "login failed for [redacted] with password=[redacted]"
+
+
+class Director:
+    """Hands the page its next steps: the page polls it over loopback HTTP."""
+
+    def __init__(self):
+        self.commands = []
+        self.lock = threading.Lock()
+        director = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                start = int(self.path.rsplit("=", 1)[-1]) if "=" in self.path else 0
+                with director.lock:
+                    body = json.dumps(director.commands[start:]).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/next"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def send(self, *command):
+        with self.lock:
+            self.commands.append(list(command))
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# Logs what the window shows whenever it changes, and runs the director's
+# commands. The splash's hiding is held until the director releases it, so
+# that it can be seen.
+PAGE_BODY = """
+  var director = %s;
+  // Progress survives a reload of the page.
+  var released = sessionStorage.getItem("t.released") === "1";
+  var done = Number(sessionStorage.getItem("t.done") || "0");
+  var realHide = null, hideAsked = false;
+  Object.defineProperty(window, "__hideBootSplash", {
+    configurable: true,
+    get: function () {
+      return function () {
+        if (!hideAsked) log("hide-asked", {rootChildren: document.getElementById("root").children.length});
+        hideAsked = true;
+        if (released && realHide) realHide();
+      };
+    },
+    set: function (f) { realHide = f; }
+  });
+
+  function button(text) {
+    var all = document.querySelectorAll("button");
+    for (var i = 0; i < all.length; i++) if (all[i].textContent.trim() === text) return all[i];
+    return null;
+  }
+  function text(selector) {
+    var el = document.querySelector(selector);
+    return el ? el.textContent : null;
+  }
+  function snapshot() {
+    var splash = document.getElementById("boot-splash");
+    var accept = button("I accept");
+    return {
+      splash: splash ? (splash.getAttribute("data-hidden") === "true" ? "hiding" : "shown") : "gone",
+      agreement: text(".agreement-title"),
+      acceptEnabled: accept ? !accept.disabled : null,
+      hint: text(".agreement-hint"),
+      sidebar: !!document.querySelector("aside.sidebar nav"),
+      navItems: Array.prototype.map.call(document.querySelectorAll("aside.sidebar .sidebar-label"),
+                                         function (e) { return e.textContent; }),
+      welcome: !!document.querySelector(".welcome-overlay"),
+      path: location.pathname,
+      active: Array.prototype.map.call(document.querySelectorAll("aside.sidebar a[aria-current=page]"),
+                                       function (e) { return e.textContent.trim(); }),
+      heading: text(".app-main h1"),
+      strip: text("[data-testid=disconnected-strip]"),
+      fatalKicker: text(".fatal-screen .kicker"),
+      fatalTitle: text(".fatal-screen h1"),
+      fatalDetail: text(".fatal-detail"),
+      fatalLog: text(".fatal-log p"),
+      fatalTail: text(".fatal-log-tail"),
+      retry: button("Try again") ? "Try again" : (button("Trying…") ? "Trying…" : null),
+      toasts: Array.prototype.map.call(document.querySelectorAll(".toast__message"),
+                                       function (e) { return e.textContent; })
+    };
+  }
+  var last = "";
+  function observe() {
+    if (!document.body) return;
+    var now = JSON.stringify(snapshot());
+    if (now !== last) { last = now; log("state", JSON.parse(now)); }
+  }
+
+  function run(command) {
+    var what = command[0];
+    if (what === "release-splash") {
+      released = true;
+      sessionStorage.setItem("t.released", "1");
+      if (hideAsked && realHide) realHide();
+    } else if (what === "scroll-agreement") {
+      var body = document.querySelector(".agreement-body");
+      body.scrollTop = body.scrollHeight - body.clientHeight - command[1];
+    } else if (what === "reload") {
+      location.reload();
+    } else if (what === "click") {
+      var b = button(command[1]);
+      log("clicked", {text: command[1], found: !!b, disabled: b ? b.disabled : null});
+      if (b) b.click();
+    }
+  }
+  function poll() {
+    fetch(director + "?from=" + done).then(function (r) { return r.json(); }).then(function (list) {
+      list.forEach(function (c) {
+        done++;
+        sessionStorage.setItem("t.done", String(done));
+        run(c);
+      });
+    }).catch(function () {}).then(function () { setTimeout(poll, 100); });
+  }
+  poll();
+  setInterval(observe, 50);
+"""
+
+
+def descendants_of(pid):
+    """Process ids below `pid` in the process tree."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            continue
+    found, frontier = [], {pid}
+    while frontier:
+        frontier = {child for child, parent in parents.items() if parent in frontier}
+        found.extend(frontier)
+    return found
+
+
+def cmdline(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def alive(pid):
+    """True while the process exists and is not a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def backends_of_session(data_dir):
+    """Every live stand-in started with this session's data folder."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or "corvane-sidecar" not in cmdline(int(entry)):
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            continue
+        if f"CORVANE_DATA_DIR={data_dir}".encode() in environ and alive(int(entry)):
+            found.append(int(entry))
+    return found
+
+
+def push(port, message):
+    """Sends a jobs-status message through the stand-in's test control;
+    returns how many sockets got it."""
+    request = urllib.request.Request(
+        f"http://127.0.0.1:{port}/__control/push",
+        data=json.dumps({"message": message}).encode(),
+        headers={"Content-Type": "application/json"},
+        method="POST",
+    )
+    with urllib.request.urlopen(request, timeout=5) as answer:
+        return json.load(answer)["sent"]
+
+
+def ready_ports(stdout):
+    return [int(line.rsplit(" ", 1)[1]) for line in stdout.splitlines() if line.startswith("Backend ready on port ")]
+
+
+RUN_END_TOAST = "LinkedIn finished — 4 applied, 0 failed."
+
+
+class InterfaceTest(unittest.TestCase):
+    def setUp(self):
+        self.session = Session(self.id())
+        self.director = Director()
+
+    def tearDown(self):
+        self.director.close()
+        self.session.close()
+
+    def wait_state(self, app, what, predicate, timeout=30):
+        def check():
+            states = app.page_records("state")
+            return states[-1] if states and predicate(states[-1]) else None
+
+        try:
+            return wait_for(app, check, timeout, what=what)
+        except AssertionError as failure:
+            states = app.page_records("state")
+            raise AssertionError(f"{failure}; last state: {states[-1] if states else None}") from None
+
+    def backend(self, app, exclude=()):
+        def find():
+            ids = [p for p in descendants_of(app.proc.pid)
+                   if "corvane-sidecar" in cmdline(p) and alive(p) and p not in exclude]
+            return ids[0] if ids else None
+
+        return wait_for(app, find, 30, what="the backend process")
+
+    def assert_talks_to(self, app, port):
+        """A run that ends on the backend at `port` shows its toast."""
+        running = {"type": "status_update", "jobs": {"linkedin": {"status": "running"}}}
+        wait_for(app, lambda: push(port, running) > 0, 30, interval=0.2,
+                 what=f"the page's jobs-status socket on port {port}")
+        push(port, {"type": "status_update", "jobs": {"linkedin": {
+            "status": "completed", "jobs_applied": 4, "jobs_failed": 0, "jobs_found": 4}}})
+        self.wait_state(app, "the end-of-run toast", lambda st: RUN_END_TOAST in st["toasts"])
+
+    def test_splash_agreement_shell_backend_death_and_recovery(self):
+        s = self.session
+        page = page_logger_script(PAGE_BODY % json.dumps(self.director.url))
+        app = s.launch(PROGRAM, [], {**OFFLINE, "CORVANE_STANDIN_TEST_CONTROL": "1"}, page)
+        win = app.main_window()
+        wait_for(app, lambda: s.is_mapped(win), what="the window to be mapped")
+
+        # The splash stands until the layout asks it to go.
+        self.wait_state(app, "the splash", lambda st: st["splash"] == "shown")
+        wait_for(app, lambda: app.page_records("hide-asked"), what="the layout to ask the splash to hide")
+        self.assertGreater(app.page_records("hide-asked")[0]["rootChildren"], 0)
+        s.screenshot("interface-1-splash.png", win)
+        self.director.send("release-splash")
+        self.wait_state(app, "the splash to go", lambda st: st["splash"] == "gone")
+        splash_states = [st["splash"] for st in app.page_records("state")]
+        self.assertIn("hiding", splash_states)
+
+        # First start: the agreement, locked until read to the end.
+        agreement = self.wait_state(app, "the agreement", lambda st: st["agreement"] is not None)
+        self.assertEqual(agreement["agreement"], "Corvane End User License Agreement")
+        self.assertFalse(agreement["acceptEnabled"])
+        self.assertEqual(agreement["hint"], "Scroll to the end to enable Accept.")
+        self.assertFalse(agreement["sidebar"])
+        s.screenshot("interface-2-agreement.png", win)
+        self.director.send("scroll-agreement", 30)
+        self.director.send("click", "I accept")
+        wait_for(app, lambda: app.page_records("clicked"), what="the first press")
+        self.assertEqual(app.page_records("clicked")[0]["disabled"], True)
+        self.director.send("scroll-agreement", 20)
+        self.wait_state(app, "accept to unlock", lambda st: st["acceptEnabled"] is True)
+        self.assertEqual(app.page_records("state")[-1]["hint"], "Scroll-through complete.")
+        self.director.send("click", "I accept")
+
+        # The shell with its sidebar, talking to the stand-in.
+        shell = self.wait_state(app, "the shell", lambda st: st["sidebar"] and st["agreement"] is None)
+        self.assertEqual(shell["navItems"][:2], ["Dashboard", "Activity"])
+        self.wait_state(app, "the welcome overlay to go", lambda st: not st["welcome"])
+        s.screenshot("interface-3-shell.png", win)
+        first = self.backend(app)
+        wait_for(app, lambda: ready_ports(app.stdout()), what="the backend to be ready")
+        self.assert_talks_to(app, ready_ports(app.stdout())[0])
+
+        # A line with secrets in the backend's log, then the backend dies.
+        log_path = os.path.join(s.data_dir, "logs", "sidecar.log")
+        wait_for(app, lambda: os.path.exists(log_path), what="the backend log")
+        with open(log_path, "a") as f:
+            f.write(SECRET_LINE + "\n")
+        os.kill(first, signal.SIGKILL)
+        fatal = self.wait_state(app, "the fatal screen",
+                                lambda st: st["fatalTitle"] and st["fatalTail"] is not None)
+        self.assertEqual(fatal["fatalKicker"], "Fatal error")
+        self.assertEqual(fatal["fatalTitle"], "Backend stopped responding")
+        self.assertRegex(fatal["fatalDetail"], r"^Backend exited with code -?\d+$")
+        self.assertEqual(fatal["fatalLog"], "Last lines from the background service:")
+        self.assertIn(REDACTED_LINE, fatal["fatalTail"].split("\n"))
+        self.assertNotIn(SECRET_PASSWORD, fatal["fatalTail"])
+        self.assertNotIn(SECRET_EMAIL, fatal["fatalTail"])
+        self.wait_state(app, "the toast", lambda st: "Backend stopped: " + fatal["fatalDetail"] in st["toasts"])
+        s.screenshot("interface-4-fatal.png", win)
+
+        # "Try again" starts a new backend; the screen stays until dismissed.
+        self.director.send("click", "Try again")
+        self.wait_state(app, "the retry toast",
+                        lambda st: "Starting the background service again…" in st["toasts"])
+        second = self.backend(app, exclude=(first,))
+        wait_for(app, lambda: len(ready_ports(app.stdout())) == 2, what="the new backend to be ready")
+        self.assertEqual(app.page_records("state")[-1]["fatalTitle"], "Backend stopped responding")
+        self.director.send("click", "Dismiss")
+        self.wait_state(app, "the shell again", lambda st: st["sidebar"] and st["fatalTitle"] is None)
+
+        # The page keeps the first backend's address and key until it is
+        # reloaded; after that it talks to the new backend, and the agreement
+        # stays accepted.
+        self.director.send("reload")
+        wait_for(app, lambda: len(app.page_records("hide-asked")) >= 2, what="the page to load again")
+        again = self.wait_state(app, "the shell after the reload",
+                                lambda st: st["sidebar"] and st["splash"] == "gone")
+        self.assertIsNone(again["agreement"])
+        self.assertEqual(again["toasts"], [])
+        self.assert_talks_to(app, ready_ports(app.stdout())[-1])
+
+        # Closing the window ends the program and its backend.
+        self.assertEqual(backends_of_session(s.data_dir), [second])
+        s.send_close(win)
+        self.assertEqual(app.wait_exit(), 0, app.stderr())
+        wait_until(lambda: not alive(second), 10, what="the backend to end")
+        self.assertEqual(backends_of_session(s.data_dir), [])
+
+    def test_start_lands_on_the_dashboard(self):
+        s = self.session
+        accepted = 'localStorage.setItem("eula.acceptedVersion", "2026-05-09");\n'
+        page = page_logger_script(accepted + PAGE_BODY % json.dumps(self.director.url))
+        self.director.send("release-splash")
+        app = s.launch(PROGRAM, [], dict(OFFLINE), page)
+        shell = self.wait_state(
+            app, "the shell at the start route",
+            lambda st: st["sidebar"] and st["splash"] == "gone" and st["path"] != "/index.html",
+        )
+        s.screenshot("interface-5-start-route.png", app.main_window())
+        self.assertEqual((shell["path"], shell["active"]), ("/", ["Dashboard"]), shell)
+        app.kill()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

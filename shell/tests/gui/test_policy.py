@@ -1,0 +1,395 @@
+"""The embedded pages under their content-security policy, and the capability
+that decides which commands a page may call, in the real web view."""
+
+import http.server
+import json
+import os
+import sys
+import threading
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Session, page_logger_script, wait_until  # noqa: E402
+
+PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
+
+# Nothing may leave the machine: outgoing HTTPS (the update check, the web
+# fonts) goes to a closed loopback port and fails at once.
+OFFLINE = {
+    "https_proxy": "http://127.0.0.1:9",
+    "HTTPS_PROXY": "http://127.0.0.1:9",
+    "http_proxy": "http://127.0.0.1:9",
+    "all_proxy": "http://127.0.0.1:9",
+    "no_proxy": "127.0.0.1,localhost",
+    "NO_PROXY": "127.0.0.1,localhost",
+}
+
+
+def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
+    """wait_until that gives up at once when the program has ended."""
+    def check():
+        value = predicate()
+        if value:
+            return value
+        if app.proc.poll() is not None:
+            raise AssertionError(
+                f"the program ended (code {app.proc.returncode}) while waiting for {what}; "
+                "a program that ends at once with code 0 found another instance holding the "
+                f"per-user single-instance lock\nstderr: {app.stderr()[-2000:]}")
+        return None
+
+    return wait_until(check, timeout, interval, what=what)
+
+
+def acl(command):
+    return f"Command {command} not allowed by ACL"
+
+
+class ForeignSite:
+    """A page of another origin, on the loopback interface."""
+
+    def __init__(self):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = b"<!doctype html><html><head><title>Elsewhere</title></head><body><p>elsewhere</p></body></html>"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/elsewhere"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def install_url_handler(session):
+    """Makes a recorder the desktop's default program for mailto:, http: and
+    https: in the session's home, so opening a link launches nothing real and
+    leaves a trace. Returns the recorder's output file."""
+    record = os.path.join(session.tmp, "opened.txt")
+    recorder = os.path.join(session.tmp, "record-open")
+    with open(recorder, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    os.chmod(recorder, 0o755)
+    apps = os.path.join(session.home, ".local", "share", "applications")
+    os.makedirs(apps, exist_ok=True)
+    with open(os.path.join(apps, "corvane-test-open.desktop"), "w") as f:
+        f.write(
+            "[Desktop Entry]\nType=Application\nName=Test recorder\n"
+            f"Exec={recorder} %u\n"
+            "MimeType=x-scheme-handler/mailto;x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/tel;\n"
+        )
+    config = os.path.join(session.home, ".config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n")
+        for scheme in ("mailto", "http", "https", "tel"):
+            f.write(f"x-scheme-handler/{scheme}=corvane-test-open.desktop\n")
+    return record
+
+
+def read_lines(path):
+    try:
+        with open(path) as f:
+            return [line.rstrip("\n") for line in f]
+    except FileNotFoundError:
+        return []
+
+
+# Runs `calls` one after the other from the page and logs each outcome.
+CALLS_HELPER = """
+  function runCalls(kind, calls, done) {
+    var i = 0;
+    function next() {
+      if (i >= calls.length) { if (done) done(); return; }
+      var c = calls[i++];
+      window.__CORVANE_IPC__.invoke(c[0], c[1]).then(function (value) {
+        log(kind, {cmd: c[0], args: c[1], ok: true, value: value === undefined ? null : value});
+      }, function (error) {
+        log(kind, {cmd: c[0], args: c[1], ok: false, error: String(error)});
+      }).then(next);
+    }
+    next();
+  }
+"""
+
+
+class PolicyTest(unittest.TestCase):
+    def setUp(self):
+        self.session = Session(self.id())
+
+    def tearDown(self):
+        self.session.close()
+
+    def launch(self, page_script, env=None):
+        merged = {"SHELL_SKIP_SIDECAR": "1", **OFFLINE}
+        merged.update(env or {})
+        return self.session.launch(PROGRAM, [], merged, page_script)
+
+    def test_page_runs_its_own_scripts_and_styles_only(self):
+        page = page_logger_script(
+            """
+  // Dark stored before the page's theme script reads it.
+  try { localStorage.setItem("theme-preference", "dark"); } catch (e) {}
+  var order = [];
+  new MutationObserver(function (list) {
+    list.forEach(function (m) {
+      if (m.type === "attributes") order.push("theme=" + document.documentElement.getAttribute("data-theme"));
+      else m.addedNodes.forEach(function (n) { if (n.id === "root") order.push("root"); });
+    });
+  }).observe(document, {subtree: true, childList: true, attributes: true, attributeFilter: ["data-theme"]});
+
+  var violations = [];
+  document.addEventListener("securitypolicyviolation", function (e) {
+    violations.push({directive: e.effectiveDirective, blocked: e.blockedURI});
+  });
+
+  function styleOf(el) {
+    var s = getComputedStyle(el);
+    return s.color + " " + s.width;
+  }
+
+  document.addEventListener("DOMContentLoaded", function () {
+    log("boot", {order: order.slice(), hide: typeof window.__hideBootSplash});
+    var waited = 0;
+    var timer = setInterval(function () {
+      var root = document.getElementById("root");
+      if ((!root || root.children.length === 0) && (waited += 100) < 15000) return;
+      clearInterval(timer);
+      log("rendered", {children: root ? root.children.length : 0, violations: violations.slice()});
+
+      var script = document.createElement("script");
+      script.textContent = "window.__undigested = true;";
+      document.body.appendChild(script);
+
+      // What libraries write: style attributes set by script, in markup,
+      // through the style object, and a style element without the nonce.
+      var box = document.createElement("div");
+      document.body.appendChild(box);
+      var attr = document.createElement("div");
+      attr.setAttribute("style", "color: rgb(1, 2, 3); width: 71px");
+      box.appendChild(attr);
+      var markup = document.createElement("div");
+      markup.innerHTML = '<div style="color: rgb(4, 5, 6); width: 72px">tip</div>';
+      box.appendChild(markup);
+      var cssText = document.createElement("div");
+      cssText.style.cssText = "color: rgb(7, 8, 9); width: 73px";
+      box.appendChild(cssText);
+      var prop = document.createElement("div");
+      prop.style.color = "rgb(10, 11, 12)";
+      prop.style.width = "74px";
+      box.appendChild(prop);
+      var sheet = document.createElement("style");
+      sheet.textContent = "#t-sheet { color: rgb(13, 14, 15); width: 75px; }";
+      document.head.appendChild(sheet);
+      var sheeted = document.createElement("div");
+      sheeted.id = "t-sheet";
+      box.appendChild(sheeted);
+
+      setTimeout(function () {
+        log("after", {
+          undigested: window.__undigested === true,
+          violations: violations.slice(),
+          styles: {
+            attribute: styleOf(attr),
+            markup: styleOf(markup.firstChild),
+            cssText: styleOf(cssText),
+            property: styleOf(prop),
+            element: styleOf(sheeted)
+          },
+          // Only the page's own style element (it carries the nonce) defines these.
+          bootBackground: getComputedStyle(document.documentElement).getPropertyValue("--boot-bg").trim()
+        });
+        // The backend events reach the layout through a module loaded on
+        // demand: a refused retry of a skipped backend shows the fatal screen.
+        var tries = 0;
+        (function retry() {
+          var text = document.body.innerText;
+          if (text.indexOf("Backend failed to start") >= 0 || ++tries > 40) {
+            log("events", {fatal: text.indexOf("Backend failed to start") >= 0,
+                           detail: text.indexOf("sidecar disabled by env") >= 0});
+            return;
+          }
+          window.__CORVANE_IPC__.invoke("retry_backend_spawn").catch(function () {});
+          setTimeout(retry, 250);
+        })();
+      }, 200);
+    }, 100);
+  });
+"""
+        )
+        app = self.launch(page)
+        wait_for(app, lambda: app.page_records("events"), 40, what="the page checks")
+        boot = app.page_records("boot")[0]
+        self.assertEqual(boot["hide"], "function")
+        # The theme script set the stored theme before the interface's root existed.
+        self.assertIn("root", boot["order"])
+        self.assertEqual(boot["order"][0], "theme=dark", boot["order"])
+
+        rendered = app.page_records("rendered")[0]
+        self.assertGreater(rendered["children"], 0, "the main module did not render")
+        self.assertEqual([v for v in rendered["violations"] if v["directive"].startswith("script-src")], [])
+
+        after = app.page_records("after")[0]
+        self.assertFalse(after["undigested"], "an inline script without a digest ran")
+        self.assertIn({"directive": "script-src-elem", "blocked": "inline"}, after["violations"])
+        self.assertEqual(after["bootBackground"], "#14110d")  # the dark palette's
+        cases = [
+            ("attribute", "rgb(1, 2, 3) 71px"),
+            ("markup", "rgb(4, 5, 6) 72px"),
+            ("cssText", "rgb(7, 8, 9) 73px"),
+            ("property", "rgb(10, 11, 12) 74px"),
+        ]
+        for name, applied in cases:
+            with self.subTest(style=name):
+                self.assertEqual(after["styles"][name], applied)
+        # Style elements still need the page's nonce.
+        self.assertNotEqual(after["styles"]["element"], "rgb(13, 14, 15) 75px")
+        self.assertIn({"directive": "style-src-elem", "blocked": "inline"}, after["violations"])
+        self.assertEqual([v for v in after["violations"] if v["directive"] == "style-src-attr"], [])
+
+        self.assertEqual(app.page_records("events")[0], {"kind": "events", "fatal": True, "detail": True})
+        app.kill()
+
+    def test_capability_table_and_opener_scope(self):
+        record = install_url_handler(self.session)
+        calls = [
+            # (command, arguments, expected): True runs; None may fail, but not by
+            # the ACL; False is refused by the command itself; a text is the
+            # exact refusal.
+            ("plugin:autostart|is_enabled", {}, True),
+            ("plugin:app|version", {}, True),
+            ("plugin:opener|open_url", {"url": "https://example.com/jobs?id=7"}, True),
+            ("plugin:opener|open_url", {"url": "mailto:recruiter@example.com"}, True),
+            ("plugin:updater|check", {}, None),  # may fail offline, never by the ACL
+            ("get_backend_port", {}, True),
+            ("plugin:window|set_title", {"value": "Hijacked"}, acl("plugin:window|set_title")),
+            ("plugin:window|close", {}, acl("plugin:window|close")),
+            ("plugin:window|start_dragging", {}, acl("plugin:window|start_dragging")),
+            ("plugin:shell|execute", {"program": "sh", "args": []}, acl("plugin:shell|execute")),
+            ("plugin:nosuchmodule|go", {}, "plugin nosuchmodule not found"),
+            ("plugin:window|fly_away", {}, "Command plugin:window|fly_away not found"),
+            ("plugin:opener|open_url", {"url": "file:///etc/passwd"}, False),
+        ]
+        page = page_logger_script(
+            CALLS_HELPER
+            + """
+  document.addEventListener("DOMContentLoaded", function () {
+    runCalls("call", %s, function () {
+      // The shell's own commands need no entry either.
+      window.__CORVANE_IPC__.invoke("exit_app");
+    });
+  });
+"""
+            % json.dumps([[c[0], c[1]] for c in calls])
+        )
+        app = self.launch(page)
+        wait_for(app, lambda: len(app.page_records("call")) == len(calls), 40, what="every call to settle")
+        results = app.page_records("call")
+        for (command, args, expected), got in zip(calls, results):
+            with self.subTest(command=command, args=args):
+                self.assertEqual(got["cmd"], command)
+                if expected is True:
+                    self.assertTrue(got["ok"], got)
+                elif expected is None:
+                    self.assertFalse(not got["ok"] and "not allowed by ACL" in got["error"], got)
+                elif expected is False:
+                    self.assertFalse(got["ok"], got)
+                    self.assertNotIn("ACL", got["error"])
+                else:
+                    self.assertEqual((got["ok"], got.get("error")), (False, expected))
+        by_call = {(r["cmd"], str(r["args"])): r for r in results}
+        self.assertEqual(by_call[("plugin:autostart|is_enabled", "{}")]["value"], False)
+        self.assertEqual(by_call[("plugin:app|version", "{}")]["value"], "0.1.101")
+        self.assertEqual(by_call[("get_backend_port", "{}")]["value"], 0)
+
+        # Both allowed links reached the desktop's handler; the file did not.
+        wait_until(lambda: len(read_lines(record)) >= 2, what="the opened links")
+        self.assertEqual(sorted(read_lines(record)), ["https://example.com/jobs?id=7", "mailto:recruiter@example.com"])
+
+        self.assertEqual(app.wait_exit(), 0, app.stderr())
+
+    def test_page_of_another_origin_is_refused(self):
+        site = ForeignSite()
+        self.addCleanup(site.close)
+        calls = [["get_backend_port", {}], ["plugin:autostart|is_enabled", {}], ["get_api_key", {}]]
+        page = page_logger_script(
+            CALLS_HELPER
+            + """
+  var calls = %s;
+  var foreign = %s;
+  document.addEventListener("DOMContentLoaded", function () {
+    if (location.protocol === "webui:" && location.search === "?back") {
+      runCalls("back", calls);
+    } else if (location.protocol === "webui:") {
+      runCalls("embedded", calls, function () { location.href = foreign; });
+    } else {
+      log("foreign-page", {origin: location.origin, bridge: !!window.__CORVANE_IPC__});
+      runCalls("foreign", calls, function () {
+        // Calls made while a navigation to the embedded page is under way
+        // still come from this page.
+        location.href = "webui://localhost/index.html?back";
+        for (var i = 0; i < 50; i++) {
+          window.__CORVANE_IPC__.invoke("get_backend_port").then(function () {
+            log("leaving", {ok: true});
+          }, function (error) {
+            log("leaving", {ok: false, error: String(error)});
+          });
+        }
+      });
+    }
+  });
+"""
+            % (json.dumps(calls), json.dumps(site.url))
+        )
+        app = self.launch(page)
+        wait_for(app, lambda: len(app.page_records("foreign")) == len(calls), 40, what="the foreign page's calls")
+        embedded = app.page_records("embedded")
+        self.assertEqual([(r["cmd"], r["ok"]) for r in embedded], [(c[0], True) for c in calls])
+        self.assertEqual(app.page_records("foreign-page")[0]["origin"], site.url.rsplit("/", 1)[0])
+        foreign = app.page_records("foreign")
+        self.assertEqual([(r["cmd"], r["ok"], r.get("error")) for r in foreign],
+                         [(c[0], False, acl(c[0])) for c in calls])
+
+        wait_for(app, lambda: len(app.page_records("back")) == len(calls), 40, what="the calls after coming back")
+        self.assertEqual([(r["cmd"], r["ok"]) for r in app.page_records("back")], [(c[0], True) for c in calls])
+        leaving = app.page_records("leaving")
+        self.assertEqual([r for r in leaving if r["ok"] or r["error"] != acl("get_backend_port")], [])
+        app.kill()
+
+    def test_events_reach_only_the_applications_own_pages(self):
+        site = ForeignSite()
+        self.addCleanup(site.close)
+        page = page_logger_script(
+            """
+  var foreign = %s;
+  if (window.__CORVANE_IPC__) {
+    window.__CORVANE_IPC__.listen("app-quitting", function () { log("quitting", {origin: location.origin}); });
+  }
+  document.addEventListener("DOMContentLoaded", function () {
+    if (location.protocol === "webui:") {
+      location.href = foreign;
+    } else {
+      log("foreign-page", {origin: location.origin});
+    }
+  });
+"""
+            % json.dumps(site.url)
+        )
+        app = self.launch(page)
+        wait_for(app, lambda: app.page_records("foreign-page"), 40, what="the foreign page")
+        self.session.send_close(app.main_window())
+        self.assertEqual(app.wait_exit(), 0, app.stderr())
+        self.assertEqual(app.page_records("quitting"), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
