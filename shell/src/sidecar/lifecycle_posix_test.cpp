@@ -1,0 +1,223 @@
+#include <signal.h>
+
+#include "sidecar/supervisor_test_fixture.h"
+
+namespace sidecar_test {
+namespace {
+
+using testing_support::write_file;
+
+std::string starting(int seconds) {
+  return "The background service is taking longer than usual to start                                  (over " +
+         std::to_string(seconds) + "s). Still trying\xE2\x80\xA6";
+}
+
+TEST(Readiness, StartingTextHas34BlanksAndOneEllipsis) {
+  EXPECT_EQ(sidecar::backend_starting_text(std::chrono::seconds(45)), starting(45));
+  EXPECT_NE(starting(45).find("start" + std::string(34, ' ') + "(over 45s)"), std::string::npos);
+}
+
+class ReadinessTest : public SupervisorTest {};
+
+TEST_F(ReadinessTest, BootWaitOutcomes) {
+  const std::string p = std::to_string(port_);
+  const std::string addr = "127.0.0.1:" + p;
+  struct Case {
+    const char* name;
+    std::string opts;
+    std::vector<std::string> events;
+    std::vector<desktop::Json> payloads;
+    std::vector<std::string> out;
+    std::string last_err;
+  } cases[] = {
+      {"ready at once", "", {"backend-ready"}, {port_}, {"Backend ready on port " + p}, ""},
+      {"exits before listening",
+       "exit_after_ms=0,exit_code=3,no_listen",
+       {"backend-failed"},
+       {"Backend exited with code 3 during startup"},
+       {},
+       "[sidecar] Backend exited with code 3 during startup"},
+      {"ready during the extended wait",
+       "listen_after_ms=2000",
+       {"backend-starting", "backend-recovered", "backend-ready"},
+       {starting(1), port_, port_},
+       {"Backend ready on port " + p + " (after extended wait)"},
+       "[sidecar] still starting after 1s: sidecar did not start listening on " + addr + " within 1s"},
+      {"never listens",
+       "no_listen",
+       {"backend-starting", "backend-failed"},
+       {starting(1), "sidecar did not start listening on " + addr + " within 3s"},
+       {},
+       "[sidecar] backend never started listening: sidecar did not start listening on " + addr + " within 3s"},
+      {"exits during the extended wait",
+       "no_listen,exit_after_ms=2000,exit_code=3",
+       {"backend-starting", "backend-failed"},
+       {starting(1), "sidecar exited (code Some(3)) before listening on " + addr},
+       {},
+       "[sidecar] backend never started listening: sidecar exited (code Some(3)) before listening on " + addr},
+  };
+  write_file(data_ / ".boot-version", "0.1.101");  // known version: 1 s here
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_ = std::make_shared<testing_support::FakeApp>();
+    clear_lines();
+    opts(c.opts);
+    run();
+    EXPECT_EQ(event_names(), c.events);
+    const auto events = app_->events();
+    for (std::size_t i = 0; i < events.size() && i < c.payloads.size(); ++i) EXPECT_EQ(events[i].payload, c.payloads[i]);
+    EXPECT_EQ(out_lines(), c.out);
+    if (!c.last_err.empty()) {
+      EXPECT_EQ(err_lines().back(), c.last_err);
+    }
+    if (std::string(c.name) == "never listens") {
+      auto st = sidecar::backend_try_wait();  // left running in the slot
+      ASSERT_TRUE(st);
+      EXPECT_EQ(st->kind, sidecar::BackendStatus::Kind::Running);
+    }
+    sidecar::shutdown_backend();
+    wait_idle();
+  }
+}
+
+TEST_F(ReadinessTest, BootVersionChoosesTheBudget) {
+  struct Case {
+    std::optional<std::string> content;
+    bool first_launch;
+  } cases[] = {
+      {std::nullopt, true}, {"0.1.100", true}, {"0.1.101", false}, {"0.1.101\n", false}, {"  0.1.101 \r\n", false},
+      {"\xFF\xFE", true},
+  };
+  for (const auto& c : cases) {
+    fs::remove(data_ / ".boot-version");
+    if (c.content) write_file(data_ / ".boot-version", *c.content);
+    clear_lines();
+    opts("");
+    run();
+    const bool announced = has_line("[sidecar] first launch for this version — allowing 2s to boot");
+    EXPECT_EQ(announced, c.first_launch) << c.content.value_or("<none>");
+    if (c.first_launch) {
+      EXPECT_EQ(slurp(data_ / ".boot-version"), "0.1.101");
+    }
+    sidecar::shutdown_backend();
+    wait_idle();
+  }
+}
+
+TEST_F(ReadinessTest, ReadyPortAndMonitor) {
+  write_file(data_ / ".boot-version", "0.1.101");
+  struct Case {
+    std::string opts;
+    std::string died;
+  } cases[] = {
+      {"exit_after_ms=300,exit_code=3", "Backend exited with code 3"},
+      {"exit_after_ms=300,crash_signal=11", "Backend exited with code -11"},
+  };
+  for (const auto& c : cases) {
+    app_ = std::make_shared<testing_support::FakeApp>();
+    clear_lines();
+    opts(c.opts);
+    run();
+    EXPECT_EQ(sidecar::ready_backend_port(), port_);
+    const auto died = app_->wait_for("backend-died", 5s);
+    ASSERT_TRUE(died) << c.opts;
+    EXPECT_EQ(died->payload, c.died);
+    EXPECT_TRUE(has_line("[sidecar] " + c.died));
+    wait_idle();  // the monitor has ended
+    EXPECT_EQ(sidecar::ready_backend_port(), port_);  // kept after the exit
+    sidecar::shutdown_backend();
+  }
+}
+
+TEST_F(ReadinessTest, GracefulShutdownIsNotADeath) {
+  opts("api_key=k");
+  run();
+  ASSERT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));
+  std::this_thread::sleep_for(300ms);  // the monitor is polling
+  sidecar::shutdown_backend();
+  wait_idle();
+  EXPECT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));
+}
+
+class ShutdownTest : public SupervisorTest {
+ protected:
+  std::string url() { return "http://127.0.0.1:" + std::to_string(port_) + "/api/system/shutdown"; }
+  // The messages of shutdown_backend alone.
+  std::vector<std::string> shut_down() {
+    clear_lines();
+    const auto start = std::chrono::steady_clock::now();
+    sidecar::shutdown_backend();
+    took_ = std::chrono::steady_clock::now() - start;
+    return err_lines();
+  }
+  std::chrono::steady_clock::duration took_{};
+};
+
+TEST_F(ShutdownTest, Paths) {
+  const std::string requesting = "[sidecar] requesting graceful shutdown: POST " + url();
+  const std::string exited = "[sidecar] backend (bootloader) exited gracefully";
+  struct Case {
+    const char* name;
+    std::string opts;
+    bool write_wrong_key;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"answered 200", "api_key=secret-1", false,
+       {requesting, "[sidecar] shutdown endpoint replied HTTP 200 — waiting for child exit", exited}},
+      {"wrong key: 401", "api_key=secret-1", true,
+       {requesting, "[sidecar] shutdown POST failed (HTTP status 401) — falling back to signals", exited}},
+      {"no key on disk", "", false, {"[sidecar] graceful shutdown skipped — no API key on disk yet", exited}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(data_ / ".api_key");
+    opts(c.opts);
+    run();
+    ASSERT_EQ(event_names().back(), "backend-ready");
+    if (c.write_wrong_key) write_file(data_ / ".api_key", R"({"api_key":"wrong"})");
+    const auto lines = shut_down();
+    EXPECT_EQ(lines, c.lines);
+    for (const auto& l : lines) EXPECT_EQ(l.find("secret-1"), std::string::npos);
+    EXPECT_EQ(shut_down(), std::vector<std::string>{});  // a second call does nothing
+    wait_idle();
+  }
+}
+
+TEST_F(ShutdownTest, AlreadyDeadBackend) {
+  opts("api_key=k,exit_after_ms=500,exit_code=0");
+  run();
+  ASSERT_TRUE(app_->wait_for("backend-died", 5s));
+  const auto lines = shut_down();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].rfind("[sidecar] shutdown POST failed (", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "[sidecar] backend (bootloader) exited gracefully");
+  EXPECT_LT(took_, 1s);
+}
+
+TEST_F(ShutdownTest, StubbornBackendIsKilledWithItsJob) {
+  // An earlier backend that a retry left in the job, with a grandchild in a
+  // session of its own, and the current one that ignores everything.
+  const fs::path g1 = data_ / "g1", g2 = data_ / "g2";
+  opts("no_listen,grandchild=" + g1.string());
+  sidecar::testing::Timings t = sidecar::testing::timings();
+  t.new_version_budget = t.known_version_budget = t.extended_budget = 0s;
+  sidecar::testing::set_timings(t);
+  run();
+  auto holder = platform::LoopbackListener::bind(port_);
+  opts("api_key=k,shutdown_status=500,ignore_term,grandchild=" + g2.string());
+  t.new_version_budget = t.known_version_budget = t.extended_budget = 2s;
+  sidecar::testing::set_timings(t);
+  run();
+  ASSERT_EQ(event_names().back(), "backend-ready");
+  ASSERT_TRUE(wait_for_file(g1) && wait_for_file(g2));
+  const pid_t pids[] = {static_cast<pid_t>(std::stol(slurp(g1))), static_cast<pid_t>(std::stol(slurp(g2)))};
+
+  const auto lines = shut_down();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "[sidecar] shutdown POST failed (HTTP status 500) — falling back to signals");
+  EXPECT_EQ(lines[2], "[sidecar] graceful shutdown timed out after 1s — hard-killing backend");
+  for (pid_t pid : pids) EXPECT_NE(::kill(pid, 0), 0) << pid;
+}
+
+}  // namespace
+}  // namespace sidecar_test

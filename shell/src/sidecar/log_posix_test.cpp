@@ -1,0 +1,174 @@
+
+#include "sidecar/supervisor_test_fixture.h"
+
+namespace sidecar_test {
+namespace {
+
+using testing_support::write_file;
+
+TEST(BackendLog, RotatedNames) {
+  EXPECT_EQ(sidecar::rotated_log_path("/d/logs/sidecar.log"), fs::path("/d/logs/sidecar.log.1"));
+  EXPECT_EQ(sidecar::rotated_log_path("/d/backend.txt"), fs::path("/d/backend.log.1"));
+  EXPECT_EQ(sidecar::rotated_log_path("/d/noext"), fs::path("/d/noext.log.1"));
+}
+
+TEST(BackendLog, Location) {
+  testing_support::TempDir t;
+  testing_support::EnvGuard env;
+  env.set("CORVANE_DATA_DIR", t.path().string()).unset("QUILLSTEAD_DATA_DIR").set("CORVANE_SIDECAR_LOG", "");
+  EXPECT_EQ(sidecar::backend_log_path(), fs::path(""));
+  env.unset("CORVANE_SIDECAR_LOG");
+  EXPECT_EQ(sidecar::backend_log_path(), t / "logs" / "sidecar.log");
+  for (const char* v : {"CORVANE_DATA_DIR", "APPDATA", "USERPROFILE", "XDG_DATA_HOME", "HOME"}) env.unset(v);
+  EXPECT_EQ(sidecar::backend_log_path(), std::nullopt);
+}
+
+class BackendLogTest : public SupervisorTest {
+ protected:
+  // Starts a backend that exits by itself and waits until its pumps are done.
+  void run_to_end(const std::string& o) {
+    opts(o);
+    run();
+    sidecar::shutdown_backend();
+    wait_idle();
+  }
+  fs::path log() { return data_ / "logs" / "sidecar.log"; }
+};
+
+TEST_F(BackendLogTest, LineFormat) {
+  run_to_end("log_sample");
+  const std::string content = slurp(log());
+  const std::string header_start = "\n===== sidecar session start (pid ";
+  ASSERT_EQ(content.rfind(header_start, 0), 0u) << content.substr(0, 80);
+  const auto header_end = content.find(") =====\n");
+  ASSERT_NE(header_end, std::string::npos);
+  const std::string header = content.substr(0, header_end);
+  EXPECT_NE(header.find(", unix_ms "), std::string::npos);
+  const std::string body = content.substr(header_end + 8);
+  // Each stream keeps its order; the two interleave by line only.
+  std::string out, err;
+  std::size_t start = 0;
+  while (start < body.size()) {
+    const auto end = body.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = body.substr(start, end - start + 1);
+    (line.rfind("[err] ", 0) == 0 ? err : out) += line;
+    start = end + 1;
+  }
+  EXPECT_EQ(err, "[err] ready\n");
+  EXPECT_EQ(out, "[out] \n[out] " + std::string(20000, 'x') +
+                     "\n[out] bad \xEF\xBF\xBD\xEF\xBF\xBD end\n[out] after invalid\n[out] tail\n");
+}
+
+TEST_F(BackendLogTest, RotationPastEightMebibytes) {
+  struct Case {
+    std::uintmax_t size;
+    bool rotated;
+  } cases[] = {{8388608, false}, {9000000, true}};
+  for (const auto& c : cases) {
+    fs::create_directories(log().parent_path());
+    write_file(fs::path(log().string() + ".1"), "previous generation");
+    {
+      std::ofstream f(log(), std::ios::binary | std::ios::trunc);
+      f << std::string(c.size, 'o');
+    }
+    run_to_end("exit_after_ms=0,no_listen");
+    const auto size = fs::file_size(log());
+    if (c.rotated) {
+      EXPECT_EQ(fs::file_size(data_ / "logs" / "sidecar.log.1"), c.size);
+      EXPECT_LT(size, 200u);
+      EXPECT_EQ(slurp(log()).rfind("\n===== sidecar session start (pid ", 0), 0u);
+    } else {
+      EXPECT_EQ(slurp(data_ / "logs" / "sidecar.log.1"), "previous generation");
+      EXPECT_GT(size, c.size);
+    }
+  }
+}
+
+TEST_F(BackendLogTest, CustomLocationAndTwoSessions) {
+  testing_support::TempDir t;
+  const fs::path custom = t / "nested" / "backend.txt";
+  env_.set("CORVANE_SIDECAR_LOG", custom.string());
+  run_to_end("exit_after_ms=0,no_listen");
+  run_to_end("exit_after_ms=0,no_listen");
+  const std::string content = slurp(custom);
+  EXPECT_EQ(content.rfind("\n===== sidecar session start", 0), 0u);
+  EXPECT_NE(content.find(" =====\n\n===== sidecar session start"), std::string::npos) << content;
+  EXPECT_FALSE(fs::exists(log()));
+}
+
+TEST_F(BackendLogTest, NoLocationOrUnopenableLogStillDrainsTheBackend) {
+  // No data directory at all: no file and nothing on standard error; a
+  // backend that floods its output still runs to its end.
+  for (const char* v : {"CORVANE_DATA_DIR", "APPDATA", "USERPROFILE", "XDG_DATA_HOME", "HOME"}) env_.unset(v);
+  run_to_end("flood=20000,exit_after_ms=0,no_listen");
+  EXPECT_EQ(event_names(), (std::vector<std::string>{"backend-failed"}));
+  EXPECT_EQ(app_->events()[0].payload, "Backend exited with code 0 during startup");
+  for (const auto& l : err_lines()) EXPECT_EQ(l.find("sidecar log"), std::string::npos) << l;
+
+  // A log path that cannot be opened (a folder).
+  testing_support::TempDir t;
+  env_.set("CORVANE_SIDECAR_LOG", t.path().string());
+  clear_lines();
+  app_ = std::make_shared<testing_support::FakeApp>();
+  run_to_end("flood=20000,exit_after_ms=0,no_listen");
+  bool reported = false;
+  for (const auto& l : err_lines())
+    reported = reported || l.rfind("[sidecar] could not open sidecar log " + t.path().string() + ": ", 0) == 0;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(app_->events()[0].payload, "Backend exited with code 0 during startup");
+}
+
+void set_age(const fs::path& p, std::chrono::system_clock::time_point now, std::chrono::seconds age) {
+  fs::last_write_time(p, std::chrono::file_clock::from_sys(now - age));
+}
+
+TEST(Sweep, StaleExtractionFolders) {
+  testing_support::TempDir t;
+  const fs::path root = t / "corvane-sidecar";
+  const auto now = std::chrono::system_clock::now();
+  struct Entry {
+    const char* name;
+    bool folder;
+    std::chrono::seconds age;
+    bool removed;
+  } entries[] = {
+      {"_MEI4711", true, 7200s, true},  {"pyi-12", true, 3600s, true},   {"_MEI0001", true, 3599s, false},
+      {"_mei4711", true, 7200s, false}, {"other", true, 7200s, false},   {"_MEIfile", false, 7200s, false},
+      {"pyi-future", true, -60s, false},
+  };
+  for (const auto& e : entries) {
+    if (e.folder) {
+      fs::create_directories(root / e.name / "inner");
+      write_file(root / e.name / "inner" / "f", "x");
+    } else {
+      fs::create_directories(root);
+      write_file(root / e.name, "x");
+    }
+  }
+  for (const auto& e : entries) set_age(root / e.name, now, e.age);
+  EXPECT_EQ(sidecar::sweep_stale_extractions_in(root, now), 2);
+  for (const auto& e : entries) EXPECT_EQ(fs::exists(root / e.name), !e.removed) << e.name;
+  EXPECT_EQ(sidecar::sweep_stale_extractions_in(t / "missing", now), 0);
+}
+
+TEST(Sweep, SummaryLineOnlyWhenSomethingWasRemoved) {
+  testing_support::TempDir t;
+  testing_support::EnvGuard env;
+  env.set("TMPDIR", t.path().string());
+  std::vector<std::string> out;
+  sidecar::testing::set_message_sink([&](sidecar::Stream s, const std::string& l) {
+    if (s == sidecar::Stream::Out) out.push_back(l);
+  });
+  sidecar::run_stale_extraction_sweep();  // no root
+  const fs::path root = t / "corvane-sidecar";
+  fs::create_directories(root / "_MEI4711");
+  fs::create_directories(root / "_MEI9999");
+  set_age(root / "_MEI4711", std::chrono::system_clock::now(), 7200s);
+  sidecar::run_stale_extraction_sweep();
+  sidecar::testing::set_message_sink({});
+  EXPECT_EQ(out, (std::vector<std::string>{"[sidecar] swept 1 stale extraction dir(s) from " + root.string()}));
+}
+
+}  // namespace
+}  // namespace sidecar_test

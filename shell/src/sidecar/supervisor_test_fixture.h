@@ -1,0 +1,138 @@
+// Shared set-up for the supervisor tests: a data folder, the fake backend as
+// the packaged backend, short waits, and captured messages and events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net.h"
+#include "sidecar/supervisor.h"
+#include "support/testing.h"
+
+namespace sidecar_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline fs::path fake_backend() {
+  const char* dir = std::getenv("CORVANE_TEST_BIN_DIR");
+  return fs::path(dir ? dir : ".") / "test-bin" / "fake_backend";
+}
+
+inline std::uint16_t free_port() {
+  auto l = platform::LoopbackListener::bind(0);
+  return *l->local_port();
+}
+
+struct Line {
+  sidecar::Stream stream;
+  std::string text;
+};
+
+class SupervisorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.set("CORVANE_DATA_DIR", data_.path().string())
+        .unset("QUILLSTEAD_DATA_DIR")
+        .unset("CORVANE_SIDECAR_LOG")
+        .unset("SHELL_SKIP_SIDECAR")
+        .unset("BACKEND_PATH")
+        .unset("FAKE_BACKEND_OPTS")
+        .set("CORVANE_SIDECAR_BIN", fake_backend().string());
+    port_ = free_port();
+    sidecar::testing::set_preferred_port(port_);
+    sidecar::testing::Timings t;
+    t.known_version_budget = 1s;
+    t.new_version_budget = 2s;
+    t.extended_budget = 3s;
+    t.monitor_interval = 100ms;
+    t.shutdown_deadline = 1s;
+    sidecar::testing::set_timings(t);
+    sidecar::testing::set_launch_folders(std::nullopt, std::nullopt);
+    sidecar::testing::set_message_sink([this](sidecar::Stream s, const std::string& text) {
+      std::lock_guard<std::mutex> lock(mu_);
+      lines_.push_back({s, text});
+    });
+    app_ = std::make_shared<testing_support::FakeApp>();
+  }
+
+  void TearDown() override {
+    sidecar::shutdown_backend();
+    // Backends that a second start left outside the slot.
+    if (auto* job = sidecar::existing_backend_job()) job->terminate(1);
+    wait_idle();
+    sidecar::testing::set_message_sink({});
+    sidecar::testing::reset_launch_folders();
+    sidecar::testing::set_preferred_port(8080);
+    sidecar::testing::set_timings({});
+  }
+
+  static void wait_idle() {
+    for (int i = 0; i < 1000 && sidecar::testing::active_threads() > 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(sidecar::testing::active_threads(), 0);
+  }
+
+  void opts(const std::string& o) { env_.set("FAKE_BACKEND_OPTS", o); }
+  void run() { sidecar::run_backend_supervisor(app_, app_->resource_dir_); }
+
+  std::vector<Line> lines() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return lines_;
+  }
+  std::vector<std::string> lines(sidecar::Stream s) {
+    std::vector<std::string> out;
+    for (const auto& l : lines())
+      if (l.stream == s) out.push_back(l.text);
+    return out;
+  }
+  std::vector<std::string> err_lines() { return lines(sidecar::Stream::Err); }
+  std::vector<std::string> out_lines() { return lines(sidecar::Stream::Out); }
+  bool has_line(const std::string& text) {
+    for (const auto& l : lines())
+      if (l.text == text) return true;
+    return false;
+  }
+  void clear_lines() {
+    std::lock_guard<std::mutex> lock(mu_);
+    lines_.clear();
+  }
+
+  // Names of the events so far, in order.
+  std::vector<std::string> event_names() {
+    std::vector<std::string> out;
+    for (const auto& e : app_->events()) out.push_back(e.name);
+    return out;
+  }
+
+  static std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+
+  // Waits for a file another process writes.
+  static bool wait_for_file(const fs::path& p, std::chrono::milliseconds limit = 5s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::error_code ec;
+    while (!fs::exists(p, ec)) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  testing_support::TempDir data_;
+  testing_support::EnvGuard env_;
+  std::uint16_t port_ = 0;
+  std::shared_ptr<testing_support::FakeApp> app_;
+  std::mutex mu_;
+  std::vector<Line> lines_;
+};
+
+}  // namespace sidecar_test
