@@ -2,7 +2,6 @@
 the opener, seen from the page."""
 
 import http.server
-import json
 import os
 import sys
 import threading
@@ -13,16 +12,6 @@ from harness import Session, page_logger_script, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
-# Nothing may leave the machine: outgoing requests that are not loopback (the
-# update check, the web fonts) go to a closed loopback port and fail at once.
-OFFLINE = {
-    "https_proxy": "http://127.0.0.1:9",
-    "HTTPS_PROXY": "http://127.0.0.1:9",
-    "http_proxy": "http://127.0.0.1:9",
-    "all_proxy": "http://127.0.0.1:9",
-    "no_proxy": "127.0.0.1,localhost",
-    "NO_PROXY": "127.0.0.1,localhost",
-}
 
 # On the embedded page: probe the policy and the commands, then go to a page of
 # another origin (FOREIGN_URL) and try a command from there.
@@ -139,7 +128,7 @@ class EmbeddedWindowTest(unittest.TestCase):
     def test_policy_capability_and_opener(self):
         self.install_link_handler()
         foreign = "http://127.0.0.1:%d/elsewhere" % self.server.server_address[1]
-        app = self.session.launch(PROGRAM, [], dict(OFFLINE, SHELL_SKIP_SIDECAR="1"),
+        app = self.session.launch(PROGRAM, [], {"SHELL_SKIP_SIDECAR": "1"},
                                   page_logger_script(PAGE_SCRIPT.replace("FOREIGN_URL", foreign)))
         def probe():
             if app.proc.poll() is not None:

@@ -19,7 +19,7 @@ import gi
 gi.require_version("Gio", "2.0")
 gi.require_version("GLib", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
-from Xlib import X, Xatom, display, protocol  # noqa: E402
+from Xlib import X, display, protocol  # noqa: E402
 
 ARTIFACTS = os.environ.get(
     "CORVANE_TEST_ARTIFACTS",
@@ -37,6 +37,18 @@ WATCHER_XML = """
   </interface>
 </node>
 """
+
+
+# Nothing may leave the machine: outgoing HTTP(S) that is not loopback (the
+# update check, the web fonts) goes to a closed port and fails at once.
+OFFLINE = {
+    "https_proxy": "http://127.0.0.1:9",
+    "HTTPS_PROXY": "http://127.0.0.1:9",
+    "http_proxy": "http://127.0.0.1:9",
+    "all_proxy": "http://127.0.0.1:9",
+    "no_proxy": "127.0.0.1,localhost",
+    "NO_PROXY": "127.0.0.1,localhost",
+}
 
 
 def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
@@ -165,6 +177,7 @@ class Session:
             "NO_AT_BRIDGE": "1",
             "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
         }
+        env.update(OFFLINE)
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
@@ -342,6 +355,21 @@ class App:
 
     def tray_item(self, timeout=20):
         return wait_until(lambda: list(self.session.tray.items), timeout, what="the tray item")[-1]
+
+
+def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
+    """wait_until that gives up at once when the program has ended."""
+    def check():
+        value = predicate()
+        if value:
+            return value
+        if app.proc.poll() is not None:
+            raise AssertionError(
+                f"the program ended (code {app.proc.returncode}) while waiting for {what}"
+                f"\nstderr: {app.stderr()[-2000:]}")
+        return None
+
+    return wait_until(check, timeout, interval, what=what)
 
 
 def page_logger_script(body):

@@ -11,36 +11,11 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_until  # noqa: E402
+from harness import Session, page_logger_script, wait_for, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
-# Nothing may leave the machine: outgoing HTTP(S) that is not loopback (the
-# update check, the web fonts) goes to a closed port and fails at once.
-OFFLINE = {
-    "https_proxy": "http://127.0.0.1:9",
-    "HTTPS_PROXY": "http://127.0.0.1:9",
-    "http_proxy": "http://127.0.0.1:9",
-    "all_proxy": "http://127.0.0.1:9",
-    "no_proxy": "127.0.0.1,localhost",
-    "NO_PROXY": "127.0.0.1,localhost",
-}
 
-
-def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
-    """wait_until that gives up at once when the program has ended."""
-    def check():
-        value = predicate()
-        if value:
-            return value
-        if app.proc.poll() is not None:
-            raise AssertionError(
-                f"the program ended (code {app.proc.returncode}) while waiting for {what}; "
-                "a program that ends at once with code 0 found another instance holding the "
-                f"per-user single-instance lock\nstderr: {app.stderr()[-2000:]}")
-        return None
-
-    return wait_until(check, timeout, interval, what=what)
 
 
 SECRET_PASSWORD = "Hunter2-sw0rdfish-77"
@@ -291,7 +266,7 @@ class InterfaceTest(unittest.TestCase):
     def test_splash_agreement_shell_backend_death_and_recovery(self):
         s = self.session
         page = page_logger_script(PAGE_BODY % json.dumps(self.director.url))
-        app = s.launch(PROGRAM, [], {**OFFLINE, "CORVANE_STANDIN_TEST_CONTROL": "1"}, page)
+        app = s.launch(PROGRAM, [], {"CORVANE_STANDIN_TEST_CONTROL": "1"}, page)
         win = app.main_window()
         wait_for(app, lambda: s.is_mapped(win), what="the window to be mapped")
 
@@ -381,10 +356,10 @@ class InterfaceTest(unittest.TestCase):
         accepted = 'localStorage.setItem("eula.acceptedVersion", "2026-05-09");\n'
         page = page_logger_script(accepted + PAGE_BODY % json.dumps(self.director.url))
         self.director.send("release-splash")
-        app = s.launch(PROGRAM, [], dict(OFFLINE), page)
+        app = s.launch(PROGRAM, [], {}, page)
         shell = self.wait_state(
             app, "the shell at the start route",
-            lambda st: st["sidebar"] and st["splash"] == "gone" and st["path"] != "/index.html",
+            lambda st: st["sidebar"] and st["splash"] == "gone" and st["path"] != "/index.html" and st["active"],
         )
         s.screenshot("interface-5-start-route.png", app.main_window())
         self.assertEqual((shell["path"], shell["active"]), ("/", ["Dashboard"]), shell)

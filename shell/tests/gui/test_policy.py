@@ -9,36 +9,11 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_until  # noqa: E402
+from harness import Session, page_logger_script, wait_for, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
-# Nothing may leave the machine: outgoing HTTPS (the update check, the web
-# fonts) goes to a closed loopback port and fails at once.
-OFFLINE = {
-    "https_proxy": "http://127.0.0.1:9",
-    "HTTPS_PROXY": "http://127.0.0.1:9",
-    "http_proxy": "http://127.0.0.1:9",
-    "all_proxy": "http://127.0.0.1:9",
-    "no_proxy": "127.0.0.1,localhost",
-    "NO_PROXY": "127.0.0.1,localhost",
-}
 
-
-def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
-    """wait_until that gives up at once when the program has ended."""
-    def check():
-        value = predicate()
-        if value:
-            return value
-        if app.proc.poll() is not None:
-            raise AssertionError(
-                f"the program ended (code {app.proc.returncode}) while waiting for {what}; "
-                "a program that ends at once with code 0 found another instance holding the "
-                f"per-user single-instance lock\nstderr: {app.stderr()[-2000:]}")
-        return None
-
-    return wait_until(check, timeout, interval, what=what)
 
 
 def acl(command):
@@ -130,7 +105,7 @@ class PolicyTest(unittest.TestCase):
         self.session.close()
 
     def launch(self, page_script, env=None):
-        merged = {"SHELL_SKIP_SIDECAR": "1", **OFFLINE}
+        merged = {"SHELL_SKIP_SIDECAR": "1"}
         merged.update(env or {})
         return self.session.launch(PROGRAM, [], merged, page_script)
 

@@ -1,7 +1,6 @@
 """The window, the tray, second launches and quitting, in a real X session."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest

@@ -1,0 +1,2 @@
+import("./SettingsPage-DZQqTqui.js");
+console.log("main bundle");
