@@ -33,6 +33,9 @@ step "fuzzing: log redaction (bounded)"
 FUZZ_SECONDS=${FUZZ_SECONDS:-60} shell/fuzz/run.sh > build/fuzz.log 2>&1 || { tail -50 build/fuzz.log; exit 1; }
 tail -3 build/fuzz.log
 
+step "shell: Windows build under Wine"
+scripts/test-windows.sh
+
 step "browser tests"
 npm run --silent test:e2e
 

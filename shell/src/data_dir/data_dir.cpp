@@ -8,10 +8,23 @@
 
 #include "data_dir/text_file.h"
 
+#ifdef _WIN32
+#include "platform/paths.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace data_dir {
 namespace {
+
+// A path from UTF-8 text (Windows does not read narrow strings as UTF-8).
+fs::path utf8_path(const std::string& text) {
+#ifdef _WIN32
+  return platform::path_from_utf8(text);
+#else
+  return fs::path(text);
+#endif
+}
 
 #ifndef _WIN32
 // The platform's per-user data folder: $XDG_DATA_HOME when it is an absolute
@@ -43,10 +56,10 @@ bool is_plain_folder_name(const std::string& name) {
 }  // namespace
 
 std::optional<fs::path> base_data_dir() {
-  if (auto v = env_var("CORVANE_DATA_DIR")) return fs::path(*v);
-  if (auto v = env_var("QUILLSTEAD_DATA_DIR")) return fs::path(*v);
-  if (auto v = env_var("APPDATA")) return fs::path(*v) / "Corvane";
-  if (auto v = env_var("USERPROFILE")) return fs::path(*v) / "AppData" / "Roaming" / "Corvane";
+  if (auto v = env_var("CORVANE_DATA_DIR")) return utf8_path(*v);
+  if (auto v = env_var("QUILLSTEAD_DATA_DIR")) return utf8_path(*v);
+  if (auto v = env_var("APPDATA")) return utf8_path(*v) / "Corvane";
+  if (auto v = env_var("USERPROFILE")) return utf8_path(*v) / "AppData" / "Roaming" / "Corvane";
 #ifndef _WIN32
   if (auto data_home = xdg_data_home()) return *data_home / "Corvane";
 #endif
@@ -69,7 +82,7 @@ fs::path account_data_dir(const fs::path& base) {
   if (name == flat) return base;
   // The name comes from a file: it may only pick a folder under accounts.
   if (!is_plain_folder_name(name)) return base;
-  return base / "accounts" / name;
+  return base / "accounts" / utf8_path(name);
 }
 
 std::optional<fs::path> resolve_data_dir() {
@@ -85,8 +98,8 @@ bool path_exists(const fs::path& path) {
 }
 
 std::optional<fs::path> legacy_data_dir() {
-  if (auto v = env_var("LOCALAPPDATA")) return fs::path(*v) / "Quillstead";
-  if (auto v = env_var("USERPROFILE")) return fs::path(*v) / "AppData" / "Local" / "Quillstead";
+  if (auto v = env_var("LOCALAPPDATA")) return utf8_path(*v) / "Quillstead";
+  if (auto v = env_var("USERPROFILE")) return utf8_path(*v) / "AppData" / "Local" / "Quillstead";
 #ifndef _WIN32
   if (auto data_home = xdg_data_home()) return *data_home / "Quillstead";
 #endif
@@ -99,11 +112,20 @@ void migrate_legacy_data_dir() {
   if (!target || path_exists(*target)) return;
   auto legacy = legacy_data_dir();
   if (!legacy || !path_exists(*legacy)) return;
+#ifdef _WIN32
+  // One MoveFileExW: nothing copied, nothing replaced, the system's own text.
+  // (std::filesystem::rename here allows a copy and reports every failure
+  // as EIO.)
+  const auto moved = platform::rename_path(*legacy, *target);
+  const std::string error = moved ? std::string() : moved.error();
+#else
   std::error_code ec;
   fs::rename(*legacy, *target, ec);
-  if (ec) {
+  const std::string error = ec ? ec.message() : std::string();
+#endif
+  if (!error.empty()) {
     std::string line = "[data-dir] legacy migration " + legacy->string() + " -> " +
-                       target->string() + " failed: " + ec.message() + "\n";
+                       target->string() + " failed: " + error + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }

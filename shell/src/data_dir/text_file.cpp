@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace data_dir {
@@ -89,9 +93,31 @@ std::optional<std::string> read_text_file(const fs::path& path) {
 }
 
 std::optional<std::string> env_var(const char* name) {
+#ifdef _WIN32
+  // The process environment in UTF-16: the C runtime's copy is in the ANSI
+  // code page and has no empty values.
+  std::wstring wname(name, name + std::char_traits<char>::length(name));
+  std::wstring value(256, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD n = GetEnvironmentVariableW(wname.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (n < value.size()) {
+      value.resize(n);
+      break;
+    }
+    value.resize(n);
+  }
+  if (value.empty()) return std::string();
+  const int len = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(len), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), out.data(), len, nullptr, nullptr);
+  return out;
+#else
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;
   return std::string(value);
+#endif
 }
 
 }  // namespace data_dir

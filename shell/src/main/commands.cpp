@@ -15,6 +15,7 @@
 #include "main/exit.h"
 #include "main/purge.h"
 #include "platform/args.h"
+#include "platform/paths.h"
 #include "platform/utf8.h"
 #include "sidecar/sidecar.h"
 
@@ -25,9 +26,7 @@ namespace shell {
 
 namespace {
 
-std::string path_text(const fs::path& p) { return platform::utf8_lossy(p.string()); }
-
-std::string error_text(const std::error_code& ec) { return platform::os_error_text(ec.value()); }
+std::string path_text(const fs::path& p) { return platform::path_to_utf8(p); }
 
 // A required argument of the given JSON type, or the rejection naming it.
 const Json* take_arg(const desktop::Invocation& inv, const char* name, Json::value_t type,
@@ -51,17 +50,17 @@ const Json* take_arg(const desktop::Invocation& inv, const char* name, Json::val
 
 void open_folder(const CommandServices& s, const std::string& path,
                  const desktop::ResponderPtr& responder) {
-  std::error_code ec;
-  const fs::path canonical = fs::canonical(fs::path(path), ec);
-  if (ec) {
-    responder->reject("invalid path " + path + ": " + error_text(ec));
+  // Links and junctions followed; on Windows the extended-length form.
+  const auto canonical = platform::canonical_path(platform::path_from_utf8(path));
+  if (!canonical) {
+    responder->reject("invalid path " + path + ": " + canonical.error());
     return;
   }
-  if (!fs::is_directory(canonical, ec)) {
-    responder->reject("not a directory: " + path_text(canonical));
+  if (!platform::is_directory(*canonical)) {
+    responder->reject("not a directory: " + path_text(*canonical));
     return;
   }
-  auto started = s.open_in_file_manager(canonical);
+  auto started = s.open_in_file_manager(*canonical);
   if (!started) {
     responder->reject(started.error());
     return;

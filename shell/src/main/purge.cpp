@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "data_dir/data_dir.h"
-#include "platform/utf8.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -11,9 +11,7 @@ namespace shell {
 
 namespace {
 
-std::string path_text(const fs::path& p) { return platform::utf8_lossy(p.string()); }
-
-std::string error_text(const std::error_code& ec) { return platform::utf8_lossy(ec.message()); }
+std::string path_text(const fs::path& p) { return platform::path_to_utf8(p); }
 
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   std::string out;
@@ -46,12 +44,12 @@ PurgeResult purge_data_dir(const std::optional<fs::path>& data_dir) {
     result.fatal = "could not resolve data directory";
     return result;
   }
-  std::error_code ec;
-  if (!fs::is_directory(*data_dir, ec)) return result;
+  if (!platform::is_directory(*data_dir)) return result;
 
-  const fs::path base = fs::canonical(*data_dir, ec);
-  if (ec) {
-    result.fatal = "canonicalize data_dir: " + error_text(ec);
+  // Links and junctions followed; on Windows the extended-length form.
+  const auto base = platform::canonical_path(*data_dir);
+  if (!base) {
+    result.fatal = "canonicalize data_dir: " + base.error();
     return result;
   }
 
@@ -60,25 +58,20 @@ PurgeResult purge_data_dir(const std::optional<fs::path>& data_dir) {
     if (!data_dir::path_exists(path)) continue;
     const std::string text = path_text(path);
 
-    const fs::path target = fs::canonical(path, ec);
-    if (ec) {
-      result.errors.push_back("canonicalize " + text + ": " + error_text(ec));
+    const auto target = platform::canonical_path(path);
+    if (!target) {
+      result.errors.push_back("canonicalize " + text + ": " + target.error());
       continue;
     }
     // The data directory itself is not one of its entries: a link to it
     // would take everything else with it.
-    if (!is_strictly_inside(target, base)) {
+    if (!is_strictly_inside(*target, *base)) {
       result.errors.push_back("refusing to delete " + text + " \u2014 escapes data dir");
       continue;
     }
-    // remove_all removes links inside the folder without following them.
-    if (fs::is_directory(target, ec)) {
-      fs::remove_all(target, ec);
-    } else if (!ec) {
-      fs::remove(target, ec);
-    }
-    if (ec) {
-      result.errors.push_back("remove " + text + ": " + error_text(ec));
+    // Links and junctions inside a folder are removed, never followed.
+    if (auto removed = platform::remove_tree(*target); !removed) {
+      result.errors.push_back("remove " + text + ": " + removed.error());
       continue;
     }
     result.removed.push_back(text);

@@ -1,7 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/paths.h"
 #include "platform/utf8.h"
@@ -21,6 +22,11 @@ Result<fs::path> canonical_path(const fs::path& path) {
   return p;
 }
 
+bool is_directory(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
 Result<bool> remove_tree(const fs::path& path) {
   std::error_code ec;
   fs::remove_all(path, ec);  // does not follow links
@@ -29,10 +35,23 @@ Result<bool> remove_tree(const fs::path& path) {
 }
 
 Result<std::string> read_file_shared(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Result<std::string>::failure(os_error_text(errno ? errno : EIO));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Result<std::string>::failure(os_error_text(EIO));
+  using R = Result<std::string>;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return R::failure(os_error_text(errno));
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return R::failure(os_error_text(e));  // a folder: EISDIR
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return data;
 }
 

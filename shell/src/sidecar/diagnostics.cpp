@@ -7,6 +7,7 @@
 
 #include "build_config.h"
 #include "data_dir/data_dir.h"
+#include "platform/paths.h"
 #include "platform/utf8.h"
 #include "sidecar/sidecar.h"
 
@@ -20,34 +21,6 @@ std::string path_text(const fs::path& p) { return platform::utf8_lossy(p.string(
 
 desktop::Json optional_text(const std::optional<std::string>& v) {
   return v ? desktop::Json(*v) : desktop::Json(nullptr);
-}
-
-// Reads the whole file, also when it grows while being read.
-bool read_whole_file(const fs::path& path, std::string& out, std::error_code& ec) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) {
-    ec.assign(errno, std::generic_category());
-    return false;
-  }
-  std::error_code size_ec;
-  const auto size = fs::file_size(path, size_ec);
-  out.clear();
-  std::size_t capacity = size_ec ? 64 * 1024 : static_cast<std::size_t>(size) + 1;
-  std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(used < capacity ? capacity : out.size() * 2);
-    const std::size_t n = std::fread(out.data() + used, 1, out.size() - used, f.get());
-    used += n;
-    if (n == 0 || used < out.size()) {
-      if (std::ferror(f.get())) {
-        ec.assign(errno ? errno : EIO, std::generic_category());
-        return false;
-      }
-      if (std::feof(f.get())) break;
-    }
-  }
-  out.resize(used);
-  return true;
 }
 
 // True when the bytes hold nothing but Unicode whitespace. Bytes that do not
@@ -151,20 +124,21 @@ BackendDiagnostics build_backend_diagnostics(const std::optional<fs::path>& log_
   std::error_code ec;
   if (!fs::exists(fs::status(*log_path, ec)) || ec) return d;
 
-  std::string bytes;
-  if (!read_whole_file(*log_path, bytes, ec)) {
-    const std::string line = "[sidecar] could not read log for diagnostics: " + ec.message() + "\n";
+  // Shared with the pumps appending to it and a rotation renaming it.
+  auto read = platform::read_file_shared(*log_path);
+  if (!read) {
+    const std::string line = "[sidecar] could not read log for diagnostics: " + read.error() + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     d.log_status = "unreadable";
     return d;
   }
-  if (is_blank(bytes)) {
+  if (is_blank(*read)) {
     d.log_status = "empty";
     return d;
   }
   d.log_status = "present";
-  d.log_tail = diagnostics_log_tail(bytes);
+  d.log_tail = diagnostics_log_tail(*read);
   return d;
 }
 

@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include "platform/paths.h"
 #include "platform/utf8.h"
 #include "sidecar/supervisor.h"
 
@@ -37,8 +38,8 @@ int sweep_stale_extractions_in(const fs::path& root, std::chrono::system_clock::
     if (entry_ec) continue;
     const auto modified_sys = std::chrono::file_clock::to_sys(modified);
     if (modified_sys > now || now - modified_sys < kStaleAfter) continue;
-    fs::remove_all(path, entry_ec);
-    if (!entry_ec) ++count;
+    // Links and junctions inside are removed, never followed.
+    if (platform::remove_tree(path)) ++count;
   }
   return count;
 }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the shell's non-GUI core for 64-bit Windows with MinGW-w64 and runs
+# its tests under Wine, in a fresh Wine prefix; no display needed. Installs
+# the cross compiler and Wine when they are missing.
+#   scripts/test-windows.sh [build folder, default build-win]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build-win}
+jobs=$(nproc)
+
+packages=(g++-mingw-w64-x86-64-posix wine wine64)
+missing=()
+for pkg in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  echo "[test-windows] installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A private Wine prefix, removed afterwards. No display, no debugger, no
+# Mono or Gecko installers.
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/corvane-wine.XXXXXX")
+export WINEPREFIX="$tmp/prefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+echo "[test-windows] configuring $build"
+cmake -S shell -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/shell/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON >/dev/null
+echo "[test-windows] building"
+cmake --build "$build" -j "$jobs"
+
+echo "[test-windows] starting Wine in $WINEPREFIX"
+wineboot --init >/dev/null 2>&1
+wineserver -w
+
+echo "[test-windows] running the tests under Wine"
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,108 @@
+# The Windows build (MinGW-w64, see cmake/mingw-w64.cmake): the shell's
+# non-GUI core, its unit tests, the Windows integration tests and the console
+# test program with the executable's resources. Never the GTK/WebKit layer.
+#
+# Left out until they build without Linux-only libraries: runtime (POSIX
+# backtraces), crash_reporter, sidecar, capability, updater (libcurl,
+# libsodium), assets (brotli, gumbo) and main (links all of them).
+
+set(CORVANE_GUI OFF CACHE BOOL "Build the desktop program (GTK/WebKitGTK)" FORCE)
+enable_language(RC)
+set(CORVANE_WIN_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CORVANE_WIN_TESTS_DIR ${CMAKE_SOURCE_DIR}/tests/windows)
+# Every program in one folder, so tests find their helper programs beside them.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+
+find_package(Threads REQUIRED)
+
+# nlohmann-json is header-only: Debian's headers, copied so that no host
+# include folder reaches the cross compiler.
+set(CORVANE_JSON_INCLUDE /usr/include/nlohmann CACHE PATH "nlohmann-json headers")
+file(COPY ${CORVANE_JSON_INCLUDE} DESTINATION ${CMAKE_BINARY_DIR}/third_party/include)
+add_library(corvane_nlohmann_json INTERFACE)
+target_include_directories(corvane_nlohmann_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/third_party/include)
+add_library(nlohmann_json::nlohmann_json ALIAS corvane_nlohmann_json)
+
+if(CORVANE_TESTS)
+  # GoogleTest built from Debian's source package with the cross compiler.
+  set(CORVANE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${CORVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+  enable_testing()
+endif()
+
+add_library(corvane_config INTERFACE)
+target_include_directories(corvane_config INTERFACE ${CORVANE_GEN_DIR})
+target_link_libraries(corvane_config INTERFACE nlohmann_json::nlohmann_json Threads::Threads)
+
+add_library(corvane_desktop_api INTERFACE)
+target_include_directories(corvane_desktop_api INTERFACE ${CORVANE_SRC_DIR})
+target_link_libraries(corvane_desktop_api INTERFACE corvane_config)
+
+# The panic runtime is POSIX-only so far; modules that name it get nothing.
+add_library(corvane_runtime INTERFACE)
+target_link_libraries(corvane_runtime INTERFACE corvane_config)
+
+if(CORVANE_TESTS)
+  # The shared test helpers; they call setenv/unsetenv, which the Windows C
+  # runtime spells differently.
+  add_library(corvane_testing STATIC ${CMAKE_SOURCE_DIR}/tests/support/testing.cpp)
+  target_include_directories(corvane_testing PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CORVANE_SRC_DIR})
+  target_link_libraries(corvane_testing PUBLIC corvane_desktop_api GTest::gtest)
+  target_compile_options(corvane_testing PRIVATE -include ${CORVANE_WIN_TESTS_DIR}/posix_env.h)
+endif()
+
+# A module of src/: its portable and *_win.cpp sources; its *_win_test.cpp
+# tests and the PORTABLE_TESTS named (the others assume POSIX).
+function(corvane_windows_module name)
+  cmake_parse_arguments(M "" "" "LINKS;TEST_LINKS;PORTABLE_TESTS" ${ARGN})
+  set(dir ${CORVANE_SRC_DIR}/${name})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_(test|fuzz|bench|linux|posix)\\.cpp$")
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_win_test.cpp)
+  foreach(t IN LISTS M_PORTABLE_TESTS)
+    list(APPEND tests ${dir}/${t})
+  endforeach()
+  add_library(corvane_${name} STATIC ${srcs})
+  target_include_directories(corvane_${name} PUBLIC ${CORVANE_SRC_DIR})
+  target_link_libraries(corvane_${name} PUBLIC ${M_LINKS})
+  if(tests AND CORVANE_TESTS)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE corvane_${name} corvane_testing ${M_TEST_LINKS} GTest::gtest GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name}_tests)
+    set_tests_properties(${name} PROPERTIES LABELS "unit;windows" TIMEOUT 600)
+  endif()
+endfunction()
+
+corvane_windows_module(platform LINKS corvane_runtime corvane_config)
+target_link_libraries(corvane_platform PUBLIC advapi32 ws2_32 winhttp bcrypt ntdll)
+corvane_windows_module(data_dir LINKS corvane_runtime corvane_config corvane_platform)
+
+if(CORVANE_TESTS)
+  add_subdirectory(${CORVANE_WIN_TESTS_DIR} ${CMAKE_BINARY_DIR}/tests/windows)
+endif()
+
+# The executable's Windows resources, compiled with windres.
+set(CORVANE_ICON_FILE ${CMAKE_SOURCE_DIR}/icons/icon.ico)
+set(CORVANE_MANIFEST_FILE ${CORVANE_WIN_DIR}/corvane.manifest)
+configure_file(${CORVANE_WIN_DIR}/corvane.rc.in ${CORVANE_GEN_DIR}/corvane.rc @ONLY)
+set_property(SOURCE ${CORVANE_GEN_DIR}/corvane.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CORVANE_ICON_FILE} ${CORVANE_MANIFEST_FILE})
+set(CORVANE_WINDOWS_RESOURCES ${CORVANE_GEN_DIR}/corvane.rc)
+
+# The console test program: carries the resources and reads them back.
+if(CORVANE_TESTS)
+  add_executable(console_tests ${CORVANE_WIN_DIR}/resources_test.cpp ${CORVANE_WINDOWS_RESOURCES})
+  target_link_libraries(console_tests PRIVATE corvane_platform corvane_testing version GTest::gtest GTest::gtest_main)
+  target_compile_definitions(console_tests PRIVATE CORVANE_ICON_FILE="${CORVANE_ICON_FILE}"
+    CORVANE_VERSION="${PROJECT_VERSION}")
+  add_test(NAME windows_resources COMMAND console_tests)
+  set_tests_properties(windows_resources PROPERTIES LABELS "unit;windows" TIMEOUT 600)
+endif()
