@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "build_config.h"
+#include "platform/utf8.h"
 
 namespace assets {
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr std::string_view kScriptNonce = "__SHELL_SCRIPT_NONCE__";
 constexpr std::string_view kStyleNonce = "__SHELL_STYLE_NONCE__";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -125,53 +125,6 @@ const EmbeddedFile* find_file(const Table& table, std::string_view key) {
 
 }  // namespace
 
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    // A broken sequence is replaced as one maximal subpart.
-    std::size_t j = i + 1;
-    int got = 0;
-    for (; got < need && j < n; ++got, ++j) {
-      const auto d = static_cast<unsigned char>(s[j]);
-      if (d < lo || d > hi) break;
-      lo = 0x80;
-      hi = 0xBF;
-    }
-    if (got == need)
-      out.append(s.substr(i, j - i));
-    else
-      out += kReplacement;
-    i = j;
-  }
-  return out;
-}
-
 std::string percent_decode_lossy(std::string_view s) {
   std::string bytes;
   bytes.reserve(s.size());
@@ -183,7 +136,7 @@ std::string percent_decode_lossy(std::string_view s) {
       bytes += s[i];
     }
   }
-  return utf8_lossy(bytes);
+  return platform::utf8_lossy(bytes);
 }
 
 std::string_view content_type_for(std::string_view key) {
@@ -272,7 +225,7 @@ Response Server::serve(std::string_view path_and_query) const {
     r.body.assign(bytes->data(), bytes->size());
     return r;
   }
-  std::string text = utf8_lossy(*bytes);
+  std::string text = platform::utf8_lossy(*bytes);
   std::vector<std::uint64_t> script_nonces, style_nonces;
   fill_nonces(text, kScriptNonce, nonce_, script_nonces);
   fill_nonces(text, kStyleNonce, nonce_, style_nonces);

@@ -61,7 +61,6 @@ class Server {
 
 // Helpers the serving is built from.
 std::string percent_decode_lossy(std::string_view s);
-std::string utf8_lossy(std::string_view s);
 std::string_view content_type_for(std::string_view key);
 
 }  // namespace assets

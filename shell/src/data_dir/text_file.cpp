@@ -1,5 +1,7 @@
 #include "data_dir/text_file.h"
 
+#include "platform/utf8.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -49,14 +51,7 @@ bool is_white_space(char32_t cp) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    auto [cp, len] = decode_at(text, pos);
-    if (len == 0) return false;
-    pos += len;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view text) { return platform::is_valid_utf8(text); }
 
 std::string_view trim_whitespace(std::string_view text) {
   while (!text.empty()) {
