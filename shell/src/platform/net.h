@@ -16,7 +16,13 @@ class LoopbackListener {
   // Binds and listens on 127.0.0.1:port (0: a port the OS chooses).
   static Result<LoopbackListener> bind(std::uint16_t port);
   LoopbackListener(LoopbackListener&& o) noexcept : handle_(std::exchange(o.handle_, -1)) {}
-  LoopbackListener& operator=(LoopbackListener&& o) noexcept;
+  LoopbackListener& operator=(LoopbackListener&& o) noexcept {
+    if (this != &o) {
+      close();
+      handle_ = std::exchange(o.handle_, -1);
+    }
+    return *this;
+  }
   LoopbackListener(const LoopbackListener&) = delete;
   LoopbackListener& operator=(const LoopbackListener&) = delete;
   ~LoopbackListener() { close(); }

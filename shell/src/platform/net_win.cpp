@@ -49,13 +49,6 @@ Result<LoopbackListener> LoopbackListener::bind(std::uint16_t port) {
   return listener;
 }
 
-LoopbackListener& LoopbackListener::operator=(LoopbackListener&& o) noexcept {
-  if (this != &o) {
-    close();
-    handle_ = std::exchange(o.handle_, -1);
-  }
-  return *this;
-}
 
 Result<std::uint16_t> LoopbackListener::local_port() const {
   sockaddr_in a{};

@@ -68,7 +68,13 @@ class ReadPipe {
   ReadPipe() = default;
   explicit ReadPipe(std::intptr_t handle) : handle_(handle) {}
   ReadPipe(ReadPipe&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-  ReadPipe& operator=(ReadPipe&& other) noexcept;
+  ReadPipe& operator=(ReadPipe&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+  }
   ReadPipe(const ReadPipe&) = delete;
   ReadPipe& operator=(const ReadPipe&) = delete;
   ~ReadPipe() { close(); }

@@ -34,13 +34,6 @@ std::string os_error_text(int code) {
   return std::error_code(code, std::generic_category()).message() + " (os error " + std::to_string(code) + ")";
 }
 
-ReadPipe& ReadPipe::operator=(ReadPipe&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
 
 std::ptrdiff_t ReadPipe::read(char* buffer, std::size_t size) {
   for (;;) {

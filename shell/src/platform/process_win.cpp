@@ -169,13 +169,6 @@ std::optional<std::wstring> application_name(const std::filesystem::path& progra
 
 }  // namespace
 
-ReadPipe& ReadPipe::operator=(ReadPipe&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
 
 std::ptrdiff_t ReadPipe::read(char* buffer, std::size_t size) {
   DWORD got = 0;

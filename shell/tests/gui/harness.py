@@ -5,6 +5,7 @@ home and data folder, and a tray host of its own (a StatusNotifierWatcher),
 so tests see exactly what a desktop would.
 """
 
+import http.server
 import json
 import os
 import shutil
@@ -355,6 +356,33 @@ class App:
 
     def tray_item(self, timeout=20):
         return wait_until(lambda: list(self.session.tray.items), timeout, what="the tray item")[-1]
+
+
+class LoopbackServer:
+    """A small HTTP server on 127.0.0.1 whose GET answers come from `answer`:
+    a function of the request path returning (content type, body bytes)."""
+
+    def __init__(self, answer, path="/"):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                content_type, body = answer(self.path)
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}{path}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):

@@ -1,7 +1,6 @@
 """The interface's frame in the real window, with the stand-in as backend:
 splash, agreement, the shell, the backend dying and coming back, and the end."""
 
-import http.server
 import json
 import os
 import signal
@@ -11,7 +10,7 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import LoopbackServer, Session, page_logger_script, wait_for, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -24,40 +23,23 @@ SECRET_LINE = f"login failed for {SECRET_EMAIL} with password={SECRET_PASSWORD}"
 REDACTED_LINE = "login failed for [redacted] with password=[redacted]"
 
 
-class Director:
+class Director(LoopbackServer):
     """Hands the page its next steps: the page polls it over loopback HTTP."""
 
     def __init__(self):
         self.commands = []
         self.lock = threading.Lock()
-        director = self
 
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                start = int(self.path.rsplit("=", 1)[-1]) if "=" in self.path else 0
-                with director.lock:
-                    body = json.dumps(director.commands[start:]).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Access-Control-Allow-Origin", "*")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
+        def answer(path):
+            start = int(path.rsplit("=", 1)[-1]) if "=" in path else 0
+            with self.lock:
+                return "application/json", json.dumps(self.commands[start:]).encode()
 
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/next"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        super().__init__(answer, "/next")
 
     def send(self, *command):
         with self.lock:
             self.commands.append(list(command))
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
 
 
 # Logs what the window shows whenever it changes, and runs the director's

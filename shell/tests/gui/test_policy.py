@@ -1,15 +1,13 @@
 """The embedded pages under their content-security policy, and the capability
 that decides which commands a page may call, in the real web view."""
 
-import http.server
 import json
 import os
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import LoopbackServer, Session, page_logger_script, wait_for, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -20,29 +18,13 @@ def acl(command):
     return f"Command {command} not allowed by ACL"
 
 
-class ForeignSite:
+class ForeignSite(LoopbackServer):
     """A page of another origin, on the loopback interface."""
 
+    PAGE = b"<!doctype html><html><head><title>Elsewhere</title></head><body><p>elsewhere</p></body></html>"
+
     def __init__(self):
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                body = b"<!doctype html><html><head><title>Elsewhere</title></head><body><p>elsewhere</p></body></html>"
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/elsewhere"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        super().__init__(lambda path: ("text/html; charset=utf-8", self.PAGE), "/elsewhere")
 
 
 def install_url_handler(session):
