@@ -1,6 +1,5 @@
 #include "crash_reporter/crash_reporter.h"
 
-#include <curl/curl.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include "build_config.h"
 #include "data_dir/data_dir.h"
 #include "data_dir/text_file.h"
+#include "platform/http.h"
 
 namespace crash_reporter {
 namespace {
@@ -86,10 +86,6 @@ std::function<void()> during_report_seam() {
   return seams().during_report;
 }
 
-std::size_t discard_body(char*, std::size_t size, std::size_t count, void*) {
-  return size * count;
-}
-
 // A header value must not carry line breaks or other control characters.
 bool is_header_safe(const std::string& value) {
   for (unsigned char c : value) {
@@ -100,39 +96,17 @@ bool is_header_safe(const std::string& value) {
 
 // Posts the event; the failure's description, or none when it was accepted.
 std::optional<std::string> post_event(const std::string& device_id, const std::string& body) {
-  static std::once_flag curl_ready;
-  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (!is_header_safe(device_id)) return "device identifier is not a valid header value";
 
-  CURL* curl = curl_easy_init();
-  if (!curl) return "could not start the HTTP client";
-  std::string url = telemetry_origin() + "/v1/anon-event";
-  std::string device_header = "X-Tlm-Device: " + device_id;
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Content-Type: application/json");
-  headers = curl_slist_append(headers, device_header.c_str());
-  headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
-  char error[CURL_ERROR_SIZE] = {};
-
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kPostTimeoutMs);  // the whole exchange
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-
-  CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
-
-  if (rc != CURLE_OK) return error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
-  if (status >= 400) return "HTTP status " + std::to_string(status) + " for " + url;
+  platform::HttpPost request;
+  request.url = telemetry_origin() + "/v1/anon-event";
+  request.headers = {{"Content-Type", "application/json"}, {"X-Tlm-Device", device_id}};
+  request.body = body;
+  // One limit for the whole exchange, connecting included.
+  request.connect_timeout = request.timeout = std::chrono::milliseconds(kPostTimeoutMs);
+  const auto status = platform::http_post(request);
+  if (!status) return status.error();
+  if (*status >= 400) return "HTTP status " + std::to_string(*status) + " for " + request.url;
   return std::nullopt;
 }
 

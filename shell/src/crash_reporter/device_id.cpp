@@ -1,6 +1,5 @@
-#include <sodium.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -8,6 +7,7 @@
 #include "crash_reporter/crash_reporter.h"
 #include "data_dir/data_dir.h"
 #include "data_dir/text_file.h"
+#include "platform/random.h"
 
 namespace fs = std::filesystem;
 
@@ -19,10 +19,10 @@ constexpr std::size_t kMaxIdBytes = 64;
 }  // namespace
 
 std::string new_device_id() {
-  static const int sodium_ready = sodium_init();
-  (void)sodium_ready;  // randombytes_buf works either way
   unsigned char b[16];
-  randombytes_buf(b, sizeof b);
+  // The OS generator does not fail in practice; an identifier that is not
+  // random would be worse than stopping.
+  if (!platform::random_bytes(b, sizeof b)) std::abort();
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
   char out[37];

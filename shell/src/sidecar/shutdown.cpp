@@ -1,9 +1,8 @@
-#include <curl/curl.h>
-
 #include <mutex>
 
 #include "data_dir/data_dir.h"
 #include "data_dir/text_file.h"
+#include "platform/http.h"
 #include "sidecar/supervisor.h"
 
 namespace sidecar {
@@ -11,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kPollInterval = 100ms;
-constexpr long kRequestTimeoutMs = 2000;
+constexpr auto kRequestTimeout = 2000ms;
 
 // The backend's access key from .api_key in the base data directory.
 std::optional<std::string> read_api_key() {
@@ -26,47 +25,22 @@ std::optional<std::string> read_api_key() {
   return it->get<std::string>();
 }
 
-size_t discard_body(char*, size_t size, size_t count, void*) { return size * count; }
-
 struct PostOutcome {
-  long status = 0;    // when answered below 400
+  int status = 0;     // when answered below 400
   std::string error;  // otherwise
 };
 
 PostOutcome post_shutdown(const std::string& url, const std::string& key) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  platform::HttpPost request;
+  request.url = url;
+  request.headers = {{"X-API-Key", key}};
+  request.connect_timeout = request.timeout = kRequestTimeout;
+  request.use_proxy = false;  // loopback: never through a proxy
   PostOutcome out;
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    out.error = "could not create an HTTP client";
-    return out;
-  }
-  char errbuf[CURL_ERROR_SIZE] = {0};
-  const std::string header = "X-API-Key: " + key;
-  curl_slist* headers = curl_slist_append(nullptr, header.c_str());
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");  // loopback: never through a proxy
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kRequestTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-  const CURLcode rc = curl_easy_perform(curl);
-  if (rc != CURLE_OK) {
-    out.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-  } else {
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 400) out.status = status;
-    else out.error = "HTTP status " + std::to_string(status);
-  }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  const auto status = platform::http_post(request);
+  if (!status) out.error = status.error();
+  else if (*status < 400) out.status = *status;
+  else out.error = "HTTP status " + std::to_string(*status);
   return out;
 }
 
