@@ -7,10 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data_dir/text_file.h"
-
-#ifdef _WIN32
 #include "platform/paths.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -124,8 +121,8 @@ void migrate_legacy_data_dir() {
   const std::string error = ec ? ec.message() : std::string();
 #endif
   if (!error.empty()) {
-    std::string line = "[data-dir] legacy migration " + legacy->string() + " -> " +
-                       target->string() + " failed: " + error + "\n";
+    std::string line = "[data-dir] legacy migration " + platform::path_to_utf8(*legacy) + " -> " +
+                       platform::path_to_utf8(*target) + " failed: " + error + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }

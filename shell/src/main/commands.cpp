@@ -8,8 +8,6 @@
 #include <memory>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "crash_reporter/crash_reporter.h"
 #include "data_dir/data_dir.h"
 #include "main/exit.h"
@@ -93,9 +91,9 @@ std::vector<std::string> current_args() {
 // The program file by name, so that a copy replaced by an update starts the
 // new version (the running one's link then ends in " (deleted)").
 fs::path current_program() {
-  std::string exe = platform::current_exe().value_or(fs::path()).string();
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+  fs::path::string_type exe = platform::current_exe().value_or(fs::path()).native();
+  const fs::path::string_type deleted = fs::path(" (deleted)").native();
+  if (exe.ends_with(deleted)) exe.resize(exe.size() - deleted.size());
   return exe;
 }
 
@@ -182,7 +180,7 @@ CommandServices default_command_services() {
   s.exit_application = [](const desktop::AppPtr& app) { shell::exit_application(app); };
   s.end_process = [](int code) {
     std::fflush(nullptr);
-    ::_exit(code);
+    std::_Exit(code);
   };
   return s;
 }

@@ -1,8 +1,7 @@
 #include "main/exit.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 
 #include "sidecar/sidecar.h"
 
@@ -12,7 +11,7 @@ void exit_application(const desktop::AppPtr& app) {
   if (app->request_exit(0)) return;
   app->cleanup_before_exit();
   std::fflush(nullptr);
-  _exit(0);
+  std::_Exit(0);
 }
 
 void on_window_event(const desktop::AppPtr& app, desktop::Window& window,

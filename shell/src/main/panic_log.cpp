@@ -1,8 +1,5 @@
 #include "main/panic_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +7,7 @@
 #include <utility>
 
 #include "data_dir/data_dir.h"
+#include "platform/file.h"
 
 namespace fs = std::filesystem;
 
@@ -31,22 +29,11 @@ bool append_record(const runtime::PanicInfo& info) {
   std::error_code ec;
   fs::create_directories(logs, ec);
   fs::path file = logs / "shell_panic.log";
-  // Append-only; on this platform others may read, write and delete the file
-  // while it is open.
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  auto out = platform::AppendFile::open(file);
+  if (!out) return false;
   std::string record = format_panic_record(info, std::chrono::system_clock::now(),
                                            runtime::capture_backtrace());
-  const char* data = record.data();
-  std::size_t left = record.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a failed write leaves what was written
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  out->write_all(record);  // a failed write leaves what was written
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "data_dir/data_dir.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/utf8.h"
 #include "sidecar/supervisor.h"
 
@@ -102,7 +103,7 @@ std::uint64_t unix_ms_now() {
 }  // namespace
 
 std::optional<fs::path> backend_log_path() {
-  if (const char* v = std::getenv("CORVANE_SIDECAR_LOG")) return fs::path(v);
+  if (const auto v = platform::env_utf8("CORVANE_SIDECAR_LOG")) return platform::path_from_utf8(*v);
   if (const auto data = data_dir::resolve_data_dir()) return *data / "logs" / "sidecar.log";
   return std::nullopt;
 }
@@ -126,7 +127,7 @@ void start_backend_log(platform::Child& child) {
                       std::to_string(unix_ms_now()) + ") =====\n");
       log = std::make_shared<SharedLog>(std::move(*file));
     } else {
-      say(Stream::Err, "[sidecar] could not open sidecar log " + path->string() + ": " + file.error());
+      say(Stream::Err, "[sidecar] could not open sidecar log " + platform::path_to_utf8(*path) + ": " + file.error());
     }
   }
   // Without a log the pumps still drain both pipes.

@@ -17,7 +17,7 @@ namespace sidecar {
 
 namespace {
 
-std::string path_text(const fs::path& p) { return platform::utf8_lossy(p.string()); }
+std::string path_text(const fs::path& p) { return platform::path_to_utf8(p); }
 
 desktop::Json optional_text(const std::optional<std::string>& v) {
   return v ? desktop::Json(*v) : desktop::Json(nullptr);

@@ -4,6 +4,7 @@
 #include "build_config.h"
 #include "data_dir/data_dir.h"
 #include "platform/net.h"
+#include "platform/paths.h"
 #include "sidecar/supervisor.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +82,7 @@ std::optional<fs::path> find_backend_binary(const fs::path& folder) {
 std::optional<fs::path> find_packaged_backend(const std::optional<fs::path>& resource_dir,
                                               const std::optional<fs::path>& exe_folder) {
   if (const auto bin = platform::env_utf8("CORVANE_SIDECAR_BIN")) {
-    const fs::path p(*bin);
+    const fs::path p = platform::path_from_utf8(*bin);
     if (is_regular(p)) return p;
     if (is_folder(p)) {
       if (auto found = find_backend_binary(p)) return found;
@@ -103,7 +104,7 @@ std::optional<fs::path> find_packaged_backend(const std::optional<fs::path>& res
 std::optional<fs::path> find_backend_folder(const std::optional<fs::path>& exe_folder,
                                             const std::optional<fs::path>& cwd) {
   if (const auto env = platform::env_utf8("BACKEND_PATH")) {
-    if (is_folder(*env)) return fs::path(*env);
+    if (const fs::path p = platform::path_from_utf8(*env); is_folder(p)) return p;
   }
   for (const auto& start : {exe_folder, cwd}) {
     if (!start) continue;
@@ -151,7 +152,7 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
 
   // 3./4. Packaged backend.
   if (const auto bin = find_packaged_backend(resource_dir, exe_folder)) {
-    say(Stream::Err, "[sidecar] launching bundled sidecar at " + bin->string());
+    say(Stream::Err, "[sidecar] launching bundled sidecar at " + platform::path_to_utf8(*bin));
     platform::LaunchSpec spec;
     spec.program = *bin;
     spec.args = {"--port", port_text, "--host", "127.0.0.1"};
@@ -177,7 +178,7 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
       fail_launch(app, "no bundled sidecar and could not locate BACKEND/ directory");
       return;
     }
-    say(Stream::Err, "[sidecar] dev mode — using BACKEND at " + folder->string());
+    say(Stream::Err, "[sidecar] dev mode — using BACKEND at " + platform::path_to_utf8(*folder));
     std::string error;
     for (const char* interpreter : {"python3", "python"}) {
       platform::LaunchSpec spec;

@@ -33,7 +33,7 @@ int sweep_stale_extractions_in(const fs::path& root, std::chrono::system_clock::
     if (ec) break;
     const fs::path path = it->path();
     std::error_code entry_ec;
-    if (!is_extraction_name(path.filename().string()) || !fs::is_directory(path, entry_ec)) continue;
+    if (!is_extraction_name(platform::path_to_utf8(path.filename())) || !fs::is_directory(path, entry_ec)) continue;
     const auto modified = fs::last_write_time(path, entry_ec);
     if (entry_ec) continue;
     const auto modified_sys = std::chrono::file_clock::to_sys(modified);
@@ -49,7 +49,7 @@ void run_stale_extraction_sweep() {
   const fs::path root = sweep_root();
   const int count = sweep_stale_extractions_in(root, now);
   if (count > 0)
-    say(Stream::Out, "[sidecar] swept " + std::to_string(count) + " stale extraction dir(s) from " + root.string());
+    say(Stream::Out, "[sidecar] swept " + std::to_string(count) + " stale extraction dir(s) from " + platform::path_to_utf8(root));
 }
 
 }  // namespace sidecar
