@@ -62,10 +62,16 @@ endif()
 # A module of src/: its portable and *_win.cpp sources; its *_win_test.cpp
 # tests and the PORTABLE_TESTS named (the others assume POSIX).
 function(corvane_windows_module name)
-  cmake_parse_arguments(M "" "" "LINKS;TEST_LINKS;PORTABLE_TESTS" ${ARGN})
-  set(dir ${CORVANE_SRC_DIR}/${name})
+  cmake_parse_arguments(M "" "DIR" "LINKS;TEST_LINKS;PORTABLE_TESTS;EXCLUDE" ${ARGN})
+  if(NOT M_DIR)
+    set(M_DIR ${name})
+  endif()
+  set(dir ${CORVANE_SRC_DIR}/${M_DIR})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_(test|fuzz|bench|linux|posix)\\.cpp$")
+  foreach(ex IN LISTS M_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "/${ex}$")
+  endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_win_test.cpp)
   foreach(t IN LISTS M_PORTABLE_TESTS)
     list(APPEND tests ${dir}/${t})
@@ -82,8 +88,18 @@ function(corvane_windows_module name)
 endfunction()
 
 corvane_windows_module(platform LINKS corvane_runtime corvane_config)
-target_link_libraries(corvane_platform PUBLIC advapi32 ws2_32 winhttp bcrypt ntdll)
+target_link_libraries(corvane_platform PUBLIC advapi32 shell32 ws2_32 winhttp bcrypt ntdll)
 corvane_windows_module(data_dir LINKS corvane_runtime corvane_config corvane_platform)
+corvane_windows_module(crash_reporter LINKS corvane_runtime corvane_data_dir corvane_platform
+  PORTABLE_TESTS crash_reporter_test.cpp)
+corvane_windows_module(sidecar LINKS corvane_runtime corvane_platform corvane_data_dir corvane_desktop_api
+  PORTABLE_TESTS redact_test.cpp diagnostics_test.cpp)
+# The shell's commands, exit path and panic log; the program itself (window,
+# tray, embedded interface) belongs to the desktop layer, not built here.
+corvane_windows_module(main_lib DIR main
+  LINKS corvane_runtime corvane_platform corvane_data_dir corvane_crash_reporter corvane_sidecar corvane_desktop_api
+  EXCLUDE main.cpp plugins.cpp setup.cpp context.cpp launch_args.cpp
+  PORTABLE_TESTS commands_test.cpp panic_log_test.cpp)
 
 if(CORVANE_TESTS)
   add_subdirectory(${CORVANE_WIN_TESTS_DIR} ${CMAKE_BINARY_DIR}/tests/windows)

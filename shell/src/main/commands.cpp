@@ -100,7 +100,7 @@ fs::path current_program() {
 void restart_app(const CommandServices& s, const desktop::AppPtr& app,
                  const desktop::ResponderPtr& responder) {
   s.shutdown_backend();
-  ::setenv("CORVANE_SHOW_WINDOW", "1", 1);
+  platform::set_env_utf8("CORVANE_SHOW_WINDOW", "1");
   // The new copy must become the primary instance, not hand over to us.
   app->release_single_instance();
   auto started = s.spawn_detached(current_program(), current_args());
@@ -128,22 +128,9 @@ std::variant<std::optional<std::string>, ApiKeyError> read_api_key(const fs::pat
   std::error_code ec;
   if (!fs::exists(fs::status(file, ec)) || ec) return std::optional<std::string>();
 
-  std::string text;
-  {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!f) return ApiKeyError{"read " + shown + ": " + platform::os_error_text(errno)};
-    char buf[4096];
-    for (;;) {
-      const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-      text.append(buf, n);
-      if (n < sizeof buf) {
-        if (std::ferror(f.get())) {
-          return ApiKeyError{"read " + shown + ": " + platform::os_error_text(errno ? errno : EIO)};
-        }
-        if (std::feof(f.get())) break;
-      }
-    }
-  }
+  const auto read = platform::read_file_shared(file);
+  if (!read) return ApiKeyError{"read " + shown + ": " + read.error()};
+  const std::string& text = *read;
   if (!platform::is_valid_utf8(text)) {
     return ApiKeyError{"read " + shown + ": stream did not contain valid UTF-8"};
   }

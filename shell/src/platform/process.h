@@ -175,4 +175,7 @@ std::optional<std::string> env_utf8(const char* name);
 // Whether the variable is set at all (any value, also empty or not UTF-8).
 bool env_present(const char* name);
 
+// Sets a variable of our own environment (and so of children started later).
+bool set_env_utf8(const char* name, const std::string& value);
+
 }  // namespace platform

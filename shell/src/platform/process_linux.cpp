@@ -694,6 +694,8 @@ std::optional<std::string> env_utf8(const char* name) {
 
 bool env_present(const char* name) { return std::getenv(name) != nullptr; }
 
+bool set_env_utf8(const char* name, const std::string& value) { return ::setenv(name, value.c_str(), 1) == 0; }
+
 }  // namespace platform
 
 #endif  // __linux__

@@ -226,6 +226,16 @@ Result<std::optional<std::int32_t>> Child::try_wait() {
   return std::optional<std::int32_t>(impl_->exit_code);
 }
 
+Result<std::optional<std::int32_t>> Child::wait_for(std::chrono::milliseconds timeout) {
+  impl_->run();
+  if (!impl_->exit_code) {
+    const auto ms = static_cast<DWORD>(std::clamp<std::int64_t>(timeout.count(), 0, INFINITE - 1));
+    if (WaitForSingleObject(impl_->process.get(), ms) == WAIT_FAILED)
+      return Result<std::optional<std::int32_t>>::failure(win32::last_error_text());
+  }
+  return try_wait();
+}
+
 Result<std::int32_t> Child::wait() {
   impl_->run();
   if (WaitForSingleObject(impl_->process.get(), INFINITE) == WAIT_FAILED)
@@ -394,5 +404,9 @@ std::optional<std::string> env_utf8(const char* name) {
 }
 
 bool env_present(const char* name) { return env_wide(name).has_value(); }
+
+bool set_env_utf8(const char* name, const std::string& value) {
+  return SetEnvironmentVariableW(win32::widen(name).c_str(), win32::widen(value).c_str()) != 0;
+}
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -30,10 +31,7 @@ std::chrono::seconds choose_budget() {
     fs::create_directories(*data, ec);
     // Written before the wait, so the next launch gets the short budget
     // whatever this one's outcome.
-    if (std::FILE* f = std::fopen((*data / ".boot-version").c_str(), "wb")) {
-      std::fwrite(version.data(), 1, version.size(), f);
-      std::fclose(f);
-    }
+    std::ofstream(*data / ".boot-version", std::ios::binary | std::ios::trunc) << version;
   }
   say(Stream::Out, "[sidecar] first launch for this version — allowing " +
                        std::to_string(t.new_version_budget.count()) + "s to boot");

@@ -3,11 +3,15 @@
 // answers. Listens on 127.0.0.1 only.
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +28,38 @@
 #include <vector>
 
 namespace testing_support {
+
+namespace recorder_socket {
+#ifdef _WIN32
+using Handle = SOCKET;
+inline constexpr Handle kInvalid = INVALID_SOCKET;
+inline Handle open_tcp() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+}
+inline Handle accept_one(Handle listener) { return ::accept(listener, nullptr, nullptr); }
+inline void close(Handle h) { ::closesocket(h); }
+inline int poll_in(Handle h, int ms) {
+  WSAPOLLFD p{h, POLLRDNORM, 0};
+  return ::WSAPoll(&p, 1, ms);
+}
+inline constexpr int kSendFlags = 0;
+#else
+using Handle = int;
+inline constexpr Handle kInvalid = -1;
+inline Handle open_tcp() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+inline Handle accept_one(Handle listener) { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
+inline void close(Handle h) { ::close(h); }
+inline int poll_in(Handle h, int ms) {
+  pollfd p{h, POLLIN, 0};
+  return ::poll(&p, 1, ms);
+}
+inline constexpr int kSendFlags = MSG_NOSIGNAL;
+#endif
+}  // namespace recorder_socket
 
 class HttpRecorder {
  public:
@@ -49,18 +85,22 @@ class HttpRecorder {
   };
 
   explicit HttpRecorder(Mode mode = Mode::Answer, int status = 204) : mode_(mode), status_(status) {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0) throw std::runtime_error("socket");
+    listen_fd_ = recorder_socket::open_tcp();
+    if (listen_fd_ == recorder_socket::kInvalid) throw std::runtime_error("socket");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listen_fd_, 16) != 0) {
-      ::close(listen_fd_);
+      recorder_socket::close(listen_fd_);
       throw std::runtime_error("bind/listen");
     }
+#ifdef _WIN32
+    int len = sizeof addr;
+#else
     socklen_t len = sizeof addr;
+#endif
     ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
     acceptor_ = std::thread([this] { accept_loop(); });
@@ -76,7 +116,7 @@ class HttpRecorder {
       workers.swap(workers_);
     }
     for (auto& w : workers) w.join();
-    ::close(listen_fd_);
+    recorder_socket::close(listen_fd_);
   }
 
   HttpRecorder(const HttpRecorder&) = delete;
@@ -112,10 +152,9 @@ class HttpRecorder {
   }
 
   // Waits for input on fd, checking the stop flag every 20 ms.
-  bool wait_readable(int fd) {
+  bool wait_readable(recorder_socket::Handle fd) {
     while (!stop_) {
-      pollfd p{fd, POLLIN, 0};
-      int r = ::poll(&p, 1, 20);
+      int r = recorder_socket::poll_in(fd, 20);
       if (r > 0) return true;
       if (r < 0 && errno != EINTR) return false;
     }
@@ -124,17 +163,17 @@ class HttpRecorder {
 
   void accept_loop() {
     while (wait_readable(listen_fd_)) {
-      int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
+      recorder_socket::Handle fd = recorder_socket::accept_one(listen_fd_);
+      if (fd == recorder_socket::kInvalid) continue;
       std::lock_guard lock(mu_);
       workers_.emplace_back([this, fd] {
         serve(fd);
-        ::close(fd);
+        recorder_socket::close(fd);
       });
     }
   }
 
-  void serve(int fd) {
+  void serve(recorder_socket::Handle fd) {
     std::string data;
     char buf[8192];
     std::size_t header_end = std::string::npos;
@@ -151,7 +190,7 @@ class HttpRecorder {
       }
       if (header_end != std::string::npos && data.size() >= header_end + 4 + content_length) break;
       if (!wait_readable(fd)) return;
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      const auto n = ::recv(fd, buf, sizeof buf, 0);
       if (n <= 0) return;
       data.append(buf, static_cast<std::size_t>(n));
     }
@@ -174,7 +213,7 @@ class HttpRecorder {
     }
     std::string answer = "HTTP/1.1 " + std::to_string(status_) +
                          " Test\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    ::send(fd, answer.data(), static_cast<int>(answer.size()), recorder_socket::kSendFlags);
   }
 
   static void parse_head(const std::string& head, Request& req) {
@@ -201,7 +240,7 @@ class HttpRecorder {
 
   Mode mode_;
   int status_;
-  int listen_fd_ = -1;
+  recorder_socket::Handle listen_fd_ = recorder_socket::kInvalid;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   mutable std::mutex mu_;
