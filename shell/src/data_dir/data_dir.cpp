@@ -88,11 +88,7 @@ std::optional<fs::path> resolve_data_dir() {
   return account_data_dir(*base);
 }
 
-bool path_exists(const fs::path& path) {
-  std::error_code ec;
-  bool exists = fs::exists(path, ec);
-  return exists && !ec;
-}
+bool path_exists(const fs::path& path) { return platform::exists(path); }
 
 std::optional<fs::path> legacy_data_dir() {
   if (auto v = env_var("LOCALAPPDATA")) return utf8_path(*v) / "Quillstead";

@@ -125,8 +125,7 @@ void exit_app(const CommandServices& s, const desktop::AppPtr& app,
 std::variant<std::optional<std::string>, ApiKeyError> read_api_key(const fs::path& base) {
   const fs::path file = base / ".api_key";
   const std::string shown = path_text(file);
-  std::error_code ec;
-  if (!fs::exists(fs::status(file, ec)) || ec) return std::optional<std::string>();
+  if (!platform::exists(file)) return std::optional<std::string>();
 
   const auto read = platform::read_file_shared(file);
   if (!read) return ApiKeyError{"read " + shown + ": " + read.error()};

@@ -22,6 +22,9 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // \\?\C:\dir\name, or \\?\UNC\server\share\dir\name.
 Result<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 
+// True when something exists at the path (links and junctions followed).
+bool exists(const std::filesystem::path& path);
+
 // True when the path names a folder (links and junctions followed).
 bool is_directory(const std::filesystem::path& path);
 

@@ -22,6 +22,11 @@ Result<fs::path> canonical_path(const fs::path& path) {
   return p;
 }
 
+bool exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
 bool is_directory(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);

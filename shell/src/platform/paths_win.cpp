@@ -114,6 +114,13 @@ Result<fs::path> canonical_path(const fs::path& path) {
   return fs::path(buf);
 }
 
+bool exists(const fs::path& path) {
+  const HANDLE h = open_for_metadata(api_path(path), true);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
 bool is_directory(const fs::path& path) {
   const DWORD attrs = GetFileAttributesW(api_path(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;

@@ -84,7 +84,7 @@ TEST(WinPaths, CanonicalFollowsJunctions) {
   EXPECT_EQ(r->native(), canonical_dir(dir) + L"\\real\\inner");
 }
 
-TEST(WinPaths, IsDirectoryFollowsJunctionsAndTakesTheExtendedForm) {
+TEST(WinPaths, ExistsAndIsDirectoryFollowJunctionsAndTakeTheExtendedForm) {
   TempDir dir;
   win_test::make_dirs(dir.path() / "real");
   win_test::make_dirs(dir.path() / "gone");
@@ -94,17 +94,20 @@ TEST(WinPaths, IsDirectoryFollowsJunctionsAndTakesTheExtendedForm) {
   ASSERT_TRUE(RemoveDirectoryW((dir.path() / "gone").c_str()));
   const struct {
     fs::path p;
-    bool dir;
+    bool exists, dir;
   } cases[] = {
-      {dir.path() / "real", true},
-      {fs::path(canonical_dir(dir) + L"\\real"), true},
-      {dir.path() / "link", true},
-      {dir.path() / "dangling", false},
-      {dir.path() / "file", false},
-      {fs::path(canonical_dir(dir) + L"\\file"), false},
-      {dir.path() / "missing", false},
+      {dir.path() / "real", true, true},
+      {fs::path(canonical_dir(dir) + L"\\real"), true, true},
+      {dir.path() / "link", true, true},
+      {dir.path() / "dangling", false, false},
+      {dir.path() / "file", true, false},
+      {fs::path(canonical_dir(dir) + L"\\file"), true, false},
+      {dir.path() / "missing", false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::is_directory(c.p), c.dir) << narrow(c.p.native());
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::exists(c.p), c.exists) << narrow(c.p.native());
+    EXPECT_EQ(platform::is_directory(c.p), c.dir) << narrow(c.p.native());
+  }
 }
 
 TEST(WinPaths, LongPathsWorkEndToEnd) {
@@ -115,8 +118,10 @@ TEST(WinPaths, LongPathsWorkEndToEnd) {
   ASSERT_GT(file.native().size(), 360u);
   win_test::make_dirs(deep);
 
+  EXPECT_FALSE(platform::exists(file));
   auto log = platform::AppendFile::open(file);
   ASSERT_TRUE(log) << log.error();
+  EXPECT_TRUE(platform::exists(file));
   EXPECT_TRUE(log->write_all("first\n"));
   auto read = platform::read_file_shared(file);
   ASSERT_TRUE(read) << read.error();

@@ -121,8 +121,7 @@ BackendDiagnostics build_backend_diagnostics(const std::optional<fs::path>& log_
   d.log_path = path_text(*log_path);
   if (auto parent = path_parent(*log_path)) d.log_dir = path_text(*parent);
 
-  std::error_code ec;
-  if (!fs::exists(fs::status(*log_path, ec)) || ec) return d;
+  if (!platform::exists(*log_path)) return d;
 
   // Shared with the pumps appending to it and a rotation renaming it.
   auto read = platform::read_file_shared(*log_path);
