@@ -103,6 +103,7 @@ corvane_windows_module(main_lib DIR main
 
 if(CORVANE_TESTS)
   add_subdirectory(${CORVANE_WIN_TESTS_DIR} ${CMAKE_BINARY_DIR}/tests/windows)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/panic ${CMAKE_BINARY_DIR}/tests/panic)
 endif()
 
 # The executable's Windows resources, compiled with windres.

@@ -1,19 +1,15 @@
 // Real panics of the probe program against a loopback server that records
 // the crash events.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,12 +17,13 @@
 #include <nlohmann/json.hpp>
 
 #include "panic/http_recorder.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "support/testing.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::EnvGuard;
 using testing_support::HttpRecorder;
 using testing_support::read_file;
 using testing_support::TempDir;
@@ -34,81 +31,72 @@ using testing_support::write_file;
 
 namespace {
 
+#ifdef _WIN32
+const std::string kOs = "windows";
+#else
+const std::string kOs = "linux";
+#endif
+
 // Variables the probe must not inherit from whoever runs the tests.
 const std::vector<std::string> kControlled = {
     "CORVANE_DATA_DIR", "QUILLSTEAD_DATA_DIR", "APPDATA",     "USERPROFILE", "LOCALAPPDATA",
     "XDG_DATA_HOME",    "HOME",                "CORVANE_BETA_TELEMETRY",    "http_proxy",
     "HTTP_PROXY",       "https_proxy",         "HTTPS_PROXY", "all_proxy",   "ALL_PROXY"};
 
+// The probe program: PANIC_PROBE_BIN, else beside this test program.
+fs::path probe_program() {
+  if (const auto bin = platform::env_utf8("PANIC_PROBE_BIN")) return platform::path_from_utf8(*bin);
+  const auto self = platform::current_exe();
+  if (!self) throw std::runtime_error("PANIC_PROBE_BIN is not set");
+  return self->parent_path() / ("panic_probe" + self->extension().string());
+}
+
+// The probe started with `args` and `env` on top of ours (without the
+// controlled variables); its output streams collected as they arrive.
 class Probe {
  public:
   Probe(const fs::path& scratch, const std::vector<std::string>& args,
         const std::map<std::string, std::string>& env)
-      : out_(scratch / "probe.out"), err_(scratch / "probe.err") {
-    const char* bin = std::getenv("PANIC_PROBE_BIN");
-    if (!bin) throw std::runtime_error("PANIC_PROBE_BIN is not set");
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      std::string name = entry.substr(0, entry.find('='));
-      bool controlled = false;
-      for (const auto& c : kControlled) controlled |= (c == name);
-      if (!controlled) env_strings.push_back(entry);
-    }
-    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_strings = {bin};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      : go_(scratch / "probe.go") {
+    EnvGuard own_env;  // the child inherits ours at start
+    for (const auto& name : kControlled) own_env.unset(name);
+    platform::LaunchSpec spec;
+    spec.program = probe_program();
+    spec.args = args;
+    spec.env.assign(env.begin(), env.end());
+    spec.env.emplace_back("PANIC_PROBE_GO_FILE", platform::path_to_utf8(go_));
     started_ = std::chrono::steady_clock::now();
-    int rc = posix_spawn(&pid_, bin, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[0]);
-    stdin_fd_ = pipe_fds[1];
-    if (rc != 0) throw std::runtime_error("posix_spawn failed");
+    auto child = platform::spawn(spec);
+    if (!child) throw std::runtime_error("could not start the probe: " + child.error());
+    child_.emplace(std::move(*child));
+    out_pipe_ = std::move(*child_->stdout_pipe);
+    err_pipe_ = std::move(*child_->stderr_pipe);
+    out_reader_ = drain(out_pipe_, out_);
+    err_reader_ = drain(err_pipe_, err_);
   }
 
   ~Probe() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+    if (child_) {
+      child_->kill(1);
+      child_->wait();
     }
-    if (stdin_fd_ >= 0) ::close(stdin_fd_);
+    if (out_reader_.joinable()) out_reader_.join();
+    if (err_reader_.joinable()) err_reader_.join();
   }
 
-  void send_line() {
-    ssize_t n = ::write(stdin_fd_, "go\n", 3);
-    ASSERT_EQ(n, 3);
-  }
+  // Lets the probe's waiting thread go on.
+  void go() { write_file(go_, "go\n"); }
 
-  // The exit code (128 + signal when killed); kills the probe after 60 s.
+  // The exit code; kills the probe after 60 s.
   int wait() {
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    pid_ = -1;
+    auto status = child_->wait_for(60s);
+    if (!status || !status->has_value()) child_->kill(1);
+    const auto code = child_->wait();
     elapsed_ = std::chrono::steady_clock::now() - started_;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    child_.reset();
+    out_reader_.join();
+    err_reader_.join();
+    return code ? *code : -1;
   }
 
   // Waits until standard error holds `text`; false after 30 s.
@@ -121,14 +109,33 @@ class Probe {
     return false;
   }
 
-  std::string out() const { return read_file(out_); }
-  std::string err() const { return read_file(err_); }
+  std::string out() const {
+    std::lock_guard lock(mu_);
+    return out_;
+  }
+  std::string err() const {
+    std::lock_guard lock(mu_);
+    return err_;
+  }
   std::chrono::steady_clock::duration elapsed() const { return elapsed_; }
 
  private:
-  fs::path out_, err_;
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
+  std::thread drain(platform::ReadPipe& pipe, std::string& into) {
+    return std::thread([this, &pipe, &into] {
+      char buf[4096];
+      for (std::ptrdiff_t n; (n = pipe.read(buf, sizeof buf)) > 0;) {
+        std::lock_guard lock(mu_);
+        into.append(buf, static_cast<std::size_t>(n));
+      }
+    });
+  }
+
+  fs::path go_;
+  std::optional<platform::Child> child_;
+  mutable std::mutex mu_;
+  std::string out_, err_;
+  platform::ReadPipe out_pipe_, err_pipe_;
+  std::thread out_reader_, err_reader_;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::duration elapsed_{};
 };
@@ -169,7 +176,7 @@ struct PanicE2E : ::testing::Test {
   fs::path data = scratch / "data";
   fs::path log() const { return data / "logs" / "shell_panic.log"; }
   std::map<std::string, std::string> env_with_consent() {
-    return {{"CORVANE_DATA_DIR", data.string()}, {"CORVANE_BETA_TELEMETRY", "1"}};
+    return {{"CORVANE_DATA_DIR", platform::path_to_utf8(data)}, {"CORVANE_BETA_TELEMETRY", "1"}};
   }
 };
 
@@ -215,7 +222,7 @@ TEST_F(PanicE2E, TwoPanicsGiveTwoRecordsAndTwoEvents) {
     EXPECT_EQ(event["device_id"], device_id);
     EXPECT_EQ(event["event_type"], "crash");
     EXPECT_EQ(event["severity"], "fatal");
-    EXPECT_EQ(event["os"], "linux");
+    EXPECT_EQ(event["os"], kOs);
     messages.push_back(event["message"]);
   }
   EXPECT_TRUE(std::regex_match(messages[0], std::regex(R"(panicked at .*panic_probe\.cpp:[0-9]+:[0-9]+:\nfirst panic)")))
@@ -235,7 +242,7 @@ TEST_F(PanicE2E, SecondPanicDuringReportSkipsOnlyItsReport) {
   EXPECT_EQ(records[0].message, "first panic");
   EXPECT_EQ(probe.err().find("first panic"), std::string::npos);
 
-  probe.send_line();
+  probe.go();
   ASSERT_TRUE(probe.wait_for_stderr("panicked at "));
   EXPECT_NE(probe.err().find("thread 'second' panicked at "), std::string::npos);
   records = parse_log(read_file(log()));

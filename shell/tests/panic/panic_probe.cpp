@@ -7,15 +7,18 @@
 //        worker      a panic on a worker thread, which is joined (exit 0)
 //        exception   exceptions escape two worker threads (exit 0)
 //        twice       a worker panics, then the main thread (exit code 101)
-//        concurrent  a worker panics; another panics once a line arrives on
-//                    standard input (exit 0)
+//        concurrent  a worker panics; another panics once the file named by
+//                    PANIC_PROBE_GO_FILE exists (exit 0)
+#include <chrono>
 #include <cstdio>
-#include <iostream>
+#include <thread>
 #include <stdexcept>
 #include <string>
 
 #include "crash_reporter/crash_reporter.h"
 #include "main/panic_log.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "runtime/panic.h"
 
 namespace {
@@ -64,8 +67,9 @@ int main(int argc, char** argv) {
   if (mode == "concurrent") {
     auto first = runtime::spawn_thread("first", [] { runtime::panic("first panic"); });
     auto second = runtime::spawn_thread("second", [] {
-      std::string line;
-      std::getline(std::cin, line);
+      const auto go = platform::env_utf8("PANIC_PROBE_GO_FILE");
+      while (go && !platform::exists(platform::path_from_utf8(*go)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       runtime::panic("second panic");
     });
     bool second_ok = second.join();
