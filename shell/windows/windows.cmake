@@ -2,8 +2,8 @@
 # non-GUI core, its unit tests, the Windows integration tests and the console
 # test program with the executable's resources. Never the GTK/WebKit layer.
 #
-# Left out until they build without Linux-only libraries: runtime (POSIX
-# backtraces), crash_reporter, sidecar, capability, updater (libcurl,
+# Left out until they build without Linux-only libraries:
+# crash_reporter, sidecar, capability, updater (libcurl,
 # libsodium), assets (brotli, gumbo) and main (links all of them).
 
 set(CORVANE_GUI OFF CACHE BOOL "Build the desktop program (GTK/WebKitGTK)" FORCE)
@@ -46,10 +46,6 @@ add_library(corvane_desktop_api INTERFACE)
 target_include_directories(corvane_desktop_api INTERFACE ${CORVANE_SRC_DIR})
 target_link_libraries(corvane_desktop_api INTERFACE corvane_config)
 
-# The panic runtime is POSIX-only so far; modules that name it get nothing.
-add_library(corvane_runtime INTERFACE)
-target_link_libraries(corvane_runtime INTERFACE corvane_config)
-
 if(CORVANE_TESTS)
   # The shared test helpers; they call setenv/unsetenv, which the Windows C
   # runtime spells differently.
@@ -87,6 +83,7 @@ function(corvane_windows_module name)
   endif()
 endfunction()
 
+corvane_windows_module(runtime LINKS corvane_config dbghelp PORTABLE_TESTS panic_test.cpp)
 corvane_windows_module(platform LINKS corvane_runtime corvane_config)
 target_link_libraries(corvane_platform PUBLIC advapi32 shell32 ws2_32 winhttp bcrypt ntdll)
 corvane_windows_module(data_dir LINKS corvane_runtime corvane_config corvane_platform)

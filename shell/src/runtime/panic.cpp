@@ -1,20 +1,16 @@
 #include "runtime/panic.h"
 
+#if !defined(_WIN32)
 #include <cxxabi.h>
-#include <execinfo.h>
-#include <limits.h>
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#endif
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <utility>
+
+#include "runtime/panic_os.h"
 
 namespace runtime {
 namespace {
@@ -31,8 +27,6 @@ PanicHook& current_hook() {
 }
 
 thread_local std::optional<std::string> t_thread_name;
-
-bool is_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
 void write_stderr(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -53,23 +47,6 @@ void report_escaped_exception(std::exception_ptr error, std::source_location whe
   } catch (...) {
   }
   run_panic_hooks(info);
-}
-
-// "name(mangled+0x1f) [0x...]" -> "name(demangled+0x1f) [0x...]"
-std::string demangle_frame(const char* symbol) {
-  std::string line = symbol ? symbol : "<unknown>";
-  auto open = line.find('(');
-  if (open == std::string::npos) return line;
-  auto end = line.find_first_of("+)", open);
-  if (end == std::string::npos || end == open + 1) return line;
-  std::string mangled = line.substr(open + 1, end - open - 1);
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
-  if (status == 0 && demangled) {
-    line.replace(open + 1, mangled.size(), demangled);
-  }
-  std::free(demangled);
-  return line;
 }
 
 }  // namespace
@@ -127,8 +104,10 @@ bool run_guarded(const std::function<void()>& body) {
     return true;
   } catch (const PanicUnwind&) {
     return false;
+#if !defined(_WIN32)
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must go on unwinding
+#endif
   } catch (...) {
     report_escaped_exception(std::current_exception(), std::source_location::current());
     return false;
@@ -137,43 +116,14 @@ bool run_guarded(const std::function<void()>& body) {
 
 std::string current_thread_name() {
   if (t_thread_name) return *t_thread_name;
-  if (is_main_thread()) return "main";
+  if (os::is_main_thread()) return "main";
   return "<unnamed>";
 }
 
-std::string capture_backtrace(std::size_t skip) {
-  constexpr int kMaxFrames = 128;
-  void* frames[kMaxFrames];
-  int count = ::backtrace(frames, kMaxFrames);
-  char** symbols = ::backtrace_symbols(frames, count);
-  std::string out;
-  // Frames up to this function's own (sanitizers may add one above it).
-  std::size_t own = 0;
-  for (int i = 0; symbols && i < std::min(count, 4); ++i) {
-    if (std::strstr(symbols[i], "capture_backtrace")) own = static_cast<std::size_t>(i);
-  }
-  std::size_t first = std::min<std::size_t>(own + 1 + skip, static_cast<std::size_t>(count));
-  for (std::size_t i = first; i < static_cast<std::size_t>(count); ++i) {
-    char index[24];
-    std::snprintf(index, sizeof index, "%4zu: ", i - first);
-    out += index;
-    if (symbols) {
-      out += demangle_frame(symbols[i]);
-    } else {
-      char addr[32];
-      std::snprintf(addr, sizeof addr, "[%p]", frames[i]);
-      out += addr;
-    }
-    out += '\n';
-  }
-  std::free(symbols);
-  return out;
-}
-
 struct Thread::State {
-  pthread_t handle{};
+  os::NativeThread handle{};
   bool joinable = false;
-  // Written by the thread before it ends; read after pthread_join.
+  // Written by the thread before it ends; read after it was joined.
   bool panicked = false;
 };
 
@@ -185,41 +135,27 @@ struct StartArgs {
   Thread::State* state = nullptr;  // null for a detached thread
 };
 
-void* thread_main(void* raw) {
-  std::unique_ptr<StartArgs> args(static_cast<StartArgs*>(raw));
-  // An empty name leaves the thread unnamed.
-  if (!args->name.empty()) {
-    t_thread_name = args->name;
-    // The kernel keeps at most 15 bytes of a thread's name.
-    std::string os_name = args->name.substr(0, 15);
-    ::pthread_setname_np(::pthread_self(), os_name.c_str());
-  }
-  bool ok = run_guarded(args->body);
-  if (args->state) args->state->panicked = !ok;
-  return nullptr;
-}
-
-pthread_t start_thread(const std::string& name, std::function<void()> body,
-                       std::size_t stack_size, Thread::State* state) {
-  pthread_attr_t attr;
-  int err = ::pthread_attr_init(&attr);
-  if (err != 0) throw std::system_error(err, std::generic_category());
-  std::size_t size = stack_size == 0 ? kDefaultStackSize : stack_size;
-  size = std::max<std::size_t>(size, PTHREAD_STACK_MIN);
-  err = ::pthread_attr_setstacksize(&attr, size);
-  if (err == 0 && !state) err = ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  pthread_t handle{};
-  auto* args = new StartArgs{name, std::move(body), state};
-  if (err == 0) err = ::pthread_create(&handle, &attr, thread_main, args);
-  ::pthread_attr_destroy(&attr);
-  if (err != 0) {
-    delete args;
-    throw std::system_error(err, std::generic_category());
-  }
+os::NativeThread start_thread(const std::string& name, std::function<void()> body,
+                              std::size_t stack_size, Thread::State* state) {
+  auto args = std::make_unique<StartArgs>(StartArgs{name, std::move(body), state});
+  os::NativeThread handle =
+      os::start_thread(args.get(), stack_size == 0 ? kDefaultStackSize : stack_size, !state);
+  args.release();  // the thread owns it now
   return handle;
 }
 
 }  // namespace
+
+void os::run_thread(void* raw) {
+  std::unique_ptr<StartArgs> args(static_cast<StartArgs*>(raw));
+  // An empty name leaves the thread unnamed.
+  if (!args->name.empty()) {
+    t_thread_name = args->name;
+    os::set_current_thread_name(args->name);
+  }
+  bool ok = run_guarded(args->body);
+  if (args->state) args->state->panicked = !ok;
+}
 
 Thread::Thread() = default;
 Thread::Thread(Thread&&) noexcept = default;
@@ -239,7 +175,7 @@ bool Thread::joinable() const { return state_ && state_->joinable; }
 bool Thread::join() {
   if (!state_) return false;
   if (state_->joinable) {
-    ::pthread_join(state_->handle, nullptr);
+    os::join_thread(state_->handle);
     state_->joinable = false;
   }
   return !state_->panicked;
