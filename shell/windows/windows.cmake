@@ -14,6 +14,9 @@ set(CORVANE_WIN_TESTS_DIR ${CMAKE_SOURCE_DIR}/tests/windows)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+# Debug information in a form Wine's dbghelp reads too, so backtraces name
+# functions there as well.
+add_compile_options(-gdwarf-4)
 
 find_package(Threads REQUIRED)
 
