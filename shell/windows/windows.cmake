@@ -93,7 +93,7 @@ corvane_windows_module(data_dir LINKS corvane_runtime corvane_config corvane_pla
 corvane_windows_module(crash_reporter LINKS corvane_runtime corvane_data_dir corvane_platform
   PORTABLE_TESTS crash_reporter_test.cpp)
 corvane_windows_module(sidecar LINKS corvane_runtime corvane_platform corvane_data_dir corvane_desktop_api
-  PORTABLE_TESTS redact_test.cpp diagnostics_test.cpp)
+  PORTABLE_TESTS redact_test.cpp diagnostics_test.cpp launch_test.cpp lifecycle_test.cpp log_test.cpp)
 # The shell's commands, exit path and panic log; the program itself (window,
 # tray, embedded interface) belongs to the desktop layer, not built here.
 corvane_windows_module(main_lib DIR main
@@ -104,6 +104,8 @@ corvane_windows_module(main_lib DIR main
 if(CORVANE_TESTS)
   add_subdirectory(${CORVANE_WIN_TESTS_DIR} ${CMAKE_BINARY_DIR}/tests/windows)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/panic ${CMAKE_BINARY_DIR}/tests/panic)
+  # The fake backend for the supervisor tests and the end-of-shell test.
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/sidecar ${CMAKE_BINARY_DIR}/tests/sidecar)
 endif()
 
 # The executable's Windows resources, compiled with windres.

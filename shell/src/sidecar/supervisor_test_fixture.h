@@ -2,6 +2,12 @@
 // the packaged backend, short waits, and captured messages and events.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,17 +19,64 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "sidecar/supervisor.h"
 #include "support/testing.h"
+#ifdef _WIN32
+#include "windows/junction.h"
+#endif
 
 namespace sidecar_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Paths as the supervisor reads them from the environment and writes them
+// in its messages.
+inline std::string utf8(const fs::path& p) { return platform::path_to_utf8(p); }
+
+// The fake backend: under CORVANE_TEST_BIN_DIR's test-bin when that is set,
+// else beside this test program.
 inline fs::path fake_backend() {
-  const char* dir = std::getenv("CORVANE_TEST_BIN_DIR");
-  return fs::path(dir ? dir : ".") / "test-bin" / "fake_backend";
+  if (const auto dir = platform::env_utf8("CORVANE_TEST_BIN_DIR"))
+    return platform::path_from_utf8(*dir) / "test-bin" / "fake_backend";
+  const auto self = platform::current_exe();
+  return self->parent_path() / ("fake_backend" + self->extension().string());
+}
+
+// Whether the console break reaches the backend: Wine cannot deliver
+// CTRL_BREAK_EVENT to another process group, so there a backend that is not
+// asked to exit is ended by the job once the shutdown deadline has passed.
+inline bool console_break_delivered() {
+#ifdef _WIN32
+  return !win_test::under_wine();
+#else
+  return true;
+#endif
+}
+
+inline bool process_alive(std::uint32_t pid) {
+#ifdef _WIN32
+  const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!h) return false;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+#else
+  return ::kill(static_cast<pid_t>(pid), 0) == 0;
+#endif
+}
+
+// Whether the process has ended within the limit (a job ends its processes
+// asynchronously on Windows).
+inline bool ended_within(std::uint32_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (process_alive(pid)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
 }
 
 inline std::uint16_t free_port() {
@@ -39,13 +92,13 @@ struct Line {
 class SupervisorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env_.set("CORVANE_DATA_DIR", data_.path().string())
+    env_.set("CORVANE_DATA_DIR", utf8(data_.path()))
         .unset("QUILLSTEAD_DATA_DIR")
         .unset("CORVANE_SIDECAR_LOG")
         .unset("SHELL_SKIP_SIDECAR")
         .unset("BACKEND_PATH")
         .unset("FAKE_BACKEND_OPTS")
-        .set("CORVANE_SIDECAR_BIN", fake_backend().string());
+        .set("CORVANE_SIDECAR_BIN", utf8(fake_backend()));
     port_ = free_port();
     sidecar::testing::set_preferred_port(port_);
     sidecar::testing::Timings t;

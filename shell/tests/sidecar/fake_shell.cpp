@@ -1,12 +1,16 @@
 // A minimal shell around the backend supervisor for the end-of-shell tests:
 // starts a backend, prints "ready" once it listens, then ends as told by its
-// argument: "wait" (until killed), "exit" (orderly) or "panic".
-#include <unistd.h>
-
+// argument: "wait" (until killed), "exit" (orderly) or "panic", the last two
+// once the file FAKE_SHELL_GO names exists (at once without it).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <thread>
+
+#include "platform/paths.h"
+#include "platform/process.h"
 
 #include "runtime/panic.h"
 #include "sidecar/sidecar.h"
@@ -25,10 +29,15 @@ int main(int argc, char** argv) {
   }
   std::puts("ready");
   std::fflush(stdout);
+  if (const auto go = platform::env_utf8("FAKE_SHELL_GO"); go && mode != "wait") {
+    std::error_code ec;
+    while (!std::filesystem::exists(platform::path_from_utf8(*go), ec))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (mode == "exit") std::exit(0);
   if (mode == "panic") {
     runtime::run_guarded([] { runtime::panic("fake shell panics"); });
     std::_Exit(101);
   }
-  for (;;) ::pause();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }

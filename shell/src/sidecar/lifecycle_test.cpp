@@ -1,5 +1,3 @@
-#include <signal.h>
-
 #include "sidecar/supervisor_test_fixture.h"
 
 namespace sidecar_test {
@@ -111,7 +109,12 @@ TEST_F(ReadinessTest, ReadyPortAndMonitor) {
     std::string died;
   } cases[] = {
       {"exit_after_ms=300,exit_code=3", "Backend exited with code 3"},
+#ifdef _WIN32
+      // An access violation's code, 0xC0000005, read as a signed number.
+      {"exit_after_ms=300,crash_signal=11", "Backend exited with code -1073741819"},
+#else
       {"exit_after_ms=300,crash_signal=11", "Backend exited with code -11"},
+#endif
   };
   for (const auto& c : cases) {
     app_ = std::make_shared<testing_support::FakeApp>();
@@ -156,6 +159,10 @@ class ShutdownTest : public SupervisorTest {
 TEST_F(ShutdownTest, Paths) {
   const std::string requesting = "[sidecar] requesting graceful shutdown: POST " + url();
   const std::string exited = "[sidecar] backend (bootloader) exited gracefully";
+  // Without the break, a backend that was not asked to exit waits out the
+  // deadline and is ended with its job.
+  const std::string by_break =
+      console_break_delivered() ? exited : "[sidecar] graceful shutdown timed out after 1s — hard-killing backend";
   struct Case {
     const char* name;
     std::string opts;
@@ -165,19 +172,24 @@ TEST_F(ShutdownTest, Paths) {
       {"answered 200", "api_key=secret-1", false,
        {requesting, "[sidecar] shutdown endpoint replied HTTP 200 — waiting for child exit", exited}},
       {"wrong key: 401", "api_key=secret-1", true,
-       {requesting, "[sidecar] shutdown POST failed (HTTP status 401) — falling back to signals", exited}},
-      {"no key on disk", "", false, {"[sidecar] graceful shutdown skipped — no API key on disk yet", exited}},
+       {requesting, "[sidecar] shutdown POST failed (HTTP status 401) — falling back to signals", by_break}},
+      {"no key on disk", "", false, {"[sidecar] graceful shutdown skipped — no API key on disk yet", by_break}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(data_ / ".api_key");
-    opts(c.opts);
+    const fs::path pid_file = data_ / "pid";
+    fs::remove(pid_file);
+    opts(c.opts + (c.opts.empty() ? "" : ",") + "pid_file=" + utf8(pid_file));
     run();
     ASSERT_EQ(event_names().back(), "backend-ready");
+    ASSERT_TRUE(wait_for_file(pid_file));
+    const auto pid = static_cast<std::uint32_t>(std::stoul(slurp(pid_file)));
     if (c.write_wrong_key) write_file(data_ / ".api_key", R"({"api_key":"wrong"})");
     const auto lines = shut_down();
     EXPECT_EQ(lines, c.lines);
     for (const auto& l : lines) EXPECT_EQ(l.find("secret-1"), std::string::npos);
+    EXPECT_TRUE(ended_within(pid, 5s));
     EXPECT_EQ(shut_down(), std::vector<std::string>{});  // a second call does nothing
     wait_idle();
   }
@@ -198,25 +210,27 @@ TEST_F(ShutdownTest, StubbornBackendIsKilledWithItsJob) {
   // An earlier backend that a retry left in the job, with a grandchild in a
   // session of its own, and the current one that ignores everything.
   const fs::path g1 = data_ / "g1", g2 = data_ / "g2";
-  opts("no_listen,grandchild=" + g1.string());
+  opts("no_listen,grandchild=" + utf8(g1));
   sidecar::testing::Timings t = sidecar::testing::timings();
   t.new_version_budget = t.known_version_budget = t.extended_budget = 0s;
   sidecar::testing::set_timings(t);
   run();
   auto holder = platform::LoopbackListener::bind(port_);
-  opts("api_key=k,shutdown_status=500,ignore_term,grandchild=" + g2.string());
+  opts("api_key=k,shutdown_status=500,ignore_term,grandchild=" + utf8(g2));
   t.new_version_budget = t.known_version_budget = t.extended_budget = 2s;
   sidecar::testing::set_timings(t);
   run();
   ASSERT_EQ(event_names().back(), "backend-ready");
   ASSERT_TRUE(wait_for_file(g1) && wait_for_file(g2));
-  const pid_t pids[] = {static_cast<pid_t>(std::stol(slurp(g1))), static_cast<pid_t>(std::stol(slurp(g2)))};
+  const std::uint32_t pids[] = {static_cast<std::uint32_t>(std::stoul(slurp(g1))),
+                                static_cast<std::uint32_t>(std::stoul(slurp(g2)))};
+  for (auto pid : pids) ASSERT_TRUE(process_alive(pid)) << pid;
 
   const auto lines = shut_down();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "[sidecar] shutdown POST failed (HTTP status 500) — falling back to signals");
   EXPECT_EQ(lines[2], "[sidecar] graceful shutdown timed out after 1s — hard-killing backend");
-  for (pid_t pid : pids) EXPECT_NE(::kill(pid, 0), 0) << pid;
+  for (auto pid : pids) EXPECT_TRUE(ended_within(pid, 5s)) << pid;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(BackendLog, RotatedNames) {
 TEST(BackendLog, Location) {
   testing_support::TempDir t;
   testing_support::EnvGuard env;
-  env.set("CORVANE_DATA_DIR", t.path().string()).unset("QUILLSTEAD_DATA_DIR").set("CORVANE_SIDECAR_LOG", "");
+  env.set("CORVANE_DATA_DIR", utf8(t.path())).unset("QUILLSTEAD_DATA_DIR").set("CORVANE_SIDECAR_LOG", "");
   EXPECT_EQ(sidecar::backend_log_path(), fs::path(""));
   env.unset("CORVANE_SIDECAR_LOG");
   EXPECT_EQ(sidecar::backend_log_path(), t / "logs" / "sidecar.log");
@@ -67,7 +67,7 @@ TEST_F(BackendLogTest, RotationPastEightMebibytes) {
   } cases[] = {{8388608, false}, {9000000, true}};
   for (const auto& c : cases) {
     fs::create_directories(log().parent_path());
-    write_file(fs::path(log().string() + ".1"), "previous generation");
+    write_file(data_ / "logs" / "sidecar.log.1", "previous generation");
     {
       std::ofstream f(log(), std::ios::binary | std::ios::trunc);
       f << std::string(c.size, 'o');
@@ -88,7 +88,7 @@ TEST_F(BackendLogTest, RotationPastEightMebibytes) {
 TEST_F(BackendLogTest, CustomLocationAndTwoSessions) {
   testing_support::TempDir t;
   const fs::path custom = t / "nested" / "backend.txt";
-  env_.set("CORVANE_SIDECAR_LOG", custom.string());
+  env_.set("CORVANE_SIDECAR_LOG", utf8(custom));
   run_to_end("exit_after_ms=0,no_listen");
   run_to_end("exit_after_ms=0,no_listen");
   const std::string content = slurp(custom);
@@ -108,19 +108,33 @@ TEST_F(BackendLogTest, NoLocationOrUnopenableLogStillDrainsTheBackend) {
 
   // A log path that cannot be opened (a folder).
   testing_support::TempDir t;
-  env_.set("CORVANE_SIDECAR_LOG", t.path().string());
+  env_.set("CORVANE_SIDECAR_LOG", utf8(t.path()));
   clear_lines();
   app_ = std::make_shared<testing_support::FakeApp>();
   run_to_end("flood=20000,exit_after_ms=0,no_listen");
   bool reported = false;
   for (const auto& l : err_lines())
-    reported = reported || l.rfind("[sidecar] could not open sidecar log " + t.path().string() + ": ", 0) == 0;
+    reported = reported || l.rfind("[sidecar] could not open sidecar log " + utf8(t.path()) + ": ", 0) == 0;
   EXPECT_TRUE(reported);
   EXPECT_EQ(app_->events()[0].payload, "Backend exited with code 0 during startup");
 }
 
 void set_age(const fs::path& p, std::chrono::system_clock::time_point now, std::chrono::seconds age) {
+#ifdef _WIN32
+  // MinGW's std::filesystem cannot set a folder's time: SetFileTime on a
+  // handle opened for backup. FILETIME counts 100 ns from 1601.
+  using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
+  const long long ticks =
+      std::chrono::duration_cast<Ticks>((now - age).time_since_epoch()).count() + 116444736000000000LL;
+  const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const HANDLE h = CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << utf8(p);
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+  CloseHandle(h);
+#else
   fs::last_write_time(p, std::chrono::file_clock::from_sys(now - age));
+#endif
 }
 
 TEST(Sweep, StaleExtractionFolders) {
@@ -133,8 +147,9 @@ TEST(Sweep, StaleExtractionFolders) {
     std::chrono::seconds age;
     bool removed;
   } entries[] = {
+      // "_mei4712": Windows names ignore case, so not "_mei4711".
       {"_MEI4711", true, 7200s, true},  {"pyi-12", true, 3600s, true},   {"_MEI0001", true, 3599s, false},
-      {"_mei4711", true, 7200s, false}, {"other", true, 7200s, false},   {"_MEIfile", false, 7200s, false},
+      {"_mei4712", true, 7200s, false}, {"other", true, 7200s, false},   {"_MEIfile", false, 7200s, false},
       {"pyi-future", true, -60s, false},
   };
   for (const auto& e : entries) {
@@ -155,7 +170,8 @@ TEST(Sweep, StaleExtractionFolders) {
 TEST(Sweep, SummaryLineOnlyWhenSomethingWasRemoved) {
   testing_support::TempDir t;
   testing_support::EnvGuard env;
-  env.set("TMPDIR", t.path().string());
+  // The temporary folder: TMPDIR on POSIX, TMP (then TEMP) on Windows.
+  for (const char* v : {"TMPDIR", "TMP", "TEMP"}) env.set(v, utf8(t.path()));
   std::vector<std::string> out;
   sidecar::testing::set_message_sink([&](sidecar::Stream s, const std::string& l) {
     if (s == sidecar::Stream::Out) out.push_back(l);
@@ -167,7 +183,7 @@ TEST(Sweep, SummaryLineOnlyWhenSomethingWasRemoved) {
   set_age(root / "_MEI4711", std::chrono::system_clock::now(), 7200s);
   sidecar::run_stale_extraction_sweep();
   sidecar::testing::set_message_sink({});
-  EXPECT_EQ(out, (std::vector<std::string>{"[sidecar] swept 1 stale extraction dir(s) from " + root.string()}));
+  EXPECT_EQ(out, (std::vector<std::string>{"[sidecar] swept 1 stale extraction dir(s) from " + utf8(root)}));
 }
 
 }  // namespace

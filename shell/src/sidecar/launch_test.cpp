@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "sidecar/supervisor_test_fixture.h"
 
@@ -24,14 +26,14 @@ TEST(BackendLookup, PackagedLookupOrder) {
     std::optional<std::string> sidecar_bin;
     std::optional<fs::path> expected;
   } cases[] = {
-      {"env file wins", {bin / "anything", res / "binaries/corvane-sidecar/corvane-sidecar"}, (bin / "anything").string(),
+      {"env file wins", {bin / "anything", res / "binaries/corvane-sidecar/corvane-sidecar"}, utf8(bin / "anything"),
        bin / "anything"},
-      {"env folder with the exe name", {bin / "corvane-sidecar"}, bin.string(), bin / "corvane-sidecar"},
-      {"env folder: .exe before the bare name", {bin / "corvane-sidecar", bin / "corvane-sidecar.exe"}, bin.string(),
+      {"env folder with the exe name", {bin / "corvane-sidecar"}, utf8(bin), bin / "corvane-sidecar"},
+      {"env folder: .exe before the bare name", {bin / "corvane-sidecar", bin / "corvane-sidecar.exe"}, utf8(bin),
        bin / "corvane-sidecar.exe"},
       {"env folder without either name falls through", {res / "binaries/corvane-sidecar/corvane-sidecar"},
-       empty.string(), res / "binaries/corvane-sidecar/corvane-sidecar"},
-      {"missing env path is ignored", {exe / "binaries/corvane-sidecar/corvane-sidecar.exe"}, (t / "nope").string(),
+       utf8(empty), res / "binaries/corvane-sidecar/corvane-sidecar"},
+      {"missing env path is ignored", {exe / "binaries/corvane-sidecar/corvane-sidecar.exe"}, utf8(t / "nope"),
        exe / "binaries/corvane-sidecar/corvane-sidecar.exe"},
       {"resource folder before the executable's",
        {res / "binaries/corvane-sidecar/corvane-sidecar", exe / "binaries/corvane-sidecar/corvane-sidecar"},
@@ -75,9 +77,9 @@ TEST(BackendLookup, DevelopmentFolderSearch) {
   EXPECT_EQ(find_backend_folder(std::nullopt, deep), deep / "BACKEND");
   // BACKEND_PATH naming a folder is used as it is, without checking it.
   fs::create_directories(t / "custom");
-  env.set("BACKEND_PATH", (t / "custom").string());
+  env.set("BACKEND_PATH", utf8(t / "custom"));
   EXPECT_EQ(find_backend_folder(deep, deep), t / "custom");
-  env.set("BACKEND_PATH", (t / "missing").string());
+  env.set("BACKEND_PATH", utf8(t / "missing"));
   EXPECT_EQ(find_backend_folder(deep, std::nullopt), deep / "BACKEND");
 }
 
@@ -109,27 +111,45 @@ TEST_F(SupervisorTest, SkipVariable) {
 
 TEST_F(SupervisorTest, PreferredPortArgumentsEnvironmentAndWorkingDirectory) {
   const fs::path rec = data_ / "rec";
-  opts("record=" + rec.string());
+  opts("record=" + utf8(rec));
   run();
   ASSERT_TRUE(wait_for_file(rec));
   const std::string r = slurp(rec);
   EXPECT_NE(r.find("arg=--port\narg=" + std::to_string(port_) + "\narg=--host\narg=127.0.0.1\n"), std::string::npos)
       << r;
-  EXPECT_NE(r.find("cwd=" + fs::canonical(data_.path()).string() + "\n"), std::string::npos) << r;
+  EXPECT_NE(r.find("cwd=" + utf8(fs::canonical(data_.path())) + "\n"), std::string::npos) << r;
   EXPECT_NE(r.find("env CORVANE_BETA_TELEMETRY=1\nenv CORVANE_APP_VERSION=0.1.101\nenv PYTHONUTF8=1\n"),
             std::string::npos);
   const auto err = err_lines();
   ASSERT_GE(err.size(), 2u);
-  EXPECT_EQ(err[0], "[sidecar] launching bundled sidecar at " + fake_backend().string());
+  EXPECT_EQ(err[0], "[sidecar] launching bundled sidecar at " + utf8(fake_backend()));
   EXPECT_EQ(err[1], "[sidecar] bundled backend spawned on port " + std::to_string(port_));
   EXPECT_EQ(sidecar::recorded_backend_port(), port_);
+}
+
+TEST_F(SupervisorTest, DataFolderNamedOutsideAscii) {
+  // The backend's working directory, the log and the key file it writes.
+  const fs::path data = data_.path() / platform::path_from_utf8("d\xC3\xA9j\xC3\xA0 \xE6\x97\xA5\xE6\x9C\xAC");
+  fs::create_directories(data);
+  env_.set("CORVANE_DATA_DIR", utf8(data));
+  const fs::path rec = data / "rec";
+  opts("api_key=k,record=" + utf8(rec));
+  run();
+  ASSERT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));
+  ASSERT_TRUE(wait_for_file(rec));
+  EXPECT_NE(slurp(rec).find("cwd=" + utf8(fs::canonical(data)) + "\n"), std::string::npos) << slurp(rec);
+  clear_lines();
+  sidecar::shutdown_backend();
+  EXPECT_TRUE(has_line("[sidecar] shutdown endpoint replied HTTP 200 — waiting for child exit"));
+  wait_idle();
+  EXPECT_EQ(slurp(data / "logs" / "sidecar.log").rfind("\n===== sidecar session start (pid ", 0), 0u);
 }
 
 TEST_F(SupervisorTest, TakenPortFallsBackToAnEphemeralOne) {
   auto holder = platform::LoopbackListener::bind(port_);
   ASSERT_TRUE(holder);
   const fs::path rec = data_ / "rec";
-  opts("record=" + rec.string() + ",no_listen,exit_after_ms=0");
+  opts("record=" + utf8(rec) + ",no_listen,exit_after_ms=0");
   run();
   ASSERT_TRUE(wait_for_file(rec));
   const auto err = err_lines();
@@ -142,21 +162,33 @@ TEST_F(SupervisorTest, TakenPortFallsBackToAnEphemeralOne) {
   EXPECT_EQ(std::to_string(sidecar::recorded_backend_port()), chosen);
 }
 
+// What starting a file that is not a program, and a bare name found nowhere,
+// fail with.
+#ifdef _WIN32
+const std::string kNotAProgram = platform::os_error_text(ERROR_BAD_EXE_FORMAT);
+const std::string kNotFound = platform::os_error_text(ERROR_FILE_NOT_FOUND);
+#else
+const std::string kNotAProgram = "Permission denied (os error 13)";
+const std::string kNotFound = "No such file or directory (os error 2)";
+#endif
+
 TEST_F(SupervisorTest, PackagedFailureFallsBackToDevelopmentLaunch) {
   testing_support::TempDir t;
   write_file(t / "corvane-sidecar", "not a program");
+#ifndef _WIN32
   ::chmod((t / "corvane-sidecar").c_str(), 0644);
-  env_.set("CORVANE_SIDECAR_BIN", (t / "corvane-sidecar").string());
+#endif
+  env_.set("CORVANE_SIDECAR_BIN", utf8(t / "corvane-sidecar"));
   const fs::path path_dir = t / "path";
   fs::create_directories(path_dir);
-  env_.set("PATH", path_dir.string());
+  env_.set("PATH", utf8(path_dir));
 
   // No BACKEND folder anywhere.
   run();
   EXPECT_EQ(err_lines(), (std::vector<std::string>{
-                             "[sidecar] launching bundled sidecar at " + (t / "corvane-sidecar").string(),
-                             "[sidecar] bundled binary failed to spawn — Permission denied (os error 13); falling "
-                             "back to system Python",
+                             "[sidecar] launching bundled sidecar at " + utf8(t / "corvane-sidecar"),
+                             "[sidecar] bundled binary failed to spawn — " + kNotAProgram +
+                                 "; falling back to system Python",
                              "[sidecar] backend not started: no bundled sidecar and could not locate BACKEND/ "
                              "directory"}));
   ASSERT_EQ(app_->events().size(), 1u);
@@ -168,18 +200,22 @@ TEST_F(SupervisorTest, PackagedFailureFallsBackToDevelopmentLaunch) {
   clear_lines();
   app_ = std::make_shared<testing_support::FakeApp>();
   run();
-  const std::string error = "`python` failed: No such file or directory (os error 2)";
+  const std::string error = "`python` failed: " + kNotFound;
   auto err = err_lines();
   ASSERT_EQ(err.size(), 5u);
-  EXPECT_EQ(err[2], "[sidecar] dev mode — using BACKEND at " + (t / "cwd/BACKEND").string());
+  EXPECT_EQ(err[2], "[sidecar] dev mode — using BACKEND at " + utf8(t / "cwd" / "BACKEND"));
   EXPECT_EQ(err[3], "[sidecar] could not spawn backend — " + error);
   EXPECT_EQ(err[4], "[sidecar] backend not started: " + error);
   EXPECT_EQ(app_->events()[0].payload, error);
 
   // Only "python" on PATH: it is started in the BACKEND folder with uvicorn's arguments.
+#ifdef _WIN32
+  fs::copy_file(fake_backend(), path_dir / "python.exe");
+#else
   fs::create_symlink(fake_backend(), path_dir / "python");
+#endif
   const fs::path rec = data_ / "rec";
-  opts("record=" + rec.string());
+  opts("record=" + utf8(rec));
   clear_lines();
   app_ = std::make_shared<testing_support::FakeApp>();
   run();
@@ -192,7 +228,7 @@ TEST_F(SupervisorTest, PackagedFailureFallsBackToDevelopmentLaunch) {
                    std::to_string(port_) + "\narg=--host\narg=127.0.0.1\n"),
             std::string::npos)
       << r;
-  EXPECT_NE(r.find("cwd=" + fs::canonical(t / "cwd/BACKEND").string() + "\n"), std::string::npos);
+  EXPECT_NE(r.find("cwd=" + utf8(fs::canonical(t / "cwd" / "BACKEND")) + "\n"), std::string::npos) << r;
   EXPECT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));
 }
 
