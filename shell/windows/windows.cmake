@@ -2,9 +2,8 @@
 # non-GUI core, its unit tests, the Windows integration tests and the console
 # test program with the executable's resources. Never the GTK/WebKit layer.
 #
-# Left out until they build without Linux-only libraries:
-# crash_reporter, sidecar, capability, updater (libcurl,
-# libsodium), assets (brotli, gumbo) and main (links all of them).
+# Left out until their libraries build for Windows here: capability (libcurl),
+# updater (libcurl, libsodium) and assets (brotli, libsodium).
 
 set(CORVANE_GUI OFF CACHE BOOL "Build the desktop program (GTK/WebKitGTK)" FORCE)
 enable_language(RC)
@@ -14,9 +13,6 @@ set(CORVANE_WIN_TESTS_DIR ${CMAKE_SOURCE_DIR}/tests/windows)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-# Debug information in a form Wine's dbghelp reads too, so backtraces name
-# functions there as well.
-add_compile_options(-gdwarf-4)
 
 find_package(Threads REQUIRED)
 

@@ -16,6 +16,12 @@
 #include "support/testing.h"
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+#define CORVANE_TEST_OS "windows"
+#else
+#define CORVANE_TEST_OS "linux"
+#endif
 using testing_support::EnvGuard;
 using testing_support::HttpRecorder;
 using testing_support::TempDir;
@@ -204,7 +210,7 @@ TEST(CrashEvent, DescriptionAndCompactBodyInKeyOrder) {
                                                        "  0: frame\n", 1700000000123);
   EXPECT_EQ(body, std::string(R"({"app_version":")") + build_config::kAppVersion +
                       R"(","device_id":"dev-1","event_type":"crash","message":"panicked at f:1:2:\n\"q\"",)"
-                      R"("occurred_at":1700000000123,"os":"linux","severity":"fatal","stack":"  0: frame\n"})");
+                      R"("occurred_at":1700000000123,"os":")" CORVANE_TEST_OS R"(","severity":"fatal","stack":"  0: frame\n"})");
 
   // Long fields are cut; bytes that are not UTF-8 do not stop the event.
   body = crash_reporter::build_crash_event("d", std::string(5000, 'm') + "\xff",
@@ -267,9 +273,11 @@ TEST_F(HookFixture, WithConsentPostsOneEventThenCallsPrevious) {
                                             "occurred_at", "os", "severity", "stack"}));
   EXPECT_EQ(event["message"], "panicked at src/x.cpp:12:5:\nit broke");
   EXPECT_EQ(event["device_id"], "dev-1234");
-  EXPECT_EQ(event["os"], "linux");
+  EXPECT_EQ(event["os"], CORVANE_TEST_OS);
   EXPECT_GT(event["occurred_at"].get<std::int64_t>(), 1700000000000);
-  EXPECT_NE(event["stack"].get<std::string>().find("crash_report_hook"), std::string::npos);
+  if (testing_support::backtraces_name_functions()) {
+    EXPECT_NE(event["stack"].get<std::string>().find("crash_report_hook"), std::string::npos);
+  }
   EXPECT_EQ(r.body, event.dump());  // compact
   EXPECT_EQ(nlohmann::ordered_json::parse(reqs[1].body)["message"], "panicked at src/y.cpp:1:1");
 }

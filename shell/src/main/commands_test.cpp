@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "main/exit.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "support/testing.h"
+
+#ifdef _WIN32
+#include "windows/junction.h"
+#endif
 
 namespace fs = std::filesystem;
 using desktop::Json;
@@ -121,9 +128,13 @@ TEST_F(CommandsFixture, MissingOrIllTypedArgumentsAreRejectedBeforeRunning) {
 TEST_F(CommandsFixture, OpenFolder) {
   TempDir dir;
   fs::create_directories(dir / "real" / "logs");
+#ifdef _WIN32
+  win_test::ScopedJunction link(dir / "link", *platform::canonical_path(dir / "real"));
+#else
   fs::create_directory_symlink(dir / "real", dir / "link");
+#endif
   write_file(dir / "real" / "file.txt", "x");
-  const fs::path real = fs::canonical(dir.path()) / "real";
+  const fs::path real = *platform::canonical_path(dir / "real");
 
   // Links are followed; the canonical folder is what gets opened.
   ASSERT_TRUE(dispatch("open_folder", Json{{"path", (dir / "link" / "logs" / "..").string()}}));
@@ -132,15 +143,20 @@ TEST_F(CommandsFixture, OpenFolder) {
 
   responder = std::make_shared<RecordingResponder>();
   dispatch("open_folder", Json{{"path", (dir / "link" / "file.txt").string()}});
-  EXPECT_EQ(responder->rejected, Json("not a directory: " + (real / "file.txt").string()));
+  EXPECT_EQ(responder->rejected, Json("not a directory: " + platform::path_to_utf8(real / "file.txt")));
 
   responder = std::make_shared<RecordingResponder>();
   const std::string missing = (dir / "link" / "nope" / ".." / "x").string();
   dispatch("open_folder", Json{{"path", missing}});
   ASSERT_TRUE(responder->rejected);
-  EXPECT_EQ(responder->rejected->get<std::string>().rfind("invalid path " + missing + ": No such file", 0),
-            0u)
-      << *responder->rejected;
+  const std::string missing_text = platform::os_error_text(
+#ifdef _WIN32
+      ERROR_FILE_NOT_FOUND
+#else
+      ENOENT
+#endif
+  );
+  EXPECT_EQ(responder->rejected, Json("invalid path " + missing + ": " + missing_text));
 
   responder = std::make_shared<RecordingResponder>();
   dispatch("open_folder", Json{{"path", ""}});
@@ -196,8 +212,15 @@ TEST_F(CommandsFixture, GetApiKey) {
   responder = std::make_shared<RecordingResponder>();
   dispatch("get_api_key");
   ASSERT_TRUE(responder->rejected);
-  EXPECT_EQ(responder->rejected->get<std::string>().rfind("read " + file + ": Is a directory", 0), 0u)
-      << *responder->rejected;
+  // Reading a folder: EISDIR here, access denied on Windows.
+  const std::string folder_text = platform::os_error_text(
+#ifdef _WIN32
+      ERROR_ACCESS_DENIED
+#else
+      EISDIR
+#endif
+  );
+  EXPECT_EQ(responder->rejected, Json("read " + file + ": " + folder_text));
 
   base.reset();
   responder = std::make_shared<RecordingResponder>();
@@ -252,12 +275,11 @@ TEST_F(CommandsFixture, RestartAppRelaunchesAsANewPrimaryInstance) {
   ASSERT_TRUE(dispatch("restart_app"));
 
   EXPECT_EQ(calls, (std::vector<std::string>{"shutdown_backend", "spawn_detached", "end_process"}));
-  ASSERT_NE(std::getenv("CORVANE_SHOW_WINDOW"), nullptr);
-  EXPECT_STREQ(std::getenv("CORVANE_SHOW_WINDOW"), "1");
+  EXPECT_EQ(platform::env_utf8("CORVANE_SHOW_WINDOW"), "1");
   EXPECT_TRUE(app->released_single_instance);
   ASSERT_EQ(spawned.size(), 1u);
   // The program file by name (a copy replaced by an update starts the new one).
-  EXPECT_EQ(spawned[0].first, fs::read_symlink("/proc/self/exe"));
+  EXPECT_EQ(spawned[0].first, platform::current_exe());
   const std::vector<std::string> argv = ::testing::internal::GetArgvs();
   const std::vector<std::string> own_args(argv.begin() + 1, argv.end());
   EXPECT_EQ(spawned[0].second, own_args);

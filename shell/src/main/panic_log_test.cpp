@@ -94,7 +94,9 @@ TEST_F(PanicLogFixture, AppendsRecordsInOrderCreatingLogs) {
     // The backtrace is the panicking thread's stack, several lines long.
     auto trace = rec.substr(rec.find("--- backtrace ---\n"));
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 4);
-    EXPECT_NE(trace.find("write_panic_log"), std::string::npos) << trace;
+    if (testing_support::backtraces_name_functions()) {
+      EXPECT_NE(trace.find("write_panic_log"), std::string::npos) << trace;
+    }
   }
   auto now = std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())

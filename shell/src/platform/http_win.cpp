@@ -40,7 +40,17 @@ std::string winhttp_error(DWORD code) {
   std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  if (text.empty()) text = L"HTTP request failed";
+  if (text.empty()) {
+    // Wine has no message table for WinHTTP.
+    switch (code) {
+      case ERROR_WINHTTP_NAME_NOT_RESOLVED: text = L"could not resolve the host name"; break;
+      case ERROR_WINHTTP_CANNOT_CONNECT: text = L"could not connect to the server"; break;
+      case ERROR_WINHTTP_CONNECTION_ERROR: text = L"the connection to the server was reset"; break;
+      case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: text = L"the server's response was not valid"; break;
+      case ERROR_WINHTTP_SECURE_FAILURE: text = L"the secure connection could not be established"; break;
+      default: text = L"HTTP request failed";
+    }
+  }
   return win32::narrow(text) + " (os error " + std::to_string(code) + ")";
 }
 

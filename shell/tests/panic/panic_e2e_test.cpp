@@ -69,6 +69,7 @@ class Probe {
     auto child = platform::spawn(spec);
     if (!child) throw std::runtime_error("could not start the probe: " + child.error());
     child_.emplace(std::move(*child));
+    (void)child_->try_wait();  // a child outside any job runs from its first status call on Windows
     out_pipe_ = std::move(*child_->stdout_pipe);
     err_pipe_ = std::move(*child_->stderr_pipe);
     out_reader_ = drain(out_pipe_, out_);
@@ -125,7 +126,9 @@ class Probe {
       char buf[4096];
       for (std::ptrdiff_t n; (n = pipe.read(buf, sizeof buf)) > 0;) {
         std::lock_guard lock(mu_);
-        into.append(buf, static_cast<std::size_t>(n));
+        // Text-mode streams on Windows end lines with CR LF.
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+          if (buf[i] != '\r') into.push_back(buf[i]);
       }
     });
   }
@@ -192,7 +195,9 @@ TEST_F(PanicE2E, TwoPanicsGiveTwoRecordsAndTwoEvents) {
   EXPECT_EQ(records[1].message, "second panic");
   for (const auto& r : records) {
     EXPECT_NE(r.header.find("panic_probe.cpp:"), std::string::npos) << r.header;
-    EXPECT_NE(r.backtrace.find("runtime::panic("), std::string::npos) << r.backtrace;
+    if (testing_support::backtraces_name_functions()) {
+      EXPECT_NE(r.backtrace.find("runtime::panic("), std::string::npos) << r.backtrace;
+    }
   }
 
   std::string err = probe.err();
@@ -236,7 +241,7 @@ TEST_F(PanicE2E, SecondPanicDuringReportSkipsOnlyItsReport) {
   Probe probe(scratch.path(), {"concurrent", server.origin()}, env_with_consent());
   // The first panic's report is in flight: its record is already written and
   // its default report not yet printed.
-  ASSERT_TRUE(server.wait_for_requests(1, 30s));
+  ASSERT_TRUE(server.wait_for_requests(1, 30s)) << probe.err();
   auto records = parse_log(read_file(log()));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].message, "first panic");

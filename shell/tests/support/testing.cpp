@@ -1,5 +1,9 @@
 #include "support/testing.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -9,6 +13,15 @@
 namespace fs = std::filesystem;
 
 namespace testing_support {
+
+bool backtraces_name_functions() {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+#else
+  return true;
+#endif
+}
 
 TempDir::TempDir() {
   std::random_device rd;

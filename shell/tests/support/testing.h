@@ -45,6 +45,10 @@ class EnvGuard {
 };
 
 void write_file(const std::filesystem::path& path, const std::string& content);
+
+// Whether backtraces name the program's own functions here. Not under Wine:
+// its dbghelp reads DWARF up to version 4 and GCC 12 writes version 5.
+bool backtraces_name_functions();
 std::string read_file(const std::filesystem::path& path);
 
 // Records emitted events and exit requests; runs main-thread work inline.
