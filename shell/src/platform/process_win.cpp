@@ -248,7 +248,16 @@ Result<std::int32_t> Child::wait() {
 
 bool Child::send_break() {
   impl_->run();
-  return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, impl_->pid) != 0;
+  if (GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, impl_->pid)) return true;
+  // The break only reaches a console the caller is attached to. A program
+  // without a console of its own (the desktop program) borrows the child's
+  // for the call.
+  static std::mutex console_mu;
+  std::lock_guard lock(console_mu);
+  if (!AttachConsole(impl_->pid)) return false;
+  const bool sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, impl_->pid) != 0;
+  FreeConsole();
+  return sent;
 }
 
 bool Child::kill(int exit_code) {
