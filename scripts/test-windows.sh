@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the shell's non-GUI core for 64-bit Windows with MinGW-w64 and runs
 # its tests under Wine, in a fresh Wine prefix; no display needed. Installs
-# the cross compiler and Wine when they are missing.
+# the cross compiler, Wine and the host's build-tool libraries when they are
+# missing; builds libcurl, libsodium and brotli for Windows into the build
+# folder once (scripts/windows-deps.sh).
 #   scripts/test-windows.sh [build folder, default build-win]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +11,8 @@ root=$(pwd)
 build=${1:-build-win}
 jobs=$(nproc)
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64)
+# The host packages build the assets' build tool, which runs here.
+packages=(g++-mingw-w64-x86-64-posix wine wine64 g++ pkg-config libgumbo-dev libsodium-dev libbrotli-dev)
 missing=()
 for pkg in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
@@ -38,9 +41,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+deps=$(realpath -m "$build")/deps
+scripts/windows-deps.sh "$deps"
+
 echo "[test-windows] configuring $build"
 cmake -S shell -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/shell/cmake/mingw-w64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/shell/cmake/mingw-w64.cmake" -DCORVANE_WIN_DEPS="$deps" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON >/dev/null
 echo "[test-windows] building"
 cmake --build "$build" -j "$jobs"

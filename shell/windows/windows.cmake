@@ -2,8 +2,7 @@
 # non-GUI core, its unit tests, the Windows integration tests and the console
 # test program with the executable's resources. Never the GTK/WebKit layer.
 #
-# Left out until their libraries build for Windows here: capability (libcurl),
-# updater (libcurl, libsodium) and assets (brotli, libsodium).
+# The desktop program itself (its window, tray and plugins) is left out.
 
 set(CORVANE_GUI OFF CACHE BOOL "Build the desktop program (GTK/WebKitGTK)" FORCE)
 enable_language(RC)
@@ -96,6 +95,58 @@ corvane_windows_module(main_lib DIR main
   LINKS corvane_runtime corvane_platform corvane_data_dir corvane_crash_reporter corvane_sidecar corvane_desktop_api
   EXCLUDE main.cpp plugins.cpp setup.cpp context.cpp launch_args.cpp
   PORTABLE_TESTS commands_test.cpp panic_log_test.cpp)
+
+# --- capability, updater and assets: libcurl (Schannel), libsodium and brotli,
+# built static from Debian's sources by scripts/windows-deps.sh into this prefix.
+set(CORVANE_WIN_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "Windows builds of libcurl, libsodium and brotli")
+foreach(lib curl sodium brotlicommon brotlidec brotlienc)
+  if(NOT EXISTS ${CORVANE_WIN_DEPS}/lib/lib${lib}.a)
+    message(FATAL_ERROR "No lib${lib}.a in ${CORVANE_WIN_DEPS}: run scripts/windows-deps.sh ${CORVANE_WIN_DEPS}")
+  endif()
+endforeach()
+# The names the Linux build's find modules give them.
+function(corvane_win_dep name lib)
+  cmake_parse_arguments(D "" "" "DEFINES;LINKS" ${ARGN})
+  add_library(${name} STATIC IMPORTED)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${CORVANE_WIN_DEPS}/lib/lib${lib}.a
+    INTERFACE_INCLUDE_DIRECTORIES ${CORVANE_WIN_DEPS}/include
+    INTERFACE_COMPILE_DEFINITIONS "${D_DEFINES}" INTERFACE_LINK_LIBRARIES "${D_LINKS}")
+endfunction()
+corvane_win_dep(CURL::libcurl curl DEFINES CURL_STATICLIB LINKS ws2_32 crypt32 bcrypt secur32 advapi32 winmm)
+corvane_win_dep(PkgConfig::SODIUM sodium DEFINES SODIUM_STATIC LINKS advapi32)
+corvane_win_dep(corvane_brotlicommon brotlicommon)
+corvane_win_dep(corvane_brotlidec brotlidec LINKS corvane_brotlicommon)
+corvane_win_dep(corvane_brotlienc brotlienc LINKS corvane_brotlicommon)
+add_library(PkgConfig::BROTLI INTERFACE IMPORTED)
+set_target_properties(PkgConfig::BROTLI PROPERTIES INTERFACE_LINK_LIBRARIES "corvane_brotlidec;corvane_brotlienc")
+
+corvane_windows_module(capability LINKS corvane_desktop_api CURL::libcurl
+  PORTABLE_TESTS capability_test.cpp glob_test.cpp)
+corvane_windows_module(updater LINKS corvane_config corvane_platform CURL::libcurl PkgConfig::SODIUM
+  PORTABLE_TESTS updater_test.cpp)
+corvane_windows_module(assets LINKS corvane_config corvane_platform PkgConfig::SODIUM PkgConfig::BROTLI
+  PORTABLE_TESTS assets_test.cpp)
+if(CORVANE_TESTS)
+  # The program that the updater's Windows test installs over while it runs.
+  add_executable(update_target ${CMAKE_SOURCE_DIR}/tests/updater/update_target.cpp)
+  target_link_libraries(update_target PRIVATE shell32)
+  add_dependencies(updater_tests update_target)
+endif()
+# The assets' build tool runs here, on the build machine: built by the
+# host's compiler as a project of its own.
+include(ExternalProject)
+set(CORVANE_EMBED_DIST ${CMAKE_BINARY_DIR}/host/embed_dist/corvane_embed_dist)
+ExternalProject_Add(corvane_embed_dist_host
+  SOURCE_DIR ${CORVANE_SRC_DIR}/assets/gen
+  BINARY_DIR ${CMAKE_BINARY_DIR}/host/embed_dist
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=${CORVANE_WERROR}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${CORVANE_EMBED_DIST})
+set(CORVANE_EMBED_DIST_DEPENDS corvane_embed_dist_host)
+include(${CORVANE_SRC_DIR}/assets/embed.cmake)
+corvane_embed_tables(corvane_assets assets_tests)
+# --- end capability, updater and assets
 
 if(CORVANE_TESTS)
   add_subdirectory(${CORVANE_WIN_TESTS_DIR} ${CMAKE_BINARY_DIR}/tests/windows)

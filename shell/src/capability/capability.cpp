@@ -1,11 +1,12 @@
 #include "capability/capability.h"
 
 #include <curl/curl.h>
-#include <fnmatch.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
+
+#include "capability/glob.h"
 
 namespace capability {
 
@@ -72,10 +73,6 @@ const std::vector<Module>& modules() {
       {"shell", {}, {"execute", "spawn", "kill", "stdin_write", "open"}},
   };
   return m;
-}
-
-bool glob_match(const std::string& pattern, std::string_view text, int flags = 0) {
-  return fnmatch(pattern.c_str(), std::string(text).c_str(), flags) == 0;
 }
 
 std::string lower(std::string s) {
@@ -187,7 +184,7 @@ std::optional<std::string> check(const desktop::Invocation& inv) { return check(
 bool opener_url_allowed(std::string_view url) {
   const auto& scope = main_capability().opener_scope;
   return std::any_of(scope.begin(), scope.end(),
-                     [&](const std::string& p) { return glob_match(p, url, FNM_CASEFOLD); });
+                     [&](const std::string& p) { return glob_match(p, url, Case::Fold); });
 }
 
 }  // namespace capability

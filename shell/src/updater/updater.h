@@ -34,7 +34,8 @@ struct Version {
   int compare(const Version& other) const;
 };
 
-// The platform key of this build in the manifest ("linux-x86_64").
+// The platform key of this build in the manifest ("linux-x86_64",
+// "windows-x86_64").
 std::string platform_key();
 
 struct Manifest {
@@ -82,7 +83,10 @@ Outcome<std::string> download(const Config& config, const Manifest& update, cons
 
 // Replaces `target` with `data`: written to a new file next to it, flushed,
 // given the old file's permissions, then renamed over it in one step. On any
-// failure the old file is left untouched.
+// failure the old file is left untouched. Links are followed to the file they
+// name. On Windows, where a running program's file cannot be replaced but can
+// be renamed, a target in use is first moved aside to "<name>.old"; a later
+// install removes that leftover once nothing runs from it.
 Outcome<bool> install(const std::string& data, const std::filesystem::path& target);
 
 // Whether `url` may be fetched: HTTPS, or plain HTTP to the loopback interface.

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "build_config.h"
 #include "support/testing.h"
@@ -132,7 +133,7 @@ struct UpdateFixture {
 
   UpdateFixture() {
     write_file(target, "old program");
-    ::chmod(target.c_str(), 0755);
+    fs::permissions(target, fs::perms(0755));
     config.endpoint = server.url("/downloads/latest.json");
     config.pubkey = key.pubkey();
     config.current_version = "0.1.101";
@@ -178,9 +179,9 @@ TEST(Update, GoodUpdateIsOfferedDownloadedWithProgressAndInstalled) {
   const std::string size = std::to_string(f.payload.size());
   EXPECT_EQ(events, (std::vector<std::string>{"Started " + size, "Finished " + size}));
   EXPECT_EQ(read_file(f.target), f.payload);
-  struct stat st{};
-  ASSERT_EQ(::stat(f.target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0755u);
+#ifndef _WIN32  // Windows files have no mode bits
+  EXPECT_EQ(fs::status(f.target).permissions() & fs::perms::all, fs::perms(0755));
+#endif
   EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -246,10 +247,22 @@ TEST(Install, FailureLeavesTheOldProgramAndNoStrayFiles) {
 TEST(Install, ReplacesThroughASymlinkTheFileItPointsTo) {
   TempDir dir;
   write_file(dir / "real", "old");
+#ifdef _WIN32
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "Wine 8 makes no file links (CreateSymbolicLinkW does nothing), and deleting a host link "
+                    "deletes the file it names";
+  const std::wstring link = (dir / "link").native(), real = (dir / "real").native();
+  if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "Windows lets only administrators and developer mode make symbolic links";
+#else
   fs::create_symlink(dir / "real", dir / "link");
+#endif
   ASSERT_TRUE(updater::install("new", dir / "link"));
-  EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(read_file(dir / "real"), "new");
+  EXPECT_EQ(read_file(dir / "link"), "new");
+#ifndef _WIN32  // MinGW's std::filesystem does not see links
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+#endif
 }
 
 }  // namespace

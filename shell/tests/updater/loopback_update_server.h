@@ -2,11 +2,7 @@
 // pair and a small HTTP server on 127.0.0.1.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sodium.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,7 +12,11 @@
 #include <string_view>
 #include <thread>
 
+#include "panic/http_recorder.h"
+
 namespace update_testing {
+
+namespace sock = testing_support::recorder_socket;
 
 inline std::string b64(std::string_view bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -76,22 +76,25 @@ class LoopServer {
   };
 
   LoopServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    fd_ = sock::open_tcp();
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+#ifdef _WIN32
+    int len = sizeof addr;
+#else
     socklen_t len = sizeof addr;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+#endif
+    if (fd_ == sock::kInvalid || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
       std::abort();
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { loop(); });
   }
   ~LoopServer() {
     stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
     thread_.join();
-    ::close(fd_);
+    sock::close(fd_);
   }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   void set(const std::string& path, Route r) {
@@ -102,12 +105,13 @@ class LoopServer {
  private:
   void loop() {
     while (!stop_) {
-      const int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
+      if (sock::poll_in(fd_, 20) <= 0) continue;  // checks the stop flag every 20 ms
+      const sock::Handle c = sock::accept_one(fd_);
+      if (c == sock::kInvalid) continue;
       std::string req;
       char buf[4096];
       while (req.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        const auto n = ::recv(c, buf, sizeof buf, 0);
         if (n <= 0) break;
         req.append(buf, static_cast<std::size_t>(n));
       }
@@ -121,12 +125,12 @@ class LoopServer {
       const std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Length: " +
                                std::to_string(r.body.size() + r.announced_extra) + "\r\nConnection: close\r\n\r\n";
       const std::string all = head + r.body;
-      ::send(c, all.data(), all.size(), MSG_NOSIGNAL);
-      ::close(c);
+      ::send(c, all.data(), static_cast<int>(all.size()), sock::kSendFlags);
+      sock::close(c);
     }
   }
 
-  int fd_ = -1;
+  sock::Handle fd_ = sock::kInvalid;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::mutex mu_;
