@@ -13,19 +13,7 @@ jobs=$(nproc)
 
 # The host packages build the assets' build tool, which runs here.
 packages=(g++-mingw-w64-x86-64-posix wine wine64 g++ pkg-config libgumbo-dev libsodium-dev libbrotli-dev)
-missing=()
-for pkg in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  echo "[test-windows] installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/ensure-packages.sh test-windows "${packages[@]}"
 
 # A private Wine prefix, removed afterwards. No display, no debugger, no
 # Mono or Gecko installers.
