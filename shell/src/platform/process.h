@@ -97,6 +97,11 @@ struct LaunchSpec {
   std::vector<std::pair<std::string, std::string>> env;
   // Inherit ours when none.
   std::optional<std::filesystem::path> working_dir;
+  // The caller puts the child into a job right after spawn: on Windows it is
+  // then created suspended and runs once assigned (or first waited for,
+  // signalled or released), so not even a fast child starts a process outside
+  // the job. Otherwise it runs at once. (On POSIX the keeper covers this.)
+  bool joins_job = false;
 };
 
 // A started child: standard output and error on new pipes, standard input

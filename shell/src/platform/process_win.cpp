@@ -2,11 +2,11 @@
 // output pipes as the only inherited handles, job objects and console
 // control events.
 //
-// spawn() creates the process suspended. ProcessJob::assign() puts it into
-// the job and then lets it run, so not even a fast child can start a process
-// outside the job. A child that is not assigned starts running at the first
-// other call on it (try_wait, wait, send_break, kill) or when it is released;
-// reading its pipes alone does not start it.
+// A child that joins a job is created suspended. ProcessJob::assign() puts it
+// into the job and then lets it run, so not even a fast child can start a
+// process outside the job. One that is never assigned starts running at the
+// first other call on it (try_wait, wait, send_break, kill) or when it is
+// released; reading its pipes alone does not start it.
 #include "platform/process.h"
 
 #include <windows.h>
@@ -187,7 +187,7 @@ struct Child::Impl {
   Handle process;
   Handle thread;
   DWORD pid = 0;
-  bool suspended = true;
+  bool suspended = false;
   std::optional<std::int32_t> exit_code;
 
   void run() {
@@ -303,8 +303,8 @@ Result<Child> spawn(const LaunchSpec& spec) {
   si.StartupInfo.hStdError = err_w.get();
   si.lpAttributeList = attrs;
 
-  const DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
-                      EXTENDED_STARTUPINFO_PRESENT;
+  const DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | (spec.joins_job ? CREATE_SUSPENDED : 0) |
+                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(app ? app->c_str() : nullptr, line.data(), nullptr, nullptr, TRUE, flags, env.data(),
                       cwd ? cwd->c_str() : nullptr, &si.StartupInfo, &pi))
@@ -314,6 +314,7 @@ Result<Child> spawn(const LaunchSpec& spec) {
   impl->process.reset(pi.hProcess);
   impl->thread.reset(pi.hThread);
   impl->pid = pi.dwProcessId;
+  impl->suspended = spec.joins_job;
   Child child(std::move(impl));
   child.stdout_pipe.emplace(reinterpret_cast<std::intptr_t>(out_r.release()));
   child.stderr_pipe.emplace(reinterpret_cast<std::intptr_t>(err_r.release()));

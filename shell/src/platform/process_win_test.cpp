@@ -28,8 +28,10 @@ bool under_wine() {
   return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-platform::Child start(std::vector<std::string> args) {
-  auto r = platform::spawn({win_child(), std::move(args), {}, {}});
+platform::Child start(std::vector<std::string> args, bool joins_job = false) {
+  platform::LaunchSpec spec{win_child(), std::move(args), {}, {}};
+  spec.joins_job = joins_job;
+  auto r = platform::spawn(spec);
   if (!r) throw std::runtime_error(r.error());
   return std::move(*r);
 }
@@ -91,7 +93,7 @@ class ScopedEnv {
 TEST(WinProcess, BothPipesAreCapturedAndTheExitCodeRead) {
   auto job = platform::ProcessJob::create();
   ASSERT_TRUE(job) << job.error();
-  auto child = start({"out=to stdout\n", "err=to stderr\r\n", "exit_code=3"});
+  auto child = start({"out=to stdout\n", "err=to stderr\r\n", "exit_code=3"}, true);
   ASSERT_TRUE((*job)->assign(child));  // created suspended: the assignment lets it run
   ASSERT_TRUE(child.stdout_pipe && child.stderr_pipe);
   EXPECT_EQ(drain(*child.stdout_pipe), "to stdout\n");
@@ -239,9 +241,16 @@ TEST(WinProcess, ConsoleBreakReachesTheChildsGroup) {
   EXPECT_EQ(*child.wait(), 42);
 }
 
-TEST(WinProcess, AnUnassignedChildRunsFromItsFirstUse) {
+TEST(WinProcess, AChildOutsideAnyJobRunsAtOnce) {
   TempDir dir;
-  auto child = start({"pid_file=" + narrow((dir.path() / "pid").native()), "out=x"});
+  auto child = start({"pid_file=" + narrow((dir.path() / "pid").native())});
+  EXPECT_EQ(wait_for_pid(dir.path() / "pid"), child.pid());
+  EXPECT_EQ(*child.wait(), 0);
+}
+
+TEST(WinProcess, AChildForAJobThatIsNeverAssignedRunsFromItsFirstUse) {
+  TempDir dir;
+  auto child = start({"pid_file=" + narrow((dir.path() / "pid").native()), "out=x"}, true);
   std::this_thread::sleep_for(300ms);
   std::error_code ec;
   EXPECT_FALSE(fs::exists(dir.path() / "pid", ec)) << "suspended until assigned or used";
@@ -278,7 +287,7 @@ TEST_P(WinJob, EndsTheChildAndTheGrandchildItStarted) {
   TempDir dir;
   auto job = platform::ProcessJob::create();
   ASSERT_TRUE(job) << job.error();
-  auto child = start({"sleep_ms=-1", "grandchild=" + narrow((dir.path() / "g").native())});
+  auto child = start({"sleep_ms=-1", "grandchild=" + narrow((dir.path() / "g").native())}, true);
   auto assigned = (*job)->assign(child);
   ASSERT_TRUE(assigned) << assigned.error();
   const DWORD grandchild = wait_for_pid(dir.path() / "g");

@@ -157,6 +157,7 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
     spec.program = *bin;
     spec.args = {"--port", port_text, "--host", "127.0.0.1"};
     spec.env = backend_environment();
+    spec.joins_job = true;
     if (const auto data = data_dir::resolve_data_dir()) {
       std::error_code ec;
       fs::create_directories(*data, ec);
@@ -185,6 +186,7 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
       spec.program = interpreter;
       spec.args = {"-m", "uvicorn", "src.main_fastapi:app", "--port", port_text, "--host", "127.0.0.1"};
       spec.env = backend_environment();
+      spec.joins_job = true;
       spec.working_dir = *folder;
       auto started = platform::spawn(spec);
       if (started) {

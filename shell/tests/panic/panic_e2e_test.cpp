@@ -69,7 +69,6 @@ class Probe {
     auto child = platform::spawn(spec);
     if (!child) throw std::runtime_error("could not start the probe: " + child.error());
     child_.emplace(std::move(*child));
-    (void)child_->try_wait();  // a child outside any job runs from its first status call on Windows
     out_pipe_ = std::move(*child_->stdout_pipe);
     err_pipe_ = std::move(*child_->stderr_pipe);
     out_reader_ = drain(out_pipe_, out_);

@@ -90,7 +90,6 @@ TEST_P(ShellEnd, LeavesNoBackendProcessBehind) {
                "pid_file=" + utf8(data / "backend.pid") + ",grandchild=" + utf8(data / "grandchild.pid")}};
   auto shell = platform::spawn(spec);
   ASSERT_TRUE(shell) << shell.error();
-  ASSERT_TRUE(shell->try_wait());  // a child outside any job runs from its first use
   std::string out;
   char buf[256];
   // Other lines (the first-launch line) may come first; Windows ends lines

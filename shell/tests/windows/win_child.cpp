@@ -129,6 +129,7 @@ int main() {
     platform::LaunchSpec spec;
     spec.program = self();
     spec.args = {"sleep_ms=-1", "grandchild=" + base + ".grandchild"};
+    spec.joins_job = true;
     auto child = platform::spawn(spec);
     if (!child || !(*job)->assign(*child)) return 93;
     for (int i = 0; i < 1000 && read_whole(base + ".grandchild").empty(); ++i) Sleep(10);
