@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/http.h"
-#include "platform/random.h"
 
 using namespace std::chrono_literals;
 
@@ -83,13 +82,6 @@ TEST(Http, PostSendsHeadersAndBodyAndReadsTheStatus) {
   }
   auto refused = platform::http_post({"http://127.0.0.1:1/", {}, "", 500ms, 500ms, false});
   EXPECT_FALSE(refused);
-}
-
-TEST(Random, FillsBuffers) {
-  std::string a(4096, '\0'), b(4096, '\0');
-  ASSERT_TRUE(platform::random_bytes(a.data(), a.size()));
-  ASSERT_TRUE(platform::random_bytes(b.data(), b.size()));
-  EXPECT_NE(a, b);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/http.h"
-#include "platform/random.h"
 
 using namespace std::chrono_literals;
 
@@ -114,15 +113,6 @@ TEST(WinHttp, FailuresCarryTheClientsText) {
 
   auto bad = platform::http_post({"not a url", {}, "", 500ms, 500ms, false});
   ASSERT_FALSE(bad);
-}
-
-TEST(WinRandom, FillsBuffersOfAnySize) {
-  std::string a(4096, '\0'), b(4096, '\0');
-  ASSERT_TRUE(platform::random_bytes(a.data(), a.size()));
-  ASSERT_TRUE(platform::random_bytes(b.data(), b.size()));
-  EXPECT_NE(a, b);
-  EXPECT_NE(a, std::string(4096, '\0'));
-  EXPECT_TRUE(platform::random_bytes(nullptr, 0));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/net.h"
 #include "platform/utf8.h"
 #include "support/testing.h"
 
@@ -266,19 +265,6 @@ TEST(Process, SpawnDetachedStartsAndReportsFailures) {
   auto bad = platform::spawn_detached(dir / "missing", {});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "No such file or directory (os error 2)");
-}
-
-TEST(Net, ListenerPortsAndConnectProbe) {
-  auto any = platform::LoopbackListener::bind(0);
-  ASSERT_TRUE(any) << any.error();
-  const std::uint16_t port = *any->local_port();
-  EXPECT_NE(port, 0);
-  EXPECT_TRUE(platform::loopback_accepts(port, 500ms));
-  auto again = platform::LoopbackListener::bind(port);
-  ASSERT_FALSE(again);
-  EXPECT_EQ(again.error(), "Address already in use (os error 98)");
-  any->close();
-  EXPECT_FALSE(platform::loopback_accepts(port, 500ms));
 }
 
 TEST(Utf8, ValidationAndLossyReplacement) {

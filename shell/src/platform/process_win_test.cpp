@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/net.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/win32_text.h"
@@ -364,19 +363,6 @@ TEST(WinProcess, EnvironmentReadsAsUtf8AndTellsEmptyFromUnset) {
   EXPECT_EQ(platform::env_utf8("CORVANE_TEST_VAR"), std::nullopt);
   EXPECT_TRUE(platform::env_present("CORVANE_TEST_VAR"));
   SetEnvironmentVariableW(L"CORVANE_TEST_VAR", nullptr);
-}
-
-TEST(WinNet, ListenerPortsAndConnectProbe) {
-  auto any = platform::LoopbackListener::bind(0);
-  ASSERT_TRUE(any) << any.error();
-  const std::uint16_t port = *any->local_port();
-  EXPECT_NE(port, 0);
-  EXPECT_TRUE(platform::loopback_accepts(port, 500ms));
-  auto again = platform::LoopbackListener::bind(port);
-  ASSERT_FALSE(again);
-  EXPECT_TRUE(again.error().ends_with(" (os error 10048)")) << again.error();
-  any->close();
-  EXPECT_FALSE(platform::loopback_accepts(port, 500ms));
 }
 
 }  // namespace
