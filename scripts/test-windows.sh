@@ -39,9 +39,14 @@ cmake -S shell -B "$build" -G Ninja \
 echo "[test-windows] building"
 cmake --build "$build" -j "$jobs"
 
+# Wine's server and system processes (services, explorer, device hosts)
+# start with the first Windows program and keep its standard output open.
+# Started by a test, they would hold that test's output pipe, and ctest
+# would wait on it until its timeout. So they start here, writing nowhere,
+# and the server stays up for the whole run (ended by cleanup).
 echo "[test-windows] starting Wine in $WINEPREFIX"
-wineboot --init >/dev/null 2>&1
-wineserver -w
+wineserver -p
+wineboot --init </dev/null >/dev/null 2>&1
 
 echo "[test-windows] running the tests under Wine"
 cd "$build"
