@@ -192,8 +192,9 @@ void kill_descendants_once() {
 void sigchld_noop(int) {}
 
 // The keeper's life after it has started the child `child`. Never returns.
-[[noreturn]] void keeper_loop(pid_t child, pid_t shell) {
+[[noreturn]] void keeper_loop(pid_t child) {
   bool child_reaped = false;
+  bool released = false;  // the shell let go of the child
   int lifeline = -1;
   int control = kControl;
   int status_fd = kStatusW;
@@ -260,10 +261,12 @@ void sigchld_noop(int) {}
       const ssize_t n = ::recvmsg(control, &msg, MSG_CMSG_CLOEXEC);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        // The shell has ended before the child joined a job: nothing will
-        // ever end this tree, so end it now.
-        if (lifeline < 0 && ::getppid() != shell) kill_tree_and_exit();
-        ::close(control);  // released by the shell: keep going without commands
+        // Closed without a release: the shell has ended before the child
+        // joined a job, and nothing will ever end this tree, so end it now.
+        // (The parent pid cannot tell: the socket closes before the dying
+        // shell's children are reparented.)
+        if (lifeline < 0 && !released) kill_tree_and_exit();
+        ::close(control);  // keep going without commands
         control = -1;
         continue;
       }
@@ -289,6 +292,9 @@ void sigchld_noop(int) {}
         case 'K':
           kill_tree_and_exit();
           break;
+        case 'R':
+          released = true;
+          break;
         default:
           break;
       }
@@ -299,7 +305,6 @@ void sigchld_noop(int) {}
 
 // The keeper: a fork of the shell that never execs. Never returns.
 [[noreturn]] void keeper_main(const ForkPlan& plan) {
-  const pid_t shell = ::getppid();
   // Move our descriptors to fixed slots and close everything else we
   // inherited from the shell.
   int tmp[5];
@@ -348,7 +353,7 @@ void sigchld_noop(int) {}
   ::close(kOutW);
   ::close(kErrW);
   ::close(kReportW);
-  keeper_loop(child, shell);
+  keeper_loop(child);
 }
 
 // ---- Shell side. ----
@@ -507,6 +512,11 @@ struct Child::Impl {
   Fd control;  // commands to the keeper
   Fd status;   // the keeper reports the child's wait status here
   std::optional<std::int32_t> exit_code;
+
+  // Let go of the child: its keeper then outlives our end of the socket.
+  ~Impl() {
+    if (control.get() >= 0) send_command(control.get(), 'R');
+  }
 
   // Reads the status when it is there; waits up to timeout_ms (-1: forever).
   Result<std::optional<std::int32_t>> poll_status(int timeout_ms) {

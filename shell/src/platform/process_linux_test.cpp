@@ -189,24 +189,28 @@ TEST(Process, ReleasingAChildLeavesItRunning) {
 // A shell that ends before its child joined a job (it was killed right after
 // starting it) must not leave the child behind.
 TEST(Process, ChildOfAShellThatEndedBeforeAnyJobEndsToo) {
-  TempDir dir;
-  const auto pid_file = dir / "pid";
-  const pid_t shell = ::fork();
-  ASSERT_GE(shell, 0);
-  if (shell == 0) {
-    try {
-      auto child = start({"no_listen", "pid_file=" + pid_file.string()});
-      wait_for_pid_file(pid_file);
-      ::raise(SIGKILL);  // still holding the child
-    } catch (...) {
+  // A few rounds: the shell's end races with its keeper's reading of it.
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    const auto pid_file = dir / "pid";
+    const pid_t shell = ::fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+      try {
+        auto child = start({"no_listen", "pid_file=" + pid_file.string()});
+        wait_for_pid_file(pid_file);
+        ::raise(SIGKILL);  // still holding the child
+      } catch (...) {
+      }
+      ::_exit(1);
     }
-    ::_exit(1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(shell, &status, 0), shell);
+    const pid_t child = wait_for_pid_file(pid_file);
+    EXPECT_TRUE(gone_within(child, 2s)) << read_file("/proc/" + std::to_string(child) + "/status");
+    if (alive(child)) ::kill(child, SIGKILL);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(shell, &status, 0), shell);
-  const pid_t child = wait_for_pid_file(pid_file);
-  EXPECT_TRUE(gone_within(child, 2s)) << read_file("/proc/" + std::to_string(child) + "/status");
-  if (alive(child)) ::kill(child, SIGKILL);
 }
 
 struct JobCase {
