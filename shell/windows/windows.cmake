@@ -82,7 +82,7 @@ function(corvane_windows_module name)
 endfunction()
 
 corvane_windows_module(runtime LINKS corvane_config dbghelp PORTABLE_TESTS panic_test.cpp)
-corvane_windows_module(platform LINKS corvane_runtime corvane_config PORTABLE_TESTS net_test.cpp)
+corvane_windows_module(platform LINKS corvane_runtime corvane_config PORTABLE_TESTS net_test.cpp http_test.cpp)
 target_link_libraries(corvane_platform PUBLIC advapi32 shell32 ws2_32 winhttp bcrypt ntdll)
 corvane_windows_module(data_dir LINKS corvane_runtime corvane_config corvane_platform)
 corvane_windows_module(crash_reporter LINKS corvane_runtime corvane_data_dir corvane_platform

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_config.h"
-#include "panic/http_recorder.h"
+#include "support/http_recorder.h"
 #include "support/testing.h"
 
 namespace fs = std::filesystem;

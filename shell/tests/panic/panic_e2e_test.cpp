@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "panic/http_recorder.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/http_recorder.h"
 #include "support/testing.h"
 
 namespace fs = std::filesystem;

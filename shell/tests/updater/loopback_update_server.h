@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "panic/http_recorder.h"
+#include "support/http_recorder.h"
 
 namespace update_testing {
 
