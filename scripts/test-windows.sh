@@ -39,18 +39,14 @@ cmake -S shell -B "$build" -G Ninja \
 echo "[test-windows] building"
 cmake --build "$build" -j "$jobs"
 
-# Wine's server and system processes (services, device hosts, the desktop
-# process) start with the first Windows program that needs them and keep its
-# standard output open. Started by a test, they would hold that test's output
-# pipe, and ctest would wait on it until its timeout. So they start here,
-# writing nowhere: a persistent server, and an idle command prompt (reading a
-# FIFO that never ends) that keeps the desktop process up. Cleanup ends all.
+# One Wine server for the whole run, with its system processes started once
+# here rather than by whichever test comes first (cleanup ends them all).
+# Each test writes its output to a file (shell/windows/wine-run.sh), so
+# what Wine leaves running never holds ctest's pipes.
 echo "[test-windows] starting Wine in $WINEPREFIX"
 mkdir -p "$WINEPREFIX"  # the server starts in it
 wineserver -p
 wineboot --init </dev/null >/dev/null 2>&1
-mkfifo "$tmp/idle"
-wine cmd <>"$tmp/idle" >/dev/null 2>&1 &
 
 echo "[test-windows] running the tests under Wine"
 cd "$build"
