@@ -14,6 +14,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,9 +81,17 @@ inline bool ended_within(std::uint32_t pid, std::chrono::milliseconds limit) {
   return true;
 }
 
+// A free port below every system's ephemeral range (Linux 32768+, Windows
+// 49152+), so no other test's listener or connection is handed it while
+// this one leaves it unbound, and no probe can connect to itself on it.
 inline std::uint16_t free_port() {
-  auto l = platform::LoopbackListener::bind(0);
-  return *l->local_port();
+  std::mt19937 pick(std::random_device{}());
+  std::uniform_int_distribution<int> port(20000, 32000);
+  for (int tries = 0; tries < 1000; ++tries) {
+    const auto p = static_cast<std::uint16_t>(port(pick));
+    if (platform::LoopbackListener::bind(p)) return p;
+  }
+  throw std::runtime_error("no free port in 20000-32000");
 }
 
 struct Line {
