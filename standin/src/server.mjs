@@ -9,7 +9,8 @@ import { HttpError, Router } from './router.mjs';
 import { createState } from './state.mjs';
 import { registerControl } from './control.mjs';
 
-const MAX_BODY_BYTES = 10 * 1024 * 1024;
+// Uploads carry files of up to 10 MB; a multipart body adds its framing.
+const MAX_BODY_BYTES = 11 * 1024 * 1024;
 const MAX_RECORDED = 1000;
 const routesDir = join(dirname(fileURLToPath(import.meta.url)), 'routes');
 
@@ -37,20 +38,20 @@ function send(res, status, body) {
   res.end(text);
 }
 
+// A body over the limit is read to its end without being kept, so that the
+// client, still sending, receives the 413 answer instead of a reset.
 function readBody(req) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;
     req.on('data', (c) => {
       size += c.length;
-      if (size > MAX_BODY_BYTES) {
-        reject(new HttpError(413, 'Request body too large'));
-        req.destroy();
-        return;
-      }
-      chunks.push(c);
+      if (size <= MAX_BODY_BYTES) chunks.push(c);
     });
-    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('end', () => {
+      if (size > MAX_BODY_BYTES) reject(new HttpError(413, `Request body is larger than ${MAX_BODY_BYTES} bytes`));
+      else resolve(Buffer.concat(chunks));
+    });
     req.on('error', reject);
   });
 }
@@ -182,7 +183,14 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
       if (!found) throw new HttpError(404, 'Not Found');
       if (found.notAllowed) throw new HttpError(405, 'Method Not Allowed');
       const result = await found.handler({ params: found.params, query: url.searchParams, body, state, push, req });
-      if (result && typeof result === 'object' && result.__status) {
+      if (result && typeof result === 'object' && Buffer.isBuffer(result.__bytes)) {
+        res.writeHead(200, {
+          ...CORS_HEADERS,
+          'Content-Type': result.contentType ?? 'application/octet-stream',
+          'Content-Length': result.__bytes.length,
+        });
+        res.end(result.__bytes);
+      } else if (result && typeof result === 'object' && result.__status) {
         send(res, result.__status, result.body ?? {});
       } else {
         send(res, 200, result ?? {});
