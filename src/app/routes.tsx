@@ -1,4 +1,6 @@
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
+import { TAB_LOADERS } from '../background/tabPages';
+import { lazyPage } from './lazyPage';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
@@ -15,6 +17,12 @@ export const pageRoutes: RouteObject[] = [
   { index: true, element: <NotFound /> },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
+  { path: 'background', element: lazyPage(() => import('../background/BackgroundPage')) },
+  ...(['profile', 'resume', 'experience', 'education', 'skills', 'preferences'] as const).map((tab) => ({
+    path: tab,
+    element: lazyPage(TAB_LOADERS[tab]),
+  })),
+  { path: 'rules', element: lazyPage(() => import('../rules/RulesPage')) },
   { path: '*', element: <NotFound /> },
 ];
 
