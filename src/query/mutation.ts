@@ -33,7 +33,8 @@ function started<T>(client: QueryClient, start: () => T): { result: T; run: Muta
     if (event.type === 'added' && !run) run = event.mutation;
   });
   try {
-    return { result: start(), run };
+    const result = start();
+    return { result, run };
   } finally {
     stop();
   }
