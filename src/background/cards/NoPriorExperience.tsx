@@ -1,5 +1,6 @@
 // "No prior work experience": re-saves the whole profile with the new value.
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '../../query/mutation';
 import { failureTextOrUnknown } from '../../components/errorText';
 import { refreshAfterProfileSave, resaveProfileBody, saveProfile, useProfileRecord } from '../../domain/profile';
 import { addToast } from '../../toasts/store';

@@ -1,6 +1,7 @@
 // Required application questions, then the application preferences.
 import { useMemo } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { addToast } from '../../toasts/store';
 import { preferenceKeys, refreshAfterSave } from '../calls';

@@ -1,6 +1,7 @@
 // The Profile tab: contact details, location, languages, role and pay, summary.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '../../query/mutation';
 import { TagList } from '../../components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../domain/profile';
 import { addToast } from '../../toasts/store';

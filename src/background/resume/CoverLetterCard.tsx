@@ -1,6 +1,7 @@
 // The base cover letter: its text and an optional PDF.
 import { useMemo, useRef } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureTextOrUnknown } from '../../components/errorText';
 import { profileKeys } from '../../domain/profile';

@@ -1,4 +1,5 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
+import { Modal } from '../../components/Modal';
 import { versionNameFromFile } from './resumeLogic';
 
 /** Names a new résumé version before it is uploaded. */
@@ -6,37 +7,36 @@ export function NameVersionDialog({ file, onCancel, onAdd }: { file: File; onCan
   const proposed = versionNameFromFile(file.name);
   const [name, setName] = useState(proposed);
   const submit = () => onAdd(name.trim() || proposed);
+  const inputRef = useRef<HTMLInputElement>(null);
   return (
-    <div className="modal-backdrop">
-      <div className="modal-panel" role="dialog" aria-modal="true" aria-labelledby="name-version-title">
-        <form
-          onSubmit={(e) => {
-            e.preventDefault();
-            submit();
-          }}
-        >
-          <h2 id="name-version-title" className="card-title">
-            Name this résumé version
-          </h2>
-          <p className="card-subtitle">
-            Pick a name you'll recognize in the versions list — "Engineering", "Design", "Short-form".
-          </p>
-          <div className="field">
-            <label className="field-label" htmlFor="version-name">
-              Version name
-            </label>
-            <input id="version-name" className="input" value={name} onChange={(e) => setName(e.target.value)} />
-          </div>
-          <div className="dialog-actions">
-            <button type="button" className="button" onClick={onCancel}>
-              Cancel
-            </button>
-            <button type="submit" className="button button-primary">
-              Add version
-            </button>
-          </div>
-        </form>
-      </div>
-    </div>
+    <Modal open onClose={onCancel} labelledBy="name-version-title" className="modal-panel" initialFocus={inputRef}>
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          submit();
+        }}
+      >
+        <h2 id="name-version-title" className="card-title">
+          Name this résumé version
+        </h2>
+        <p className="card-subtitle">
+          Pick a name you'll recognize in the versions list — "Engineering", "Design", "Short-form".
+        </p>
+        <div className="field">
+          <label className="field-label" htmlFor="version-name">
+            Version name
+          </label>
+          <input ref={inputRef} id="version-name" className="input" value={name} onChange={(e) => setName(e.target.value)} />
+        </div>
+        <div className="dialog-actions">
+          <button type="button" className="button" onClick={onCancel}>
+            Cancel
+          </button>
+          <button type="submit" className="button button-primary">
+            Add version
+          </button>
+        </div>
+      </form>
+    </Modal>
   );
 }

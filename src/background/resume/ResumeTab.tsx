@@ -1,6 +1,7 @@
 // Résumé versions, the default one, the base cover letter and auto-populate.
 import { useRef, useState, type DragEvent } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureText } from '../../components/errorText';
 import { confirmAction } from '../../confirm/store';

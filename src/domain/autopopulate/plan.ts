@@ -168,8 +168,6 @@ export const readingMessage = (ms: number) =>
 
 // ------------------------------------------------------------------ dates
 
-const monthYear = new Intl.DateTimeFormat('en-US', { month: 'short', year: 'numeric' });
-
 /**
  * A plan date as abbreviated month and year. The text is read as a local
  * calendar date, so "2019-02-01" is February wherever the user lives.
@@ -180,7 +178,8 @@ export function formatPlanDate(value: unknown): string {
   if (!m) return value;
   const month = Number(m[2]);
   if (month < 1 || month > 12) return value;
-  return monthYear.format(new Date(Number(m[1]), month - 1, m[3] ? Number(m[3]) : 1));
+  const date = new Date(Number(m[1]), month - 1, m[3] ? Number(m[3]) : 1);
+  return date.toLocaleDateString('en-US', { month: 'short', year: 'numeric' });
 }
 
 /** "<start> – <end>" of a work item; "Present" when it is current. */
