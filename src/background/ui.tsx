@@ -117,3 +117,35 @@ export function SkeletonCards({ count }: { count: number }) {
     </div>
   );
 }
+
+/** "On this page": one entry per section; the active one is highlighted. */
+export function SideNav({
+  items,
+  active,
+  onGo,
+}: {
+  items: readonly { id: string; label: string; mark?: string }[];
+  active: string | null;
+  onGo: (id: string) => void;
+}) {
+  return (
+    <nav className="side-nav" aria-label="On this page">
+      <p className="side-nav-title">On this page</p>
+      <ul>
+        {items.map((item) => (
+          <li key={item.id}>
+            <button
+              type="button"
+              className={active === item.id ? 'side-nav-link active' : 'side-nav-link'}
+              aria-current={active === item.id ? 'location' : undefined}
+              onClick={() => onGo(item.id)}
+            >
+              {item.mark && <span className={`mark mark-${item.mark}`} aria-hidden="true" />}
+              {item.label}
+            </button>
+          </li>
+        ))}
+      </ul>
+    </nav>
+  );
+}

@@ -7,7 +7,7 @@ import { addToast } from '../../toasts/store';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../scrollSpy';
-import { LoadFailure, PageHeader, YesNo } from '../ui';
+import { LoadFailure, PageHeader, SideNav, YesNo } from '../ui';
 import {
   answersFooterText,
   answersSavedText,
@@ -87,26 +87,7 @@ export default function PreferencesTab() {
             </section>
           ))}
         </div>
-        <nav className="side-nav" aria-label="On this page">
-          <p className="side-nav-title">On this page</p>
-          <ul>
-            {PREF_SECTIONS.map((s) => {
-              const id = `pref-section-${s.id}`;
-              return (
-                <li key={s.id}>
-                  <button
-                    type="button"
-                    className={active === id ? 'side-nav-link active' : 'side-nav-link'}
-                    aria-current={active === id ? 'location' : undefined}
-                    onClick={() => scrollToSection(id)}
-                  >
-                    {s.nav}
-                  </button>
-                </li>
-              );
-            })}
-          </ul>
-        </nav>
+        <SideNav items={PREF_SECTIONS.map((s) => ({ id: `pref-section-${s.id}`, label: s.nav }))} active={active} onGo={scrollToSection} />
       </div>
     </div>
   );

@@ -7,7 +7,7 @@ import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../do
 import { addToast } from '../../toasts/store';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../scrollSpy';
-import { Field, LoadFailure, PageHeader } from '../ui';
+import { Field, LoadFailure, PageHeader, SideNav } from '../ui';
 import { useAutoPopulate } from '../useAutoPopulate';
 import { COUNTRY_CHOICES, COUNTRY_CODES, ENGLISH_LEVELS, SALARY_TYPES, STATE_CHOICES, type Choice } from './choices';
 import {
@@ -77,8 +77,9 @@ export default function ProfileTab() {
     onChange: (e: { target: { value: string } }) => set(key)(e.target.value as never),
   });
 
-  const navIds = progress.filter((s) => s.id !== 'transition' || s.hasOptional).map((s) => sectionDomId(s.id));
-  const activeNav = useScrollSpy(navIds, 80);
+  // "Career transition" is listed only when it holds a reason for leaving.
+  const listed = progress.filter((s) => s.id !== 'transition' || s.hasOptional);
+  const activeNav = useScrollSpy(listed.map((s) => sectionDomId(s.id)), 80);
   const bySection = Object.fromEntries(progress.map((s) => [s.id, s])) as Record<SectionId, SectionProgress>;
 
   const optionalToggle = (id: SectionId) =>
@@ -249,26 +250,11 @@ export default function ProfileTab() {
           </Section>
         </div>
 
-        <nav className="side-nav" aria-label="On this page">
-          <p className="side-nav-title">On this page</p>
-          <ul>
-            {progress
-              .filter((s) => s.id !== 'transition' || s.hasOptional)
-              .map((s) => (
-                <li key={s.id}>
-                  <button
-                    type="button"
-                    className={activeNav === sectionDomId(s.id) ? 'side-nav-link active' : 'side-nav-link'}
-                    aria-current={activeNav === sectionDomId(s.id) ? 'location' : undefined}
-                    onClick={() => scrollToSection(sectionDomId(s.id))}
-                  >
-                    <span className={`mark mark-${sectionMark(s)}`} aria-hidden="true" />
-                    {s.nav}
-                  </button>
-                </li>
-              ))}
-          </ul>
-        </nav>
+        <SideNav
+          items={listed.map((s) => ({ id: sectionDomId(s.id), label: s.nav, mark: sectionMark(s) }))}
+          active={activeNav}
+          onGo={scrollToSection}
+        />
       </div>
       {autoPopulate.dialog}
     </div>

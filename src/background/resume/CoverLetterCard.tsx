@@ -1,9 +1,10 @@
 // The base cover letter: its text and an optional PDF.
-import { useMemo, useRef } from 'react';
+import { useMemo } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureTextOrUnknown } from '../../components/errorText';
+import { useFilePicker } from '../../components/useFilePicker';
 import { profileKeys } from '../../domain/profile';
 import { uploadFile } from '../../domain/resumes';
 import { addToast } from '../../toasts/store';
@@ -20,7 +21,6 @@ export function CoverLetterCard() {
   });
   const stored = useMemo(() => (letter.data ? { text: letter.data.text } : undefined), [letter.data]);
   const draft = useDraft(stored, { text: '' });
-  const pickRef = useRef<HTMLInputElement>(null);
 
   const saveText = useMutation({
     mutationFn: (text: string) => apiClient.post('/api/user-profile/cover-letter/text', { text }),
@@ -39,6 +39,8 @@ export function CoverLetterCard() {
     },
     onError: (e) => addToast('error', `Upload failed: ${failureTextOrUnknown(e)}`),
   });
+
+  const pick = useFilePicker('.pdf,application/pdf', (file) => upload.mutate(file), 'cover-letter-file');
 
   const loadFailed = letter.isError && !letter.data;
   const onSave = () => {
@@ -70,21 +72,10 @@ export function CoverLetterCard() {
         onChange={(e) => draft.update({ text: e.target.value })}
       />
       <div className="card-row cover-letter-actions">
-        <button type="button" className="button" disabled={upload.isPending} onClick={() => pickRef.current?.click()}>
+        <button type="button" className="button" disabled={upload.isPending} onClick={() => pick.open()}>
           {upload.isPending ? 'Uploading…' : letter.data?.hasPdf ? 'Replace PDF' : 'Upload PDF'}
         </button>
-        <input
-          ref={pickRef}
-          type="file"
-          accept=".pdf,application/pdf"
-          hidden
-          data-testid="cover-letter-file"
-          onChange={(e) => {
-            const file = e.target.files?.[0];
-            e.target.value = '';
-            if (file) upload.mutate(file);
-          }}
-        />
+        {pick.input}
         <button type="button" className="button button-primary" disabled={!draft.dirty || saveText.isPending} onClick={onSave}>
           {saveText.isPending ? 'Saving…' : 'Save cover letter'}
         </button>

@@ -1,9 +1,10 @@
 // Résumé versions, the default one, the base cover letter and auto-populate.
-import { useRef, useState, type DragEvent } from 'react';
+import { useState, type DragEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureText } from '../../components/errorText';
+import { useFilePicker } from '../../components/useFilePicker';
 import { confirmAction } from '../../confirm/store';
 import {
   currentResume,
@@ -57,8 +58,6 @@ export default function ResumeTab() {
   const autoPopulate = useAutoPopulate();
   const [pendingFile, setPendingFile] = useState<File | null>(null);
   const [dragging, setDragging] = useState(false);
-  const pickRef = useRef<HTMLInputElement>(null);
-  const addRef = useRef<HTMLInputElement>(null);
 
   const refresh = () => void refreshResumes(client);
   const upload = useMutation({
@@ -80,6 +79,9 @@ export default function ResumeTab() {
       },
     );
   };
+
+  const pick = useFilePicker('application/pdf,.pdf', uploadPicked, 'resume-file');
+  const addPick = useFilePicker('application/pdf,.pdf', (file) => acceptResume(file) && setPendingFile(file), 'resume-version-file');
 
   const addVersion = (file: File, name: string) => {
     setPendingFile(null);
@@ -172,7 +174,7 @@ export default function ResumeTab() {
         </h2>
         <div
           className={dragging ? 'drop-zone dragging' : 'drop-zone'}
-          onClick={(e) => e.target === e.currentTarget && !busy && pickRef.current?.click()}
+          onClick={(e) => e.target === e.currentTarget && !busy && pick.open()}
           onDragOver={(e) => {
             e.preventDefault();
             setDragging(true);
@@ -182,22 +184,11 @@ export default function ResumeTab() {
         >
           <p className="drop-title">Drop a résumé here</p>
           <p className="field-help">PDF only — max 10 MB</p>
-          <button type="button" className="button button-primary" disabled={busy} onClick={() => pickRef.current?.click()}>
+          <button type="button" className="button button-primary" disabled={busy} onClick={() => pick.open()}>
             {upload.isPending ? 'Uploading…' : 'Choose file'}
           </button>
         </div>
-        <input
-          ref={pickRef}
-          type="file"
-          accept="application/pdf,.pdf"
-          hidden
-          data-testid="resume-file"
-          onChange={(e) => {
-            const file = e.target.files?.[0];
-            e.target.value = '';
-            if (file) uploadPicked(file);
-          }}
-        />
+        {pick.input}
       </section>
 
       <section className="card" aria-labelledby="resume-versions-title">
@@ -208,21 +199,10 @@ export default function ResumeTab() {
             </h2>
             <p className="card-subtitle">Keep distinct résumés on hand — pick the one the bot uses by default.</p>
           </div>
-          <button type="button" className="button" disabled={busy} onClick={() => addRef.current?.click()}>
+          <button type="button" className="button" disabled={busy} onClick={() => addPick.open()}>
             Add new version
           </button>
-          <input
-            ref={addRef}
-            type="file"
-            accept="application/pdf,.pdf"
-            hidden
-            data-testid="resume-version-file"
-            onChange={(e) => {
-              const file = e.target.files?.[0];
-              e.target.value = '';
-              if (file && acceptResume(file)) setPendingFile(file);
-            }}
-          />
+          {addPick.input}
         </div>
         {list.length === 0 ? (
           <p className="field-help">No saved versions yet — uploads above will appear here.</p>

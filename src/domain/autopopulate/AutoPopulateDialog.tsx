@@ -5,6 +5,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../api/client';
 import { failureTextOrUnknown } from '../../components/errorText';
+import { useFilePicker } from '../../components/useFilePicker';
 import { addToast } from '../../toasts/store';
 import { backgroundTabPath, type BackgroundTab } from '../profile';
 import { isPdfFile, refreshResumes, resumesQueryOptions, uploadResume } from '../resumes';
@@ -147,8 +148,8 @@ export function AutoPopulateDialog({ onClose, onApplied }: AutoPopulateProps) {
     resumeCount,
   });
 
-  const savePicker = useFilePicker('application/pdf,.pdf', saveAndRead);
-  const previewPicker = useFilePicker('.pdf,.docx', (f) => parse(f, false));
+  const savePicker = useFilePicker('application/pdf,.pdf', saveAndRead, 'auto-populate-save-file');
+  const previewPicker = useFilePicker('.pdf,.docx', (f) => parse(f, false), 'auto-populate-preview-file');
   const previewButton = (
     <button type="button" className="button" onClick={previewPicker.open}>
       Preview a file without saving
@@ -294,27 +295,6 @@ export function AutoPopulateDialog({ onClose, onApplied }: AutoPopulateProps) {
       {previewPicker.input}
     </div>
   );
-}
-
-/** A hidden file input opened by a button; the same file can be picked again. */
-function useFilePicker(accept: string, onPick: (file: File) => unknown) {
-  const ref = useRef<HTMLInputElement>(null);
-  return {
-    open: () => ref.current?.click(),
-    input: (
-      <input
-        ref={ref}
-        type="file"
-        accept={accept}
-        hidden
-        onChange={(e) => {
-          const file = e.target.files?.[0];
-          e.target.value = '';
-          if (file) void onPick(file);
-        }}
-      />
-    ),
-  };
 }
 
 /** Shown while a read runs; it ends (and the bar would jump to 100) when the read does. */
