@@ -305,7 +305,7 @@ function registerList(router, bg, { path, list, member, toRecord, answer }) {
 const pick = (body, keys) => Object.fromEntries(keys.filter((k) => k in body).map((k) => [k, body[k]]));
 
 export function register(router, state) {
-  state.background = createBackgroundData();
+  state.background ??= createBackgroundData();
   const bg = () => state.background;
 
   // Profile

@@ -48,7 +48,7 @@ export function reorder(rules, ids) {
 }
 
 export function register(router, state) {
-  state.responseRules = createRuleData();
+  state.responseRules ??= createRuleData();
   const store = () => state.responseRules;
   const find = (id) => {
     const rule = store().rules.find((r) => String(r.id) === id);
