@@ -334,7 +334,7 @@ function ProgressBanner({ progress, onAutoPopulate }: { progress: SectionProgres
             key={s.id}
             type="button"
             className="button button-small"
-            aria-label={`Jump to ${s.nav}`}
+            aria-label={`Jump to ${s.nav} ${s.filled}/${s.total}`}
             onClick={() => scrollToSection(sectionDomId(s.id))}
           >
             {s.nav} {s.filled}/{s.total}

@@ -209,7 +209,7 @@ export default function SkillsTab() {
                         type="button"
                         className="chip-main"
                         disabled={s.id < 0}
-                        aria-label={s.id > 0 ? `${s.name}: set years` : s.name}
+                        title={s.id > 0 ? `Set the years of ${s.name}` : undefined}
                         onClick={() => setEditing(s)}
                       >
                         {s.name}
