@@ -8,7 +8,9 @@ import {
   PointerSensor,
   useSensor,
   useSensors,
+  type Announcements,
   type DragEndEvent,
+  type UniqueIdentifier,
 } from '@dnd-kit/core';
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
@@ -202,6 +204,20 @@ export default function RulesPage() {
 
   const enabled = rules.filter((r) => r.enabled);
 
+  // What a screen reader hears while a rule is moved, by its name and place.
+  const nameOf = (id: UniqueIdentifier) => {
+    const r = rules.find((x) => x.id === String(id));
+    return r?.name.trim() || 'Untitled rule';
+  };
+  const placeOf = (id: UniqueIdentifier | undefined) => `position ${rules.findIndex((x) => x.id === String(id)) + 1} of ${rules.length}`;
+  const announcements: Announcements = {
+    onDragStart: ({ active }) => `Picked up rule ${nameOf(active.id)}, at ${placeOf(active.id)}.`,
+    onDragOver: ({ active, over }) => (over ? `Rule ${nameOf(active.id)} is over ${placeOf(over.id)}.` : `Rule ${nameOf(active.id)} is over no place.`),
+    onDragEnd: ({ active, over }) =>
+      over ? `Rule ${nameOf(active.id)} was dropped at ${placeOf(over.id)}.` : `Rule ${nameOf(active.id)} was put back.`,
+    onDragCancel: ({ active }) => `Moving rule ${nameOf(active.id)} was cancelled.`,
+  };
+
   return (
     <div className="page rules-page">
       <header className="page-header">
@@ -249,7 +265,17 @@ export default function RulesPage() {
           <p>Add your first filter and the bot will use it before applying.</p>
         </div>
       ) : (
-        <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={(e) => void onDragEnd(e)}>
+        <DndContext
+          sensors={sensors}
+          collisionDetection={closestCenter}
+          accessibility={{
+            announcements,
+            screenReaderInstructions: {
+              draggable: 'To move a rule, press Space or Enter, use the arrow keys to choose its place, then press Space or Enter again. Escape cancels.',
+            },
+          }}
+          onDragEnd={(e) => void onDragEnd(e)}
+        >
           <SortableContext items={rules.map((r) => r.id)} strategy={verticalListSortingStrategy}>
             <ul className="rule-list">
               {rules.map((rule) => (
