@@ -17,6 +17,16 @@ PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 ROUTES = [
     ("/", "Nothing here."),
     ("/no/such/page", "/no/such/page"),
+    ("/background", "Everything a recruiter wants to ask before they ask."),
+    ("/background?tab=resume", "The bot reads from this every time it applies."),
+    ("/background?tab=experience", "The roles, companies, and dates the bot will draw from."),
+    ("/background?tab=skills", "What you know — and what the bot will mention."),
+    ("/background?tab=education", "Schools, degrees, and the years you spent on each."),
+    ("/background?tab=certifications", "Licenses and professional certifications"),
+    ("/background?tab=projects", "Portfolio and personal projects"),
+    ("/background?tab=preferences", "Nearly every application asks these."),
+    ("/background?tab=answers", "Saved answers are on their way."),
+    ("/rules", "Skip jobs you'd never take"),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the
