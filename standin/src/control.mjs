@@ -6,7 +6,7 @@
 //                                                        the next count calls (default 1) answer status (default 503)
 //   POST /__control/script   {path, method?, count?, status?, body?, delayMs?}
 //                                                        scripted answers; count -1 = until reset
-//   POST /__control/state    {settings?, analytics?, missingInfo?, boards?}   merge into the demo state
+//   POST /__control/state    {settings?, missingInfo?, boards?}   merge into the demo state
 //   POST /__control/close-sockets {path?}               close sockets from the server side
 //   GET  /__control/requests                            the recorded /api/ requests and socket upgrades
 //   GET  /__control/telemetry                           the UI error events received

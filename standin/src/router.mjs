@@ -8,6 +8,14 @@ export class HttpError extends Error {
   }
 }
 
+/** A non-JSON answer: a handler returns it to send its body as it is. */
+export class RawBody {
+  constructor(body, headers = {}) {
+    this.body = body;
+    this.headers = headers;
+  }
+}
+
 function compile(pattern) {
   const names = [];
   const source = pattern
