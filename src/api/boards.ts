@@ -56,10 +56,3 @@ export const boardKeys = {
   all: ['platforms'] as const,
   list: ['platforms', 'list'] as const,
 };
-
-export const jobKeys = {
-  all: ['jobs'] as const,
-  list: ['jobs', 'list'] as const,
-  stats: ['jobs', 'stats'] as const,
-  missingInfo: ['jobs', 'missing-info', 14] as const,
-};
