@@ -3,7 +3,8 @@ import type { QueryClient } from '@tanstack/react-query';
 import { useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { apiClient } from '../api/client';
-import { boardDisplayName, boardKeys, jobKeys, mapBoardStatus, type BoardRecord } from '../api/boards';
+import { jobKeys } from '../api/boards';
+import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boards';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';
 
