@@ -13,6 +13,7 @@ import {
   runBoardAction,
   sessionExpiredFrom,
   startBlock,
+  stopConfirmation,
   toBoardRecords,
   toLimits,
   type BoardRecord,
@@ -241,6 +242,17 @@ describe('run actions', () => {
     await vi.runAllTimersAsync();
     vi.useRealTimers();
     expect(await failed).toBe('Failed to start platform');
+  });
+});
+
+describe('stop confirmation', () => {
+  it.each([
+    ['active', 'Stop Dice?', 'Dice is running. Stopping ends the current session — any in-progress application is abandoned.', 'Stop', 'Keep running'],
+    ['paused', 'Stop Dice?', 'Dice is paused. Stopping ends the current session — any in-progress application is abandoned.', 'Stop', 'Keep paused'],
+    ['pausing', 'Stop Dice?', 'Dice is pausing. Stopping ends the current session — any in-progress application is abandoned.', 'Stop', 'Keep running'],
+    ['stopping', 'Force stop Dice?', 'Dice is still stopping. Forcing it closes the browser now — any in-progress application is abandoned.', 'Force stop', 'Keep waiting'],
+  ] as const)('names the real state: %s', (status, title, message, confirmLabel, cancelLabel) => {
+    expect(stopConfirmation('Dice', status)).toEqual({ title, message, confirmLabel, cancelLabel, isDangerous: true });
   });
 });
 

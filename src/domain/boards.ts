@@ -5,7 +5,7 @@ import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-quer
 import { useCallback } from 'react';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
 import { failureText } from '../components/errorText';
-import { confirmService } from '../confirm/store';
+import { confirmService, type ConfirmRequest } from '../confirm/store';
 
 // ---------------------------------------------------------------------------
 // Board table
@@ -258,6 +258,31 @@ export function useRunBoardAction(): (slug: string, action: RunAction) => Promis
   const queryClient = useQueryClient();
   return useCallback((slug, action) => runBoardAction(queryClient, slug, action), [queryClient]);
 }
+
+/** The question before a stop, naming the state the board is really in; a stop while stopping forces it. */
+export function stopConfirmation(name: string, status: BoardStatus): ConfirmRequest {
+  if (status === 'stopping') {
+    return {
+      title: `Force stop ${name}?`,
+      message: `${name} is still stopping. Forcing it closes the browser now — any in-progress application is abandoned.`,
+      confirmLabel: 'Force stop',
+      cancelLabel: 'Keep waiting',
+      isDangerous: true,
+    };
+  }
+  const state = status === 'paused' ? 'paused' : status === 'pausing' ? 'pausing' : 'running';
+  return {
+    title: `Stop ${name}?`,
+    message: `${name} is ${state}. Stopping ends the current session — any in-progress application is abandoned.`,
+    confirmLabel: 'Stop',
+    cancelLabel: status === 'paused' ? 'Keep paused' : 'Keep running',
+    isDangerous: true,
+  };
+}
+
+/** Asks before stopping a board; true when the user confirmed. */
+export const confirmStop = (name: string, status: BoardStatus): Promise<boolean> =>
+  confirmService.show(stopConfirmation(name, status));
 
 // ---------------------------------------------------------------------------
 // Readiness and card state
