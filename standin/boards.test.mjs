@@ -44,7 +44,7 @@ async function statusSocket() {
 
 beforeEach(async () => {
   s = await startStandin({ port: 0, apiKey: KEY });
-  s.state.runTiming = { progressMs: 0, stopMs: 0 };
+  s.state.boardConfig.runTiming = { progressMs: 0, stopMs: 0 };
 });
 afterEach(async () => {
   await s.close();
@@ -66,7 +66,7 @@ describe('run actions', () => {
   });
 
   it('stops in two steps unless stopped again', async () => {
-    s.state.runTiming.stopMs = 60_000;
+    s.state.boardConfig.runTiming.stopMs = 60_000;
     await post('/api/jobs/dice');
     await post('/api/jobs/dice/stop');
     expect((await get('/api/jobs/status')).body.dice.status).toBe('stopping');
@@ -77,7 +77,7 @@ describe('run actions', () => {
   it.each([
     ['a board that is not signed in', () => {}, 'wellfound', /Sign in to Wellfound first/],
     ['a board already running', () => post('/api/jobs/dice'), 'dice', /already running/],
-    ['a board at its cap', () => (s.state.limits.dice.applied_today = 15), 'dice', /daily cap/],
+    ['a board at its cap', () => (s.state.boardConfig.limits.dice.applied_today = 15), 'dice', /daily cap/],
     [
       'a fourth board at once',
       async () => {
@@ -114,10 +114,10 @@ describe('settings merged per board', () => {
     expect(before).toMatchObject({ password_set: true, disabled_platforms: ['linkedin'] });
     expect(before).not.toHaveProperty('password');
     await post('/api/settings/proxy', { ...before, password: '', disabled_platforms: ['linkedin', 'dice'] });
-    expect(s.state.proxy.password).toBe('demo-secret');
-    expect(s.state.proxy.disabled_platforms).toEqual(['linkedin', 'dice']);
+    expect(s.state.boardConfig.proxy.password).toBe('demo-secret');
+    expect(s.state.boardConfig.proxy.disabled_platforms).toEqual(['linkedin', 'dice']);
     await post('/api/settings/proxy', { ...before, password: 'new' });
-    expect(s.state.proxy.password).toBe('new');
+    expect(s.state.boardConfig.proxy.password).toBe('new');
   });
 
   it('pace saves only the changed key', async () => {
@@ -139,7 +139,7 @@ describe('settings merged per board', () => {
       experienceLevels: ['entry', 'senior'],
       jobTitlesInherited: false,
     });
-    s.state.profileJobTitles = [];
+    s.state.boardConfig.profileJobTitles = [];
     expect((await get('/api/jobs/job-title-readiness')).body.ready).toMatchObject({ dice: true, indeed: false });
   });
 
@@ -180,14 +180,5 @@ describe('sign-in', () => {
     expect(JSON.stringify((await get('/api/auth/dice/saved-sign-in')).body)).not.toContain('pw');
     await call('DELETE', '/api/auth/dice/saved-sign-in');
     expect((await get('/api/auth/dice/saved-sign-in')).body).toEqual({ saved: false, email_hint: null });
-  });
-});
-
-describe('daily series', () => {
-  it('gives one entry per local day, oldest first', async () => {
-    const { daily_stats } = (await get('/api/analytics/daily?days=14')).body;
-    expect(daily_stats).toHaveLength(14);
-    expect(daily_stats[13].date).toBe(new Date().toLocaleDateString('en-CA'));
-    expect((await get('/api/analytics/daily?days=0')).status).toBe(422);
   });
 });

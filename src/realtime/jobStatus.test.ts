@@ -122,7 +122,7 @@ describe('end-of-run toasts', () => {
     let answer!: (r: Response) => void;
     fetchMock.mockImplementation(() => new Promise<Response>((resolve) => (answer = resolve)));
     qc.setQueryData<BoardRecord[]>(['platforms', 'list'], [
-      { slug: 'dice', name: 'Dice', status: 'inactive', authenticated: true, dailyLimitReached: false, jobsFound: 0, applicationsSubmitted: 0 },
+      { slug: 'dice', name: 'Dice', tier: 'best-effort', status: 'inactive', authenticated: true, dailyLimitReached: false, jobsFound: 0, applicationsSubmitted: 0 },
     ]);
     const diceStatus = () => qc.getQueryData<BoardRecord[]>(['platforms', 'list'])![0].status;
     handle(status({ dice: { status: 'running' } }));

@@ -13,13 +13,6 @@ const RISK_TIPS = {
 
 const DAY = 86_400;
 
-/** Local calendar date as YYYY-MM-DD, `daysAgo` days before today. */
-export function localDate(daysAgo, now = new Date()) {
-  const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() - daysAgo);
-  const pad = (n) => String(n).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
-
 function runConfig(jobTitles = '') {
   return {
     jobTitles,
@@ -34,18 +27,19 @@ function runConfig(jobTitles = '') {
   };
 }
 
-/** Adds the boards' demo data to a fresh stand-in state. */
-export function seedBoardData(state) {
+/** The boards' settings and sign-ins, for the shared board records `boards`. */
+export function createBoardConfig(boards) {
   const nowSecs = Math.floor(Date.now() / 1000);
-  // A signed-in board whose saved session the backend reports expired.
-  state.signinNeeded = ['glassdoor'];
-  state.profileJobTitles = ['Software Engineer', 'Backend Developer'];
-  state.maxConcurrent = 3;
-  state.runTiming = { progressMs: 4000, stopMs: 1200 };
-
-  state.limits = {};
-  state.runConfigs = {};
-  state.auth = {};
+  const state = {
+    // A signed-in board whose saved session the backend reports expired.
+    signinNeeded: ['glassdoor'],
+    profileJobTitles: ['Software Engineer', 'Backend Developer'],
+    maxConcurrent: 3,
+    runTiming: { progressMs: 4000, stopMs: 1200 },
+    limits: {},
+    runConfigs: {},
+    auth: {},
+  };
   for (const slug of BOARDS) {
     state.limits[slug] = {
       default: 15,
@@ -55,7 +49,7 @@ export function seedBoardData(state) {
       risk_warning_acknowledged: false,
     };
     state.runConfigs[slug] = runConfig();
-    state.auth[slug] = { verified_at: state.boards[slug].cookies_available ? nowSecs - 3 * DAY : null, browserOpen: false };
+    state.auth[slug] = { verified_at: boards[slug].cookies_available ? nowSecs - 3 * DAY : null, browserOpen: false };
   }
   state.limits.linkedin.override = 25;
   state.limits.linkedin.applied_today = 6;
@@ -83,8 +77,5 @@ export function seedBoardData(state) {
     disabled_platforms: ['linkedin'],
   };
   state.savedSignIn = { dice: null };
-
-  // Applications per local day for the last two weeks; today grows as runs apply.
-  const pattern = [4, 0, 7, 11, 9, 0, 3, 12, 8, 14, 6, 0, 5];
-  state.daily = Object.fromEntries(pattern.map((n, i) => [localDate(13 - i), n]));
+  return state;
 }

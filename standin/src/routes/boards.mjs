@@ -1,5 +1,5 @@
 // Job boards: run actions, caps, search settings, pace, jobs per run, proxy routing and sign-in.
-import { localDate, seedBoardData } from '../data/boards.mjs';
+import { createBoardConfig } from '../data/boards.mjs';
 import { HttpError } from '../router.mjs';
 
 const NAMES = {
@@ -30,14 +30,15 @@ function asObject(body) {
 }
 
 export function register(router, state, { push, jobsStatusMessage }) {
-  seedBoardData(state);
+  state.boardConfig ??= createBoardConfig(state.boards);
+  const cfg = state.boardConfig;
 
   const boardOf = (slug) => {
     const b = state.boards[slug];
     if (!b) throw new HttpError(404, `Unknown platform: ${slug}`);
     return b;
   };
-  const effectiveCap = (slug) => state.limits[slug].override ?? state.limits[slug].default;
+  const effectiveCap = (slug) => cfg.limits[slug].override ?? cfg.limits[slug].default;
   const broadcast = () => push('/ws/jobs/status', jobsStatusMessage());
 
   // A running board finds and applies to a job every progressMs, up to its cap.
@@ -47,14 +48,10 @@ export function register(router, state, { push, jobsStatusMessage }) {
     for (const [slug, b] of Object.entries(state.boards)) {
       if (b.status !== 'running') continue;
       running++;
-      const limits = state.limits[slug];
+      const limits = cfg.limits[slug];
       b.jobs_found += 1;
       b.jobs_applied += 1;
       limits.applied_today += 1;
-      const today = localDate(0);
-      state.daily[today] = (state.daily[today] ?? 0) + 1;
-      state.analytics.total += 1;
-      state.analytics.applied += 1;
       if (limits.applied_today >= effectiveCap(slug)) {
         b.status = 'completed';
         b.daily_limit_reached = true;
@@ -64,8 +61,8 @@ export function register(router, state, { push, jobsStatusMessage }) {
     else stopTicker();
   };
   const startTicker = () => {
-    if (ticker || !(state.runTiming.progressMs > 0)) return;
-    ticker = setInterval(tick, state.runTiming.progressMs);
+    if (ticker || !(cfg.runTiming.progressMs > 0)) return;
+    ticker = setInterval(tick, cfg.runTiming.progressMs);
     ticker.unref?.();
   };
   const stopTicker = () => {
@@ -80,12 +77,12 @@ export function register(router, state, { push, jobsStatusMessage }) {
     if (b.status === 'running' || b.status === 'starting') throw new HttpError(409, `${name} is already running`);
     if (HOLDS_BROWSER.has(b.status)) throw new HttpError(409, `${name} is ${b.status} — resume or stop it first`);
     if (!b.cookies_available) throw new HttpError(409, `Sign in to ${name} first`);
-    if (state.limits[params.slug].applied_today >= effectiveCap(params.slug)) {
+    if (cfg.limits[params.slug].applied_today >= effectiveCap(params.slug)) {
       throw new HttpError(409, `${name} reached its daily cap`);
     }
     const busy = Object.values(state.boards).filter((x) => HOLDS_BROWSER.has(x.status)).length;
-    if (busy >= state.maxConcurrent) {
-      throw new HttpError(409, `Too many concurrent platforms — at most ${state.maxConcurrent} run at once`);
+    if (busy >= cfg.maxConcurrent) {
+      throw new HttpError(409, `Too many concurrent platforms — at most ${cfg.maxConcurrent} run at once`);
     }
     Object.assign(b, {
       status: 'running',
@@ -123,12 +120,12 @@ export function register(router, state, { push, jobsStatusMessage }) {
       broadcast();
     };
     // A second stop while stopping forces it.
-    if (b.status === 'stopping' || !(state.runTiming.stopMs > 0)) {
+    if (b.status === 'stopping' || !(cfg.runTiming.stopMs > 0)) {
       finish();
     } else {
       b.status = 'stopping';
       broadcast();
-      setTimeout(() => b.status === 'stopping' && finish(), state.runTiming.stopMs).unref?.();
+      setTimeout(() => b.status === 'stopping' && finish(), cfg.runTiming.stopMs).unref?.();
     }
     return { success: true };
   });
@@ -136,7 +133,7 @@ export function register(router, state, { push, jobsStatusMessage }) {
   // Daily caps and the first-start acknowledgement.
   router.get('/api/platforms/{slug}/limits', ({ params }) => {
     boardOf(params.slug);
-    const l = state.limits[params.slug];
+    const l = cfg.limits[params.slug];
     return { ...l, effective: effectiveCap(params.slug) };
   });
 
@@ -146,20 +143,20 @@ export function register(router, state, { push, jobsStatusMessage }) {
     if (override !== null && !isWhole(override, 1, 500)) {
       throw new HttpError(422, 'override must be a whole number between 1 and 500, or null');
     }
-    state.limits[params.slug].override = override;
+    cfg.limits[params.slug].override = override;
     return { success: true, effective: effectiveCap(params.slug) };
   });
 
   router.post('/api/platforms/{slug}/risk-acknowledged', ({ params }) => {
     boardOf(params.slug);
-    state.limits[params.slug].risk_warning_acknowledged = true;
+    cfg.limits[params.slug].risk_warning_acknowledged = true;
     return { success: true };
   });
 
   // Search settings of one board.
   const resolvedTitles = (slug) => {
-    const own = splitTitles(state.runConfigs[slug].jobTitles);
-    return own.length > 0 ? own : [...state.profileJobTitles];
+    const own = splitTitles(cfg.runConfigs[slug].jobTitles);
+    return own.length > 0 ? own : [...cfg.profileJobTitles];
   };
 
   router.get('/api/jobs/job-title-readiness', () => ({
@@ -168,7 +165,7 @@ export function register(router, state, { push, jobsStatusMessage }) {
 
   router.get('/api/jobs/{slug}/run-config', ({ params }) => {
     boardOf(params.slug);
-    const config = state.runConfigs[params.slug];
+    const config = cfg.runConfigs[params.slug];
     const resolved = resolvedTitles(params.slug);
     return {
       config: {
@@ -182,16 +179,16 @@ export function register(router, state, { push, jobsStatusMessage }) {
   router.post('/api/jobs/{slug}/run-config', ({ params, body }) => {
     boardOf(params.slug);
     const b = asObject(body);
-    const next = { ...state.runConfigs[params.slug] };
+    const next = { ...cfg.runConfigs[params.slug] };
     for (const f of CONFIG_TEXT_FIELDS) if (b[f] !== undefined) next[f] = String(b[f] ?? '');
     if (Array.isArray(b.experienceLevels)) next.experienceLevels = LEVELS.filter((l) => b.experienceLevels.includes(l));
     if (typeof b.enabled === 'boolean') next.enabled = b.enabled;
-    state.runConfigs[params.slug] = next;
+    cfg.runConfigs[params.slug] = next;
     return { success: true, message: 'Saved', job_titles: resolvedTitles(params.slug) };
   });
 
   // Pace, jobs per run and proxy routing: settings shared by every board, merged per key.
-  router.get('/api/settings/speed', () => ({ settings: state.speed }));
+  router.get('/api/settings/speed', () => ({ settings: cfg.speed }));
   router.post('/api/settings/speed', ({ body }) => {
     const b = asObject(body);
     for (const [k, v] of Object.entries(b)) {
@@ -201,11 +198,11 @@ export function register(router, state, { push, jobsStatusMessage }) {
         throw new HttpError(422, `Unknown pace setting ${k}=${JSON.stringify(v)}`);
       }
     }
-    Object.assign(state.speed, b);
-    return { success: true, settings: state.speed };
+    Object.assign(cfg.speed, b);
+    return { success: true, settings: cfg.speed };
   });
 
-  router.get('/api/settings/job-search', () => ({ settings: state.jobSearch }));
+  router.get('/api/settings/job-search', () => ({ settings: cfg.jobSearch }));
   router.post('/api/settings/job-search', ({ body }) => {
     const b = asObject(body);
     const perRun = b.num_jobs_to_apply;
@@ -218,31 +215,31 @@ export function register(router, state, { push, jobsStatusMessage }) {
       }
     }
     const { num_jobs_to_apply: _perRun, ...rest } = b;
-    Object.assign(state.jobSearch, rest);
-    state.jobSearch.num_jobs_to_apply = { ...state.jobSearch.num_jobs_to_apply, ...(perRun ?? {}) };
-    return { success: true, settings: state.jobSearch };
+    Object.assign(cfg.jobSearch, rest);
+    cfg.jobSearch.num_jobs_to_apply = { ...cfg.jobSearch.num_jobs_to_apply, ...(perRun ?? {}) };
+    return { success: true, settings: cfg.jobSearch };
   });
 
   router.get('/api/settings/proxy', () => {
-    const { password, ...shown } = state.proxy;
+    const { password, ...shown } = cfg.proxy;
     return { proxy: { ...shown, password_set: Boolean(password) } };
   });
   router.post('/api/settings/proxy', ({ body }) => {
     const b = asObject(body);
-    const next = { ...state.proxy };
+    const next = { ...cfg.proxy };
     for (const f of ['host', 'port', 'username', 'country']) if (b[f] !== undefined) next[f] = String(b[f] ?? '');
     if (typeof b.enabled === 'boolean') next.enabled = b.enabled;
     if (Array.isArray(b.disabled_platforms)) next.disabled_platforms = b.disabled_platforms.filter((s) => typeof s === 'string');
     // An empty password keeps the stored one.
     if (typeof b.password === 'string' && b.password !== '') next.password = b.password;
-    state.proxy = next;
+    cfg.proxy = next;
     return { success: true };
   });
 
   // Sign-in in a browser the backend opens.
   router.get('/api/auth/health/{slug}', ({ params }) => {
     const b = boardOf(params.slug);
-    const expired = state.signinNeeded.includes(params.slug);
+    const expired = cfg.signinNeeded.includes(params.slug);
     if (!b.cookies_available || expired) {
       return {
         status: expired ? 'expired' : 'missing',
@@ -255,32 +252,32 @@ export function register(router, state, { push, jobsStatusMessage }) {
       status: 'healthy',
       needs_reauth: false,
       message: 'Session looks good',
-      details: { verified_at: state.auth[params.slug].verified_at },
+      details: { verified_at: cfg.auth[params.slug].verified_at },
     };
   });
 
   router.post('/api/auth/{slug}/login', ({ params }) => {
     boardOf(params.slug);
-    state.auth[params.slug].browserOpen = true;
+    cfg.auth[params.slug].browserOpen = true;
     return { success: true, message: `Browser opened for ${NAMES[params.slug]}` };
   });
 
   router.post('/api/auth/{slug}/verify-session', ({ params }) => {
     const b = boardOf(params.slug);
-    const auth = state.auth[params.slug];
+    const auth = cfg.auth[params.slug];
     if (!auth.browserOpen) return { verified: false, message: null };
     auth.browserOpen = false;
     auth.verified_at = Math.floor(Date.now() / 1000);
     b.cookies_available = true;
     b.authenticated = true;
-    state.signinNeeded = state.signinNeeded.filter((s) => s !== params.slug);
+    cfg.signinNeeded = cfg.signinNeeded.filter((s) => s !== params.slug);
     return { verified: true, message: `Signed in to ${NAMES[params.slug]} — session saved.` };
   });
 
   router.post('/api/auth/{slug}/refresh-session', ({ params }) => {
     const b = boardOf(params.slug);
     if (!b.cookies_available) throw new HttpError(409, `Not signed in to ${NAMES[params.slug]}`);
-    state.auth[params.slug].verified_at = Math.floor(Date.now() / 1000);
+    cfg.auth[params.slug].verified_at = Math.floor(Date.now() / 1000);
     return { success: true };
   });
 
@@ -288,16 +285,16 @@ export function register(router, state, { push, jobsStatusMessage }) {
     const b = boardOf(params.slug);
     b.cookies_available = false;
     b.authenticated = false;
-    state.auth[params.slug].verified_at = null;
+    cfg.auth[params.slug].verified_at = null;
     return { success: true };
   });
 
   const savedSlot = (slug) => {
     boardOf(slug);
-    if (!(slug in state.savedSignIn)) throw new HttpError(404, `${NAMES[slug]} has no saved sign-in`);
+    if (!(slug in cfg.savedSignIn)) throw new HttpError(404, `${NAMES[slug]} has no saved sign-in`);
   };
   const savedAnswer = (slug) => {
-    const saved = state.savedSignIn[slug];
+    const saved = cfg.savedSignIn[slug];
     return { saved: Boolean(saved), email_hint: saved ? saved.email.replace(/^(.).*(@.*)$/, '$1•••$2') : null };
   };
   router.get('/api/auth/{slug}/saved-sign-in', ({ params }) => {
@@ -309,12 +306,12 @@ export function register(router, state, { push, jobsStatusMessage }) {
     const { email, password } = asObject(body);
     if (typeof email !== 'string' || !email.trim()) throw new HttpError(422, 'An e-mail address is required');
     if (typeof password !== 'string' || !password) throw new HttpError(422, 'A password is required');
-    state.savedSignIn[params.slug] = { email: email.trim(), password };
+    cfg.savedSignIn[params.slug] = { email: email.trim(), password };
     return savedAnswer(params.slug);
   });
   router.delete('/api/auth/{slug}/saved-sign-in', ({ params }) => {
     savedSlot(params.slug);
-    state.savedSignIn[params.slug] = null;
+    cfg.savedSignIn[params.slug] = null;
     return { success: true };
   });
 }
