@@ -3,6 +3,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../api/client';
 import { asObject } from '../json';
 import { profileKeys } from '../profile';
+import { qaKeys } from '../qaKeys';
 import { uploadFile } from '../resumes';
 import { preparePlan, readApplyResult, READ_TIMEOUT_MS, type ApplyResult, type Plan } from './plan';
 
@@ -28,8 +29,6 @@ export async function applyPlan(plan: Plan): Promise<ApplyResult> {
   return readApplyResult(await apiClient.post(`${BASE}/apply`, { plan_id: plan.plan_id, plan }));
 }
 
-export const qaLibraryKey = ['qa', 'library'] as const;
-
 /** Refreshes everything an apply can have changed. */
 export function refreshAfterApply(client: QueryClient, result: ApplyResult): Promise<void> {
   const keys = [
@@ -40,7 +39,7 @@ export function refreshAfterApply(client: QueryClient, result: ApplyResult): Pro
     profileKeys.certifications,
     profileKeys.projects,
     profileKeys.completeness,
-    ...(result.qa_seeded > 0 ? [qaLibraryKey] : []),
+    ...(result.qa_seeded > 0 ? [qaKeys.library] : []),
   ];
   return Promise.all(keys.map((queryKey) => client.invalidateQueries({ queryKey }))).then(() => undefined);
 }

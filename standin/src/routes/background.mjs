@@ -1,6 +1,6 @@
 // The user's background: profile and its completeness, résumés, cover letter,
 // auto-populate, the lists, required answers and preferences.
-import { HttpError } from '../router.mjs';
+import { HttpError, RawBody } from '../router.mjs';
 import { readMultipart } from '../multipart.mjs';
 import { createBackgroundData } from '../data/background.mjs';
 
@@ -357,7 +357,7 @@ export function register(router, state) {
     const resume = findById(b.resumes, params.id, 'résumé');
     const file = b.resumeFiles[resume.id];
     if (!file) throw new HttpError(404, 'The résumé file is missing.');
-    return { __bytes: file.data, contentType: 'application/pdf' };
+    return new RawBody(file.data, { 'Content-Type': 'application/pdf' });
   });
 
   // Cover letter

@@ -4,8 +4,6 @@ import { HttpError } from '../router.mjs';
 export function register(router, state, { jobsStatusMessage }) {
   router.get('/api/settings', () => ({ settings: state.settings }));
 
-  router.get('/api/jobs/analytics', () => ({ analytics: state.analytics }));
-
   router.get('/api/jobs/status', () => state.boards);
 
   router.delete('/api/jobs/{slug}/browser-disconnected', ({ params }) => {
