@@ -17,16 +17,16 @@ PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 ROUTES = [
     ("/", "Nothing here."),
     ("/no/such/page", "/no/such/page"),
-    ("/background", "Everything a recruiter wants to ask before they ask."),
-    ("/background?tab=resume", "The bot reads from this every time it applies."),
-    ("/background?tab=experience", "The roles, companies, and dates the bot will draw from."),
-    ("/background?tab=skills", "What you know — and what the bot will mention."),
-    ("/background?tab=education", "Schools, degrees, and the years you spent on each."),
-    ("/background?tab=certifications", "Licenses and professional certifications"),
-    ("/background?tab=projects", "Portfolio and personal projects"),
-    ("/background?tab=preferences", "Nearly every application asks these."),
+    ("/background", "One section to go:"),
+    ("/background?tab=resume", "jordan-avery-general.pdf"),
+    ("/background?tab=experience", "Senior Software Engineer"),
+    ("/background?tab=skills", "Your skills (6)"),
+    ("/background?tab=education", "North Carolina State University"),
+    ("/background?tab=certifications", "AWS Certified Solutions Architect"),
+    ("/background?tab=projects", "Trailhead"),
+    ("/background?tab=preferences", "1 required question still unanswered"),
     ("/background?tab=answers", "Saved answers are on their way."),
-    ("/rules", "Skip jobs you'd never take"),
+    ("/rules", "Skip staffing agencies"),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the
