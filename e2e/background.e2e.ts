@@ -34,6 +34,22 @@ for (const [tab, label, title] of TABS) {
   });
 }
 
+test('each tab with a route of its own shows alone, without the tabs', async ({ openApp }) => {
+  const page = await openApp({ path: '/', waitForShell: true });
+  for (const [path, title] of [
+    ['/profile', 'Your profile'],
+    ['/resume', 'Your résumé'],
+    ['/experience', 'Work history'],
+    ['/education', 'Education'],
+    ['/skills', 'Skills'],
+    ['/preferences', 'Application preferences'],
+  ] as const) {
+    await page.goto(path);
+    await expect(heading(page, title)).toBeVisible();
+    await expect(page.getByRole('tablist')).toHaveCount(0);
+  }
+});
+
 test('tabs replace the address, and unsaved edits survive switching', async ({ openApp }) => {
   const page = await openApp({ path: '/background', waitForShell: true });
   await expect(page.getByLabel('Full name')).toHaveValue('Jordan Avery');
