@@ -146,15 +146,19 @@ function DiffDetail({
   );
 }
 
+/** Editable texts of a row that will be applied (none for a skipped one). */
 function EditPair({
   fields,
+  skip,
   disabled,
   onEdit,
 }: {
   fields: [label: string, key: string, value: unknown][];
+  skip: boolean;
   disabled: boolean;
   onEdit: (key: string, value: string) => void;
 }) {
+  if (skip) return null;
   return (
     <div className="ap-edit">
       {fields.map(([label, key, value]) => (
@@ -191,16 +195,7 @@ function ItemDetail({
       const n = texts(e.achievements).length;
       detail = (
         <>
-          {!skip && (
-            <EditPair
-              disabled={disabled}
-              onEdit={onEdit}
-              fields={[
-                ['Title', 'job_title', e.job_title],
-                ['Company', 'company_name', e.company_name],
-              ]}
-            />
-          )}
+          <EditPair skip={skip} disabled={disabled} onEdit={onEdit} fields={[['Title', 'job_title', e.job_title], ['Company', 'company_name', e.company_name]]} />
           <p className="ap-muted">{joinDot(workDates(e), e.location)}</p>
           {str(e.description) && <p>{str(e.description)}</p>}
           {tech(e.technologies_used)}
@@ -212,16 +207,12 @@ function ItemDetail({
     case 'education':
       detail = (
         <>
-          {!skip && (
-            <EditPair
-              disabled={disabled}
-              onEdit={onEdit}
-              fields={[
-                ['School', 'institution_name', e.institution_name],
-                ['Field of study', 'field_of_study', e.field_of_study],
-              ]}
-            />
-          )}
+          <EditPair
+            skip={skip}
+            disabled={disabled}
+            onEdit={onEdit}
+            fields={[['School', 'institution_name', e.institution_name], ['Field of study', 'field_of_study', e.field_of_study]]}
+          />
           <p className="ap-muted">{joinDot(e.degree_type || e.degree, e.field_of_study, e.graduation_year)}</p>
         </>
       );
