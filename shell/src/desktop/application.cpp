@@ -629,66 +629,50 @@ GtkWidget* WebWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, 
   return nullptr;  // the application has one window
 }
 
-gboolean WebWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
-  auto* self = static_cast<WebWindow*>(data);
-  if (std::string log = seams::print_log(); !log.empty()) {
-    // Test builds: the document is printed to a PDF file beside the log.
-    static int printed = 0;
-    std::string pdf = log + "." + std::to_string(++printed) + ".pdf";
-    gchar* pdf_uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+// Test builds: answers the print dialog the web view opened by printing to
+// a PDF file beside the print log, once the file printer is listed.
+gboolean answer_print_dialog(gpointer data) {
+  auto* pdf = static_cast<std::string*>(data);
+  GtkPrintUnixDialog* dialog = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l && !dialog; l = l->next) {
+    if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      dialog = GTK_PRINT_UNIX_DIALOG(l->data);
+    }
+  }
+  g_list_free(toplevels);
+  if (!dialog) return G_SOURCE_CONTINUE;
+  GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+  if (!printer || !gtk_printer_is_virtual(printer)) {
     GtkPrintSettings* settings = gtk_print_settings_new();
     gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, pdf_uri);
+    gchar* uri = g_filename_to_uri(pdf->c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    g_free(pdf_uri);
-    webkit_print_operation_set_print_settings(operation, settings);
+    g_free(uri);
+    gtk_print_unix_dialog_set_settings(dialog, settings);
     g_object_unref(settings);
-    Json record = {{"page", self->committed_}, {"pdf", pdf}};
-    auto* line = new std::string(record.dump());
-    g_signal_connect_data(
-        operation, "finished",
-        G_CALLBACK(+[](WebKitPrintOperation*, gpointer text) {
-          seams::append_line(seams::print_log(), *static_cast<std::string*>(text));
-        }),
-        line, [](gpointer text, GClosure*) { delete static_cast<std::string*>(text); }, GConnectFlags(0));
-    webkit_print_operation_print(operation);
-    return TRUE;
+    return G_SOURCE_CONTINUE;
   }
-  // The print dialog runs beside the window, not in a loop of its own: the
-  // window and the shell go on while it is open.
-  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(self->window_));
-  gtk_print_unix_dialog_set_manual_capabilities(
-      GTK_PRINT_UNIX_DIALOG(dialog),
-      GtkPrintCapabilities(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
-                           GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE |
-                           GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF |
-                           GTK_PRINT_CAPABILITY_NUMBER_UP));
-  if (GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation)) {
-    gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean WebWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // The web view's own dialog prints the document of the frame that asked
+  // (a page prints its print view from a frame); a quit while it is open
+  // closes it first (close_dialogs).
+  if (std::string log = seams::print_log(); !log.empty()) {
+    static int printed = 0;
+    auto* pdf = new std::string(log + "." + std::to_string(++printed) + ".pdf");
+    Json record = {{"page", self->committed_}, {"pdf", *pdf}};
+    seams::append_line(log, record.dump());
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 20, &answer_print_dialog, pdf,
+                       [](gpointer p) { delete static_cast<std::string*>(p); });
   }
-  if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation)) {
-    gtk_print_unix_dialog_set_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), setup);
-  }
-  g_signal_connect_data(
-      dialog, "response",
-      G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer op) {
-        auto* operation = WEBKIT_PRINT_OPERATION(op);
-        if (response == GTK_RESPONSE_OK) {
-          auto* unix_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
-          GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(unix_dialog);
-          if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(unix_dialog)) {
-            gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
-          }
-          webkit_print_operation_set_print_settings(operation, settings);
-          webkit_print_operation_set_page_setup(operation, gtk_print_unix_dialog_get_page_setup(unix_dialog));
-          g_object_unref(settings);
-          webkit_print_operation_print(operation);
-        }
-        gtk_widget_destroy(GTK_WIDGET(dialog));
-      }),
-      g_object_ref(operation), [](gpointer op, GClosure*) { g_object_unref(op); }, GConnectFlags(0));
-  gtk_widget_show(dialog);
-  return TRUE;
+  (void)operation;
+  return FALSE;
 }
 
 gboolean WebWindow::on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
