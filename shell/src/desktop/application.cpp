@@ -58,6 +58,18 @@ void open_outside(const std::string& uri) {
 
 class AppImpl;
 
+// Answers every open dialog with "cancel", so that a dialog that runs a loop
+// of its own (the web view's print dialog) ends before the process does.
+void close_dialogs() {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+    }
+  }
+  g_list_free(toplevels);
+}
+
 // Scripts sent to pages whose completion has not come back yet.
 std::atomic<int> g_scripts_in_flight{0};
 
@@ -212,7 +224,10 @@ class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppI
   bool request_exit(int code) override {
     if (loop_ended_ || !loop_running_) return false;
     exit_code_ = code;
-    run_on_main_thread([] { gtk_main_quit(); });
+    run_on_main_thread([] {
+      close_dialogs();
+      gtk_main_quit();
+    });
     return true;
   }
 
