@@ -1,7 +1,11 @@
 """The window, the tray, second launches and quitting, in a real X session."""
 
+import glob
 import os
+import socket
+import stat
 import sys
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -139,6 +143,39 @@ class WindowTest(unittest.TestCase):
                 self.assertEqual(app.wait_exit(), 0, app.stderr())
                 self.assertEqual([e["name"] for e in app.page_records("event")], ["app-quitting"])
                 s.tray.items.clear()
+
+    def test_a_client_that_says_nothing_holds_nothing_up(self):
+        s = self.session
+        app = self.launch("--autostart")
+        app.tray_item()
+        # The lock lives in the session's private runtime folder.
+        sockets = glob.glob(os.path.join(s.tmp, "*.sock"))
+        self.assertEqual(len(sockets), 1, sockets)
+        folder = os.stat(s.tmp)
+        self.assertEqual((stat.S_IMODE(folder.st_mode), folder.st_uid), (0o700, os.getuid()))
+
+        # A same-user client connects and then trickles bytes without ever
+        # finishing its message.
+        stop = threading.Event()
+        client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        client.connect(sockets[0])
+
+        def trickle():
+            while not stop.wait(0.5):
+                try:
+                    client.send(b" ")
+                except OSError:
+                    return
+
+        threading.Thread(target=trickle, daemon=True).start()
+        self.addCleanup(client.close)
+        self.addCleanup(stop.set)
+
+        second = self.launch()
+        self.assertEqual(second.wait_exit(20), 0, second.stderr())
+        win = app.main_window()
+        wait_until(lambda: s.is_mapped(win), what="the window to be shown")
+        app.kill()
 
     def test_second_launch_shows_the_window(self):
         s = self.session
