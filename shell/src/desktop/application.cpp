@@ -157,6 +157,7 @@ class WebWindow final : public Window {
   std::string key_ = new_bridge_key();
   std::string committed_;
   std::string start_;
+  std::string last_app_page_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool alive_ = true;
@@ -583,16 +584,16 @@ void WebWindow::on_test_log(WebKitUserContentManager*, WebKitJavascriptResult* r
 
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  if (event == WEBKIT_LOAD_STARTED) {
-    // Until the new document commits, requests still come from the old one,
-    // which is about to go: none is answered as coming from the new address.
-    self->committed_.clear();
-    const char* uri = webkit_web_view_get_uri(view);
-    const std::string url = uri ? uri : "";
-    if (!bridge::is_app_page(url, self->app_->origins_) && url != self->start_) webkit_web_view_stop_loading(view);
-  } else if (event == WEBKIT_LOAD_COMMITTED) {
-    const char* uri = webkit_web_view_get_uri(view);
-    self->committed_ = uri ? uri : "";
+  // Until a new document commits, requests still come from the one shown,
+  // and are judged by its address; a load that is refused or fails leaves it.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  self->committed_ = uri ? uri : "";
+  if (bridge::is_app_page(self->committed_, self->app_->origins_)) {
+    self->last_app_page_ = self->committed_;
+  } else if (self->committed_ != self->start_ && !self->last_app_page_.empty()) {
+    // Whatever slipped past the navigation policy is left at once.
+    webkit_web_view_load_uri(view, self->last_app_page_.c_str());
   }
 }
 
@@ -617,15 +618,15 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       webkit_policy_decision_use(decision);
       return TRUE;
     }
+    if (g_ascii_strcasecmp(url.c_str(), "about:srcdoc") == 0) {
+      // A frame's own markup (the print view): a frame of the page, never
+      // shown in the main frame, never given the bridge.
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
     if (has_scheme(url, "blob:")) {
       // Files a page made (exports): saved by the window, never shown.
       webkit_policy_decision_download(decision);
-      return TRUE;
-    }
-    if (has_scheme(url, "about:")) {
-      // Empty and srcdoc frames of the page's own making (the print view).
-      // They never get the bridge; a main frame is stopped when its load starts.
-      webkit_policy_decision_use(decision);
       return TRUE;
     }
   }

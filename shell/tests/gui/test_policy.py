@@ -369,7 +369,7 @@ class PolicyTest(unittest.TestCase):
     def test_the_window_keeps_to_the_applications_pages(self):
         # Each case is a button the test clicks (a user's gesture); a link to
         # the web goes to the user's browser, anything else goes nowhere, and
-        # the window never leaves the embedded page.
+        # the window never leaves the embedded page, whose requests still run.
         record = install_url_handler(self.session)
         site = ForeignSite()
         self.addCleanup(site.close)
@@ -382,6 +382,7 @@ class PolicyTest(unittest.TestCase):
             ("mail", "follow('mailto:jobs@example.com', '_blank')", "mailto:jobs@example.com"),
             ("file", "location.href = 'file:///etc/hostname'", None),
             ("data", "location.href = 'data:text/html,<p>data</p>'", None),
+            ("about", "location.href = 'about:blank'", None),
             ("open-file", "window.open('file:///etc/hostname')", None),
             ("script", "follow('javascript:void(0)', '_blank')", None),
         ]
