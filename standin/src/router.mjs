@@ -25,6 +25,14 @@ function decodeParams(names, match) {
   return params;
 }
 
+/** A non-JSON answer: a handler returns it to send its body as it is. */
+export class RawBody {
+  constructor(body, headers = {}) {
+    this.body = body;
+    this.headers = headers;
+  }
+}
+
 function compile(pattern) {
   const names = [];
   const source = pattern

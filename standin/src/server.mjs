@@ -5,7 +5,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { timingSafeEqual } from 'node:crypto';
 import { WebSocketServer } from 'ws';
-import { HttpError, Router } from './router.mjs';
+import { HttpError, RawBody, Router } from './router.mjs';
 import { createState } from './state.mjs';
 import { registerControl, takeScript } from './control.mjs';
 
@@ -217,7 +217,10 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
       if (!found) throw new HttpError(404, 'Not Found');
       if (found.notAllowed) throw new HttpError(405, 'Method Not Allowed');
       const result = await found.handler({ params: found.params, query: target.query, body, state, push, req });
-      if (result && typeof result === 'object' && result.__status) {
+      if (result instanceof RawBody) {
+        res.writeHead(200, { ...CORS_HEADERS, ...result.headers, 'Content-Length': Buffer.byteLength(result.body) });
+        res.end(result.body);
+      } else if (result && typeof result === 'object' && result.__status) {
         send(res, result.__status, result.body ?? {});
       } else {
         send(res, 200, result ?? {});

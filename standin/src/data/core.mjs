@@ -6,7 +6,6 @@ export function createCoreState() {
       display: { time_format: '12h', show_ticker: false },
       privacy: { telemetry_enabled: false, crash_reporting_enabled: false, beta_build: false },
     },
-    analytics: { total: 128, applied: 97, pending: 12, failed: 19 },
     missingInfo: { total: 0 },
     telemetry: [],
   };

@@ -7,8 +7,6 @@ export function register(router, state, { jobsStatusMessage }) {
 
   router.get('/api/user-profile/completeness', () => ({ success: true, report: completenessReport() }));
 
-  router.get('/api/jobs/analytics', () => ({ analytics: state.analytics }));
-
   router.get('/api/jobs/status', () => state.boards);
 
   router.delete('/api/jobs/{slug}/browser-disconnected', ({ params }) => {
