@@ -174,7 +174,8 @@ export default function ResumeTab() {
         </h2>
         <div
           className={dragging ? 'drop-zone dragging' : 'drop-zone'}
-          onClick={(e) => e.target === e.currentTarget && !busy && pick.open()}
+          // A click anywhere in the zone picks a file; the button opens the picker itself.
+          onClick={(e) => !busy && !(e.target as Element).closest('button') && pick.open()}
           onDragOver={(e) => {
             e.preventDefault();
             setDragging(true);
