@@ -1,4 +1,5 @@
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
+import { lazyPage } from './lazyPage';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
@@ -12,7 +13,10 @@ function StartPage() {
 
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
-  { index: true, element: <NotFound /> },
+  { index: true, element: lazyPage(() => import('../dashboard/DashboardPage')) },
+  { path: 'platforms', element: lazyPage(() => import('../platforms/PlatformsPage')) },
+  { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
+  { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
   { path: '*', element: <NotFound /> },
