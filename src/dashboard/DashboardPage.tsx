@@ -76,22 +76,24 @@ interface TileProps {
   value: number | string;
   caption: string;
   tone?: Tone;
+  /** Drawn in the running colours. */
+  active?: boolean;
   title?: string;
   onClick?: () => void;
   testId?: string;
 }
 
-function Tile({ label, value, caption, tone, title, onClick, testId }: TileProps) {
+function Tile({ label, value, caption, tone, active, title, onClick, testId }: TileProps) {
   const body = (
     <>
       <span className="tile-label">{label}</span>
-      <span className="tile-value" data-testid={testId}>
+      <span className={`tile-value${tone ? ` tile-value--${tone}` : ''}`} data-testid={testId}>
         {value}
       </span>
       <span className="tile-caption">{caption}</span>
     </>
   );
-  const className = `tile${tone ? ` tile--${tone}` : ''}`;
+  const className = `tile${active ? ' tile--active' : ''}`;
   return onClick ? (
     <button type="button" className={`${className} tile-button`} title={title} onClick={onClick}>
       {body}
@@ -317,7 +319,7 @@ export default function DashboardPage() {
       <Hero completed={stats.completed} bars={bars} today={today} />
 
       <div className="tiles">
-        <Tile label="Running now" {...tiles.running} tone={counts.running > 0 ? 'sage' : undefined} />
+        <Tile label="Running now" {...tiles.running} active={counts.running > 0} />
         <Tile label="In queue" {...tiles.queue} onClick={() => navigate('/jobs')} />
         <Tile label="Applied today" {...tiles.appliedToday} testId="applied-today" />
         <Tile label="Success rate" {...tiles.success} />

@@ -22,7 +22,9 @@ interface CardProps {
 export function PaceCard({ slug, name }: CardProps) {
   const speed = useSpeedSettings();
   const save = useSavePace();
+  // The choice shows at once and gives way to the next answer from the backend.
   const [choice, setChoice] = useState<Pace | null>(null);
+  useEffect(() => setChoice(null), [speed.data]);
   const current = choice ?? readPace(speed.data, slug);
 
   const pick = async (pace: Pace) => {
@@ -31,9 +33,8 @@ export function PaceCard({ slug, name }: CardProps) {
       await save.mutateAsync({ [slug]: pace });
       addToast('success', `${name} pace set to ${pace}.`);
     } catch (error) {
-      addToast('error', `Could not save pace: ${failureTextOrUnknown(error)}`);
-    } finally {
       setChoice(null);
+      addToast('error', `Could not save pace: ${failureTextOrUnknown(error)}`);
     }
   };
 
@@ -104,6 +105,7 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
       </p>
       <form
         className="inline-form"
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
           void submit();
@@ -182,6 +184,7 @@ export function CapCard({ slug, name }: CardProps) {
           </div>
           <form
             className="inline-form"
+            noValidate
             onSubmit={(e) => {
               e.preventDefault();
               void submit();
@@ -213,12 +216,15 @@ export function CapCard({ slug, name }: CardProps) {
 export function ProxyCard({ slug, name }: CardProps) {
   const proxyQuery = useProxySettings();
   const save = useSaveRouting();
+  const [choice, setChoice] = useState<boolean | null>(null);
+  useEffect(() => setChoice(null), [proxyQuery.data]);
   if (!proxyQuery.data) return null;
   const proxy = readProxy(proxyQuery.data);
   if (!proxy.enabled) return null;
-  const routed = !proxy.disabledPlatforms.includes(slug);
+  const routed = choice ?? !proxy.disabledPlatforms.includes(slug);
 
   const change = async (next: boolean) => {
+    setChoice(next);
     try {
       await save.mutateAsync({ proxy, slug, routed: next });
       addToast(
@@ -226,6 +232,7 @@ export function ProxyCard({ slug, name }: CardProps) {
         next ? `${name} will route through your proxy.` : `${name} will connect directly, without the proxy.`,
       );
     } catch (error) {
+      setChoice(null);
       addToast('error', `Could not save proxy routing: ${failureTextOrUnknown(error)}`);
     }
   };

@@ -113,6 +113,7 @@ function ConfigPage({ slug }: { slug: string }) {
       <div className="config-layout">
         <form
           className="card config-form"
+          noValidate
           aria-label={`${name} search filters`}
           onSubmit={(e) => {
             e.preventDefault();
