@@ -1,5 +1,5 @@
 import { useQueries, type UseQueryResult } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
 import {
   acknowledgeRisk,
@@ -22,7 +22,7 @@ import {
 import { CompactFunnel } from '../domain/CompactFunnel';
 import { useDailySeries } from '../domain/dailySeries';
 import { useApplications, useJobStats, type JobStats } from '../domain/jobs';
-import { funnelSteps, isOnBoard } from '../domain/pipeline';
+import { funnelSteps } from '../domain/pipeline';
 import { useProfileRecord } from '../domain/profile';
 import { useReadiness } from '../domain/readiness';
 import { readStorage, writeStorage } from '../stores/storage';
@@ -169,12 +169,13 @@ export default function DashboardPage() {
 
   // Derived from the whole jobs list: only when the list itself changes.
   const rows = useMemo(() => latestActivity(jobs ?? NONE), [jobs]);
+  // The pipeline strip waits for the render after the rows: two passes over the list never share one task.
+  const laterJobs = useDeferredValue(jobs);
   const funnel = useMemo(() => {
-    const list = jobs ?? NONE;
-    let completed = 0;
-    for (const j of list) if (isOnBoard(j)) completed++;
-    return completed > 0 ? { completed, steps: funnelSteps(list) } : null;
-  }, [jobs]);
+    const steps = funnelSteps(laterJobs ?? NONE);
+    // The first step counts every completed application.
+    return steps[0].count > 0 ? { completed: steps[0].count, steps } : null;
+  }, [laterJobs]);
 
   const stepsDone = setupStepsDone(report ?? null, boards, stats.total);
   const setupShown = showSetupCard(report, stepsDone, readiness.profileBlocked, dismissed);

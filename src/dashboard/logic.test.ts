@@ -219,6 +219,18 @@ describe('latest activity', () => {
     ]);
   });
 
+  it('orders times written in different forms by the moment they name', () => {
+    const jobs = [
+      job(1, { lastUpdated: '2026-05-09 11:00:00' }),
+      job(2, { lastUpdated: '2026-05-09T11:30:00' }),
+      job(3, { lastUpdated: '2026-05-09T15:45:00Z' }), // 11:45 in New York
+      job(4, { lastUpdated: '2026-05-09' }),
+      job(5, { lastUpdated: '2026-05-09T10:59:59.5' }),
+      job(6, { lastUpdated: 'yesterday' }),
+    ];
+    expect(latestActivity(jobs).map((r) => r.id)).toEqual(['3', '2', '1', '5', '4', '6']);
+  });
+
   it.each([
     [{ status: 'completed', company: '  Acme ', title: 'Engineer' }, { verb: 'Applied', company: 'Acme', title: 'Engineer' }],
     [{ status: 'failed', company: ' ', title: '' }, { verb: 'Failed', company: '', title: 'Job' }],

@@ -245,40 +245,46 @@ export interface ActivityRow {
 
 export const LATEST_ROWS = 8;
 
-// Parsing every record's time is the costly part; a record keeps its parsed time
-// for as long as the list holds the same record.
-const parsedTimes = new WeakMap<ApplicationRecord, number>();
+// Ordering 100,000 records must not parse 100,000 dates. A local date-time
+// text ("2026-05-09 14:03:22", "2026-05-09T14:03:22.5", "2026-05-09") orders as
+// text once its "T" reads as a blank; any other text is parsed and written in
+// that form.
+const LOCAL_TIME = /^\d{4}-\d\d-\d\d(?:[ T]\d\d:\d\d(?::\d\d(?:\.\d+)?)?)?$/;
+const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 
-function timeOf(r: ApplicationRecord): number {
-  let t = parsedTimes.get(r);
-  if (t === undefined) {
-    t = (parseBackendDate(r.lastUpdated) ?? parseBackendDate(r.appliedDate))?.getTime() ?? Number.NEGATIVE_INFINITY;
-    parsedTimes.set(r, t);
+/** A text that orders like the time it names; "" when it names none. */
+export function timeKey(text: string): string {
+  if (text.length >= 10 && text.length <= 26 && LOCAL_TIME.test(text)) {
+    return text.length > 10 && text[10] === 'T' ? `${text.slice(0, 10)} ${text.slice(11)}` : text;
   }
-  return t;
+  const d = parseBackendDate(text);
+  if (!d) return '';
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}.${pad(d.getMilliseconds(), 3)}`;
 }
+
+const keyOf = (r: ApplicationRecord): string => timeKey(r.lastUpdated) || timeKey(r.appliedDate);
 
 const verbOf = (status: string): ActivityRow['verb'] =>
   status === 'completed' ? 'Applied' : status === 'failed' ? 'Failed' : 'Queued';
 
 /** The newest rows of the jobs list, newest first; one pass over the list. */
 export function latestActivity(jobs: readonly ApplicationRecord[], limit = LATEST_ROWS): ActivityRow[] {
-  const top: { r: ApplicationRecord; t: number }[] = [];
+  const top: { r: ApplicationRecord; key: string }[] = [];
   for (const r of jobs) {
-    const t = timeOf(r);
-    if (top.length === limit && t <= top[top.length - 1].t) continue;
+    const key = keyOf(r);
+    if (top.length === limit && key <= top[top.length - 1].key) continue;
     let i = top.length;
-    while (i > 0 && top[i - 1].t < t) i--;
-    top.splice(i, 0, { r, t });
+    while (i > 0 && top[i - 1].key < key) i--;
+    top.splice(i, 0, { r, key });
     if (top.length > limit) top.pop();
   }
-  return top.map(({ r, t }) => ({
+  return top.map(({ r }) => ({
     id: r.id,
     verb: verbOf(r.status),
     company: r.company.trim(),
     title: r.title || 'Job',
     platform: r.platform,
-    time: Number.isFinite(t) ? new Date(t) : null,
+    time: parseBackendDate(r.lastUpdated) ?? parseBackendDate(r.appliedDate),
   }));
 }
 
