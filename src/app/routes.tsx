@@ -14,7 +14,10 @@ function StartPage() {
 
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
-  { index: true, element: <NotFound /> },
+  { index: true, element: lazyPage(() => import('../dashboard/DashboardPage')) },
+  { path: 'platforms', element: lazyPage(() => import('../platforms/PlatformsPage')) },
+  { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
+  { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
   { path: 'background', element: lazyPage(() => import('../background/BackgroundPage')) },

@@ -15,7 +15,10 @@ PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
 # (route, a text that shows only once the page has drawn). One row per route.
 ROUTES = [
-    ("/", "Nothing here."),
+    ("/", "Last 14 days"),
+    ("/platforms", "Sign in, configure, and run each job site from one place."),
+    ("/platforms/linkedin/config", "LinkedIn filters"),
+    ("/platforms/dice/auth", "Dice sign-in"),
     ("/no/such/page", "/no/such/page"),
     ("/background", "One section to go:"),
     ("/background?tab=resume", "jordan-avery-general.pdf"),
