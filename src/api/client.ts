@@ -28,6 +28,8 @@ export interface RequestOptions {
   headers?: Record<string, string>;
   signal?: AbortSignal;
   timeoutMs?: number;
+  /** This request's retry limit instead of the client's (0 for calls that must not run twice). */
+  maxRetries?: number;
   responseType?: ResponseType;
 }
 
@@ -121,6 +123,7 @@ export class APIClient {
 
     const callerSignal = options.signal;
     const limit = options.timeoutMs ?? this.requestTimeoutMs;
+    const retries = options.maxRetries ?? this.maxRetries;
 
     for (let attempt = 0; ; attempt++) {
       const key = await getApiKey();
@@ -151,7 +154,7 @@ export class APIClient {
         if (timedOut) throw new ApiError(TIMEOUT_MESSAGE, 0);
         if (callerSignal?.aborted) throw err;
         // Network failure: retried like a 5xx answer.
-        if (attempt < this.maxRetries) {
+        if (attempt < retries) {
           await wait(this.retryDelay * (attempt + 1), callerSignal);
           continue;
         }
@@ -162,7 +165,7 @@ export class APIClient {
       if (!failure) return parseBody<T>(res, responseType);
 
       const error = new ApiError(failure.message, res.status, failure.detail);
-      if (res.status >= 500 && attempt < this.maxRetries) {
+      if (res.status >= 500 && attempt < retries) {
         await wait(this.retryDelay * (attempt + 1), callerSignal);
         continue;
       }
