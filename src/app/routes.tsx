@@ -1,4 +1,5 @@
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
+import { lazyPage } from './lazyPage';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
@@ -10,11 +11,17 @@ function StartPage() {
   return <Navigate to={{ pathname: '/', search, hash }} replace />;
 }
 
+const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
+
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
   { index: true, element: <NotFound /> },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
+  { path: 'generators', element: generatorsPage },
+  { path: 'settings/ai-voice', element: generatorsPage },
+  { path: 'cover-letter', element: lazyPage(() => import('../generators/coverLetter/CoverLetterPage')) },
+  { path: 'email', element: lazyPage(() => import('../generators/email/EmailPage')) },
   { path: '*', element: <NotFound /> },
 ];
 

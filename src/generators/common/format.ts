@@ -1,4 +1,5 @@
-// Texts shared by the generators' histories.
+// Texts and answer readers shared by the generators.
+import { failureText } from '../../components/errorText';
 
 /** Year, short month, day, hour and two-digit minute in the user's clock style; "" when unreadable. */
 export function formatDateTime(value: string | null | undefined, hour12: boolean): string {
@@ -36,4 +37,9 @@ export function requireSuccess(answer: unknown, failure: string): Raw {
   const a = asObject(answer);
   if (a.success !== true) throw new Error(typeof a.error === 'string' && a.error ? a.error : failure);
   return a;
+}
+
+/** "<prefix>: <the failure's text>", with a stand-in word when it carries none. */
+export function failureMessage(prefix: string, error: unknown, unknown = 'unknown'): string {
+  return `${prefix}: ${failureText(error) || unknown}`;
 }
