@@ -6,13 +6,15 @@ import { ViewSwitch } from '../common/ViewSwitch';
 import { useAnalyzeEmail, useConnectionTest, useGenerateReply, useResponderStats } from './api';
 import { ReplyGeneratorView } from './ReplyGeneratorView';
 import { ReplyHistoryView } from './ReplyHistoryView';
+import { RulesView } from './RulesView';
 import { showStats, type AnalysisView } from './logic';
 import '../generators.css';
 
-type View = 'generator' | 'history';
+type View = 'generator' | 'history' | 'rules';
 const VIEWS = [
   { id: 'generator', label: 'Generator' },
   { id: 'history', label: 'History' },
+  { id: 'rules', label: 'Rules' },
 ] as const;
 
 export default function EmailPage() {
@@ -87,6 +89,7 @@ export default function EmailPage() {
         />
       )}
       {view === 'history' && <ReplyHistoryView openId={openId} onOpen={setOpenId} />}
+      {view === 'rules' && <RulesView />}
     </section>
   );
 }

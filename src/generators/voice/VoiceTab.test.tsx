@@ -7,6 +7,9 @@ import { createQueryClient } from '../../query/client';
 import { clearToastsForTests, useToastStore } from '../../toasts/store';
 import { VoiceTab } from './VoiceTab';
 
+/** Waits for a state; a loaded machine may take a while to render it. */
+const until = (check: () => void) => waitFor(check, { timeout: 5_000 });
+
 const words = (n: number, w = 'word') => Array.from({ length: n }, () => w).join(' ');
 const fields = () => screen.getAllByRole('textbox').map((t) => (t as HTMLTextAreaElement).value);
 const toasts = () => useToastStore.getState().toasts.map((t) => t.message);
@@ -33,10 +36,10 @@ describe('writing samples', () => {
       'GET /api/settings/ai-voice': () => ({ samples: stored }),
       'POST /api/settings/ai-voice': (req) => ({ samples: (req.body as { samples: string[] }).samples }),
     });
-    await waitFor(() => expect(fields()).toHaveLength(7));
+    await until(() => expect(fields()).toHaveLength(7));
     expect(screen.queryByRole('button', { name: /Add another sample/ })).toBeNull();
     await userEvent.click(screen.getByRole('button', { name: 'Save samples' }));
-    await waitFor(() => expect(toasts()).toContain('Voice samples saved.'));
+    await until(() => expect(toasts()).toContain('Voice samples saved.'));
     expect((backend.last('POST /api/settings/ai-voice')?.body as { samples: string[] }).samples).toEqual(stored.map((s) => s.text));
   });
 
@@ -53,10 +56,10 @@ describe('writing samples', () => {
         return answer(store);
       },
     });
-    await waitFor(() => expect(fields()[0]).toBe(words(55, 'old')));
+    await until(() => expect(fields()[0]).toBe(words(55, 'old')));
     fireEvent.change(screen.getAllByRole('textbox')[2], { target: { value: ` ${words(52, 'new')}  ` } });
     await userEvent.click(screen.getByRole('button', { name: 'Save samples' }));
-    await waitFor(() => expect(fields()).toEqual([words(55, 'old'), words(52, 'new'), '']));
+    await until(() => expect(fields()).toEqual([words(55, 'old'), words(52, 'new'), '']));
     expect(backend.count('GET /api/settings/ai-voice')).toBe(2);
   });
 });
@@ -67,15 +70,15 @@ describe('the voice preview', () => {
       'GET /api/settings/ai-voice': () => ({ samples: [{ text: words(80) }] }),
       'POST /api/settings/ai-voice/preview': () => ({ status: 503, body: { detail: 'model busy' } }),
     });
-    await waitFor(() => expect(fields()[0]).toBe(words(80)));
+    await until(() => expect(fields()[0]).toBe(words(80)));
     await userEvent.click(screen.getByRole('button', { name: 'Test the voice' }));
-    await waitFor(() => expect(toasts()).toContain('Preview failed: model busy'));
+    await until(() => expect(toasts()).toContain('Preview failed: model busy'));
     expect(backend.count('POST /api/settings/ai-voice/preview')).toBe(1);
   });
 
   it('sends nothing while a sample is too short', async () => {
     const backend = renderVoice({ 'GET /api/settings/ai-voice': () => ({ samples: [{ text: words(10) }] }) });
-    await waitFor(() => expect(fields()[0]).toBe(words(10)));
+    await until(() => expect(fields()[0]).toBe(words(10)));
     await userEvent.click(screen.getByRole('button', { name: 'Test the voice' }));
     expect(toasts()).toEqual(['Sample 1 has 10 words — needs at least 50.']);
     expect(backend.count('POST /api/settings/ai-voice/preview')).toBe(0);

@@ -161,7 +161,7 @@ function SamplesCard() {
           );
         })}
         {canAddSample(fields) && (
-          <button type="button" className="button button-ghost" disabled={saving} onClick={() => setFields([...fields, ''])}>
+          <button type="button" className="button button-ghost gen-start" disabled={saving} onClick={() => setFields([...fields, ''])}>
             Add another sample ({fields.length}/{MAX_SAMPLES})
           </button>
         )}
