@@ -17,6 +17,11 @@ PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 ROUTES = [
     ("/", "Nothing here."),
     ("/no/such/page", "/no/such/page"),
+    ("/generators", "Draft, reuse, and make small tweaks per application."),
+    ("/generators?tab=email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
+    ("/settings/ai-voice", "Feed the model 3–5 things you've written."),
+    ("/cover-letter", "Draft, reuse, and make small tweaks per application."),
+    ("/email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the
