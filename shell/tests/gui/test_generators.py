@@ -2,29 +2,18 @@
 letter is copied to the clipboard by a click, and its print view opens
 styled by its own sheet and reaches the print engine, under the served policy."""
 
-import json
 import os
-import re
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_for  # noqa: E402
+from harness import PAGE_PROBLEMS, Session, json_lines, page_logger_script, pdf_pages, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
 PAGE_BODY = """
   var here = location.pathname;
-  document.addEventListener("securitypolicyviolation", function (e) {
-    log("violation", {page: here, directive: e.effectiveDirective, blocked: e.blockedURI,
-                      source: e.sourceFile + ":" + e.lineNumber});
-  });
-  window.addEventListener("error", function (e) {
-    log("page-error", {page: here, message: String(e.message), source: e.filename + ":" + e.lineno});
-  });
-  window.addEventListener("unhandledrejection", function (e) {
-    log("page-error", {page: here, message: "unhandled rejection: " + String(e.reason && e.reason.stack || e.reason)});
-  });
+""" + PAGE_PROBLEMS + """
 
   // The print frame: say how it looks once the opener has filled it.
   if (window.top !== window) {
@@ -110,11 +99,6 @@ PAGE_BODY = """
 """
 
 
-def pdf_pages(path):
-    with open(path, "rb") as f:
-        return len(re.findall(rb"/Type\s*/Page[^s]", f.read()))
-
-
 class GeneratorsWindowTest(unittest.TestCase):
     def setUp(self):
         self.session = Session(self.id())
@@ -145,14 +129,7 @@ class GeneratorsWindowTest(unittest.TestCase):
         self.assertEqual(view["background"], "rgb(255, 255, 255)")
 
         # It asks to print by itself, and the engine prints that frame.
-        def records():
-            try:
-                with open(print_log) as f:
-                    return [json.loads(line) for line in f]
-            except FileNotFoundError:
-                return []
-
-        record = wait_for(app, lambda: records() and records()[0], what="the print request")
+        record = wait_for(app, lambda: json_lines(print_log) and json_lines(print_log)[0], what="the print request")
         self.assertEqual(record["page"], "webui://localhost/cover-letter")
         wait_for(app, lambda: os.path.exists(record["pdf"]) and pdf_pages(record["pdf"]) > 0, what="the printed file")
         self.assertEqual(pdf_pages(record["pdf"]), 1, "one sheet: the letter, not the page behind it")

@@ -9,7 +9,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for  # noqa: E402
+from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -30,17 +30,7 @@ PAGE_BODY = """
   var director = %s;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
   var here = location.pathname + location.search;
-  document.addEventListener("securitypolicyviolation", function (e) {
-    log("violation", {page: here, directive: e.effectiveDirective, blocked: e.blockedURI,
-                      source: e.sourceFile + ":" + e.lineNumber});
-  });
-  window.addEventListener("error", function (e) {
-    log("page-error", {page: here, message: String(e.message), source: e.filename + ":" + e.lineno});
-  });
-  window.addEventListener("unhandledrejection", function (e) {
-    var reason = e.reason && e.reason.stack ? e.reason.stack : String(e.reason);
-    log("page-error", {page: here, message: "unhandled rejection: " + reason});
-  });
+""" + PAGE_PROBLEMS + """
 
   // The greeting covers a freshly loaded shell for its first seconds: the
   // pictures are of the page.
