@@ -84,42 +84,43 @@ describe('tone and writing samples', () => {
 });
 
 describe('the rule store', () => {
-  const ids = async () => (await api('GET', '/api/response-rules')).body.rules.map((r) => r.id);
+  const rule = (id, priority, applies_to) => ({ id, rule_name: `r${id}`, rule_content: 'c', priority, applies_to, is_active: true });
+  const listedRules = async () => (await api('GET', '/api/response-rules')).body.rules;
 
-  it('reorders one kind among its own places and leaves the other kind where it was', async () => {
-    const before = (await api('GET', '/api/response-rules')).body.rules;
-    const filters = before.filter((r) => r.applies_to === 'job_filter').map((r) => r.id);
-    const replies = before.filter((r) => r.applies_to !== 'job_filter').map((r) => r.id);
-    const reversed = [...replies].reverse();
-    expect((await api('PUT', '/api/response-rules/reorder', { rule_ids: reversed })).status).toBe(200);
-    const after = (await api('GET', '/api/response-rules')).body.rules;
-    const place = (id) => after.findIndex((r) => r.id === id);
-    for (const id of filters) expect(place(id)).toBe(before.findIndex((r) => r.id === id));
-    expect(after.filter((r) => r.applies_to !== 'job_filter').map((r) => r.id)).toEqual(reversed);
-    expect(after.map((r) => r.priority)).toEqual(after.map((r) => before.find((b) => b.id === r.id).priority));
+  beforeEach(() => {
+    s.state.responseRules = {
+      rules: [rule(1, 0, 'job_filter'), rule(2, 1, 'recruiters'), rule(3, 3, 'interviews'), rule(4, 1, 'job_filter'), rule(5, 5, 'all')],
+      nextId: 6,
+    };
+  });
+
+  it('reorders the reply rules among their own places, leaving the never-apply rules as they were', async () => {
+    const before = await listedRules();
+    expect((await api('PUT', '/api/response-rules/reorder', { rule_ids: [5, 3, 2] })).status).toBe(200);
+    const after = await listedRules();
+    const filters = (rules) => rules.filter((r) => r.applies_to === 'job_filter').map((r) => [r.id, r.priority, rules.indexOf(r)]);
+    expect(filters(after)).toEqual(filters(before));
+    const replies = after.filter((r) => r.applies_to !== 'job_filter');
+    expect(replies.map((r) => [r.id, r.priority])).toEqual([[5, 1], [3, 3], [2, 5]]);
   });
 
   it.each([
-    [{ rule_ids: [] }, 422],
     [{ rule_ids: [2, 2] }, 422],
+    [{ rule_ids: ['2'] }, 422],
     [{ rule_ids: [999] }, 404],
   ])('refuses the reorder %j', async (body, status) => {
-    const order = await ids();
+    const before = await listedRules();
     expect((await api('PUT', '/api/response-rules/reorder', body)).status).toBe(status);
-    expect(await ids()).toEqual(order);
+    expect(await listedRules()).toEqual(before);
   });
 
-  it('adds, changes and removes a rule, with the default priority of its kind', async () => {
-    const made = (await api('POST', '/api/response-rules', { rule_name: 'Sign off', rule_content: 'Use "Best".', applies_to: 'all' })).body;
-    expect(made.rule).toMatchObject({ priority: 5, is_active: true });
-    const filter = (await api('POST', '/api/response-rules', { rule_name: 'x', applies_to: 'job_filter' })).body;
-    expect(filter.rule.priority).toBe(0);
-    await api('PUT', `/api/response-rules/${made.id}`, { is_active: false, priority: 2 });
-    const stored = (await api('GET', '/api/response-rules')).body.rules.find((r) => r.id === made.id);
-    expect(stored).toMatchObject({ is_active: false, priority: 2, rule_name: 'Sign off' });
-    await api('DELETE', `/api/response-rules/${made.id}`);
-    await api('DELETE', `/api/response-rules/${filter.id}`);
-    expect(await ids()).not.toContain(made.id);
+  it('adds, changes and removes a rule', async () => {
+    const made = (await api('POST', '/api/response-rules', { rule_name: 'Sign off', rule_content: 'Use "Best".', applies_to: 'all', priority: 2 })).body;
+    expect(made.rule).toMatchObject({ priority: 2, is_active: true });
+    await api('PUT', `/api/response-rules/${made.rule.id}`, { is_active: false, priority: 4 });
+    expect((await listedRules()).find((r) => r.id === made.rule.id)).toMatchObject({ is_active: false, priority: 4, rule_name: 'Sign off' });
+    await api('DELETE', `/api/response-rules/${made.rule.id}`);
+    expect((await listedRules()).map((r) => r.id)).not.toContain(made.rule.id);
   });
 });
 

@@ -1,66 +1,32 @@
-// Demo state of the rule store shared by the never-apply rules (applies_to
-// "job_filter") and the recruiter-reply rules.
+// Demo rules of the shared response-rule store: never-apply filters and
+// recruiter e-mail reply rules.
 
-const filter = (condition, field, value, action) => JSON.stringify({ condition, field, value, action });
+const filter = (id, name, field, condition, value, action, priority, isActive = true) => ({
+  id,
+  rule_name: name,
+  rule_description: `${field} ${condition} "${value}" → ${action}`,
+  rule_content: JSON.stringify({ condition, field, value, action }),
+  is_active: isActive,
+  applies_to: 'job_filter',
+  priority,
+});
 
-export function createResponseRules() {
+export function createRuleData() {
   return {
-    nextId: 7,
     rules: [
-      {
-        id: 1,
-        rule_name: 'Skip senior titles',
-        rule_description: 'title contains "senior" → skip',
-        rule_content: filter('contains', 'title', 'senior', 'skip'),
-        priority: 0,
-        applies_to: 'job_filter',
-        is_active: true,
-      },
-      {
-        id: 2,
-        rule_name: 'Thank recruiters by name',
-        rule_description: 'Open with the recruiter’s first name.',
-        rule_content: 'Always thank the recruiter by their first name in the first sentence.',
-        priority: 1,
-        applies_to: 'recruiters',
-        is_active: true,
-      },
+      filter(1, 'No senior roles', 'title', 'contains', 'senior', 'skip', 0),
+      filter(2, 'Skip staffing agencies', 'company', 'contains', 'staffing', 'skip', 1),
       {
         id: 3,
-        rule_name: 'Offer two time slots',
-        rule_description: '',
-        rule_content: 'When asked for availability, offer two concrete time slots on different days.',
+        rule_name: 'Thank recruiters by name',
+        rule_description: 'Open with the recruiter’s first name.',
+        rule_content: 'Thank the recruiter by name in the first sentence.',
+        is_active: true,
+        applies_to: 'recruiters',
         priority: 3,
-        applies_to: 'interviews',
-        is_active: true,
       },
-      {
-        id: 4,
-        rule_name: 'Skip staffing agencies',
-        rule_description: 'company contains "staffing" → skip',
-        rule_content: filter('contains', 'company', 'staffing', 'skip'),
-        priority: 1,
-        applies_to: 'job_filter',
-        is_active: true,
-      },
-      {
-        id: 5,
-        rule_name: 'Stay gracious after a no',
-        rule_description: 'Short and warm.',
-        rule_content: 'Thank them for their time, ask to be kept in mind for future roles, and keep it under 60 words.',
-        priority: 5,
-        applies_to: 'rejections',
-        is_active: true,
-      },
-      {
-        id: 6,
-        rule_name: 'No exclamation marks',
-        rule_description: '',
-        rule_content: 'Never use exclamation marks.',
-        priority: 7,
-        applies_to: 'all',
-        is_active: false,
-      },
+      filter(4, 'Remote only', 'location', 'excludes', 'remote', 'skip', 2, false),
     ],
+    nextId: 5,
   };
 }
