@@ -12,6 +12,8 @@ function StartPage() {
   return <Navigate to={{ pathname: '/', search, hash }} replace />;
 }
 
+const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
+
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
   { index: true, element: lazyPage(() => import('../dashboard/DashboardPage')) },
@@ -26,6 +28,10 @@ export const pageRoutes: RouteObject[] = [
     element: lazyPage(TAB_LOADERS[tab]),
   })),
   { path: 'rules', element: lazyPage(() => import('../rules/RulesPage')) },
+  { path: 'generators', element: generatorsPage },
+  { path: 'settings/ai-voice', element: generatorsPage },
+  { path: 'cover-letter', element: lazyPage(() => import('../generators/coverLetter/CoverLetterPage')) },
+  { path: 'email', element: lazyPage(() => import('../generators/email/EmailPage')) },
   { path: '*', element: <NotFound /> },
 ];
 

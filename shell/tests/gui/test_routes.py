@@ -9,7 +9,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for  # noqa: E402
+from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -30,6 +30,11 @@ ROUTES = [
     ("/background?tab=preferences", "1 required question still unanswered"),
     ("/background?tab=answers", "Saved answers are on their way."),
     ("/rules", "Skip staffing agencies"),
+    ("/generators", "Draft, reuse, and make small tweaks per application."),
+    ("/generators?tab=email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
+    ("/settings/ai-voice", "Feed the model 3–5 things you've written."),
+    ("/cover-letter", "Draft, reuse, and make small tweaks per application."),
+    ("/email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the
@@ -38,17 +43,7 @@ PAGE_BODY = """
   var director = %s;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
   var here = location.pathname + location.search;
-  document.addEventListener("securitypolicyviolation", function (e) {
-    log("violation", {page: here, directive: e.effectiveDirective, blocked: e.blockedURI,
-                      source: e.sourceFile + ":" + e.lineNumber});
-  });
-  window.addEventListener("error", function (e) {
-    log("page-error", {page: here, message: String(e.message), source: e.filename + ":" + e.lineno});
-  });
-  window.addEventListener("unhandledrejection", function (e) {
-    var reason = e.reason && e.reason.stack ? e.reason.stack : String(e.reason);
-    log("page-error", {page: here, message: "unhandled rejection: " + reason});
-  });
+""" + PAGE_PROBLEMS + """
 
   // The greeting covers a freshly loaded shell for its first seconds: the
   // pictures are of the page.
