@@ -380,7 +380,7 @@ export function riskMessage(limits: LimitsRecord): string {
   return [
     'Job platforms watch for unusual activity. Day-one caution helps a lot.',
     'When you press Enable, Corvane opens a browser and submits real applications for you — automatically, without stopping on each one.',
-    'Want to check each application before it is sent? Turn on Review mode in Settings > Apply behavior first, then come back and start.',
+    'Want to check each application before it is sent? Turn on Review mode in Settings → Applying first, then come back and start.',
     cap !== null
       ? `We've set a conservative starting cap of ${cap} applications per day. After a few smooth days, you can raise it from this platform's settings page.`
       : "We've set a conservative starting cap on applications per day. After a few smooth days, you can raise it from this platform's settings page.",

@@ -4,15 +4,16 @@ import { failureTextOrUnknown } from '../components/errorText';
 import { useBoardLimits } from '../domain/boards';
 import { addToast } from '../toasts/store';
 import {
+  readJobsPerRun,
+  readPace,
+  readProxy,
   useJobSearchSettings,
   useProxySettings,
-  useSaveCap,
-  useSaveJobsPerRun,
-  useSavePace,
-  useSaveRouting,
   useSpeedSettings,
-} from './api';
-import { capBar, checkCap, checkJobsPerRun, PACES, readJobsPerRun, readPace, readProxy, type Pace } from './runConfig';
+  type Pace,
+} from '../domain/settings';
+import { useSaveCap, useSaveJobsPerRun, useSavePace, useSaveRouting } from './api';
+import { capBar, checkCap, checkJobsPerRun, PACES } from './runConfig';
 
 interface CardProps {
   slug: string;

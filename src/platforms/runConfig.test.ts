@@ -7,11 +7,9 @@ import {
   DEFAULT_RUN_CONFIG,
   filtersSavedText,
   proxyRoutingBody,
-  readJobsPerRun,
-  readPace,
-  readProxy,
   readRunConfig,
 } from './runConfig';
+import { readProxy } from '../domain/settings';
 
 describe('reading a run configuration', () => {
   it.each([
@@ -106,29 +104,14 @@ describe('number fields', () => {
   });
 });
 
-describe('side-card settings', () => {
-  it.each([
-    [{ settings: { dice: 'fast' } }, 'fast'],
-    [{ dice: 'medium' }, 'medium'],
-    [{ settings: { dice: 'normal' } }, 'slow'],
-    [null, 'slow'],
-  ])('pace from %j', (answer, pace) => {
-    expect(readPace(answer, 'dice')).toBe(pace);
-  });
-
-  it('jobs per run keeps whole numbers only', () => {
-    expect(readJobsPerRun({ settings: { num_jobs_to_apply: { dice: 5, indeed: '7', linkedin: 2.5 } } })).toEqual({ dice: 5 });
-  });
-
+describe('proxy routing of one board', () => {
   it('routing a board keeps every other setting and board, and never sends the password', () => {
     const proxy = readProxy({
       proxy: { enabled: true, host: 'h', port: 8080, username: 'u', disabled_platforms: ['indeed', 'linkedin'], password_set: true },
     });
-    expect(proxy.country).toBe('US');
     expect(proxyRoutingBody(proxy, 'linkedin', true)).toEqual({
       host: 'h', port: '8080', username: 'u', password: '', country: 'US', enabled: true, disabled_platforms: ['indeed'],
     });
     expect(proxyRoutingBody(proxy, 'dice', false).disabled_platforms).toEqual(['indeed', 'linkedin', 'dice']);
-    expect(readProxy({ proxy_settings: { enabled: true } }).enabled).toBe(true);
   });
 });

@@ -1,5 +1,6 @@
 // A board's search settings: reading them from the backend, the field choices and the number checks.
 import { EXPERIENCE_LEVELS, type ExperienceLevel } from '../domain/boards';
+import type { Pace, ProxySettings, ProxyWrite } from '../domain/settings';
 
 export interface RunConfig {
   jobTitles: string;
@@ -43,8 +44,6 @@ export const JOB_TYPES = [
   { value: 'contract', label: 'Contract' },
   { value: 'any', label: 'Any' },
 ] as const;
-
-export type Pace = 'slow' | 'medium' | 'fast';
 
 export const PACES: readonly { value: Pace; label: string; hint: string }[] = [
   { value: 'slow', label: 'Slow', hint: 'safest' },
@@ -140,54 +139,8 @@ export function capBar(applied: number, effective: number | null): { percent: nu
   return { percent, warm: percent >= 75 };
 }
 
-// Settings the pace, jobs-per-run and proxy cards read.
-
-const settingsOf = (answer: unknown): Record<string, unknown> => {
-  const a = asObject(answer);
-  return asObject(a?.settings) ?? a ?? {};
-};
-
-/** The pace of one board; slow when unset or unknown. */
-export function readPace(answer: unknown, slug: string): Pace {
-  const v = settingsOf(answer)[slug];
-  return v === 'medium' || v === 'fast' ? v : 'slow';
-}
-
-/** Jobs per run of every board, whole numbers only. */
-export function readJobsPerRun(answer: unknown): Record<string, number> {
-  const map = asObject(settingsOf(answer).num_jobs_to_apply) ?? {};
-  return Object.fromEntries(
-    Object.entries(map).filter((e): e is [string, number] => typeof e[1] === 'number' && Number.isInteger(e[1])),
-  );
-}
-
-export interface ProxySettings {
-  enabled: boolean;
-  host: string;
-  port: string;
-  username: string;
-  country: string;
-  disabledPlatforms: string[];
-}
-
-export function readProxy(answer: unknown): ProxySettings {
-  const a = asObject(answer);
-  const p = asObject(a?.proxy) ?? asObject(a?.proxy_settings) ?? {};
-  const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-  return {
-    enabled: p.enabled === true,
-    host: text(p.host),
-    port: text(p.port),
-    username: text(p.username),
-    country: text(p.country) || 'US',
-    disabledPlatforms: Array.isArray(p.disabled_platforms)
-      ? p.disabled_platforms.filter((s): s is string => typeof s === 'string')
-      : [],
-  };
-}
-
 /** The proxy write that routes one board through the proxy or not; the empty password keeps the stored one. */
-export function proxyRoutingBody(proxy: ProxySettings, slug: string, routed: boolean) {
+export function proxyRoutingBody(proxy: ProxySettings, slug: string, routed: boolean): ProxyWrite {
   const others = proxy.disabledPlatforms.filter((s) => s !== slug);
   return {
     host: proxy.host,

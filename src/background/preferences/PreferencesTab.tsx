@@ -6,7 +6,7 @@ import { apiClient } from '../../api/client';
 import { addToast } from '../../toasts/store';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
-import { scrollToSection, useScrollSpy } from '../scrollSpy';
+import { scrollToSection, useScrollSpy } from '../../components/scrollSpy';
 import { LoadFailure, PageHeader, SideNav, YesNo } from '../ui';
 import {
   answersFooterText,

@@ -1,6 +1,6 @@
 import { useCallback } from 'react';
 import { addToast } from '../../toasts/store';
-import { copyText } from './clipboard';
+import { copyText } from '../../components/clipboard';
 
 export const COPY_FAILED = 'Could not copy to clipboard.';
 
