@@ -19,6 +19,8 @@ const CORS_HEADERS = {
   'Access-Control-Allow-Methods': 'GET, POST, PUT, DELETE',
   'Access-Control-Allow-Headers': 'X-API-Key, Content-Type',
   'Access-Control-Max-Age': '600',
+  // Downloads name their file in this header; the page reads it across origins.
+  'Access-Control-Expose-Headers': 'Content-Disposition',
 };
 
 function keyMatches(given, key) {
@@ -101,7 +103,7 @@ async function loadRoutes(router, state, helpers, extraRoutes) {
  * Starts the stand-in. Resolves once it listens, with its port, a way to push
  * socket messages and a close function.
  */
-export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, testControl = false, onShutdown, extraRoutes = [] }) {
+export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, dataDir = null, testControl = false, onShutdown, extraRoutes = [] }) {
   if (!apiKey) throw new Error('an API key is required');
   const state = createState();
   const router = new Router();
@@ -142,6 +144,8 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
   const helpers = {
     push,
     jobsStatusMessage,
+    /** The base data directory the stand-in wrote its key to; null when started without one. */
+    dataDir,
     /** Lets `POST /__control/seed {"<name>": size}` fill the demo state to a size. */
     seeder(name, fn) {
       if (typeof name !== 'string' || !name || typeof fn !== 'function') throw new Error('seeder(name, fn) needs a name and a function');
