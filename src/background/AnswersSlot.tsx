@@ -1,4 +1,4 @@
-import { PageHeader } from './ui';
+import { PageHeader } from '../components/PageParts';
 
 /** Stands in the Answers tab until the saved answers library takes its place. */
 export default function AnswersSlot() {

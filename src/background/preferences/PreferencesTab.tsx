@@ -7,7 +7,8 @@ import { addToast } from '../../toasts/store';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../../components/scrollSpy';
-import { LoadFailure, PageHeader, SideNav, YesNo } from '../ui';
+import { PageHeader, SideNav } from '../../components/PageParts';
+import { LoadFailure, YesNo } from '../ui';
 import {
   answersFooterText,
   answersSavedText,

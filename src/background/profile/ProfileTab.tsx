@@ -7,7 +7,8 @@ import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../do
 import { addToast } from '../../toasts/store';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../../components/scrollSpy';
-import { Field, LoadFailure, PageHeader, SideNav } from '../ui';
+import { Field, PageHeader, SideNav } from '../../components/PageParts';
+import { LoadFailure } from '../ui';
 import { useAutoPopulate } from '../useAutoPopulate';
 import { COUNTRY_CHOICES, COUNTRY_CODES, ENGLISH_LEVELS, SALARY_TYPES, STATE_CHOICES, type Choice } from './choices';
 import {

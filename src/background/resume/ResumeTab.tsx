@@ -18,7 +18,7 @@ import {
   type ResumeVersion,
 } from '../../domain/resumes';
 import { addToast } from '../../toasts/store';
-import { PageHeader } from '../ui';
+import { PageHeader } from '../../components/PageParts';
 import { useAutoPopulate } from '../useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
