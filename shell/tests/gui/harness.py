@@ -256,7 +256,8 @@ class Session:
 
     def click(self, win, x, y):
         """A real pointer click (XTEST) at (x, y) inside `win`: the page sees
-        a user gesture."""
+        a user gesture. Waits for the window to be shown first."""
+        wait_until(lambda: self.is_mapped(win), 20, what="the window to be mapped before a click")
         subprocess.run(
             ["xdotool", "mousemove", "--window", str(win.id), str(int(x)), str(int(y)), "click", "1"],
             env={"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")},

@@ -19,6 +19,10 @@ BUTTON = """
     b.addEventListener("click", onclick);
     document.body.appendChild(b);
   }
+  // Logs once the page has painted what it added, so a click lands on it.
+  function whenPainted(kind) {
+    requestAnimationFrame(function () { requestAnimationFrame(function () { log(kind, {}); }); });
+  }
 """
 
 
@@ -46,7 +50,7 @@ class FacilitiesTest(unittest.TestCase):
       navigator.clipboard.writeText("Copied by Corvane").then(function () { log("copied", {ok: true}); },
                                                               function (e) { log("copied", {ok: false, error: String(e)}); });
     });
-    log("ready", {});
+    whenPainted("ready");
   });
 """
         )
@@ -154,7 +158,7 @@ class FacilitiesTest(unittest.TestCase):
       file.text().then(function (text) { log("chosen", {name: file.name, text: text}); });
     });
     document.body.appendChild(input);
-    log("ready", {});
+    whenPainted("ready");
   });
 """,
             {"CORVANE_TEST_UPLOAD_FILES": upload},
