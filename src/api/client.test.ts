@@ -167,6 +167,34 @@ describe('apiClient time limits and cancelling', () => {
     expect(fetchMock).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    ['a JSON answer', 200, 'json'],
+    ['a text answer', 200, 'text'],
+    ['a blob answer', 200, 'blob'],
+    ['an error answer', 422, 'json'],
+  ] as const)('rejects with the caller’s abort error while %s’s body is still arriving', async (_label, status, responseType) => {
+    useShell();
+    const encoder = new TextEncoder();
+    let body!: ReadableStreamDefaultController<Uint8Array>;
+    const stream = new ReadableStream<Uint8Array>({
+      start(c) {
+        body = c;
+        c.enqueue(encoder.encode('{"detail": "par'));
+      },
+    });
+    vi.stubGlobal('fetch', vi.fn(async () => new Response(stream, { status })));
+    const controller = new AbortController();
+    const call = track(apiClient.get('/api/export', { signal: controller.signal, responseType }));
+    await vi.advanceTimersByTimeAsync(10);
+    expect(call.done).toBe(false);
+    controller.abort();
+    // The rest of the body arrives after the abort.
+    body.enqueue(encoder.encode('tial"}'));
+    body.close();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(call).toEqual({ done: true, error: controller.signal.reason });
+  });
+
   it('does not send at all when the caller’s signal is already aborted', async () => {
     useShell();
     const fetchMock = hangingFetch();
