@@ -1,0 +1,38 @@
+import type { EChartsCoreOption, EChartsType } from 'echarts/core';
+import { useEffect, useRef, type CSSProperties } from 'react';
+import { echarts } from './echarts';
+
+interface Props {
+  option: EChartsCoreOption;
+  style?: CSSProperties;
+  /** Replace the whole option instead of merging it into the last one. */
+  notMerge?: boolean;
+  /** What the chart shows, for assistive technology. */
+  label: string;
+}
+
+/** One ECharts instance, sized by its box and redrawn when the option changes. */
+export function EChart({ option, style, notMerge = true, label }: Props) {
+  const box = useRef<HTMLDivElement>(null);
+  const chart = useRef<EChartsType | null>(null);
+
+  useEffect(() => {
+    const el = box.current!;
+    const instance = echarts.init(el, null, { renderer: 'canvas' });
+    chart.current = instance;
+    instance.on('finished', () => el.setAttribute('data-chart-drawn', 'true'));
+    const observer = new ResizeObserver(() => instance.resize());
+    observer.observe(el);
+    return () => {
+      observer.disconnect();
+      instance.dispose();
+      chart.current = null;
+    };
+  }, []);
+
+  useEffect(() => {
+    chart.current?.setOption(option, { notMerge });
+  }, [option, notMerge]);
+
+  return <div ref={box} className="echart" style={style} role="img" aria-label={label} />;
+}
