@@ -1,4 +1,5 @@
 import { useMemo, useRef, useState } from 'react';
+import { EmptyState } from '../components/EmptyState';
 import { failureTextOrUnknown } from '../components/errorText';
 import { useApplications } from '../domain/jobs';
 import { useSetOutcome } from '../domain/outcomes';
@@ -32,8 +33,8 @@ export default function PipelinePage() {
   return (
     <div className="pipeline-page">
       <header className="pipeline-header">
-        <h1 className="activity-title">Pipeline</h1>
-        <p className="activity-subtitle">Every application you&apos;ve sent, from first apply to signed offer. Drag a card to update where it stands.</p>
+        <h1 className="pipeline-title">Pipeline</h1>
+        <p className="pipeline-subtitle">Every application you&apos;ve sent, from first apply to signed offer. Drag a card to update where it stands.</p>
       </header>
       <ReplyReading />
       {list.isPending ? (
@@ -43,10 +44,10 @@ export default function PipelinePage() {
           ))}
         </div>
       ) : view.completed.length === 0 ? (
-        <div className="activity-empty">
-          <h2>No applications yet.</h2>
-          <p>Once Corvane applies to jobs, they land here so you can track every reply, interview, and offer in one place.</p>
-        </div>
+        <EmptyState
+          title="No applications yet."
+          text="Once Corvane applies to jobs, they land here so you can track every reply, interview, and offer in one place."
+        />
       ) : (
         <>
           <FunnelStrip steps={steps} onJump={(id) => board.current?.jumpTo(id)} />

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { BOARD_NAMES, boardDisplayName } from '../../api/boards';
+import { EmptyState } from '../../components/EmptyState';
 import { readStorage, writeStorage } from '../../stores/storage';
 import { useThemeStore } from '../../stores/theme';
 import { addToast } from '../../toasts/store';
@@ -78,10 +79,7 @@ export function AnalyticsTab() {
       </header>
 
       {noActivity ? (
-        <div className="activity-empty">
-          <h2>No data yet.</h2>
-          <p>Charts fill in once the bot finds and applies to jobs. Start a platform from the Dashboard to begin.</p>
-        </div>
+        <EmptyState title="No data yet." text="Charts fill in once the bot finds and applies to jobs. Start a platform from the Dashboard to begin." />
       ) : (
         <>
           <SummaryCards summary={settled} weekActual={weekActual} goal={goal} onGoalChange={setGoal} />

@@ -1,6 +1,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useCallback, useDeferredValue, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../confirm/store';
+import { EmptyState } from '../../components/EmptyState';
 import { failureText } from '../../components/errorText';
 import { useApplications } from '../../domain/jobs';
 import { useHour12 } from '../../stores/clock';
@@ -207,15 +208,9 @@ export function JobsTab() {
           ))}
         </div>
       ) : records.length === 0 ? (
-        <div className="activity-empty">
-          <h2>Quiet here.</h2>
-          <p>The bot hasn&apos;t arrived. Start a platform from the Dashboard to begin.</p>
-        </div>
+        <EmptyState title="Quiet here." text="The bot hasn't arrived. Start a platform from the Dashboard to begin." />
       ) : visible === 0 ? (
-        <div className="activity-empty">
-          <h2>Nothing matches.</h2>
-          <p>Try widening the net — clear a filter or change the search.</p>
-        </div>
+        <EmptyState title="Nothing matches." text="Try widening the net — clear a filter or change the search." />
       ) : (
         <div ref={scroller} className="jobs-scroll" style={{ height: SCROLL_HEIGHT }} data-testid="jobs-scroll">
           <div role="list" aria-label="Applications" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>

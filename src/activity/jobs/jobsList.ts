@@ -132,7 +132,11 @@ export function groupByDay(visible: readonly Prepared[], now: Date, locale?: str
   return items;
 }
 
-const clock = (d: Date, hour12: boolean, locale?: string) => d.toLocaleTimeString(locale, { hour: 'numeric', minute: '2-digit', hour12 });
+/** 12- or 24-hour style; the cycle is named, since `hour12: false` gives "24:05" after midnight in some locales. */
+const hourCycle = (hour12: boolean) => (hour12 ? 'h12' : 'h23') as Intl.DateTimeFormatOptions['hourCycle'];
+
+const clock = (d: Date, hour12: boolean, locale?: string) =>
+  d.toLocaleTimeString(locale, { hour: 'numeric', minute: '2-digit', hourCycle: hourCycle(hour12) });
 
 /** The time at the right of a row: the time today, weekday and time this week, else month and day. */
 export function rowTime(time: number | null, now: Date, hour12: boolean, locale?: string): string {
@@ -155,6 +159,6 @@ export function drawerTime(time: number | null, hour12: boolean, locale?: string
     year: 'numeric',
     hour: 'numeric',
     minute: '2-digit',
-    hour12,
+    hourCycle: hourCycle(hour12),
   });
 }
