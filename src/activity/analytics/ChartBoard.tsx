@@ -6,8 +6,9 @@ import {
   useSensor,
   useSensors,
   type DragEndEvent,
+  type KeyboardCoordinateGetter,
 } from '@dnd-kit/core';
-import { rectSortingStrategy, SortableContext, sortableKeyboardCoordinates, useSortable } from '@dnd-kit/sortable';
+import { rectSortingStrategy, SortableContext, useSortable } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { useEffect, useRef, useState } from 'react';
 import { Chart } from './charts';
@@ -25,6 +26,23 @@ interface BoardProps {
 }
 
 const RESIZE_AFTER_FULLSCREEN_MS = 350;
+
+const STEPS: Record<string, number> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+
+/** Arrow keys carry a picked-up chart one place on or back in the list, whatever the layout. */
+const listKeys: KeyboardCoordinateGetter = (event, { context: { active, over, droppableRects, collisionRect } }) => {
+  const step = STEPS[event.code];
+  const order = active?.data.current?.sortable?.items as string[] | undefined;
+  if (!step || !order || !collisionRect) return undefined;
+  event.preventDefault();
+  const from = order.indexOf(String(over?.id ?? active!.id));
+  const target = droppableRects.get(order[Math.max(0, Math.min(order.length - 1, from + step))]);
+  if (!target) return undefined;
+  return {
+    x: target.left + (target.width - collisionRect.width) / 2,
+    y: target.top + (target.height - collisionRect.height) / 2,
+  };
+};
 
 function ChartCard({ id, onRemove, ...chart }: { id: ChartId; onRemove: (id: ChartId) => void } & Omit<BoardProps, 'charts' | 'onReorder' | 'onRemove'>) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id });
@@ -103,7 +121,7 @@ function ChartCard({ id, onRemove, ...chart }: { id: ChartId; onRemove: (id: Cha
 export function ChartBoard({ charts, onReorder, onRemove, ...chart }: BoardProps) {
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+    useSensor(KeyboardSensor, { coordinateGetter: listKeys }),
   );
   const onDragEnd = ({ active, over }: DragEndEvent) => {
     if (!over || active.id === over.id) return;
