@@ -64,7 +64,12 @@ test.describe('analytics', () => {
     const grip = page.getByRole('button', { name: 'Drag to reorder Application Trend' });
     await grip.focus();
     await page.keyboard.press('Space');
-    await page.keyboard.press('ArrowRight');
+    await expect(page.locator('[data-chart="trend"]')).toHaveClass(/chart-card--dragging/);
+    // The sensor listens for arrows from its next turn on: press until the move is announced.
+    await expect(async () => {
+      await page.keyboard.press('ArrowRight');
+      await expect(page.getByText('Draggable item trend was moved over droppable area reasons.')).toBeAttached({ timeout: 1000 });
+    }).toPass();
     await page.keyboard.press('Space');
     await expect.poll(() => chartOrder(page)).toEqual(['reasons', 'trend', 'heatmap', 'hourly']);
 

@@ -17,7 +17,6 @@ export function FunnelStrip({ steps, onJump }: { steps: readonly FunnelStep[]; o
           <button
             type="button"
             className="funnel-tile"
-            aria-label={`Jump to ${step.label}`}
             title={`Jump to ${step.label}`}
             style={{ '--step-accent': `var(${step.accent})` } as CSSProperties}
             onClick={() => onJump(step.id)}

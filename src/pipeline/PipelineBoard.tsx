@@ -44,10 +44,9 @@ const columnKeys: KeyboardCoordinateGetter = (event, { context, currentCoordinat
 interface CardProps {
   record: ApplicationRecord;
   onOpen: (url: string) => void;
-  overlay?: boolean;
 }
 
-function CardBody({ record: r, onOpen }: CardProps) {
+function CardText({ record: r }: { record: ApplicationRecord }) {
   const date = cardDate(r.appliedDate);
   return (
     <>
@@ -56,36 +55,30 @@ function CardBody({ record: r, onOpen }: CardProps) {
       <div className="pipeline-card__meta">
         <span className="pipeline-card__platform">{r.platform.toUpperCase()}</span>
         {date && <span>{date}</span>}
-        {r.url && (
-          <button
-            type="button"
-            className="icon-button pipeline-card__open"
-            aria-label="Open the job posting"
-            title="Open the job posting"
-            onPointerDown={(e) => e.stopPropagation()}
-            onKeyDown={(e) => e.stopPropagation()}
-            onClick={() => onOpen(r.url)}
-          >
-            ↗
-          </button>
-        )}
       </div>
     </>
   );
 }
 
+/** A card: the part that drags, and beside it the posting's button, which never starts a drag. */
 const Card = memo(function Card({ record, onOpen }: CardProps) {
-  const { attributes, listeners, setNodeRef, isDragging } = useDraggable({ id: record.id });
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, isDragging } = useDraggable({ id: record.id });
   return (
-    <li
-      ref={setNodeRef}
-      className={`pipeline-card${isDragging ? ' pipeline-card--dragging' : ''}`}
-      data-card={record.id}
-      aria-label={`${record.company || 'Company not captured'} — ${record.title}`}
-      {...attributes}
-      {...listeners}
-    >
-      <CardBody record={record} onOpen={onOpen} />
+    <li ref={setNodeRef} className={`pipeline-card${isDragging ? ' pipeline-card--dragging' : ''}`} data-card={record.id}>
+      <div ref={setActivatorNodeRef} className="pipeline-card__handle" {...attributes} {...listeners}>
+        <CardText record={record} />
+      </div>
+      {record.url && (
+        <button
+          type="button"
+          className="icon-button pipeline-card__open"
+          aria-label="Open the job posting"
+          title="Open the job posting"
+          onClick={() => onOpen(record.url)}
+        >
+          ↗
+        </button>
+      )}
     </li>
   );
 });
@@ -204,6 +197,8 @@ export const PipelineBoard = forwardRef<BoardHandle, BoardProps>(function Pipeli
           onDragStart={onDragStart}
           onDragEnd={onDragEnd}
           onDragCancel={() => setDragged(null)}
+          // Scroll sideways only near the board's very edges, so a column in view takes the drop.
+          autoScroll={{ threshold: { x: 0.08, y: 0.2 } }}
         >
           {STAGES.map((stage) => (
             <Column key={stage.id} stage={stage} cards={columns[stage.id]} onOpen={onOpen} />
@@ -211,7 +206,7 @@ export const PipelineBoard = forwardRef<BoardHandle, BoardProps>(function Pipeli
           <DragOverlay dropAnimation={null}>
             {dragged && (
               <div className="pipeline-card pipeline-card--overlay">
-                <CardBody record={dragged} onOpen={onOpen} />
+                <CardText record={dragged} />
               </div>
             )}
           </DragOverlay>
