@@ -1,8 +1,9 @@
-import { openUrl } from '../desktop/opener';
+import { openExternal } from '../desktop/openExternal';
 import { addToast } from '../toasts/store';
-import { failureTextOrUnknown } from '../components/errorText';
 
-/** Opens a job posting in the user's browser. */
+/** Opens a job posting in the user's browser; an address that may not be opened says so. */
 export function openPosting(url: string): void {
-  openUrl(url).catch((err) => addToast('error', `Couldn't open the posting: ${failureTextOrUnknown(err)}`));
+  void openExternal(url).then((opened) => {
+    if (!opened) addToast('error', "Couldn't open the posting: its address is not a web address.");
+  });
 }

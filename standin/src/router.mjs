@@ -8,14 +8,6 @@ export class HttpError extends Error {
   }
 }
 
-/** A non-JSON answer: a handler returns it to send its body as it is. */
-export class RawBody {
-  constructor(body, headers = {}) {
-    this.body = body;
-    this.headers = headers;
-  }
-}
-
 /** A path segment's text; a malformed %-escape is the caller's fault (400). */
 export function decodeSegment(text) {
   try {
@@ -31,6 +23,14 @@ function decodeParams(names, match) {
     params[n] = decodeSegment(match[i + 1]);
   });
   return params;
+}
+
+/** A non-JSON answer: a handler returns it to send its body as it is. */
+export class RawBody {
+  constructor(body, headers = {}) {
+    this.body = body;
+    this.headers = headers;
+  }
 }
 
 function compile(pattern) {

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
-import { BOARD_NAMES, boardDisplayName } from '../../api/boards';
+import { BOARD_TABLE } from '../../domain/boards';
 import { EmptyState } from '../../components/EmptyState';
 import { readStorage, writeStorage } from '../../stores/storage';
 import { useThemeStore } from '../../stores/theme';
@@ -13,7 +13,10 @@ import { DEFAULT_RANGE, RANGES, rangeFor } from './ranges';
 import { SummaryCards } from './SummaryCards';
 import { activitySummary, GOAL_KEY, hasActivity, storedGoal, weeklyActual } from './summary';
 
-const BOARD_ITEMS = [{ key: 'all', label: 'All Platforms' }, ...Object.entries(BOARD_NAMES).map(([key, label]) => ({ key, label }))];
+const BOARD_ITEMS = [{ key: 'all', label: 'All Platforms' }, ...BOARD_TABLE.map((b) => ({ key: b.slug, label: b.name }))];
+
+/** The chosen board's display name; a board the list does not hold shows its slug. */
+const boardLabel = (board: string) => (board === 'all' ? 'All Platforms' : (BOARD_TABLE.find((b) => b.slug === board)?.name ?? board));
 const RANGE_ITEMS = RANGES.map((r) => ({ key: r.key, label: r.label }));
 
 /** The palette's chart colours, read again whenever the theme changes. */
@@ -68,8 +71,8 @@ export function AnalyticsTab() {
         </div>
         <div className="activity-toolbar">
           <Menu
-            label={board === 'all' ? 'All Platforms' : boardDisplayName(board) || board}
-            ariaLabel={`Platform: ${board === 'all' ? 'All Platforms' : boardDisplayName(board)}`}
+            label={boardLabel(board)}
+            ariaLabel={`Platform: ${boardLabel(board)}`}
             items={BOARD_ITEMS}
             selected={board}
             onChoose={setBoard}

@@ -1,7 +1,7 @@
 // The thirteen charts: each reads its data and hands an option to ECharts.
 import type { EChartsCoreOption } from 'echarts/core';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
-import { boardDisplayName } from '../../api/boards';
+import { boardDisplayName } from '../../domain/boards';
 import { useApplications, useJobStats } from '../../domain/jobs';
 import { funnelSteps } from '../../domain/pipeline';
 import {
