@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../components/EmptyState';
 import { failureTextOrUnknown } from '../components/errorText';
 import { useApplications } from '../domain/jobs';
@@ -18,7 +18,10 @@ export default function PipelinePage() {
   const [filter, setFilter] = useState('');
   const board = useRef<BoardHandle>(null);
   const records = useMemo(() => list.data ?? [], [list.data]);
-  const view = useMemo(() => boardView(records, filter), [records, filter]);
+  // The board draws in an interruptible render, so a large list never holds the page up.
+  const drawn = useDeferredValue(records);
+  const view = useMemo(() => boardView(drawn, filter), [drawn, filter]);
+  const loading = list.isPending || (drawn.length === 0 && records.length > 0);
   const steps = useMemo(() => funnelSteps(view.completed), [view.completed]);
 
   const move = (id: string, stage: StageId) => {
@@ -37,7 +40,7 @@ export default function PipelinePage() {
         <p className="pipeline-subtitle">Every application you&apos;ve sent, from first apply to signed offer. Drag a card to update where it stands.</p>
       </header>
       <ReplyReading />
-      {list.isPending ? (
+      {loading ? (
         <div className="pipeline-placeholders" role="status" aria-label="Loading applications">
           {Array.from({ length: 4 }, (_, i) => (
             <div key={i} className="pipeline-placeholder" />

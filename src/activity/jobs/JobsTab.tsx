@@ -1,5 +1,5 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useCallback, useDeferredValue, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../confirm/store';
 import { EmptyState } from '../../components/EmptyState';
 import { failureText } from '../../components/errorText';
@@ -12,6 +12,7 @@ import {
   boardChips,
   DEFAULT_FILTERS,
   groupByDay,
+  isHeader,
   prepare,
   rowTime,
   STATUS_CHIPS,
@@ -119,6 +120,8 @@ function HeaderActions({ hasRecords }: { hasRecords: boolean }) {
 }
 
 const SCROLL_HEIGHT = 'min(72vh, 900px)';
+/** Rows drawn from a first answer before the whole list is sorted and grouped. */
+const PREVIEW_ROWS = 100;
 
 export function JobsTab() {
   const list = useApplications();
@@ -129,20 +132,37 @@ export function JobsTab() {
   const search = useDeferredValue(filters.search);
   const set = (patch: Partial<JobFilters>) => setFilters((f) => ({ ...f, ...patch }));
 
-  const prepared = useMemo(() => prepare(records), [records]);
+  // The first answer draws its first rows at once; the whole list is sorted and grouped once they are on screen.
+  const [firstPainted, setFirstPainted] = useState(false);
+  const previewing = !firstPainted && records.length > PREVIEW_ROWS;
+  useEffect(() => {
+    if (!previewing) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (timer = setTimeout(() => setFirstPainted(true))));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [previewing]);
+  const prepared = useMemo(() => prepare(previewing ? records.slice(0, PREVIEW_ROWS) : records), [previewing, records]);
   const chips = useMemo(() => boardChips(records), [records]);
+  // The search takes effect in a deferred render; the other filters at once.
+  const { status, board, today, sort } = filters;
   const { visible, items, now } = useMemo(() => {
     const at = new Date();
-    const v = visibleRecords(prepared, { ...filters, search }, at);
+    const v = visibleRecords(prepared, { search, status, board, today, sort }, at);
     return { visible: v.length, items: groupByDay(v, at), now: at };
-  }, [prepared, filters, search]);
+  }, [prepared, search, status, board, today, sort]);
 
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: items.length,
     getScrollElement: () => scroller.current,
-    estimateSize: (i) => (items[i].kind === 'header' ? 56 : 64),
-    getItemKey: (i) => `${items[i].kind}:${items[i].key}`,
+    estimateSize: (i) => (isHeader(items[i]) ? 56 : 64),
+    getItemKey: (i) => {
+      const item = items[i];
+      return isHeader(item) ? `day:${item.key}` : item.record.id;
+    },
     overscan: 8,
   });
   const onSelect = useCallback((id: string) => setSelected(id), []);
@@ -225,15 +245,10 @@ export function JobsTab() {
                   className="jobs-item"
                   style={{ transform: `translateY(${v.start}px)` }}
                 >
-                  {item.kind === 'header' ? (
+                  {isHeader(item) ? (
                     <div className="jobs-day">{item.label}</div>
                   ) : (
-                    <JobRow
-                      item={item.item}
-                      time={rowTime(item.item.time, now, hour12)}
-                      selected={item.item.record.id === selected}
-                      onSelect={onSelect}
-                    />
+                    <JobRow item={item} time={rowTime(item.time, now, hour12)} selected={item.record.id === selected} onSelect={onSelect} />
                   )}
                 </div>
               );
@@ -241,7 +256,7 @@ export function JobsTab() {
           </div>
         </div>
       )}
-      {!list.isPending && records.length > 0 && (
+      {!list.isPending && !previewing && records.length > 0 && (
         <div className="jobs-footer">
           {visible} of {records.length} applications
         </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { toApplicationRecord, type ApplicationRecord } from '../../domain/jobs';
 import { useFixedZone } from '../../test/fixedZone';
-import { boardChips, DEFAULT_FILTERS, dayGroup, drawerTime, groupByDay, prepare, rowTime, visibleRecords } from './jobsList';
+import { boardChips, DEFAULT_FILTERS, dayGroup, drawerTime, groupByDay, isHeader, prepare, rowTime, visibleRecords } from './jobsList';
 import { failedCount, numericJobId, requeuedText, requeueIds, retryTexts } from './maintenance';
 
 useFixedZone('America/New_York');
@@ -33,7 +33,7 @@ describe('day groups', () => {
       rec('5', ''),
     ];
     const shape = (sort: 'newest' | 'oldest') =>
-      groupByDay(visibleRecords(prepare(list), { ...DEFAULT_FILTERS, sort }, NOW), NOW, 'en-US').map((i) => (i.kind === 'header' ? i.label : i.key));
+      groupByDay(visibleRecords(prepare(list), { ...DEFAULT_FILTERS, sort }, NOW), NOW, 'en-US').map((i) => (isHeader(i) ? i.label : i.record.id));
     expect(shape('newest')).toEqual(['TODAY', '3', 'YESTERDAY', '4', '1', 'UNKNOWN DATE', '2', '5']);
     expect(shape('oldest')).toEqual(['YESTERDAY', '1', '4', 'TODAY', '3', 'UNKNOWN DATE', '2', '5']);
   });

@@ -40,6 +40,7 @@ export interface Prepared {
   time: number | null;
   /** Local calendar day as yyyymmdd, null when the date does not parse. */
   day: number | null;
+  /** The lower-cased text the search looks in. */
   haystack: string;
 }
 
@@ -80,7 +81,16 @@ export function boardChips(records: readonly ApplicationRecord[]): string[] {
   return [...new Set(records.map((r) => r.platform).filter(Boolean))].sort();
 }
 
-export type ListItem = { kind: 'header'; key: string; label: string } | { kind: 'row'; key: string; item: Prepared };
+export interface DayHeader {
+  kind: 'header';
+  key: string;
+  label: string;
+}
+
+/** A day's header, or a record row (the prepared record itself). */
+export type ListItem = DayHeader | Prepared;
+
+export const isHeader = (item: ListItem): item is DayHeader => 'kind' in item;
 
 export const UNKNOWN_DATE_GROUP = { key: '4-unknown', label: 'UNKNOWN DATE' } as const;
 
@@ -110,9 +120,8 @@ export function groupByDay(visible: readonly Prepared[], now: Date, locale?: str
   let current: ListItem[] | null = null;
   const undated: ListItem[] = [];
   for (const p of visible) {
-    const row: ListItem = { kind: 'row', key: p.record.id, item: p };
     if (p.time === null) {
-      undated.push(row);
+      undated.push(p);
       continue;
     }
     if (p.day !== lastDay || !current) {
@@ -125,7 +134,7 @@ export function groupByDay(visible: readonly Prepared[], now: Date, locale?: str
         order.push(g.key);
       }
     }
-    current.push(row);
+    current.push(p);
   }
   const items = order.flatMap((k) => groups.get(k)!);
   if (undated.length) items.push({ kind: 'header', ...UNKNOWN_DATE_GROUP }, ...undated);
