@@ -47,22 +47,34 @@ test('jobs tab with 100,000 applications', async ({ openApp, standin, page }) =>
 
   const load = await page.evaluate(async () => {
     const entry = performance.getEntriesByType('resource').find((e) => e.name.includes('/api/jobs/applications')) as PerformanceResourceTiming;
-    // The same answer again, to time its parsing alone.
-    const headers = { 'X-API-Key': (window as unknown as { __CORVANE_TEST_KEY__?: string }).__CORVANE_TEST_KEY__ ?? '' };
-    void headers;
-    const res = await fetch(entry.name, { headers: { 'X-API-Key': await (window.__CORVANE_IPC__!.invoke('get_api_key') as Promise<string>) } });
-    const text = await res.text();
-    const runs: number[] = [];
-    for (let i = 0; i < 3; i++) {
-      const t0 = performance.now();
-      JSON.parse(text);
-      runs.push(performance.now() - t0);
-    }
-    runs.sort((a, b) => a - b);
-    return { responseEnd: entry.responseEnd, firstRowAt: window.__firstRowAt!, parseMs: runs[1], bytes: text.length };
+    // The same answer again, to time its parsing alone: as the page parses it (Response.json) and as bare JSON.parse.
+    const key = (await window.__CORVANE_IPC__!.invoke('get_api_key')) as string;
+    const text = await (await fetch(entry.name, { headers: { 'X-API-Key': key } })).text();
+    const median = async (run: () => unknown) => {
+      const times: number[] = [];
+      for (let i = 0; i < 3; i++) {
+        const t0 = performance.now();
+        await run();
+        times.push(performance.now() - t0);
+      }
+      return times.sort((a, b) => a - b)[1];
+    };
+    return {
+      responseEnd: entry.responseEnd,
+      firstRowAt: window.__firstRowAt!,
+      parseMs: await median(() => new Response(text).json()),
+      jsonParseMs: await median(() => JSON.parse(text)),
+      bytes: text.length,
+    };
   });
   const drawMs = load.firstRowAt - load.responseEnd;
-  report('jobs first rows', { parseMs: Math.round(load.parseMs), responseToFirstRowMs: Math.round(drawMs), ratio: +(drawMs / load.parseMs).toFixed(2), megabytes: +(load.bytes / 1e6).toFixed(1) });
+  report('jobs first rows', {
+    parseMs: Math.round(load.parseMs),
+    bareJsonParseMs: Math.round(load.jsonParseMs),
+    responseToFirstRowMs: Math.round(drawMs),
+    ratio: +(drawMs / load.parseMs).toFixed(2),
+    megabytes: +(load.bytes / 1e6).toFixed(1),
+  });
 
   // Typing: each keystroke's input event until the next paint, and the longest task meanwhile.
   const search = page.getByRole('searchbox', { name: 'Search company, title, location' });

@@ -46,7 +46,7 @@ interface CardProps {
   onOpen: (url: string) => void;
 }
 
-function CardText({ record: r }: { record: ApplicationRecord }) {
+const CardText = memo(function CardText({ record: r }: { record: ApplicationRecord }) {
   const date = cardDate(r.appliedDate);
   return (
     <>
@@ -58,7 +58,7 @@ function CardText({ record: r }: { record: ApplicationRecord }) {
       </div>
     </>
   );
-}
+});
 
 /** A card: the part that drags, and beside it the posting's button, which never starts a drag. */
 const Card = memo(function Card({ record, onOpen }: CardProps) {

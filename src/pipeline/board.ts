@@ -1,5 +1,5 @@
 // The pipeline board: which cards each column holds and shows, moves, and the strips' figures.
-import { parseBackendDate } from '../domain/dates';
+import { dateFormat, parseBackendDate } from '../domain/dates';
 import type { ApplicationRecord } from '../domain/jobs';
 import { isOnBoard, stageOf, STAGES, type Stage, type StageId } from '../domain/pipeline';
 
@@ -49,7 +49,7 @@ export const moveToast = (stage: Stage): string => (stage.outcome === null ? 'Mo
 /** A card's date: short month and day; nothing when it does not parse. */
 export function cardDate(text: string, locale?: string): string {
   const d = parseBackendDate(text);
-  return d ? d.toLocaleDateString(locale, { month: 'short', day: 'numeric' }) : '';
+  return d ? dateFormat(locale, { month: 'short', day: 'numeric' }).format(d) : '';
 }
 
 /** A funnel tile's bar: at least 6 % of the tile when the first step has any. */

@@ -1,6 +1,6 @@
 // The Jobs tab's list: status presentation, filters, sorting, day groups and times.
 import type { ApplicationRecord } from '../../domain/jobs';
-import { localDaysBetween, parseBackendDate } from '../../domain/dates';
+import { dateFormat, localDaysBetween, parseBackendDate } from '../../domain/dates';
 
 export const STATUS_PRESENTATION: Readonly<Record<string, { label: string; colour: string }>> = {
   completed: { label: 'Applied', colour: '--sage' },
@@ -102,11 +102,11 @@ export function dayGroup(date: Date, now: Date, locale?: string): { key: string;
   if (back <= 0) return { key: '0-today', label: 'TODAY' };
   if (back === 1) return { key: '1-yesterday', label: 'YESTERDAY' };
   if (back <= 6) {
-    const weekday = date.toLocaleDateString(locale, { weekday: 'long' });
-    const monthDay = date.toLocaleDateString(locale, { month: 'long', day: 'numeric' });
+    const weekday = dateFormat(locale, { weekday: 'long' }).format(date);
+    const monthDay = dateFormat(locale, { month: 'long', day: 'numeric' }).format(date);
     return { key: `2-${isoDay(date)}`, label: `${weekday}, ${monthDay}`.toUpperCase() };
   }
-  return { key: `3-${isoDay(date)}`, label: date.toLocaleDateString(locale, { month: 'long', day: 'numeric', year: 'numeric' }).toUpperCase() };
+  return { key: `3-${isoDay(date)}`, label: dateFormat(locale, { month: 'long', day: 'numeric', year: 'numeric' }).format(date).toUpperCase() };
 }
 
 /**
@@ -145,7 +145,7 @@ export function groupByDay(visible: readonly Prepared[], now: Date, locale?: str
 const hourCycle = (hour12: boolean) => (hour12 ? 'h12' : 'h23') as Intl.DateTimeFormatOptions['hourCycle'];
 
 const clock = (d: Date, hour12: boolean, locale?: string) =>
-  d.toLocaleTimeString(locale, { hour: 'numeric', minute: '2-digit', hourCycle: hourCycle(hour12) });
+  dateFormat(locale, { hour: 'numeric', minute: '2-digit', hourCycle: hourCycle(hour12) }).format(d);
 
 /** The time at the right of a row: the time today, weekday and time this week, else month and day. */
 export function rowTime(time: number | null, now: Date, hour12: boolean, locale?: string): string {
@@ -153,15 +153,15 @@ export function rowTime(time: number | null, now: Date, hour12: boolean, locale?
   const date = new Date(time);
   if (localDaysBetween(date, now) === 0) return clock(date, hour12, locale);
   if (Math.floor((now.getTime() - time) / 86_400_000) < 7) {
-    return `${date.toLocaleDateString(locale, { weekday: 'short' })} ${clock(date, hour12, locale)}`;
+    return `${dateFormat(locale, { weekday: 'short' }).format(date)} ${clock(date, hour12, locale)}`;
   }
-  return date.toLocaleDateString(locale, { month: 'short', day: 'numeric' });
+  return dateFormat(locale, { month: 'short', day: 'numeric' }).format(date);
 }
 
 /** The drawer's applied date and time, e.g. "Sat, May 9, 2026, 2:03 PM". */
 export function drawerTime(time: number | null, hour12: boolean, locale?: string): string {
   if (time === null) return '—';
-  return new Date(time).toLocaleString(locale, {
+  return dateFormat(locale, {
     weekday: 'short',
     month: 'short',
     day: 'numeric',
@@ -169,5 +169,5 @@ export function drawerTime(time: number | null, hour12: boolean, locale?: string
     hour: 'numeric',
     minute: '2-digit',
     hourCycle: hourCycle(hour12),
-  });
+  }).format(new Date(time));
 }
