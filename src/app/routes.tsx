@@ -1,4 +1,5 @@
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
+import { TAB_LOADERS } from '../background/tabPages';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
@@ -11,18 +12,32 @@ function StartPage() {
   return <Navigate to={{ pathname: '/', search, hash }} replace />;
 }
 
+const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
 // One element for the activity page's three addresses, so moving between them keeps it mounted.
 const activityPage = lazyPage(() => import('../activity/ActivityPage'));
 
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
+  { index: true, element: lazyPage(() => import('../dashboard/DashboardPage')) },
+  { path: 'platforms', element: lazyPage(() => import('../platforms/PlatformsPage')) },
+  { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
+  { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
   { path: 'analytics', element: activityPage },
   { path: 'jobs', element: activityPage },
   { path: 'risk', element: activityPage },
   { path: 'pipeline', element: lazyPage(() => import('../pipeline/PipelinePage')) },
-  { index: true, element: <NotFound /> },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
+  { path: 'background', element: lazyPage(() => import('../background/BackgroundPage')) },
+  ...(['profile', 'resume', 'experience', 'education', 'skills', 'preferences'] as const).map((tab) => ({
+    path: tab,
+    element: lazyPage(TAB_LOADERS[tab]),
+  })),
+  { path: 'rules', element: lazyPage(() => import('../rules/RulesPage')) },
+  { path: 'generators', element: generatorsPage },
+  { path: 'settings/ai-voice', element: generatorsPage },
+  { path: 'cover-letter', element: lazyPage(() => import('../generators/coverLetter/CoverLetterPage')) },
+  { path: 'email', element: lazyPage(() => import('../generators/email/EmailPage')) },
   { path: '*', element: <NotFound /> },
 ];
 

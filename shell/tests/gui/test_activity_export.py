@@ -1,14 +1,12 @@
 """The risk check's activity export in the real window: a click saves the
 backend's CSV in the user's download folder under its stamped name."""
 
-import json
 import os
-import re
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_for  # noqa: E402
+from harness import PAGE_PROBLEMS, Session, json_lines, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -16,7 +14,8 @@ PAGE_BODY = """
   if (window.top !== window) return;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
   if (location.pathname !== "/risk" && location.pathname !== "/analytics") { location.href = "/risk"; return; }
-  window.addEventListener("error", function (e) { log("page-error", {message: String(e.message)}); });
+  var here = location.pathname + location.search;
+""" + PAGE_PROBLEMS + """
   // The export button once the signals show, and every toast that appears.
   (function find() {
     var text = document.body ? document.body.innerText : "";
@@ -51,14 +50,7 @@ class ActivityExportTest(unittest.TestCase):
         button = app.page_record("button", 60)
         self.session.click(app.main_window(), button["x"], button["y"])
 
-        def saved():
-            try:
-                with open(log) as f:
-                    return [json.loads(line)["path"] for line in f]
-            except FileNotFoundError:
-                return []
-
-        paths = wait_for(app, saved, 30, what="the export to be saved")
+        paths = wait_for(app, lambda: [r["path"] for r in json_lines(log)], 30, what="the export to be saved")
         self.assertEqual(len(paths), 1, paths)
         name = os.path.basename(paths[0])
         self.assertRegex(name, r"^corvane-activity-90d-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}\.csv$")
@@ -69,7 +61,7 @@ class ActivityExportTest(unittest.TestCase):
         toast = wait_for(app, lambda: [r for r in app.page_records("toast") if r["text"] == "Activity log downloaded."],
                          what="the success toast")
         self.assertTrue(toast)
-        self.assertEqual(app.page_records("page-error"), [])
+        self.assertEqual(app.page_records("violation") + app.page_records("page-error"), [])
         s = self.session
         s.send_close(app.main_window())
         self.assertEqual(app.wait_exit(), 0, app.stderr())
