@@ -35,6 +35,7 @@ export const pageRoutes: RouteObject[] = [
   })),
   { path: 'rules', element: lazyPage(() => import('../rules/RulesPage')) },
   { path: 'generators', element: generatorsPage },
+  { path: 'settings', element: lazyPage(() => import('../settings/SettingsPage')) },
   { path: 'settings/ai-voice', element: generatorsPage },
   { path: 'cover-letter', element: lazyPage(() => import('../generators/coverLetter/CoverLetterPage')) },
   { path: 'email', element: lazyPage(() => import('../generators/email/EmailPage')) },

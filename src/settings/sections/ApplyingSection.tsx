@@ -1,0 +1,66 @@
+import { Switch } from '../../components/Switch';
+import { addToast } from '../../toasts/store';
+import { useSetTailoring, useTailoring } from '../api';
+import { RadioGroup, Section } from '../ui';
+import type { SettingsState } from '../useSettingsState';
+
+function TailoringSwitch() {
+  const state = useTailoring();
+  const set = useSetTailoring();
+  const enabled = state.data?.enabled ?? false;
+  return (
+    <Switch
+      checked={enabled}
+      disabled={state.isPending || set.isPending}
+      onChange={(next) =>
+        set.mutate(next, {
+          onSuccess: ({ enabled: on }) =>
+            addToast(
+              'success',
+              on
+                ? 'Per-job resume tailoring is on. Each apply uses an AI-tailored variant.'
+                : 'Per-job resume tailoring is off. Your master resume is used as-is.',
+            ),
+          onError: () => addToast('error', 'Could not save the tailoring preference. Try again.'),
+        })
+      }
+      note="The AI reorders and lightly rephrases your master résumé's bullets for each job — it never invents experience, dates or titles. A tailored résumé is kept for 24 hours per job."
+    >
+      Generate a tailored resume per job
+    </Switch>
+  );
+}
+
+export function ApplyingSection({ s }: { s: SettingsState }) {
+  return (
+    <Section id="applying" title="Applying" subtitle="What happens on each job, and how much you watch.">
+      <TailoringSwitch />
+      <RadioGroup
+        legend="Browser windows"
+        name="browser-windows"
+        value={s.form.browserVisible ? 'visible' : 'headless'}
+        options={[
+          { value: 'visible', label: 'Visible (show browser) — watch it work, recommended' },
+          { value: 'headless', label: 'Headless (hidden) — runs in the background' },
+        ]}
+        onChange={(v) => s.update({ browserVisible: v === 'visible' })}
+      />
+      <div className="field">
+        <label className="field-label" htmlFor="fallback-location">
+          Location to use when a platform has none set
+        </label>
+        <input
+          id="fallback-location"
+          className="input"
+          placeholder="Remote · United States"
+          value={s.location}
+          disabled={!s.locationReady}
+          onChange={(e) => s.setLocation(e.target.value)}
+        />
+        <span className="field-help">
+          Used only when a board's own configuration has no location. Indeed and Dice don't run when neither has one.
+        </span>
+      </div>
+    </Section>
+  );
+}
