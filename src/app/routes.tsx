@@ -13,6 +13,7 @@ function StartPage() {
 }
 
 const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
+const systemPage = lazyPage(() => import('../system/SystemPage'));
 // One element for the activity page's three addresses, so moving between them keeps it mounted.
 const activityPage = lazyPage(() => import('../activity/ActivityPage'));
 
@@ -36,6 +37,8 @@ export const pageRoutes: RouteObject[] = [
   { path: 'rules', element: lazyPage(() => import('../rules/RulesPage')) },
   { path: 'generators', element: generatorsPage },
   { path: 'settings', element: lazyPage(() => import('../settings/SettingsPage')) },
+  { path: 'database', element: systemPage },
+  { path: 'logs', element: systemPage },
   { path: 'settings/ai-voice', element: generatorsPage },
   { path: 'cover-letter', element: lazyPage(() => import('../generators/coverLetter/CoverLetterPage')) },
   { path: 'email', element: lazyPage(() => import('../generators/email/EmailPage')) },
