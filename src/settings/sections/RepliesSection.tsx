@@ -99,7 +99,7 @@ function ReadingStatus({ status }: { status: InboxStatus }) {
   const hour12 = useHour12();
   const t = statusTexts(status, hour12);
   return (
-    <div className="replies-status" aria-label="Reading status">
+    <section className="replies-status" aria-label="Reading status">
       <p className="settings-line">
         {t.lastCheck} {t.moved}
         {t.seen}
@@ -115,7 +115,7 @@ function ReadingStatus({ status }: { status: InboxStatus }) {
           </ul>
         </>
       )}
-    </div>
+    </section>
   );
 }
 
@@ -164,88 +164,90 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
   return (
     <details className="replies-app-password">
       <summary>Yahoo, iCloud or Fastmail instead (app password)</summary>
-      <ol className="steps">
-        <li>
-          Make a mail filter that moves job email from the senders below into a folder named “{f.label.trim() || 'Jobs'}”.
-        </li>
-        <li>Make an app password for Corvane in your mail account (it needs two-step verification).</li>
-        <li>Enter it below, press Test, then turn reading on.</li>
-      </ol>
-      <p className="field-label">Job email senders (for your filter)</p>
-      <pre className="mono-block filter-text">{MAIL_FILTER}</pre>
-      <div className="button-row">
-        <button type="button" className="button button-small" onClick={() => void copyFilter()}>
-          Copy filter
-        </button>
+      <div className="details-body">
+        <ol className="steps">
+          <li>
+            Make a mail filter that moves job email from the senders below into a folder named “{f.label.trim() || 'Jobs'}”.
+          </li>
+          <li>Make an app password for Corvane in your mail account (it needs two-step verification).</li>
+          <li>Enter it below, press Test, then turn reading on.</li>
+        </ol>
+        <p className="field-label">Job email senders (for your filter)</p>
+        <pre className="mono-block filter-text">{MAIL_FILTER}</pre>
+        <div className="button-row">
+          <button type="button" className="button button-small" onClick={() => void copyFilter()}>
+            Copy filter
+          </button>
+        </div>
+        <div className="field-grid">
+          <div className="field">
+            <label className="field-label" htmlFor="reply-service">
+              Email service
+            </label>
+            <select id="reply-service" className="select" value={f.host} onChange={(e) => s.updateReplies({ host: e.target.value })}>
+              {services.map((m) => (
+                <option key={m.host} value={m.host}>
+                  {m.label}
+                </option>
+              ))}
+            </select>
+          </div>
+          <div className="field">
+            <label className="field-label" htmlFor="reply-email">
+              Email address
+            </label>
+            <input
+              id="reply-email"
+              className="input"
+              type="email"
+              autoComplete="email"
+              value={f.email}
+              onChange={(e) => s.updateReplies({ email: e.target.value })}
+            />
+          </div>
+          <div className="field">
+            <label className="field-label" htmlFor="reply-password">
+              App password
+            </label>
+            <input
+              id="reply-password"
+              className="input"
+              type="password"
+              autoComplete="off"
+              placeholder={s.repliesPasswordSet ? 'Saved (leave empty to keep)' : '16 letters'}
+              value={f.password}
+              onChange={(e) => s.updateReplies({ password: e.target.value })}
+            />
+          </div>
+          <div className="field">
+            <label className="field-label" htmlFor="reply-label">
+              Label to read
+            </label>
+            <input id="reply-label" className="input" value={f.label} onChange={(e) => s.updateReplies({ label: e.target.value })} />
+          </div>
+        </div>
+        <Switch
+          checked={f.enabled}
+          onChange={(enabled) => s.updateReplies({ enabled })}
+          note="Checks the label every minute. Only that label is opened, read-only: nothing is marked read, moved or deleted, and no email text is kept."
+        >
+          Read job replies and update the Pipeline
+        </Switch>
+        <div className="button-row">
+          <button type="button" className="button" disabled={!f.email.trim() || inbox.test.isPending} onClick={test}>
+            {inbox.test.isPending ? 'Testing…' : 'Test'}
+          </button>
+          <button type="button" className="button button-primary" disabled={inbox.save.isPending} onClick={save}>
+            {inbox.save.isPending ? 'Saving…' : 'Save job replies'}
+          </button>
+          {showCheckNow && <CheckNowButton inbox={inbox} />}
+        </div>
+        {result && (
+          <p className={result.success ? 'success-text' : 'danger-text'} role="status">
+            {result.text}
+          </p>
+        )}
       </div>
-      <div className="field-grid">
-        <div className="field">
-          <label className="field-label" htmlFor="reply-service">
-            Email service
-          </label>
-          <select id="reply-service" className="select" value={f.host} onChange={(e) => s.updateReplies({ host: e.target.value })}>
-            {services.map((m) => (
-              <option key={m.host} value={m.host}>
-                {m.label}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div className="field">
-          <label className="field-label" htmlFor="reply-email">
-            Email address
-          </label>
-          <input
-            id="reply-email"
-            className="input"
-            type="email"
-            autoComplete="email"
-            value={f.email}
-            onChange={(e) => s.updateReplies({ email: e.target.value })}
-          />
-        </div>
-        <div className="field">
-          <label className="field-label" htmlFor="reply-password">
-            App password
-          </label>
-          <input
-            id="reply-password"
-            className="input"
-            type="password"
-            autoComplete="off"
-            placeholder={s.repliesPasswordSet ? 'Saved (leave empty to keep)' : '16 letters'}
-            value={f.password}
-            onChange={(e) => s.updateReplies({ password: e.target.value })}
-          />
-        </div>
-        <div className="field">
-          <label className="field-label" htmlFor="reply-label">
-            Label to read
-          </label>
-          <input id="reply-label" className="input" value={f.label} onChange={(e) => s.updateReplies({ label: e.target.value })} />
-        </div>
-      </div>
-      <Switch
-        checked={f.enabled}
-        onChange={(enabled) => s.updateReplies({ enabled })}
-        note="Checks the label every minute. Only that label is opened, read-only: nothing is marked read, moved or deleted, and no email text is kept."
-      >
-        Read job replies and update the Pipeline
-      </Switch>
-      <div className="button-row">
-        <button type="button" className="button" disabled={!f.email.trim() || inbox.test.isPending} onClick={test}>
-          {inbox.test.isPending ? 'Testing…' : 'Test'}
-        </button>
-        <button type="button" className="button button-primary" disabled={inbox.save.isPending} onClick={save}>
-          {inbox.save.isPending ? 'Saving…' : 'Save job replies'}
-        </button>
-        {showCheckNow && <CheckNowButton inbox={inbox} />}
-      </div>
-      {result && (
-        <p className={result.success ? 'success-text' : 'danger-text'} role="status">
-          {result.text}
-        </p>
-      )}
     </details>
   );
 }
