@@ -69,11 +69,11 @@ export function ProfilesCard() {
                     <button
                       type="button"
                       className="button button-small"
-                      aria-label={`Trim ${profileName(slug)} now`}
                       disabled={mb <= 0 || trimming}
                       onClick={() => trimNow(slug)}
                     >
                       {trimming ? 'Trimming…' : 'Trim now'}
+                      <span className="visually-hidden"> — {profileName(slug)}</span>
                     </button>
                   </td>
                 </tr>

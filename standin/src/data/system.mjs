@@ -43,6 +43,8 @@ function logEntries(now) {
 
 export function createSystem(now = Date.now()) {
   return {
+    // The database file's path; null: corvane.db in the data folder.
+    path: null,
     entries: { jobs: ages(240, 400, 37), cache: ages(120, 90, 11), email: ages(16, 300, 29) },
     fixedTables: { ...FIXED_TABLES },
     modified: new Date(now - 40 * 60_000),

@@ -105,7 +105,7 @@ export function register(router, state, { dataDir, push }) {
     const size = 2_621_440 + rows * 740;
     return {
       database: {
-        path: dataDir ? join(dataDir, 'corvane.db') : 'corvane.db',
+        path: sys().path ?? (dataDir ? join(dataDir, 'corvane.db') : 'corvane.db'),
         size_bytes: size,
         size_human: humanSize(size),
         modified: localStamp(sys().modified),
