@@ -83,7 +83,7 @@ export default function ReviewDialog({ summary }: { summary: ReviewSummary }) {
             <p className="review-url">{summary.job_url}</p>
           ))}
       </header>
-      <div className="review-body">
+      <div className="review-body" tabIndex={0} role="region" aria-label="Application details">
         {summary.cover_letter && (
           <section aria-labelledby="review-cover-letter">
             <h3 id="review-cover-letter">Cover letter</h3>
