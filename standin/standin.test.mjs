@@ -184,6 +184,7 @@ describe('stand-in backend contract', () => {
     await s.control('reset', {});
     const path = '/api/jobs/analytics';
     const script = (body) => s.control('script', { path, ...body });
+    const unscripted = await (await s.api(path)).json();
     await script({ detail: 'Board is busy' });
     await script({ status: 409, detail: 'Already running', method: 'GET' });
     await script({ status: 200, body: { analytics: { total: 1 } } });
@@ -206,7 +207,7 @@ describe('stand-in backend contract', () => {
     ]);
     expect(answers[3][0]).toBe('dropped');
     // The delayed call is answered late by the route itself; then the route answers at once.
-    expect(answers[4]).toEqual([200, { analytics: { total: 128, applied: 97, pending: 12, failed: 19 } }, true]);
+    expect(answers[4]).toEqual([200, unscripted, true]);
     expect(answers[5][0]).toBe(200);
 
     await s.control('script', { path, count: -1, status: 503 });
@@ -273,12 +274,13 @@ describe('route files', () => {
       expect(await seed({ things: 2500 })).toEqual([200, { seeded: { things: 2500 } }]);
       expect(await (await fetch(`${base}/api/things`, { headers: { 'X-API-Key': 'k' } })).json()).toEqual({ total: 2500 });
       const refused = [
-        [{ nothings: 3 }, 'no seeder named nothings (known: things)'],
         [{ things: -1 }, 'things: size must be a whole number'],
         [{ things: 1.5 }, 'things: size must be a whole number'],
         [{}, 'name the data to seed: {"<name>": size}'],
       ];
       for (const [body, detail] of refused) expect(await seed(body)).toEqual([422, { detail }]);
+      const [status, unknown] = await seed({ nothings: 3 });
+      expect([status, unknown.detail]).toEqual([422, expect.stringMatching(/^no seeder named nothings \(known: .*\bthings\b/)]);
       expect(await (await fetch(`${base}/api/things`, { headers: { 'X-API-Key': 'k' } })).json()).toEqual({ total: 2500 });
     });
   });

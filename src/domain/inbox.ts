@@ -2,7 +2,8 @@
 // status, and the Gmail link made through the user's browser. The settings
 // and pipeline pages word their own toasts; the operations here report
 // failures by rejecting.
-import { useMutation, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useMutation } from '../query/mutation';
 import { apiClient } from '../api/client';
 import { openExternal } from '../desktop/openExternal';
 

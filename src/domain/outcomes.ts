@@ -1,6 +1,7 @@
 // What happened after an application was sent, and the change of it, written
 // into the cached jobs list at once and taken back on failure.
-import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useMutation } from '../query/mutation';
 import { apiClient } from '../api/client';
 import { jobKeys, type ApplicationRecord } from './jobs';
 
