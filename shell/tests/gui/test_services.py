@@ -1,21 +1,30 @@
-"""Application services in the real window: a run alert reaching the
-session's notification service, and launch at sign-in switched through the
-real autostart plugin."""
+"""Application services in the real window: the whole update path with a
+payload signed by a key of the test's own, a run alert reaching the session's
+notification service, and launch at sign-in switched through the real
+autostart plugin."""
 
+import base64
 import configparser
+import hashlib
 import json
 import os
+import shutil
 import subprocess
 import sys
 import unittest
 import urllib.request
 
+from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
+from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import DIRECTOR_POLL, DirectedTest, LoopbackServer, page_logger_script, wait_for, wait_until  # noqa: E402
 
 from gi.repository import GLib  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
+# Only a test build takes its update endpoint and key from the environment.
+TEST_SEAMS = os.environ.get("CORVANE_TEST_SEAMS") == "1"
 HERE = os.path.dirname(os.path.abspath(__file__))
 NOTIFICATION_SERVER = os.path.join(HERE, "..", "..", "src", "desktop", "plugins", "testdata", "notification_server.py")
 
@@ -77,6 +86,38 @@ def control(port, path, body):
         return json.load(answer)
 
 
+def b64(data):
+    return base64.b64encode(data).decode()
+
+
+class UpdateSigner:
+    """A minisign-format key pair made for the test."""
+
+    def __init__(self):
+        self.key = Ed25519PrivateKey.generate()
+        self.key_id = os.urandom(8)
+        raw = self.key.public_key().public_bytes(Encoding.Raw, PublicFormat.Raw)
+        pubkey_file = "untrusted comment: minisign public key\n" + b64(b"Ed" + self.key_id + raw) + "\n"
+        self.pubkey = b64(pubkey_file.encode())
+
+    def sign(self, data, version):
+        """The manifest's `signature`: Base64 of a prehashed signature file naming `version`."""
+        signature = self.key.sign(hashlib.blake2b(data, digest_size=64).digest())
+        trusted = f"timestamp:1767225600\tfile:corvane\tversion:{version}"
+        global_signature = self.key.sign(signature + trusted.encode())
+        text = ("untrusted comment: signature from the test's secret key\n"
+                + b64(b"ED" + self.key_id + signature) + "\n"
+                + "trusted comment: " + trusted + "\n"
+                + b64(global_signature) + "\n")
+        return b64(text.encode())
+
+
+# The new "program": it notes how it was started, so the test sees the relaunch.
+PAYLOAD = b"""#!/bin/sh
+printf '%s\n' "relaunched" "$*" "show=$CORVANE_SHOW_WINDOW" > "$CORVANE_DATA_DIR/relaunched.txt"
+"""
+
+
 class ServicesTest(DirectedTest):
     def launch(self, env=None):
         page = page_logger_script(PAGE_BODY % json.dumps(self.director.url))
@@ -96,6 +137,76 @@ class ServicesTest(DirectedTest):
 
         got = wait_for(app, found, 30, what=f"the outcome of {name}")
         return got["ok"], got["value"]
+
+    def serve_update(self, payload, signed):
+        """A manifest announcing 0.2.0 and a payload whose signature covers `signed`."""
+        signer = UpdateSigner()
+        files = {}
+        server = LoopbackServer(lambda path: files.get(path, ("text/plain", b"")))
+        self.addCleanup(server.close)
+        base = server.url.rstrip("/")
+        files["/corvane-0.2.0"] = ("application/octet-stream", payload)
+        files["/latest.json"] = ("application/json", json.dumps({
+            "version": "0.2.0",
+            "notes": "Faster starts.",
+            "pub_date": "2026-06-01T00:00:00Z",
+            "platforms": {"linux-x86_64": {"url": base + "/corvane-0.2.0", "signature": signer.sign(signed, "0.2.0")}},
+        }).encode())
+        return {"CORVANE_TEST_UPDATE_ENDPOINT": base + "/latest.json", "CORVANE_TEST_UPDATE_PUBKEY": signer.pubkey}
+
+    def installed_copy(self):
+        """The program copied to a folder of its own: the update replaces this file."""
+        folder = os.path.join(self.session.tmp, "app")
+        os.makedirs(folder)
+        program = os.path.join(folder, "corvane")
+        shutil.copy2(PROGRAM, program)
+        with open(program, "rb") as f:
+            before = hashlib.sha256(f.read()).hexdigest()
+        return program, before
+
+    def launch_copy(self, program, env):
+        page = page_logger_script(PAGE_BODY % json.dumps(self.director.url))
+        sidecar = os.path.join(os.path.dirname(os.path.realpath(PROGRAM)), "corvane-sidecar")
+        return self.session.launch(program, [], {"CORVANE_SIDECAR_BIN": sidecar, **env}, page)
+
+    @unittest.skipUnless(TEST_SEAMS, "needs a test build (CORVANE_TEST_SEAMS)")
+    def test_a_signed_update_is_downloaded_installed_and_relaunched(self):
+        s = self.session
+        program, _ = self.installed_copy()
+        app = self.launch_copy(program, self.serve_update(PAYLOAD, PAYLOAD))
+        self.director.send("accept")
+        self.wait_state(app, "the update to be ready",
+                        lambda st: st["update"] and "Install & reopen Corvane" in st["update"][0] and not st["welcome"])
+        state = app.page_records("state")[-1]
+        self.assertIn("Update ready", state["update"][0])
+        self.assertIn("Corvane v0.2.0 is downloaded and ready.", state["update"][0])
+        s.screenshot("services-update-ready.png", app.main_window())
+
+        self.director.send("click", "Install & reopen Corvane")
+        self.assertEqual(app.wait_exit(60), 0, app.stderr())
+        with open(program, "rb") as f:
+            self.assertEqual(f.read(), PAYLOAD)
+        marker = os.path.join(s.data_dir, "relaunched.txt")
+        wait_until(lambda: os.path.exists(marker), what="the relaunched program")
+        with open(marker) as f:
+            self.assertEqual(f.read().splitlines(), ["relaunched", "", "show=1"])
+
+    @unittest.skipUnless(TEST_SEAMS, "needs a test build (CORVANE_TEST_SEAMS)")
+    def test_a_tampered_update_fails_and_replaces_nothing(self):
+        s = self.session
+        program, before = self.installed_copy()
+        tampered = PAYLOAD.replace(b"relaunched", b"tampered!!")
+        app = self.launch_copy(program, self.serve_update(tampered, PAYLOAD))
+        self.director.send("accept")
+        failed = self.wait_state(app, "the update to fail",
+                                 lambda st: st["update"] and "Update failed" in st["update"][0] and not st["welcome"])
+        self.assertIn("Corvane v0.2.0 couldn't be downloaded. the update's signature does not match its file",
+                      failed["update"][0])
+        s.screenshot("services-update-failed.png", app.main_window())
+        with open(program, "rb") as f:
+            self.assertEqual(hashlib.sha256(f.read()).hexdigest(), before)
+        self.assertIsNone(app.proc.poll())
+        app.kill()
 
     def test_a_run_alert_reaches_the_notification_service(self):
         s = self.session

@@ -1,5 +1,6 @@
 // Self-update: check, download (with progress on a channel) and install. The
 // network and disk work runs on its own thread; the answer settles from there.
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +23,11 @@ UpdaterOptions::UpdaterOptions() {
   config.endpoint = build_config::kUpdateEndpoint;
   config.pubkey = build_config::kUpdatePubkey;
   config.current_version = build_config::kAppVersion;
+#if CORVANE_TEST_SEAMS
+  // Test builds only: the real-window tests serve an update signed with a key of their own.
+  if (const char* v = std::getenv("CORVANE_TEST_UPDATE_ENDPOINT"); v && *v) config.endpoint = v;
+  if (const char* v = std::getenv("CORVANE_TEST_UPDATE_PUBKEY"); v && *v) config.pubkey = v;
+#endif
 }
 
 namespace {
