@@ -1,9 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell } from '../api/testing';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
-import { installAndRelaunch, LAST_CHECKED_KEY, makeBackgroundPass, NOTHING_TO_RETRY, retryUpdateDownload } from './background';
+import {
+  installAndRelaunch,
+  LAST_CHECKED_KEY,
+  makeBackgroundPass,
+  NOTHING_TO_RETRY,
+  retryUpdateDownload,
+  startUpdateServices,
+  UPDATE_CHECK_INTERVAL_MS,
+} from './background';
 import { INITIAL_UPDATE, useUpdateStore } from './store';
-import type { AvailableUpdate, UpdateCheckResult } from './updater';
+import { requestRestartForUpdate, type AvailableUpdate, type UpdateCheckResult } from './updater';
 
 const toasts = () => useToastStore.getState().toasts.map((t) => `${t.type}: ${t.message}`);
 
@@ -142,5 +150,32 @@ describe('trying the download again', () => {
     useUpdateStore.setState({ phase: 'error', version: '0.2.0', error: 'boom', update: update('0.2.0', failure) });
     await retryUpdateDownload();
     expect(toasts()).toEqual(['info: Retrying the download for Corvane v0.2.0…', last]);
+  });
+});
+
+describe('the root layout\'s update duties', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('check at once and every six hours until stopped, and install when asked', async () => {
+    vi.useFakeTimers();
+    const shell = installFakeShell({ 'plugin:updater|check': () => null, restart_app: () => null });
+    const stop = startUpdateServices();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(shell.calls('plugin:updater|check')).toBe(1);
+    await vi.advanceTimersByTimeAsync(UPDATE_CHECK_INTERVAL_MS - 1);
+    expect(shell.calls('plugin:updater|check')).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(shell.calls('plugin:updater|check')).toBe(2);
+    expect(UPDATE_CHECK_INTERVAL_MS).toBe(21_600_000);
+
+    requestRestartForUpdate();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(shell.calls('restart_app')).toBe(1);
+
+    stop();
+    requestRestartForUpdate();
+    await vi.advanceTimersByTimeAsync(UPDATE_CHECK_INTERVAL_MS);
+    expect(shell.calls('plugin:updater|check')).toBe(2);
+    expect(shell.calls('restart_app')).toBe(1);
   });
 });
