@@ -5,9 +5,13 @@ export function useUpdateServices(): void {
   useEffect(() => {
     let stop: (() => void) | null = null;
     let unmounted = false;
-    void import('./background').then(({ startUpdateServices }) => {
-      if (!unmounted) stop = startUpdateServices();
-    });
+    import('./background').then(
+      ({ startUpdateServices }) => {
+        if (!unmounted) stop = startUpdateServices();
+      },
+      // Only when the page is being left (or its files are broken): no update checks in this page.
+      (error: unknown) => console.warn('[updates] the update service did not load', error),
+    );
     return () => {
       unmounted = true;
       stop?.();

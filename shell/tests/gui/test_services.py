@@ -49,10 +49,15 @@ PAGE_BODY = """
     if (now !== last) { last = now; log("state", JSON.parse(now)); }
   }, 50);
 
+  function returningUser() {
+    localStorage.setItem("eula.acceptedVersion", "2026-05-09");
+    localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+  }
+  if (window.__returningUser) returningUser();
+
   function run(command) {
     if (command[0] === "accept") {
-      localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-      localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+      returningUser();
       location.reload();
     } else if (command[0] === "click") {
       var all = document.querySelectorAll("button");
@@ -128,7 +133,12 @@ class ServicesTest(DirectedTest):
             states = app.page_records("state")
             return states[-1] if states and predicate(states[-1]) else None
 
-        return wait_for(app, check, timeout, what=what)
+        try:
+            return wait_for(app, check, timeout, what=what)
+        except AssertionError as failure:
+            states = app.page_records("state")
+            raise AssertionError(f"{failure}; last state: {states[-1] if states else None}"
+                                 f"\nstderr: {app.stderr()[-1500:]}") from None
 
     def result(self, app, name):
         def found():
@@ -165,7 +175,8 @@ class ServicesTest(DirectedTest):
         return program, before
 
     def launch_copy(self, program, env):
-        page = page_logger_script(PAGE_BODY % json.dumps(self.director.url))
+        # The agreement accepted from the start: one page, one update check.
+        page = page_logger_script("window.__returningUser = true;\n" + PAGE_BODY % json.dumps(self.director.url))
         sidecar = os.path.join(os.path.dirname(os.path.realpath(PROGRAM)), "corvane-sidecar")
         return self.session.launch(program, [], {"CORVANE_SIDECAR_BIN": sidecar, **env}, page)
 
@@ -174,7 +185,6 @@ class ServicesTest(DirectedTest):
         s = self.session
         program, _ = self.installed_copy()
         app = self.launch_copy(program, self.serve_update(PAYLOAD, PAYLOAD))
-        self.director.send("accept")
         self.wait_state(app, "the update to be ready",
                         lambda st: st["update"] and "Install & reopen Corvane" in st["update"][0] and not st["welcome"])
         state = app.page_records("state")[-1]
@@ -197,7 +207,6 @@ class ServicesTest(DirectedTest):
         program, before = self.installed_copy()
         tampered = PAYLOAD.replace(b"relaunched", b"tampered!!")
         app = self.launch_copy(program, self.serve_update(tampered, PAYLOAD))
-        self.director.send("accept")
         failed = self.wait_state(app, "the update to fail",
                                  lambda st: st["update"] and "Update failed" in st["update"][0] and not st["welcome"])
         self.assertIn("Corvane v0.2.0 couldn't be downloaded. the update's signature does not match its file",
