@@ -29,7 +29,7 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -L unit --timeout 900)
 
-step "fuzzing: log redaction (bounded)"
+step "fuzzing: log redaction and command requests (bounded)"
 FUZZ_SECONDS=${FUZZ_SECONDS:-60} shell/fuzz/run.sh > build/fuzz.log 2>&1 || { tail -50 build/fuzz.log; exit 1; }
 tail -3 build/fuzz.log
 

@@ -9,14 +9,32 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for  # noqa: E402
+from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
 # (route, a text that shows only once the page has drawn). One row per route.
 ROUTES = [
-    ("/", "Nothing here."),
+    ("/", "Last 14 days"),
+    ("/platforms", "Sign in, configure, and run each job site from one place."),
+    ("/platforms/linkedin/config", "LinkedIn filters"),
+    ("/platforms/dice/auth", "Dice sign-in"),
     ("/no/such/page", "/no/such/page"),
+    ("/background", "One section to go:"),
+    ("/background?tab=resume", "jordan-avery-general.pdf"),
+    ("/background?tab=experience", "Senior Software Engineer"),
+    ("/background?tab=skills", "Your skills (6)"),
+    ("/background?tab=education", "North Carolina State University"),
+    ("/background?tab=certifications", "AWS Certified Solutions Architect"),
+    ("/background?tab=projects", "Trailhead"),
+    ("/background?tab=preferences", "1 required question still unanswered"),
+    ("/background?tab=answers", "Saved answers are on their way."),
+    ("/rules", "Skip staffing agencies"),
+    ("/generators", "Draft, reuse, and make small tweaks per application."),
+    ("/generators?tab=email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
+    ("/settings/ai-voice", "Feed the model 3–5 things you've written."),
+    ("/cover-letter", "Draft, reuse, and make small tweaks per application."),
+    ("/email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the
@@ -27,17 +45,7 @@ PAGE_BODY = """
   // A returning user: the guided tour would take the window elsewhere.
   localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
   var here = location.pathname + location.search;
-  document.addEventListener("securitypolicyviolation", function (e) {
-    log("violation", {page: here, directive: e.effectiveDirective, blocked: e.blockedURI,
-                      source: e.sourceFile + ":" + e.lineNumber});
-  });
-  window.addEventListener("error", function (e) {
-    log("page-error", {page: here, message: String(e.message), source: e.filename + ":" + e.lineno});
-  });
-  window.addEventListener("unhandledrejection", function (e) {
-    var reason = e.reason && e.reason.stack ? e.reason.stack : String(e.reason);
-    log("page-error", {page: here, message: "unhandled rejection: " + reason});
-  });
+""" + PAGE_PROBLEMS + """
 
   // The greeting covers a freshly loaded shell for its first seconds: the
   // pictures are of the page.

@@ -18,13 +18,13 @@ from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, LoopbackServer, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import (  # noqa: E402
+    DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, LoopbackServer, json_lines, page_logger_script, wait_for, wait_until,
+)
 
 from gi.repository import GLib  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
-# Only a test build takes its update endpoint and key from the environment.
-TEST_SEAMS = os.environ.get("CORVANE_TEST_SEAMS") == "1"
 HERE = os.path.dirname(os.path.abspath(__file__))
 NOTIFICATION_SERVER = os.path.join(HERE, "..", "..", "src", "desktop", "plugins", "testdata", "notification_server.py")
 
@@ -33,6 +33,8 @@ NOTIFICATION_SERVER = os.path.join(HERE, "..", "..", "src", "desktop", "plugins"
 # calls a command through the bridge and logs its outcome.
 PAGE_BODY = """
   var director = %s;
+  var here = location.pathname + location.search;
+""" + PAGE_PROBLEMS + """
   function texts(selector) {
     return Array.prototype.map.call(document.querySelectorAll(selector), function (e) { return e.textContent; });
   }
@@ -140,6 +142,10 @@ class ServicesTest(DirectedTest):
             raise AssertionError(f"{failure}; last state: {states[-1] if states else None}"
                                  f"\nstderr: {app.stderr()[-1500:]}") from None
 
+    def assert_no_page_problems(self, app):
+        problems = app.page_records("violation") + app.page_records("page-error")
+        self.assertEqual(problems, [], "policy violations or uncaught errors in the pages")
+
     def result(self, app, name):
         def found():
             got = [r for r in app.page_records("result") if r["name"] == name]
@@ -180,7 +186,6 @@ class ServicesTest(DirectedTest):
         sidecar = os.path.join(os.path.dirname(os.path.realpath(PROGRAM)), "corvane-sidecar")
         return self.session.launch(program, [], {"CORVANE_SIDECAR_BIN": sidecar, **env}, page)
 
-    @unittest.skipUnless(TEST_SEAMS, "needs a test build (CORVANE_TEST_SEAMS)")
     def test_a_signed_update_is_downloaded_installed_and_relaunched(self):
         s = self.session
         program, _ = self.installed_copy()
@@ -191,6 +196,7 @@ class ServicesTest(DirectedTest):
         self.assertIn("Update ready", state["update"][0])
         self.assertIn("Corvane v0.2.0 is downloaded and ready.", state["update"][0])
         s.screenshot("services-update-ready.png", app.main_window())
+        self.assert_no_page_problems(app)
 
         self.director.send("click", "Install & reopen Corvane")
         self.assertEqual(app.wait_exit(60), 0, app.stderr())
@@ -201,7 +207,6 @@ class ServicesTest(DirectedTest):
         with open(marker) as f:
             self.assertEqual(f.read().splitlines(), ["relaunched", "", "show=1"])
 
-    @unittest.skipUnless(TEST_SEAMS, "needs a test build (CORVANE_TEST_SEAMS)")
     def test_a_tampered_update_fails_and_replaces_nothing(self):
         s = self.session
         program, before = self.installed_copy()
@@ -215,6 +220,7 @@ class ServicesTest(DirectedTest):
         with open(program, "rb") as f:
             self.assertEqual(hashlib.sha256(f.read()).hexdigest(), before)
         self.assertIsNone(app.proc.poll())
+        self.assert_no_page_problems(app)
         app.kill()
 
     def test_a_run_alert_reaches_the_notification_service(self):
@@ -239,18 +245,12 @@ class ServicesTest(DirectedTest):
         ]})
         self.director.send("accept")
 
-        def notified():
-            try:
-                with open(log, encoding="utf-8") as f:
-                    return [json.loads(line) for line in f if line.strip()]
-            except FileNotFoundError:
-                return []
-
-        wait_for(app, notified, 60, what="the notification")
-        self.assertEqual(notified(), [{"app": "Corvane", "summary": "Corvane: Your proxy is out of paid data", "body": message}])
+        wait_for(app, lambda: json_lines(log), 60, what="the notification")
+        self.assertEqual(json_lines(log), [{"app": "Corvane", "summary": "Corvane: Your proxy is out of paid data", "body": message}])
         shown = self.wait_state(app, "the banner", lambda st: st["alerts"] and not st["welcome"])
         self.assertEqual(shown["alerts"], [f"Your proxy is out of paid data (Dice). {message}Proxy settings×"])
         s.screenshot("services-run-alert.png", app.main_window())
+        self.assert_no_page_problems(app)
         app.kill()
 
     def test_launch_at_sign_in_switches_through_the_autostart_plugin(self):

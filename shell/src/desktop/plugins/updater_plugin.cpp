@@ -1,6 +1,5 @@
 // Self-update: check, download (with progress on a channel) and install. The
 // network and disk work runs on its own thread; the answer settles from there.
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +7,7 @@
 #include "desktop/plugins/command_plugin.h"
 #include "desktop/plugins/plugins.h"
 #include "desktop/plugins/resources.h"
+#include "desktop/test_seams.h"
 #include "runtime/panic.h"
 
 namespace plugins {
@@ -23,11 +23,9 @@ UpdaterOptions::UpdaterOptions() {
   config.endpoint = build_config::kUpdateEndpoint;
   config.pubkey = build_config::kUpdatePubkey;
   config.current_version = build_config::kAppVersion;
-#if CORVANE_TEST_SEAMS
   // Test builds only: the real-window tests serve an update signed with a key of their own.
-  if (const char* v = std::getenv("CORVANE_TEST_UPDATE_ENDPOINT"); v && *v) config.endpoint = v;
-  if (const char* v = std::getenv("CORVANE_TEST_UPDATE_PUBKEY"); v && *v) config.pubkey = v;
-#endif
+  if (auto endpoint = desktop::seams::update_endpoint(); !endpoint.empty()) config.endpoint = endpoint;
+  if (auto pubkey = desktop::seams::update_pubkey(); !pubkey.empty()) config.pubkey = pubkey;
 }
 
 namespace {
