@@ -131,16 +131,7 @@ class ServicesTest(DirectedTest):
         return self.session.launch(PROGRAM, [], {"CORVANE_STANDIN_TEST_CONTROL": "1", **(env or {})}, page)
 
     def wait_state(self, app, what, predicate, timeout=60):
-        def check():
-            states = app.page_records("state")
-            return states[-1] if states and predicate(states[-1]) else None
-
-        try:
-            return wait_for(app, check, timeout, what=what)
-        except AssertionError as failure:
-            states = app.page_records("state")
-            raise AssertionError(f"{failure}; last state: {states[-1] if states else None}"
-                                 f"\nstderr: {app.stderr()[-1500:]}") from None
+        return app.state(what, predicate, timeout)
 
     def assert_no_page_problems(self, app):
         problems = app.page_records("violation") + app.page_records("page-error")
