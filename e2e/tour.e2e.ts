@@ -15,18 +15,10 @@ async function expectStep(page: Page, counter: string, title: string, path: stri
   await expect(page).toHaveURL((url) => url.pathname === path);
 }
 
-/** Stops the page's clock for a moment (a step without its target would move on by itself). */
+/** Stops the page's clock a few seconds ahead (a margin the test's own steps cannot use up). */
 async function holdTime(page: Page): Promise<void> {
   const now = await page.evaluate(() => Date.now());
-  await page.clock.pauseAt(now + 50);
-}
-
-/** Pictures a step with the clock held, so that it cannot move on meanwhile, then presses its button. */
-async function pictureHeld(page: Page, screenshots: (name: string) => Promise<void>, name: string, button: string) {
-  await holdTime(page);
-  await screenshots(name);
-  await card(page).getByRole('button', { name: button }).click();
-  await page.clock.resume();
+  await page.clock.pauseAt(now + 5000);
 }
 
 test('six steps, each on its route with its target left open, and "Finish" completes the tour', async ({
@@ -35,7 +27,6 @@ test('six steps, each on its route with its target left open, and "Finish" compl
   checkA11y,
   screenshots,
 }) => {
-  await page.clock.install();
   await openApp({ storage: NEW_USER, path: '/pipeline', waitForShell: true });
 
   await expectStep(page, '01 / 06', 'The lay of the land.', '/');
@@ -74,7 +65,11 @@ test('six steps, each on its route with its target left open, and "Finish" compl
   await card(page).getByRole('button', { name: 'Take me there' }).click();
 
   await expectStep(page, '04 / 06', 'Pick a platform.', '/');
-  await pictureHeld(page, screenshots, 'tour-4-platforms', 'Take me there');
+  // The board cards, further down the dashboard, are brought into view with the whole card beside them.
+  await expect(page.locator('[data-tour="dashboard-platforms"]')).toBeInViewport();
+  await expect(card(page)).toBeInViewport({ ratio: 1 });
+  await screenshots('tour-4-platforms');
+  await card(page).getByRole('button', { name: 'Take me there' }).click();
 
   await expectStep(page, '05 / 06', 'Tune the filters.', '/settings');
   await expect(page).toHaveURL((url) => url.search === '?tab=settings');
@@ -82,7 +77,8 @@ test('six steps, each on its route with its target left open, and "Finish" compl
   await card(page).getByRole('button', { name: 'Take me there' }).click();
 
   await expectStep(page, '06 / 06', 'Send the bot.', '/');
-  await pictureHeld(page, screenshots, 'tour-6-start', 'Finish');
+  await screenshots('tour-6-start');
+  await card(page).getByRole('button', { name: 'Finish' }).click();
 
   await expect(card(page)).toHaveCount(0);
   expect(await storageValue(page, COMPLETED)).toBe('true');

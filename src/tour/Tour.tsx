@@ -28,6 +28,8 @@ function useTarget(step: TourStep, startedAt: number): Box | null {
 
     const follow = (el: Element) => {
       const update = () => setBox(toBox(el.getBoundingClientRect()));
+      // A target below the fold is brought into view.
+      el.scrollIntoView?.({ block: 'center', inline: 'nearest' });
       update();
       window.addEventListener('resize', update);
       window.addEventListener('scroll', update, true);

@@ -14,6 +14,8 @@ describe('the card', () => {
     ['at the right edge with no room below: above it', box(1100, 600, 170, 150), { top: 368, left: 928 }],
     ['wide and tall: to its left, at least 12 px from the window', box(400, 30, 870, 760), { top: 30, left: 48 }],
     ['filling the window: left edge at 12 px', box(0, 0, 1280, 800), { top: 12, left: 12 }],
+    ['wide and above the window: below it', box(240, -300, 1000, 320), { top: 32, left: 240 }],
+    ['wide and below the window: to its left, inside', box(240, 900, 1000, 300), { top: 568, left: 12 }],
   ])('%s', (_name, target, expected) => {
     expect(placeCard(target, view)).toEqual(expected);
   });

@@ -23,7 +23,8 @@ const clamp = (v: number, lo: number, hi: number) => Math.max(lo, Math.min(v, hi
 /**
  * The card's top-left corner: centred without a target; else the first that
  * fits of right of, below, above and left of the target, kept 12 px from the
- * target and from the window's edges.
+ * target and from the window's edges (a target partly out of the window does
+ * not push the card out with it).
  */
 export function placeCard(target: Box | null, view: Viewport): { top: number; left: number } {
   if (!target) {
@@ -36,9 +37,10 @@ export function placeCard(target: Box | null, view: Viewport): { top: number; le
   const sideTop = clamp(target.top, CARD_GAP, maxTop);
   const alignedLeft = clamp(target.left, CARD_GAP, maxLeft);
 
+  const insideVertically = (top: number) => top >= CARD_GAP && top <= maxTop;
   if (right + CARD_GAP <= maxLeft) return { top: sideTop, left: right + CARD_GAP };
-  if (bottom + CARD_GAP <= maxTop) return { top: bottom + CARD_GAP, left: alignedLeft };
-  if (target.top - CARD_GAP - CARD_HEIGHT >= CARD_GAP) return { top: target.top - CARD_GAP - CARD_HEIGHT, left: alignedLeft };
+  if (insideVertically(bottom + CARD_GAP)) return { top: bottom + CARD_GAP, left: alignedLeft };
+  if (insideVertically(target.top - CARD_GAP - CARD_HEIGHT)) return { top: target.top - CARD_GAP - CARD_HEIGHT, left: alignedLeft };
   return { top: sideTop, left: Math.max(CARD_GAP, target.left - CARD_GAP - CARD_WIDTH) };
 }
 
