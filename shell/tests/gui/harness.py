@@ -550,12 +550,17 @@ def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
 
 
 def page_logger_script(body):
-    """A script for every page: `log(kind, data)` writes a record to the test log."""
+    """A script for every page: `log(kind, data)` writes a record to the test log;
+    `logWhenPainted(kind, data)` does so after the page has painted."""
     return (
         "(function(){\n"
         "  function log(kind, data) {\n"
         "    var rec = Object.assign({kind: kind}, data || {});\n"
         "    window.webkit.messageHandlers.corvaneTestLog.postMessage(JSON.stringify(rec));\n"
+        "  }\n"
+        "  // Logs once the page has painted what it just added, so a click lands on it.\n"
+        "  function logWhenPainted(kind, data) {\n"
+        "    requestAnimationFrame(function () { requestAnimationFrame(function () { log(kind, data); }); });\n"
         "  }\n"
         + body
         + "\n})();\n"

@@ -19,10 +19,6 @@ BUTTON = """
     b.addEventListener("click", onclick);
     document.body.appendChild(b);
   }
-  // Logs once the page has painted what it added, so a click lands on it.
-  function whenPainted(kind) {
-    requestAnimationFrame(function () { requestAnimationFrame(function () { log(kind, {}); }); });
-  }
 """
 
 
@@ -50,7 +46,7 @@ class FacilitiesTest(unittest.TestCase):
       navigator.clipboard.writeText("Copied by Corvane").then(function () { log("copied", {ok: true}); },
                                                               function (e) { log("copied", {ok: false, error: String(e)}); });
     });
-    whenPainted("ready");
+    logWhenPainted("ready", {});
   });
 """
         )
@@ -158,7 +154,7 @@ class FacilitiesTest(unittest.TestCase):
       file.text().then(function (text) { log("chosen", {name: file.name, text: text}); });
     });
     document.body.appendChild(input);
-    whenPainted("ready");
+    logWhenPainted("ready", {});
   });
 """,
             {"CORVANE_TEST_UPLOAD_FILES": upload},
