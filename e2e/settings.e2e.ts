@@ -1,8 +1,8 @@
 import type { Page } from '@playwright/test';
 import { expect, shellCalls, storageValue, test, type Standin } from './fixtures.ts';
 
-const toast = (page: Page, text: string) =>
-  page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: true });
+const toast = (page: Page, text: string | RegExp) =>
+  page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: typeof text === 'string' });
 
 const sent = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
@@ -302,13 +302,38 @@ test.describe('settings', () => {
     expect(await sent(standin, 'POST', '/api/settings/captcha-keys')).toEqual([{ capsolver_api_key: 'CAP-7f3a' }]);
   });
 
+  test('review mode and launch at sign-in switch at once; "Check for updates" keeps its time', async ({ openApp, standin }) => {
+    const bridge = { answers: { 'plugin:autostart|is_enabled': false, 'plugin:autostart|enable': null, 'plugin:updater|check': null } };
+    const page = await openSettings(openApp, { bridge });
+    const review = page.getByRole('switch', { name: 'Review every application before submitting' });
+    await review.click();
+    await expect(toast(page, 'Review mode is on. Each application will pause for your approval.')).toBeVisible();
+    await expect(review).toHaveAttribute('aria-checked', 'true');
+    expect(await sent(standin, 'POST', '/api/review/enabled')).toEqual([{ enabled: true }]);
+
+    // The system still lists it as off: the switch says so and stays off.
+    await page.getByRole('switch', { name: 'Start Corvane when I sign in to my computer' }).click();
+    await expect(page.locator('#app').getByText(/^Couldn't change the sign-in setting: Your computer still lists Corvane as not starting/)).toBeVisible();
+    await expect(toast(page, /^Couldn't change the sign-in setting: /)).toBeVisible();
+    await expect(page.getByRole('switch', { name: 'Start Corvane when I sign in to my computer' })).toHaveAttribute('aria-checked', 'false');
+
+    // The layout's own check at start keeps its time too; the manual one keeps a later one.
+    await expect.poll(() => storageValue(page, 'updater.lastChecked')).not.toBeNull();
+    const before = await storageValue(page, 'updater.lastChecked');
+    await page.getByRole('button', { name: /^Status/ }).click();
+    await expect(page.getByText('Installed version')).toBeVisible();
+    await page.getByRole('button', { name: 'Check for updates' }).click();
+    await expect(toast(page, "You're on the latest Corvane.")).toBeVisible();
+    await expect.poll(() => storageValue(page, 'updater.lastChecked')).not.toBe(before);
+  });
+
   test('every section, checked and pictured in both themes', async ({ openApp, standin, page, checkA11y, screenshots }) => {
     await standin.setState({
       settingsExtras: { byokAlerts: { count: 2, total_since_ack: 3, latest: { message: 'OpenAI answered 429: quota exceeded.' } } },
       settings: { ai: { use_own_ai_provider: true, provider: 'openai', llm_model: 'gpt-4o', api_keys_set: { openai: true } } },
       inbox: { enabled: true, email: 'jordan@fastmail.com', host: 'imap.fastmail.com', password: 'x' },
     });
-    await openSettings(openApp);
+    await openSettings(openApp, { bridge: { answers: { 'plugin:autostart|is_enabled': true } } });
     await expect(page.getByText('Your own AI key needed a hand')).toBeVisible();
     await expect(page.getByText('Happened 3 times since you last checked.', { exact: false })).toBeVisible();
     await expect(page.getByLabel('Provider', { exact: true })).toHaveValue('openai');

@@ -1,12 +1,56 @@
+import { failureTextOrUnknown } from '../../components/errorText';
 import { Switch } from '../../components/Switch';
+import { useLaunchAtSignIn, useSetLaunchAtSignIn } from '../../launchAtSignIn/launchAtSignIn';
 import { toggleTheme, useThemeStore } from '../../stores/theme';
+import { addToast } from '../../toasts/store';
 import { RadioGroup, Section } from '../ui';
 import type { SettingsState } from '../useSettingsState';
+
+const ONLY_IN_APP_SHORT = 'Only available in the installed Corvane app.';
+
+function LaunchAtSignIn() {
+  const state = useLaunchAtSignIn();
+  const set = useSetLaunchAtSignIn();
+  const unsupported = state.data === 'unsupported';
+  const failure = set.isError ? `Couldn't change the sign-in setting: ${failureTextOrUnknown(set.error)}` : null;
+  return (
+    <div className="settings-group">
+      <Switch
+        checked={state.data === 'on'}
+        disabled={state.isPending || state.isError || unsupported || set.isPending}
+        onChange={(next) =>
+          set.mutate(next ? 'on' : 'off', {
+            onSuccess: (now) =>
+              addToast(
+                'success',
+                now === 'on' ? 'Corvane will start in the tray when you sign in.' : 'Corvane will no longer start when you sign in.',
+              ),
+            onError: (error) => addToast('error', `Couldn't change the sign-in setting: ${failureTextOrUnknown(error)}`),
+          })
+        }
+        note="Timed runs only happen while Corvane is open. With this on, it opens by itself when you sign in — quietly, as a tray icon without a window."
+      >
+        Start Corvane when I sign in to my computer
+      </Switch>
+      {unsupported && <p className="field-help">{ONLY_IN_APP_SHORT}</p>}
+      {failure && <p className="danger-text">{failure}</p>}
+      {state.isError && (
+        <p className="danger-text">
+          {state.error instanceof Error && state.error.message ? state.error.message : "Couldn't check this setting."}{' '}
+          <button type="button" className="link-button" onClick={() => void state.refetch()}>
+            Try again
+          </button>
+        </p>
+      )}
+    </div>
+  );
+}
 
 export function AppSection({ s }: { s: SettingsState }) {
   const theme = useThemeStore((t) => t.theme);
   return (
     <Section id="app" title="This app" subtitle="Starting with your computer, theme, time format, and the status bar.">
+      <LaunchAtSignIn />
       <div className="field">
         <span className="field-label">Theme</span>
         <div className="button-row">

@@ -1,8 +1,36 @@
 import { Switch } from '../../components/Switch';
+import { useReviewEnabled } from '../../review/review';
+import { useSetReviewEnabled } from '../../review/reviewSwitch';
 import { addToast } from '../../toasts/store';
 import { useSetTailoring, useTailoring } from '../api';
 import { RadioGroup, Section } from '../ui';
 import type { SettingsState } from '../useSettingsState';
+
+function ReviewSwitch() {
+  const state = useReviewEnabled();
+  const set = useSetReviewEnabled();
+  return (
+    <Switch
+      checked={state.data?.enabled ?? false}
+      disabled={state.isPending || set.isPending}
+      onChange={(next) =>
+        set.mutate(next, {
+          onSuccess: ({ enabled }) =>
+            addToast(
+              'success',
+              enabled
+                ? 'Review mode is on. Each application will pause for your approval.'
+                : 'Review mode is off. Applications submit automatically.',
+            ),
+          onError: () => addToast('error', 'Could not save the review-mode preference. Try again.'),
+        })
+      }
+      note="Each job pauses on its cover letter, screening answers and AI-filled custom fields until you approve, skip or stop the run. Keep it on while the defaults are new to you."
+    >
+      Review every application before submitting
+    </Switch>
+  );
+}
 
 function TailoringSwitch() {
   const state = useTailoring();
@@ -34,6 +62,7 @@ function TailoringSwitch() {
 export function ApplyingSection({ s }: { s: SettingsState }) {
   return (
     <Section id="applying" title="Applying" subtitle="What happens on each job, and how much you watch.">
+      <ReviewSwitch />
       <TailoringSwitch />
       <RadioGroup
         legend="Browser windows"
