@@ -40,8 +40,10 @@ PAGE_BODY = """
     if (text.indexOf("Conversations") >= 0) logWhenPainted("ready", {}); else setTimeout(ready, 50);
   })();
 
+  // A button of the open dialog first: the dialog's own buttons may share a page button's name.
   function button(name) {
-    return Array.prototype.find.call(document.querySelectorAll("button"), function (b) {
+    var scope = document.querySelector("[role=alertdialog], [role=dialog]") || document;
+    return Array.prototype.find.call(scope.querySelectorAll("button"), function (b) {
       return !b.disabled && b.textContent.trim() === name;
     });
   }
