@@ -36,9 +36,9 @@ export function Field({
   wide,
   children,
 }: {
-  label: string;
+  label: ReactNode;
   htmlFor: string;
-  help?: string;
+  help?: ReactNode;
   error?: string | null;
   wide?: boolean;
   children: ReactNode;

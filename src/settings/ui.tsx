@@ -1,5 +1,6 @@
 // Building blocks of the settings sections.
 import { useId, useState, type ReactNode } from 'react';
+import { Field } from '../components/PageParts';
 
 export function Section({
   id,
@@ -88,10 +89,7 @@ export function SecretField({
 }) {
   const [shown, setShown] = useState(false);
   return (
-    <div className={wide ? 'field field-wide' : 'field'}>
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
+    <Field label={label} htmlFor={id} wide={wide}>
       <div className="secret-row">
         <input
           id={id}
@@ -108,7 +106,7 @@ export function SecretField({
           {shown ? hideLabel : showLabel}
         </button>
       </div>
-    </div>
+    </Field>
   );
 }
 

@@ -1,7 +1,7 @@
 // The settings page's state: the form fed by its reads (each filling once per
 // visit), the job-replies form, what is unsaved, and "Save settings".
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { failureText, failureTextOrUnknown } from '../components/errorText';
+import { failureText } from '../components/errorText';
 import { useBoardList } from '../domain/boards';
 import { useInboxSettings } from '../domain/inbox';
 import {
@@ -14,6 +14,7 @@ import {
   useSettingsRead,
   useSpeedSettings,
 } from '../domain/settings';
+import { failedWith } from '../toasts/failure';
 import { addToast } from '../toasts/store';
 import { useSaveLocation, useSaveMultiplier, useSaveProxy, useSaveSettings } from './api';
 import {
@@ -140,7 +141,7 @@ export function useSettingsState() {
         addToast('success', 'Proxy settings saved');
         setProxy((p) => (p.password === sent.password ? { ...p, password: '' } : p));
       },
-      onError: (error) => addToast('error', `Failed to save: ${failureTextOrUnknown(error)}`),
+      onError: failedWith('Failed to save'),
     });
   };
 

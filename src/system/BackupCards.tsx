@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import { failureText, failureTextOrUnknown } from '../components/errorText';
+import { failureText } from '../components/errorText';
+import { Field } from '../components/PageParts';
 import { saveBlob } from '../components/saveFile';
 import { useFilePicker } from '../components/useFilePicker';
 import { confirmService } from '../confirm/store';
@@ -7,6 +8,7 @@ import { formatDateTime, useHour12 } from '../stores/clock';
 import { addToast } from '../toasts/store';
 import { useEncryptedBackup, useEncryptedRestore, usePlainBackup, usePlainRestore } from './api';
 import { canExportEncrypted, MIN_PASSPHRASE, passphraseProblem, plainBackupName, restoreText } from './storage';
+import { failedWith } from '../toasts/failure';
 
 export const RELOAD_AFTER_RESTORE_MS = 1500;
 
@@ -28,7 +30,7 @@ export function BackupCard() {
     (file) =>
       restore.mutate(file, {
         onSuccess: (report) => addToast('success', restoreText(report)),
-        onError: (error) => addToast('error', `Restore failed: ${failureTextOrUnknown(error)}`),
+        onError: failedWith('Restore failed'),
       }),
     'restore-zip',
   );
@@ -49,7 +51,7 @@ export function BackupCard() {
         setLastExport(now);
         addToast('success', 'Backup downloaded. Keep it private — it holds login cookies.');
       },
-      onError: (error) => addToast('error', `Backup failed: ${failureTextOrUnknown(error)}`),
+      onError: failedWith('Backup failed'),
     });
   };
 
@@ -103,10 +105,7 @@ export function BackupCard() {
 
 function PassphraseField({ id, label, value, onChange }: { id: string; label: string; value: string; onChange: (v: string) => void }) {
   return (
-    <div className="field">
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
+    <Field label={label} htmlFor={id}>
       <input
         id={id}
         className="input"
@@ -115,6 +114,20 @@ function PassphraseField({ id, label, value, onChange }: { id: string; label: st
         value={value}
         onChange={(e) => onChange(e.target.value)}
       />
+    </Field>
+  );
+}
+
+/** A form's submit button and "Cancel", which closes the form and empties it. */
+function FormButtons({ label, disabled, onCancel }: { label: string; disabled: boolean; onCancel: () => void }) {
+  return (
+    <div className="button-row">
+      <button type="submit" className="button button-primary" disabled={disabled}>
+        {label}
+      </button>
+      <button type="button" className="button" onClick={onCancel}>
+        Cancel
+      </button>
     </div>
   );
 }
@@ -167,18 +180,11 @@ function ExportEncrypted() {
               {problem}
             </p>
           )}
-          <div className="button-row">
-            <button
-              type="submit"
-              className="button button-primary"
-              disabled={!canExportEncrypted(passphrase, confirmation) || exportBackup.isPending}
-            >
-              {exportBackup.isPending ? 'Encrypting…' : 'Download'}
-            </button>
-            <button type="button" className="button" onClick={close}>
-              Cancel
-            </button>
-          </div>
+          <FormButtons
+            label={exportBackup.isPending ? 'Encrypting…' : 'Download'}
+            disabled={!canExportEncrypted(passphrase, confirmation) || exportBackup.isPending}
+            onCancel={close}
+          />
         </form>
       )}
     </div>
@@ -245,10 +251,7 @@ function RestoreEncrypted() {
             if (ready) run();
           }}
         >
-          <div className="field">
-            <label className="field-label" htmlFor="restore-file">
-              Backup file
-            </label>
+          <Field label="Backup file" htmlFor="restore-file">
             <input
               id="restore-file"
               className="input"
@@ -256,16 +259,9 @@ function RestoreEncrypted() {
               accept=".cvn"
               onChange={(e) => setFile(e.target.files?.[0] ?? null)}
             />
-          </div>
+          </Field>
           <PassphraseField id="restore-passphrase" label="Passphrase" value={passphrase} onChange={setPassphrase} />
-          <div className="button-row">
-            <button type="submit" className="button button-primary" disabled={!ready}>
-              {restore.isPending ? 'Decrypting…' : 'Restore'}
-            </button>
-            <button type="button" className="button" onClick={close}>
-              Cancel
-            </button>
-          </div>
+          <FormButtons label={restore.isPending ? 'Decrypting…' : 'Restore'} disabled={!ready} onCancel={close} />
         </form>
       )}
     </div>

@@ -1,5 +1,4 @@
 import { useState } from 'react';
-import { failureTextOrUnknown } from '../components/errorText';
 import { confirmService } from '../confirm/store';
 import { addToast } from '../toasts/store';
 import { useCleanup, useCleanupAll } from './api';
@@ -17,6 +16,7 @@ import {
   type CleanupId,
   type DatabaseInfo,
 } from './storage';
+import { failedWith } from '../toasts/failure';
 
 const startAges = (): Record<CleanupId, Age> =>
   Object.fromEntries(CLEANUPS.map((c) => [c.id, { amount: String(c.defaultDays), unit: 'days' }])) as Record<CleanupId, Age>;
@@ -39,7 +39,7 @@ export function CleanupCard({ info, loading }: { info: DatabaseInfo | undefined;
           const result = cleanupResult(category.label, deleted, days);
           addToast(result.type, result.text);
         },
-        onError: (error) => addToast('error', `Cleanup failed: ${failureTextOrUnknown(error)}`),
+        onError: failedWith('Cleanup failed'),
       },
     );
   };
@@ -55,7 +55,7 @@ export function CleanupCard({ info, loading }: { info: DatabaseInfo | undefined;
     const days = Object.fromEntries(CLEANUPS.map((c) => [c.id, ageDays(ages[c.id])])) as Record<CleanupId, number>;
     cleanupAll.mutate(days, {
       onSuccess: (total) => addToast(total > 0 ? 'success' : 'info', cleanupAllResult(total)),
-      onError: (error) => addToast('error', `Cleanup-all failed: ${failureTextOrUnknown(error)}`),
+      onError: failedWith('Cleanup-all failed'),
     });
   };
 

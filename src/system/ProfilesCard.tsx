@@ -3,6 +3,7 @@ import { boardDisplayName, isKnownBoard, useBoardList } from '../domain/boards';
 import { addToast } from '../toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';
 import { gigabytes, profileRows, profileSizeText, profileStatus } from './storage';
+import { failedWith } from '../toasts/failure';
 
 /** A board's name; any other profile by its own name. */
 const profileName = (slug: string) => (isKnownBoard(slug) ? boardDisplayName(slug) : slug);
@@ -21,7 +22,7 @@ export function ProfilesCard() {
         freed > 0
           ? addToast('success', `${name}: trimmed, freed ${Math.round(freed)} MB`)
           : addToast('info', `${name}: nothing to trim`),
-      onError: (error) => addToast('error', `Trim failed: ${failureTextOrUnknown(error)}`),
+      onError: failedWith('Trim failed'),
     });
   };
 

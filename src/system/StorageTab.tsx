@@ -18,6 +18,7 @@ import {
   type DatabaseInfo,
   type DiagnosticsResult,
 } from './storage';
+import { failedWith } from '../toasts/failure';
 
 async function openDataFolder(info: DatabaseInfo | undefined) {
   if (!info?.path) return void addToast('error', 'Database path not available yet.');
@@ -81,7 +82,7 @@ function YourData({ info, loaded }: { info: DatabaseInfo | undefined; loaded: bo
         setResult(r);
         addToast('success', `Saved ${r.filename} to your Desktop.`);
       },
-      onError: (error) => addToast('error', `Couldn't create the diagnostics file: ${failureTextOrUnknown(error)}`),
+      onError: failedWith("Couldn't create the diagnostics file"),
     });
 
   return (

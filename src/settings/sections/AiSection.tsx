@@ -1,11 +1,13 @@
 import { Link } from 'react-router-dom';
-import { failureText, failureTextOrUnknown } from '../../components/errorText';
+import { failureText } from '../../components/errorText';
+import { Field } from '../../components/PageParts';
 import { isAiProvider } from '../../domain/settings';
 import { addToast } from '../../toasts/store';
 import { useAckByokAlerts, useByokAlerts, useModels, useRefreshModels, useTestAiKey } from '../api';
 import { modelOptions, modelsFoundText, PROVIDER_ORDER, PROVIDERS } from '../form';
 import { RadioGroup, SecretField, Section } from '../ui';
 import type { SettingsState } from '../useSettingsState';
+import { failedWith } from '../../toasts/failure';
 
 /** The own-key alert banner at the top of the page. */
 export function ByokAlertBanner() {
@@ -32,7 +34,7 @@ export function ByokAlertBanner() {
         onClick={() =>
           ack.mutate(undefined, {
             onSuccess: () => addToast('success', 'Dismissed.'),
-            onError: (error) => addToast('error', `Couldn't dismiss: ${failureTextOrUnknown(error)}`),
+            onError: failedWith("Couldn't dismiss"),
           })
         }
       >
@@ -53,10 +55,7 @@ function OwnProvider({ s }: { s: SettingsState }) {
   return (
     <div className="inset-panel">
       <div className="field-grid">
-        <div className="field">
-          <label className="field-label" htmlFor="ai-provider">
-            Provider
-          </label>
+        <Field label="Provider" htmlFor="ai-provider">
           <select
             id="ai-provider"
             className="select"
@@ -71,7 +70,7 @@ function OwnProvider({ s }: { s: SettingsState }) {
               </option>
             ))}
           </select>
-        </div>
+        </Field>
         <SecretField
           id="ai-key"
           label="API key"
@@ -81,10 +80,7 @@ function OwnProvider({ s }: { s: SettingsState }) {
           showLabel="Show key"
           hideLabel="Hide key"
         />
-        <div className="field">
-          <label className="field-label" htmlFor="ai-model">
-            Model
-          </label>
+        <Field label="Model" htmlFor="ai-model">
           <div className="secret-row">
             <select id="ai-model" className="select" value={model} onChange={(e) => s.update({ model: e.target.value })}>
               <option value="">Provider default</option>
@@ -108,7 +104,7 @@ function OwnProvider({ s }: { s: SettingsState }) {
               {refresh.isPending && refresh.variables === provider ? 'Refreshing…' : 'Refresh'}
             </button>
           </div>
-        </div>
+        </Field>
       </div>
       <p className="settings-line">{keySaved ? 'API key saved.' : 'No key saved yet.'}</p>
       <div className="button-row">
@@ -121,7 +117,7 @@ function OwnProvider({ s }: { s: SettingsState }) {
               { provider, apiKey: apiKey.trim() },
               {
                 onSuccess: (r) => addToast(r.success ? 'success' : 'error', r.message),
-                onError: (error) => addToast('error', `Couldn't run the test: ${failureTextOrUnknown(error)}`),
+                onError: failedWith("Couldn't run the test"),
               },
             )
           }

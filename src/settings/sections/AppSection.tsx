@@ -5,6 +5,7 @@ import { toggleTheme, useThemeStore } from '../../stores/theme';
 import { addToast } from '../../toasts/store';
 import { RadioGroup, Section } from '../ui';
 import type { SettingsState } from '../useSettingsState';
+import { failedWith } from '../../toasts/failure';
 
 const ONLY_IN_APP_SHORT = 'Only available in the installed Corvane app.';
 
@@ -25,7 +26,7 @@ function LaunchAtSignIn() {
                 'success',
                 now === 'on' ? 'Corvane will start in the tray when you sign in.' : 'Corvane will no longer start when you sign in.',
               ),
-            onError: (error) => addToast('error', `Couldn't change the sign-in setting: ${failureTextOrUnknown(error)}`),
+            onError: failedWith("Couldn't change the sign-in setting"),
           })
         }
         note="Timed runs only happen while Corvane is open. With this on, it opens by itself when you sign in — quietly, as a tray icon without a window."

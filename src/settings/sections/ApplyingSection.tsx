@@ -1,3 +1,4 @@
+import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import { useReviewEnabled } from '../../review/review';
 import { useSetReviewEnabled } from '../../review/reviewSwitch';
@@ -74,10 +75,11 @@ export function ApplyingSection({ s }: { s: SettingsState }) {
         ]}
         onChange={(v) => s.update({ browserVisible: v === 'visible' })}
       />
-      <div className="field">
-        <label className="field-label" htmlFor="fallback-location">
-          Location to use when a platform has none set
-        </label>
+      <Field
+        label="Location to use when a platform has none set"
+        htmlFor="fallback-location"
+        help="Used only when a board's own configuration has no location. Indeed and Dice don't run when neither has one."
+      >
         <input
           id="fallback-location"
           className="input"
@@ -86,10 +88,7 @@ export function ApplyingSection({ s }: { s: SettingsState }) {
           disabled={!s.locationReady}
           onChange={(e) => s.setLocation(e.target.value)}
         />
-        <span className="field-help">
-          Used only when a board's own configuration has no location. Indeed and Dice don't run when neither has one.
-        </span>
-      </div>
+      </Field>
     </Section>
   );
 }

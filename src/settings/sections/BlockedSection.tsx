@@ -1,11 +1,12 @@
 import { useState } from 'react';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import { addToast } from '../../toasts/store';
 import { useCaptchaKeys, useCaptchaMode, useSaveCaptchaKey, useSetCaptchaMode, useTestProxy } from '../api';
 import { proxyTestBlocked } from '../form';
 import { FoldedSection, SecretField } from '../ui';
 import type { SettingsState } from '../useSettingsState';
+import { failedWith } from '../../toasts/failure';
 
 function CaptchaSolver() {
   const mode = useCaptchaMode();
@@ -19,7 +20,7 @@ function CaptchaSolver() {
   const switchTo = (useBuiltIn: boolean) =>
     setMode.mutate(useBuiltIn, {
       onSuccess: () => addToast('success', useBuiltIn ? 'Using the built-in CapSolver' : 'Switched to your own CapSolver key'),
-      onError: (error) => addToast('error', `Failed: ${failureTextOrUnknown(error)}`),
+      onError: failedWith('Failed'),
     });
 
   const save = () => {
@@ -30,7 +31,7 @@ function CaptchaSolver() {
         addToast('success', 'CapSolver API key saved');
         setKey('');
       },
-      onError: (error) => addToast('error', `Failed to save: ${failureTextOrUnknown(error)}`),
+      onError: failedWith('Failed to save'),
     });
   };
 
@@ -99,7 +100,7 @@ function ProxySettings({ s }: { s: SettingsState }) {
             : r.message || 'Proxy works';
           addToast('success', text);
         },
-        onError: (error) => addToast('error', `Test failed: ${failureTextOrUnknown(error)}`),
+        onError: failedWith('Test failed'),
       },
     );
   };
@@ -118,16 +119,10 @@ function ProxySettings({ s }: { s: SettingsState }) {
           {p.enabled && (
             <>
               <div className="field-grid">
-                <div className="field">
-                  <label className="field-label" htmlFor="proxy-host">
-                    Host
-                  </label>
+                <Field label="Host" htmlFor="proxy-host">
                   <input id="proxy-host" className="input" value={p.host} onChange={(e) => s.updateProxy({ host: e.target.value })} />
-                </div>
-                <div className="field">
-                  <label className="field-label" htmlFor="proxy-port">
-                    Port
-                  </label>
+                </Field>
+                <Field label="Port" htmlFor="proxy-port">
                   <input
                     id="proxy-port"
                     className="input"
@@ -137,11 +132,8 @@ function ProxySettings({ s }: { s: SettingsState }) {
                     value={p.port}
                     onChange={(e) => s.updateProxy({ port: e.target.value })}
                   />
-                </div>
-                <div className="field">
-                  <label className="field-label" htmlFor="proxy-user">
-                    Username
-                  </label>
+                </Field>
+                <Field label="Username" htmlFor="proxy-user">
                   <input
                     id="proxy-user"
                     className="input"
@@ -150,7 +142,7 @@ function ProxySettings({ s }: { s: SettingsState }) {
                     value={p.username}
                     onChange={(e) => s.updateProxy({ username: e.target.value })}
                   />
-                </div>
+                </Field>
                 <SecretField
                   id="proxy-password"
                   label="Password"

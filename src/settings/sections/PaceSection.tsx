@@ -1,3 +1,4 @@
+import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import { addToast } from '../../toasts/store';
 import { BROWSERS_MAX, BROWSERS_MIN, concurrencyNote, PACE_MAX, PACE_MIN } from '../form';
@@ -51,10 +52,15 @@ export function PaceSection({ s }: { s: SettingsState }) {
       >
         Aggressive memory saving
       </Switch>
-      <div className="field">
-        <label className="field-label" htmlFor="pace-multiplier">
-          Global pace multiplier <span className="field-hint">1.0 = normal · 2.0 = slow (safest) · 0.5 = fast (riskier)</span>
-        </label>
+      <Field
+        label={
+          <>
+            Global pace multiplier <span className="field-hint">1.0 = normal · 2.0 = slow (safest) · 0.5 = fast (riskier)</span>
+          </>
+        }
+        htmlFor="pace-multiplier"
+        help="Scales every board's pace. Each board's own Slow / Medium / Fast preset lives on its configuration page."
+      >
         <input
           id="pace-multiplier"
           className="input input-number"
@@ -68,10 +74,7 @@ export function PaceSection({ s }: { s: SettingsState }) {
           onChange={(e) => s.setMultiplier(e.target.value)}
           onBlur={s.clampMultiplierField}
         />
-        <span className="field-help">
-          Scales every board's pace. Each board's own Slow / Medium / Fast preset lives on its configuration page.
-        </span>
-      </div>
+      </Field>
     </Section>
   );
 }

@@ -1,5 +1,4 @@
 import { useEffect } from 'react';
-import { failureTextOrUnknown } from '../../components/errorText';
 import { Switch } from '../../components/Switch';
 import { readPrivacy, useSettingsRead } from '../../domain/settings';
 import { CRASH_CONSENT_KEY } from '../../errors/crash';
@@ -7,6 +6,7 @@ import { writeStorage } from '../../stores/storage';
 import { addToast } from '../../toasts/store';
 import { useSavePrivacy, type PrivacyField } from '../api';
 import { Section } from '../ui';
+import { failedWith } from '../../toasts/failure';
 
 /** The local copy of the crash switch that the crash screen reads; only what the backend holds. */
 const mirrorCrashConsent = (on: boolean) => writeStorage(CRASH_CONSENT_KEY, on ? '1' : '0');
@@ -32,7 +32,7 @@ export function PrivacySection() {
           if (field === 'crash_reporting_enabled') mirrorCrashConsent(value);
           addToast('success', 'Privacy preference saved');
         },
-        onError: (error) => addToast('error', `Failed: ${failureTextOrUnknown(error)}`),
+        onError: failedWith('Failed'),
       },
     );
 

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { copyText } from '../../components/clipboard';
 import { failureTextOrUnknown } from '../../components/errorText';
+import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import {
   useGmailConnection,
@@ -14,6 +15,7 @@ import { addToast } from '../../toasts/store';
 import { checkedText, MAIL_FILTER, MAIL_SERVICES, statusTexts } from '../replies';
 import { Section } from '../ui';
 import type { SettingsState } from '../useSettingsState';
+import { failedWith } from '../../toasts/failure';
 
 type Inbox = ReturnType<typeof useInboxActions>;
 
@@ -30,7 +32,7 @@ function CheckNowButton({ inbox }: { inbox: Inbox }) {
             r.success
               ? addToast('success', checkedText(r.read, r.moved))
               : addToast('error', r.message || 'The check failed.'),
-          onError: (error) => addToast('error', `Check failed: ${failureTextOrUnknown(error)}`),
+          onError: failedWith('Check failed'),
         })
       }
     >
@@ -57,7 +59,7 @@ function GmailLink({ inbox, state }: { inbox: Inbox; state: GmailConnection | un
             onClick={() =>
               disconnectGmail.mutate(undefined, {
                 onSuccess: () => addToast('success', 'Gmail disconnected. Corvane no longer reads it.'),
-                onError: (error) => addToast('error', `Couldn't disconnect: ${failureTextOrUnknown(error)}`),
+                onError: failedWith("Couldn't disconnect"),
               })
             }
           >
@@ -79,7 +81,7 @@ function GmailLink({ inbox, state }: { inbox: Inbox; state: GmailConnection | un
           onClick={() =>
             connectGmail.mutate(undefined, {
               onSuccess: () => addToast('info', 'Google opened in your browser. Allow reading Gmail, then come back here.'),
-              onError: (error) => addToast('error', `Couldn't open Google sign-in: ${failureTextOrUnknown(error)}`),
+              onError: failedWith("Couldn't open Google sign-in"),
             })
           }
         >
@@ -156,7 +158,7 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
           s.repliesSaved(sent);
           addToast('success', sent.enabled ? 'Job replies on. The app checks the label every minute.' : 'Job replies saved.');
         },
-        onError: (error) => addToast('error', `Couldn't save: ${failureTextOrUnknown(error)}`),
+        onError: failedWith("Couldn't save"),
       },
     );
   };
@@ -180,10 +182,7 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
           </button>
         </div>
         <div className="field-grid">
-          <div className="field">
-            <label className="field-label" htmlFor="reply-service">
-              Email service
-            </label>
+          <Field label="Email service" htmlFor="reply-service">
             <select id="reply-service" className="select" value={f.host} onChange={(e) => s.updateReplies({ host: e.target.value })}>
               {services.map((m) => (
                 <option key={m.host} value={m.host}>
@@ -191,11 +190,8 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
                 </option>
               ))}
             </select>
-          </div>
-          <div className="field">
-            <label className="field-label" htmlFor="reply-email">
-              Email address
-            </label>
+          </Field>
+          <Field label="Email address" htmlFor="reply-email">
             <input
               id="reply-email"
               className="input"
@@ -204,11 +200,8 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
               value={f.email}
               onChange={(e) => s.updateReplies({ email: e.target.value })}
             />
-          </div>
-          <div className="field">
-            <label className="field-label" htmlFor="reply-password">
-              App password
-            </label>
+          </Field>
+          <Field label="App password" htmlFor="reply-password">
             <input
               id="reply-password"
               className="input"
@@ -218,13 +211,10 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
               value={f.password}
               onChange={(e) => s.updateReplies({ password: e.target.value })}
             />
-          </div>
-          <div className="field">
-            <label className="field-label" htmlFor="reply-label">
-              Label to read
-            </label>
+          </Field>
+          <Field label="Label to read" htmlFor="reply-label">
             <input id="reply-label" className="input" value={f.label} onChange={(e) => s.updateReplies({ label: e.target.value })} />
-          </div>
+          </Field>
         </div>
         <Switch
           checked={f.enabled}
