@@ -3,15 +3,7 @@ import { useEffect, useState } from 'react';
 import { failureTextOrUnknown } from '../components/errorText';
 import { useBoardLimits } from '../domain/boards';
 import { addToast } from '../toasts/store';
-import {
-  readJobsPerRun,
-  readPace,
-  readProxy,
-  useJobSearchSettings,
-  useProxySettings,
-  useSpeedSettings,
-  type Pace,
-} from '../domain/settings';
+import { readJobsPerRun, readPace, readProxy, useJobSearchSettings, useProxySettings, useSpeedSettings, type Pace } from '../domain/searchSettings';
 import { useSaveCap, useSaveJobsPerRun, useSavePace, useSaveRouting } from './api';
 import { capBar, checkCap, checkJobsPerRun, PACES } from './runConfig';
 

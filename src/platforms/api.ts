@@ -3,7 +3,8 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { boardKeys } from '../domain/boards';
 import { useMutation } from '../query/mutation';
-import { postJobSearch, postPace, postProxy, settingsKeys, type ProxySettings } from '../domain/settings';
+import { settingsKeys } from '../domain/settings';
+import { postJobSearch, postPace, postProxy, type ProxySettings } from '../domain/searchSettings';
 import { confirmedTitles, readRunConfig, type RunConfig, proxyRoutingBody } from './runConfig';
 
 const board = (slug: string) => encodeURIComponent(slug);

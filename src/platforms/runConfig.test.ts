@@ -9,7 +9,7 @@ import {
   proxyRoutingBody,
   readRunConfig,
 } from './runConfig';
-import { readProxy } from '../domain/settings';
+import { readProxy } from '../domain/searchSettings';
 
 describe('reading a run configuration', () => {
   it.each([

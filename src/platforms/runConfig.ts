@@ -1,6 +1,6 @@
 // A board's search settings: reading them from the backend, the field choices and the number checks.
 import { EXPERIENCE_LEVELS, type ExperienceLevel } from '../domain/boards';
-import type { Pace, ProxySettings, ProxyWrite } from '../domain/settings';
+import type { Pace, ProxySettings, ProxyWrite } from '../domain/searchSettings';
 
 export interface RunConfig {
   jobTitles: string;

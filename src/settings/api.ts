@@ -2,7 +2,9 @@
 // and proxy reads are shared (src/domain/settings.ts); the inbox is src/domain/inbox.ts.
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { postJobSearch, postPace, postProxy, settingsKeys, type AiProvider, type SettingsRead } from '../domain/settings';
+import { settingsKeys, type SettingsRead } from '../domain/settings';
+import { postJobSearch, postPace, postProxy } from '../domain/searchSettings';
+import { type AiProvider } from './read';
 import { useMutation } from '../query/mutation';
 import type { SettingsWrite } from './form';
 

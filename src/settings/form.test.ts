@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { readProxy, readSettingsFields } from '../domain/settings';
+import { readProxy } from '../domain/searchSettings';
+import { readSettingsFields } from './read';
 import {
   clampBrowsers,
   clampMultiplier,

@@ -1,12 +1,7 @@
 // The settings form: its fields, how the reads fill it, what counts as an
 // unsaved change, the number clamps and the bodies of the writes.
-import {
-  AI_PROVIDERS,
-  type AiProvider,
-  type ProxySettings,
-  type ProxyWrite,
-  type SettingsFields,
-} from '../domain/settings';
+import { type ProxySettings, type ProxyWrite } from '../domain/searchSettings';
+import { AI_PROVIDERS, type AiProvider, type SettingsFields } from './read';
 
 export type AiChoice = 'builtin' | 'byok';
 export type TimeFormat = '12h' | '24h';

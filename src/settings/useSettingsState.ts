@@ -4,16 +4,9 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { failureText } from '../components/errorText';
 import { useBoardList } from '../domain/boards';
 import { useInboxSettings } from '../domain/inbox';
-import {
-  readDelayMultiplier,
-  readLocation,
-  readProxy,
-  readSettingsFields,
-  useJobSearchSettings,
-  useProxySettings,
-  useSettingsRead,
-  useSpeedSettings,
-} from '../domain/settings';
+import { useSettingsRead } from '../domain/settings';
+import { readDelayMultiplier, readLocation, readProxy, useJobSearchSettings, useProxySettings, useSpeedSettings } from '../domain/searchSettings';
+import { readSettingsFields } from './read';
 import { failedWith } from '../toasts/failure';
 import { addToast } from '../toasts/store';
 import { useSaveLocation, useSaveMultiplier, useSaveProxy, useSaveSettings } from './api';

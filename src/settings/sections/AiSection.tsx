@@ -1,7 +1,7 @@
 import { Link } from 'react-router-dom';
 import { failureText } from '../../components/errorText';
 import { Field } from '../../components/PageParts';
-import { isAiProvider } from '../../domain/settings';
+import { isAiProvider } from '../read';
 import { addToast } from '../../toasts/store';
 import { useAckByokAlerts, useByokAlerts, useModels, useRefreshModels, useTestAiKey } from '../api';
 import { modelOptions, modelsFoundText, PROVIDER_ORDER, PROVIDERS } from '../form';

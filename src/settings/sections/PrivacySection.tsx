@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { Switch } from '../../components/Switch';
-import { readPrivacy, useSettingsRead } from '../../domain/settings';
+import { useSettingsRead } from '../../domain/settings';
+import { readPrivacy } from '../read';
 import { CRASH_CONSENT_KEY } from '../../errors/crash';
 import { writeStorage } from '../../stores/storage';
 import { addToast } from '../../toasts/store';
