@@ -1,4 +1,5 @@
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
+import { lazyPage } from './lazyPage';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
@@ -10,11 +11,18 @@ function StartPage() {
   return <Navigate to={{ pathname: '/', search, hash }} replace />;
 }
 
+/** The saved answers library: at /qa/library and as the Answers tab of "Your background". */
+export const answersLibraryPage = lazyPage(() => import('../library/LibraryPage'));
+
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
   { index: true, element: <NotFound /> },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
+  { path: 'qa/library', element: answersLibraryPage },
+  { path: 'qa/ai-cache', element: lazyPage(() => import('../assistant/AutoAnsweredPage')) },
+  { path: 'qa/manual', element: lazyPage(() => import('../assistant/LiveHelperPage')) },
+  { path: 'assistant', element: lazyPage(() => import('../assistant/AssistantPage')) },
   { path: '*', element: <NotFound /> },
 ];
 
