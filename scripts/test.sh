@@ -36,7 +36,7 @@ tail -3 build/fuzz.log
 step "shell: Windows build under Wine"
 scripts/test-windows.sh
 
-step "browser tests"
+step "browser tests (Playwright, parallel workers)"
 npm run --silent test:e2e
 
 step "all tests passed"

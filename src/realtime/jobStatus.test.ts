@@ -1,7 +1,7 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBackendStateForTests } from '../api/backend';
-import { mapBoardStatus, type BoardRecord } from '../api/boards';
+import type { BoardRecord } from '../domain/boards';
 import { jsonResponse } from '../api/testing';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
 import { createJobStatusHandler } from './jobStatus';
@@ -122,7 +122,7 @@ describe('end-of-run toasts', () => {
     let answer!: (r: Response) => void;
     fetchMock.mockImplementation(() => new Promise<Response>((resolve) => (answer = resolve)));
     qc.setQueryData<BoardRecord[]>(['platforms', 'list'], [
-      { slug: 'dice', name: 'Dice', status: 'inactive', authenticated: true, dailyLimitReached: false, jobsFound: 0, applicationsSubmitted: 0 },
+      { slug: 'dice', name: 'Dice', tier: 'best-effort', status: 'inactive', authenticated: true, dailyLimitReached: false, jobsFound: 0, applicationsSubmitted: 0 },
     ]);
     const diceStatus = () => qc.getQueryData<BoardRecord[]>(['platforms', 'list'])![0].status;
     handle(status({ dice: { status: 'running' } }));
@@ -148,6 +148,7 @@ describe('cache updates', () => {
   const board = (slug: string, extra: Partial<BoardRecord> = {}): BoardRecord => ({
     slug,
     name: slug,
+    tier: null,
     status: 'inactive',
     authenticated: true,
     dailyLimitReached: false,
@@ -162,13 +163,6 @@ describe('cache updates', () => {
     const [dice, indeed] = qc.getQueryData<BoardRecord[]>(['platforms', 'list'])!;
     expect(dice).toEqual(board('dice'));
     expect(indeed).toMatchObject({ status: 'active', applicationsSubmitted: 5, jobsFound: 10, dailyLimitReached: false, errorMessage: null });
-  });
-
-  it.each([
-    ['running', 'active'], ['starting', 'active'], ['paused', 'paused'], ['pausing', 'pausing'],
-    ['stopping', 'stopping'], ['failed', 'error'], ['error', 'error'], ['completed', 'inactive'], [undefined, 'inactive'],
-  ])('maps the backend status %s to %s', (from, to) => {
-    expect(mapBoardStatus(from)).toBe(to);
   });
 
   it('updates a cached job in place, or refreshes the list when it is not held', async () => {

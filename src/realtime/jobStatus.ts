@@ -3,7 +3,8 @@ import type { QueryClient } from '@tanstack/react-query';
 import { useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { apiClient } from '../api/client';
-import { boardDisplayName, boardKeys, jobKeys, mapBoardStatus, type BoardRecord } from '../api/boards';
+import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boards';
+import { jobKeys, type ApplicationRecord } from '../domain/jobs';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';
 
@@ -30,15 +31,6 @@ interface JobPatch {
   error_message?: string | null;
   applied_date?: string | null;
   date_added?: string | null;
-}
-
-interface CachedJob {
-  id: string;
-  status?: string;
-  errorMessage?: string | null;
-  appliedDate?: string;
-  lastUpdated?: string;
-  [field: string]: unknown;
 }
 
 const count = (n: unknown): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
@@ -104,19 +96,19 @@ function patchBoards(queryClient: QueryClient, jobs: Record<string, BoardRunStat
 }
 
 function applyJobUpdate(queryClient: QueryClient, id: string, job: JobPatch): void {
-  const list = queryClient.getQueryData<CachedJob[]>(jobKeys.list);
+  const list = queryClient.getQueryData<ApplicationRecord[]>(jobKeys.list);
   const held = Array.isArray(list) && list.some((j) => String(j.id) === id);
   if (!held) {
     void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
     return;
   }
-  queryClient.setQueryData<CachedJob[]>(jobKeys.list, (jobs) =>
+  queryClient.setQueryData<ApplicationRecord[]>(jobKeys.list, (jobs) =>
     jobs?.map((j) => {
       if (String(j.id) !== id) return j;
-      const next: CachedJob = { ...j };
+      const next: ApplicationRecord = { ...j };
       const status = job.application_status ?? job.status;
       if (status !== undefined) next.status = status;
-      if (job.error_message !== undefined) next.errorMessage = job.error_message;
+      if (job.error_message !== undefined) next.errorMessage = job.error_message || null;
       if (job.applied_date != null) next.appliedDate = job.applied_date;
       if (job.date_added != null) next.lastUpdated = job.date_added;
       return next;

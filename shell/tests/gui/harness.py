@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 
 import gi
 
@@ -383,6 +384,53 @@ class LoopbackServer:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class Director(LoopbackServer):
+    """Hands the page its next steps: the page polls it over loopback HTTP
+    (DIRECTOR_POLL in the page script) and runs each command once."""
+
+    def __init__(self):
+        self.commands = []
+        self.lock = threading.Lock()
+
+        def answer(path):
+            start = int(path.rsplit("=", 1)[-1]) if "=" in path else 0
+            with self.lock:
+                return "application/json", json.dumps(self.commands[start:]).encode()
+
+        super().__init__(answer, "/next")
+
+    def send(self, *command):
+        with self.lock:
+            self.commands.append(list(command))
+
+
+class DirectedTest(unittest.TestCase):
+    """A test with a session and a director for its pages."""
+
+    def setUp(self):
+        self.session = Session(self.id())
+        self.addCleanup(self.session.close)
+        self.director = Director()
+        self.addCleanup(self.director.close)
+
+
+# Page script part: polls the director at `director` and hands each command to
+# `run(command)`, which the script defines. Progress survives a reload.
+DIRECTOR_POLL = """
+  var done = Number(sessionStorage.getItem("t.done") || "0");
+  function poll() {
+    fetch(director + "?from=" + done).then(function (r) { return r.json(); }).then(function (list) {
+      list.forEach(function (c) {
+        done++;
+        sessionStorage.setItem("t.done", String(done));
+        run(c);
+      });
+    }).catch(function () {}).then(function () { setTimeout(poll, 100); });
+  }
+  poll();
+"""
 
 
 def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
