@@ -2,7 +2,7 @@
 // The stand-in's answers calls: state that changes as the calls change it.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startStandin } from './src/server.mjs';
-import { createAnswersState, seedCache, seedLibrary } from './src/data/answers.mjs';
+import { createAnswersState } from './src/data/answers.mjs';
 
 const KEY = 'test-key';
 let standin;
@@ -17,7 +17,7 @@ async function call(method, path, body) {
 }
 
 beforeAll(async () => {
-  standin = await startStandin({ port: 0, apiKey: KEY });
+  standin = await startStandin({ port: 0, apiKey: KEY, testControl: true });
 });
 afterAll(() => standin.close());
 beforeEach(() => {
@@ -57,9 +57,8 @@ describe('saved answers library', () => {
 
 describe('AI answer cache', () => {
   it('searches with the decoded text, "&" included', async () => {
-    standin.state.answers.cache[0].raw_question = 'Salary & benefits?';
     const found = await call('GET', `/api/ai-cache?${new URLSearchParams({ search: 'salary & b' })}`);
-    expect(found.body.cache.map((e) => e.id)).toEqual([1]);
+    expect(found.body.cache.map((e) => e.id)).toEqual([5]);
   });
 
   it('an edit marks the answer as the user\'s; clearing empties the cache and its figures', async () => {
@@ -119,13 +118,14 @@ describe('hand-written pairs', () => {
 });
 
 describe('seeded sizes', () => {
-  it.each([
-    ['library', seedLibrary, 500, 'library'],
-    ['cache', seedCache, 5000, 'cache'],
-  ])('%s', (_name, seed, size, member) => {
-    const state = { answers: createAnswersState() };
-    seed(state, size);
-    expect(state.answers[member]).toHaveLength(size);
-    expect(new Set(state.answers[member].map((e) => e.id)).size).toBe(size);
+  it('fills the library and the cache through the test control', async () => {
+    await fetch(`http://127.0.0.1:${standin.port}/__control/seed`, {
+      method: 'POST',
+      body: JSON.stringify({ 'qa-library': 500, 'ai-cache': 5000 }),
+    });
+    const library = (await call('GET', '/api/qa-library?include_inactive=true&limit=500')).body.qa_pairs;
+    expect(new Set(library.map((e) => e.id)).size).toBe(500);
+    expect((await call('GET', '/api/ai-cache/stats')).body.stats.total_cached_questions).toBe(5000);
+    expect((await call('GET', '/api/ai-cache?search=question%204999%3A')).body.cache).toHaveLength(1);
   });
 });

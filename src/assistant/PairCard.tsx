@@ -12,6 +12,8 @@ export interface PairCardProps {
   onDelete: () => void;
 }
 
+const DIFFICULTY_TONES: Record<Difficulty, string> = { easy: 'sage', medium: 'amber', hard: 'clay' };
+
 export function PairCard({ pair, open, onOpen, onChange, onSave, onCancel, onDelete }: PairCardProps) {
   const id = useId();
   const questionRef = useRef<HTMLTextAreaElement>(null);
@@ -80,7 +82,7 @@ export function PairCard({ pair, open, onOpen, onChange, onSave, onCancel, onDel
         <p className="qa-card__answer">{pair.answer}</p>
         <div className="qa-meta">
           {pair.category !== '' && <span className="qa-chip">{pair.category}</span>}
-          <span className={`qa-chip qa-difficulty--${pair.difficulty}`}>{pair.difficulty}</span>
+          <span className={`qa-chip qa-chip--${DIFFICULTY_TONES[pair.difficulty]}`}>{pair.difficulty}</span>
           {!pair.saved && <span className="qa-chip qa-chip--amber">not saved</span>}
         </div>
       </div>

@@ -72,7 +72,7 @@ const CACHE = [
   ['Do you require visa sponsorship now or in the future?', 'No', 'qa_library', 'indeed', 25],
   ['Why do you want to work at our company?', 'I want to build tools people rely on every day. Your team ships carefully and often, and the product sits right where my experience in billing systems and developer tooling is strongest — I would like to help it grow without losing that care.', 'ai', 'linkedin', 3],
   ['How many years of TypeScript experience do you have?', '7', 'ai', 'dice', 9],
-  ['What is your desired salary?', '165000', 'pattern', 'glassdoor', 12],
+  ['Salary & benefits: what do you expect?', '165000 base; health cover matters most.', 'pattern', 'glassdoor', 12],
   ['Are you comfortable working in a hybrid setting?', 'Yes, two to three days a week in the office works well for me.', 'manual', 'indeed', 4],
   ['Have you ever been convicted of a felony?', 'No', 'cache', 'ziprecruiter', 6],
   ['Please describe your experience with Kubernetes.', 'I have run production workloads on Kubernetes for four years: writing Helm charts, tuning autoscaling, and moving a monolith into services with a careful, staged migration that kept the on-call load flat.', 'ai', 'wellfound', 2],

@@ -3,8 +3,6 @@
 import { HttpError } from '../router.mjs';
 import { createAnswersState, seedCache, seedLibrary, starterSet } from '../data/answers.mjs';
 
-export { seedCache, seedLibrary };
-
 const MAX_LIBRARY = 500;
 
 const text = (v) => (typeof v === 'string' ? v : '');
@@ -34,11 +32,11 @@ function profession(state) {
 const isActive = (e) => (e.is_active ?? e.active ?? true) !== false;
 const isCovered = (e) => Boolean(e.covered ?? e.preference_covered);
 
-export function register(router, state, helpers = {}) {
-  state.answers = createAnswersState();
+export function register(router, state, { seeder }) {
+  state.answers ??= createAnswersState();
   const a = () => state.answers;
-  helpers.seeder?.('qa-library', seedLibrary);
-  helpers.seeder?.('ai-cache', seedCache);
+  seeder('qa-library', seedLibrary);
+  seeder('ai-cache', seedCache);
 
   // ---------------------------------------------------------------- saved answers library
 
