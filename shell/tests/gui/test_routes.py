@@ -17,6 +17,10 @@ PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 ROUTES = [
     ("/", "Nothing here."),
     ("/no/such/page", "/no/such/page"),
+    ("/qa/library", "Pre-answer the questions job applications keep asking."),
+    ("/assistant", "Where these come from"),
+    ("/assistant?tab=review", "The AI looks over what the bot typed into forms"),
+    ("/assistant?tab=helper", "Applying somewhere the bot can't reach?"),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the
