@@ -1,6 +1,6 @@
 // "Live helper": question-and-answer pairs written by hand for applications the bot
 // cannot reach, with exports and copying to the clipboard.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { copyText, saveTextFile } from '../components/fileSave';
 import { EmptyState, PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
@@ -41,9 +41,12 @@ export default function LiveHelperPage() {
   const [pairs, setPairs] = useState<HelperPair[]>([]);
   const [openId, setOpenId] = useState<string | null>(null);
 
-  useEffect(() => {
-    if (query.data) setPairs((onScreen) => mergeFetched(onScreen, query.data));
-  }, [query.data]);
+  // Each list the backend gives replaces the saved pairs on screen, before it is drawn.
+  const [mergedFrom, setMergedFrom] = useState<HelperPair[] | undefined>(undefined);
+  if (query.data && query.data !== mergedFrom) {
+    setMergedFrom(query.data);
+    setPairs((onScreen) => mergeFetched(onScreen, query.data));
+  }
 
   const loading = query.isPending;
   const calling = create.isPending || update.isPending || remove.isPending;
