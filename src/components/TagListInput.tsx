@@ -1,7 +1,7 @@
 // A list of short texts typed one at a time: Enter, a comma or leaving the field adds
 // what was typed; Backspace in the empty field takes the last one away.
 import { useState, type KeyboardEvent } from 'react';
-import './tagList.css';
+import './tagListInput.css';
 
 export interface TagListInputProps {
   value: readonly string[];
@@ -23,7 +23,8 @@ export function TagListInput({ value, onChange, placeholder, label, id, disabled
   const [typed, setTyped] = useState('');
 
   const commit = () => {
-    if (typed.trim() !== '' && !value.includes(typed.trim())) onChange(addTag(value, typed));
+    const next = addTag(value, typed);
+    if (next.length !== value.length) onChange(next);
     setTyped('');
   };
 
