@@ -253,6 +253,48 @@ class Session:
         )
         return path
 
+    def click(self, win, x, y):
+        """A real pointer click (XTEST) at (x, y) inside `win`: the page sees
+        a user gesture."""
+        subprocess.run(
+            ["xdotool", "mousemove", "--window", str(win.id), str(int(x)), str(int(y)), "click", "1"],
+            env={"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")},
+            check=True,
+        )
+
+    # The clipboard, through a GTK program on the session's display.
+
+    _CLIPBOARD = (
+        "import sys, gi\n"
+        "gi.require_version('Gtk', '3.0'); gi.require_version('Gdk', '3.0')\n"
+        "from gi.repository import Gtk, Gdk\n"
+        "board = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)\n"
+        "if sys.argv[1] == 'get':\n"
+        "    sys.stdout.write(board.wait_for_text() or '')\n"
+        "else:\n"
+        "    board.set_text(sys.argv[2], -1); board.store()\n"
+        "    board.connect('owner-change', lambda *a: Gtk.main_quit())\n"
+        "    print('ready', flush=True); Gtk.main()\n"
+    )
+
+    def clipboard_text(self):
+        """What a paste would insert now."""
+        out = subprocess.run(
+            ["/usr/bin/python3", "-c", self._CLIPBOARD, "get"],
+            env=self.env(), capture_output=True, timeout=30, check=True,
+        )
+        return out.stdout.decode()
+
+    def own_clipboard(self, text):
+        """Puts `text` on the clipboard, held by a helper until another
+        program takes the clipboard or the session ends."""
+        proc = subprocess.Popen(
+            ["/usr/bin/python3", "-c", self._CLIPBOARD, "set", text],
+            env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        )
+        self.procs.append(proc)
+        assert proc.stdout.readline().strip() == b"ready"
+
     # D-Bus helpers
 
     def call(self, name, path, iface, method, params=None, reply_type=None, timeout_ms=10000):
@@ -355,17 +397,30 @@ class App:
         wins = wait_until(lambda: self.session.find_windows("Corvane"), timeout, what="the window")
         return wins[0]
 
+    def page_record(self, kind, timeout=30, **match):
+        """The first record of `kind` whose fields equal `match`, waited for."""
+        def find():
+            for record in self.page_records(kind):
+                if all(record.get(k) == v for k, v in match.items()):
+                    return record
+            return None
+        return wait_for(self, find, timeout, what=f"the page's {kind} record {match}")
+
     def tray_item(self, timeout=20):
         return wait_until(lambda: list(self.session.tray.items), timeout, what="the tray item")[-1]
 
 
 class LoopbackServer:
     """A small HTTP server on 127.0.0.1 whose GET answers come from `answer`:
-    a function of the request path returning (content type, body bytes)."""
+    a function of the request path returning (content type, body bytes).
+    `requests` lists the paths asked for."""
 
     def __init__(self, answer, path="/"):
+        requests = self.requests = []
+
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
+                requests.append(self.path)
                 content_type, body = answer(self.path)
                 self.send_response(200)
                 self.send_header("Content-Type", content_type)
