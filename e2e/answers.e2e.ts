@@ -17,14 +17,14 @@ test.describe('the /qa forwards', () => {
     ['/qa?tab=ai-cache', '/assistant?tab=auto', 'Where these come from'],
     ['/qa?tab=ask', '/assistant?tab=helper', 'Add Q&A'],
     ['/qa?tab=manual', '/assistant?tab=helper', 'Add Q&A'],
-    ['/qa?tab=library', '/background?tab=answers', null],
-    ['/qa', '/background?tab=answers', null],
+    ['/qa?tab=library', '/background?tab=answers', 'Pre-answer the questions job applications keep asking. The bot uses these on your behalf.'],
+    ['/qa', '/background?tab=answers', 'Pre-answer the questions job applications keep asking. The bot uses these on your behalf.'],
   ] as const) {
     test(`${from} replaces itself by ${to}`, async ({ openApp, page, baseURL }) => {
       await openApp({ path: '/assistant?tab=review', waitForShell: true });
       await page.goto(from);
       await expect(page).toHaveURL(`${baseURL}${to}`);
-      if (shows) await expect(page.getByText(shows, { exact: true }).first()).toBeVisible();
+      await expect(page.getByText(shows, { exact: true }).first()).toBeVisible();
       await page.goBack();
       await expect(page).toHaveURL(`${baseURL}/assistant?tab=review`);
     });

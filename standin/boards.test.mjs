@@ -182,3 +182,22 @@ describe('sign-in', () => {
     expect((await get('/api/auth/dice/saved-sign-in')).body).toEqual({ saved: false, email_hint: null });
   });
 });
+
+describe('a running board', () => {
+  it('applies on every tick: counts, its cap, the jobs list and the socket follow', async () => {
+    const cfg = s.state.boardConfig;
+    cfg.runTiming.progressMs = 20;
+    cfg.limits.dice.applied_today = 13;
+    const before = s.state.applications.length;
+    const sock = await statusSocket();
+    await post('/api/jobs/dice');
+    const ended = await sock.next((m) => m.jobs?.dice?.status === 'completed');
+    expect(ended.jobs.dice).toMatchObject({ jobs_applied: 2, daily_limit_reached: true });
+    expect(s.state.applications.slice(before).map((a) => [a.platform, a.application_status])).toEqual([
+      ['dice', 'completed'],
+      ['dice', 'completed'],
+    ]);
+    expect(sock.messages.filter((m) => m.type === 'job_update')).toHaveLength(2);
+    sock.ws.close();
+  });
+});

@@ -91,6 +91,18 @@ describe('apiClient retries', () => {
   });
 
   it.each([
+    ['a 5xx answer', () => jsonResponse(502, { detail: 'bad gateway' }, 'Bad Gateway'), { message: 'bad gateway', status: 502 }],
+    ['a refused connection', () => new TypeError('Failed to fetch'), { message: 'Failed to fetch' }],
+  ])('sends a call with no retries once, whatever %s', async (_label, answer, failure) => {
+    useShell();
+    const fetchMock = stubFetch(answer());
+    const call = track(apiClient.post('/api/cover-letter/generate', {}, { maxRetries: 0 }));
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(call.error).toMatchObject(failure);
+  });
+
+  it.each([
     ['a text detail', 422, { detail: 'Job title is required' }, 'Unprocessable Entity', 'Job title is required', 'Job title is required'],
     ['an object detail with only error', 422, { detail: { error: 'bad slug' } }, 'Unprocessable Entity', 'bad slug', { error: 'bad slug' }],
     ['an object detail with message', 409, { detail: { message: 'already running', error: 'x' } }, 'Conflict', 'already running', { message: 'already running', error: 'x' }],

@@ -28,6 +28,8 @@ export interface RequestOptions {
   headers?: Record<string, string>;
   signal?: AbortSignal;
   timeoutMs?: number;
+  /** This request's retry limit instead of the client's (0 for calls that must not run twice). */
+  maxRetries?: number;
   responseType?: ResponseType;
 }
 
@@ -134,6 +136,7 @@ export class APIClient {
 
     const callerSignal = options.signal;
     const limit = options.timeoutMs ?? this.requestTimeoutMs;
+    const retries = options.maxRetries ?? this.maxRetries;
 
     for (let attempt = 0; ; attempt++) {
       const key = await getApiKey();
@@ -164,7 +167,7 @@ export class APIClient {
         if (timedOut) throw new ApiError(TIMEOUT_MESSAGE, 0);
         if (callerSignal?.aborted) throw err;
         // Network failure: retried like a 5xx answer.
-        if (attempt < this.maxRetries) {
+        if (attempt < retries) {
           await wait(this.retryDelay * (attempt + 1), callerSignal);
           continue;
         }
@@ -179,7 +182,7 @@ export class APIClient {
       }
 
       const error = new ApiError(failure.message, res.status, failure.detail);
-      if (res.status >= 500 && attempt < this.maxRetries) {
+      if (res.status >= 500 && attempt < retries) {
         await wait(this.retryDelay * (attempt + 1), callerSignal);
         continue;
       }

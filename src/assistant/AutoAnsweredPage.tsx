@@ -2,7 +2,8 @@
 import { useCallback, useRef, useState } from 'react';
 import { failureText, failureTextOrUnknown } from '../components/errorText';
 import { copyText, saveTextFile } from '../components/fileSave';
-import { EmptyState, PageHeader, PlaceholderCards } from '../components/QaParts';
+import { EmptyState } from '../components/EmptyState';
+import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { VirtualList } from '../components/VirtualList';
 import { confirmAction } from '../confirm/store';
 import { addToast } from '../toasts/store';

@@ -1,6 +1,7 @@
 // "Check answers": the AI looks over what the bot typed into forms; the user resolves each flag.
 import { useState } from 'react';
-import { EmptyState, PageHeader, PlaceholderCards } from '../components/QaParts';
+import { EmptyState } from '../components/EmptyState';
+import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
 import { useAnswerCheck, type FlaggedAnswer } from '../domain/answerCheck';
 import { useHour12 } from '../stores/clock';

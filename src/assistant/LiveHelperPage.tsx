@@ -2,7 +2,8 @@
 // cannot reach, with exports and copying to the clipboard.
 import { useState } from 'react';
 import { copyText, saveTextFile } from '../components/fileSave';
-import { EmptyState, PageHeader, PlaceholderCards } from '../components/QaParts';
+import { EmptyState } from '../components/EmptyState';
+import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';

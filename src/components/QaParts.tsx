@@ -12,16 +12,6 @@ export function PlaceholderCards({ count, label }: { count: number; label: strin
   );
 }
 
-export function EmptyState({ title, text, children }: { title: string; text: string; children?: ReactNode }) {
-  return (
-    <div className="qa-empty">
-      <h2 className="qa-empty__title">{title}</h2>
-      <p>{text}</p>
-      {children}
-    </div>
-  );
-}
-
 const ICONS = {
   edit: 'M4 20h4L19 9l-4-4L4 16zM14 6l4 4',
   delete: 'M5 7h14M10 7V4h4v3M7 7l1 13h8l1-13',
@@ -101,19 +91,24 @@ export function AnswerEditor({ text, rows, label, placeholder, saving, onText, o
 export interface PageHeaderProps {
   /** Id of the heading, for the section's aria-labelledby. */
   id: string;
-  title: ReactNode;
+  title: string;
+  /** Shown beside the title, outside the heading (a count, say). */
+  badge?: ReactNode;
   subtitle: string;
   /** The header's buttons. */
   children?: ReactNode;
 }
 
-export function PageHeader({ id, title, subtitle, children }: PageHeaderProps) {
+export function PageHeader({ id, title, badge, subtitle, children }: PageHeaderProps) {
   return (
     <header className="qa-header">
       <div>
-        <h1 id={id} className="qa-title">
-          {title}
-        </h1>
+        <div className="qa-title-row">
+          <h1 id={id} className="qa-title">
+            {title}
+          </h1>
+          {badge}
+        </div>
         <p className="qa-subtitle">{subtitle}</p>
       </div>
       <div className="qa-header__actions">{children}</div>

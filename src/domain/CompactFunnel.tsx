@@ -6,14 +6,16 @@ interface Props {
   steps: readonly FunnelStep[];
   /** What pressing the row does; the host page decides. */
   onClick: () => void;
-  /** The button's accessible name. */
+  /** What the button's accessible name starts with, before the figures it shows. */
   label?: string;
 }
 
 /** The outcome funnel in one row: counts, conversions and labels, no bars. */
 export function CompactFunnel({ steps, onClick, label = 'Open the pipeline board' }: Props) {
   return (
-    <button type="button" className="compact-funnel" onClick={onClick} aria-label={label}>
+    <button type="button" className="compact-funnel" onClick={onClick}>
+      {/* The name leads with what pressing does and keeps the visible figures. */}
+      <span className="visually-hidden">{label}: </span>
       {steps.map((step) => (
         <span key={step.id} className="compact-funnel__step" style={{ '--step-accent': `var(${step.accent})` } as CSSProperties}>
           <span className="compact-funnel__figures">

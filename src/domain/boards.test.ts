@@ -17,17 +17,8 @@ import {
   toBoardRecords,
   toLimits,
   type BoardRecord,
-  type Readiness,
 } from './boards';
-
-const readiness = (over: Partial<Readiness> = {}): Readiness => ({
-  profileBlocked: false,
-  blockingLabels: [],
-  blockingSections: [],
-  jobTitlesMissing: new Set(),
-  sessionExpired: new Set(),
-  ...over,
-});
+import { readiness } from '../test/boards';
 
 const record = (over: Partial<BoardRecord> = {}): BoardRecord => ({
   slug: 'dice',
@@ -189,7 +180,7 @@ describe('start gates', () => {
     [
       'a blocked profile without labels',
       readiness({ profileBlocked: true }),
-      { message: 'Finish your profile first — missing: a few details', to: '/background?tab=profile' },
+      { message: 'Finish your profile first — missing: a few details', to: '/background' },
     ],
     [
       'then missing job titles',

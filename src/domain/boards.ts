@@ -6,64 +6,18 @@ import { useCallback } from 'react';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
 import { failureText } from '../components/errorText';
 import { confirmService, type ConfirmRequest } from '../confirm/store';
+import {
+  BOARD_TABLE,
+  boardDisplayName,
+  boardKeys,
+  mapBoardStatus,
+  type BoardRecord,
+  type BoardStatus,
+  type BoardTier,
+} from './boardTable';
+import { backgroundTabPath, type BlockingEntry } from './profile';
 
-// ---------------------------------------------------------------------------
-// Board table
-
-export type BoardTier = 'first-class' | 'best-effort' | 'experimental';
-
-export interface BoardInfo {
-  slug: string;
-  name: string;
-  tier: BoardTier | null;
-  /** The brand colour and the ink drawn on it, as palette properties. */
-  colour: string;
-  ink: string;
-  initials: string;
-}
-
-const board = (slug: string, name: string, tier: BoardTier, initials: string): BoardInfo => ({
-  slug,
-  name,
-  tier,
-  colour: `var(--board-${slug})`,
-  ink: `var(--board-${slug}-ink)`,
-  initials,
-});
-
-/** The seven boards, in the order they are listed everywhere. */
-export const BOARD_TABLE: readonly BoardInfo[] = [
-  board('indeed', 'Indeed', 'experimental', 'in'),
-  board('dice', 'Dice', 'best-effort', 'Di'),
-  board('linkedin', 'LinkedIn', 'best-effort', 'Li'),
-  board('glassdoor', 'Glassdoor', 'experimental', 'Gd'),
-  board('ziprecruiter', 'ZipRecruiter', 'best-effort', 'Zr'),
-  board('wellfound', 'Wellfound', 'first-class', 'Wf'),
-  board('careerbuilder', 'CareerBuilder', 'first-class', 'Cb'),
-];
-
-export const BOARD_SLUGS: readonly string[] = BOARD_TABLE.map((b) => b.slug);
-
-const BY_SLUG = new Map(BOARD_TABLE.map((b) => [b.slug, b]));
-
-/** The board table's entry for a slug (compared in lower case), or a plain entry for any other slug. */
-export function boardInfo(slug: string): BoardInfo {
-  const known = BY_SLUG.get(slug.toLowerCase());
-  if (known) return known;
-  const name = slug ? slug[0].toUpperCase() + slug.slice(1) : 'Platform';
-  return {
-    slug,
-    name,
-    tier: null,
-    colour: 'var(--board-other)',
-    ink: 'var(--board-other-ink)',
-    initials: name.slice(0, 2),
-  };
-}
-
-export const boardDisplayName = (slug: string): string => boardInfo(slug).name;
-
-export const isKnownBoard = (slug: string): boolean => BY_SLUG.has(slug.toLowerCase());
+export * from './boardTable';
 
 export interface TierInfo {
   label: string;
@@ -101,55 +55,6 @@ export const EXPERIENCE_LEVELS: readonly { value: ExperienceLevel; label: string
   { value: 'executive', label: 'Director / Executive' },
 ];
 
-// ---------------------------------------------------------------------------
-// Board list
-
-export type BoardStatus = 'active' | 'paused' | 'pausing' | 'stopping' | 'error' | 'inactive';
-
-/** Maps the backend's per-board status text to the board list's status. */
-export function mapBoardStatus(status: unknown): BoardStatus {
-  switch (status) {
-    case 'running':
-    case 'starting':
-      return 'active';
-    case 'paused':
-      return 'paused';
-    case 'pausing':
-      return 'pausing';
-    case 'stopping':
-      return 'stopping';
-    case 'failed':
-    case 'error':
-      return 'error';
-    default:
-      return 'inactive';
-  }
-}
-
-export interface BoardRecord {
-  slug: string;
-  name: string;
-  tier: BoardTier | null;
-  status: BoardStatus;
-  authenticated: boolean;
-  lastRun?: string | null;
-  jobsFound?: number | null;
-  applicationsSubmitted?: number | null;
-  dailyLimitReached: boolean;
-  stopVerified?: boolean | null;
-  browsersRemaining?: number | null;
-  errorMessage?: string | null;
-}
-
-export const boardKeys = {
-  all: ['platforms'] as const,
-  list: ['platforms', 'list'] as const,
-  jobTitleReadiness: ['platforms', 'job-title-readiness'] as const,
-  board: (slug: string) => ['platforms', slug] as const,
-  limits: (slug: string) => ['platforms', slug, 'limits'] as const,
-  config: (slug: string) => ['platforms', slug, 'config'] as const,
-  auth: (slug: string) => ['platforms', slug, 'auth'] as const,
-};
 
 const numberOrNull = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 const boolOrNull = (v: unknown): boolean | null => (typeof v === 'boolean' ? v : null);
@@ -294,7 +199,7 @@ export interface Readiness {
   /** The report's `blocking_labels`. */
   blockingLabels: string[];
   /** Each blocking section with its label and the Background tab that fixes it. */
-  blockingSections: { key: string; label: string; tab: string }[];
+  blockingSections: BlockingEntry[];
   /** Boards whose job-title readiness is exactly false. */
   jobTitlesMissing: ReadonlySet<string>;
   /** Boards whose saved session expired. */
@@ -324,8 +229,6 @@ export function useJobTitlesMissing(): ReadonlySet<string> {
 }
 
 const NONE: ReadonlySet<string> = new Set();
-
-export const backgroundTabPath = (tab: string) => `/background?tab=${encodeURIComponent(tab)}`;
 
 /** Where "Finish setup" leads: the first blocking section's tab. */
 export function firstBlockingPath(r: Readiness): string {

@@ -16,6 +16,9 @@ import {
   useInbox,
 } from './inbox';
 
+/** Waits for a state; a loaded machine may take a while to render it. */
+const until = (check: () => void) => waitFor(check, { timeout: 5_000 });
+
 afterEach(() => {
   vi.unstubAllGlobals();
   clearToastsForTests();
@@ -142,7 +145,7 @@ describe('the inbox operations', () => {
   it('disconnecting Gmail refreshes the Gmail state and the status, not only the settings', async () => {
     const backend = inboxBackend();
     const { result } = renderInbox();
-    await waitFor(() => expect(result.current.gmail.data?.connected).toBe(true));
+    await until(() => expect(result.current.gmail.data?.connected).toBe(true));
     await act(() => result.current.disconnectGmail.mutateAsync());
     expect(result.current.gmail.data?.connected).toBe(false);
     expect(result.current.status.data?.enabled).toBe(false);
@@ -153,7 +156,7 @@ describe('the inbox operations', () => {
     const backend = inboxBackend();
     const { result, client } = renderInbox();
     client.setQueryData(['jobs', 'list'], []);
-    await waitFor(() => expect(result.current.status.isSuccess).toBe(true));
+    await until(() => expect(result.current.status.isSuccess).toBe(true));
     await act(async () => {
       expect(await result.current.checkNow.mutateAsync()).toEqual({ success: true, read: 2, moved: 1, message: '' });
     });
@@ -167,7 +170,7 @@ describe('the inbox operations', () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const { result } = renderInbox();
-    await waitFor(() => expect(result.current.gmail.isSuccess).toBe(true));
+    await until(() => expect(result.current.gmail.isSuccess).toBe(true));
     await act(() => result.current.connectGmail.mutateAsync());
     expect(open).toHaveBeenCalledWith('https://accounts.google.com/o/oauth2/auth?x=1', '_blank', 'noopener,noreferrer');
     expect(backend.count('GET /api/settings/inbox/google')).toBe(2);

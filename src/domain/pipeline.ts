@@ -57,16 +57,22 @@ export interface FunnelStep {
   conversion: number | null;
 }
 
-/** The five funnel steps over the completed applications of a list. */
+/** The five funnel steps over the completed applications of a list: one pass, counting by outcome. */
 export function funnelSteps(records: readonly Pick<ApplicationRecord, 'status' | 'outcome'>[]): FunnelStep[] {
-  const counts = FUNNEL_STEP_DEFS.map(() => 0);
+  let completed = 0;
+  const byOutcome = new Map<Outcome | null, number>();
   for (const r of records) {
     if (!isOnBoard(r)) continue;
-    FUNNEL_STEP_DEFS.forEach((step, i) => {
-      const reached = REACHED[step.id];
-      if (!reached || reached.has(r.outcome)) counts[i]++;
-    });
+    completed++;
+    byOutcome.set(r.outcome, (byOutcome.get(r.outcome) ?? 0) + 1);
   }
+  const counts = FUNNEL_STEP_DEFS.map((step) => {
+    const reached = REACHED[step.id];
+    if (!reached) return completed;
+    let n = 0;
+    for (const outcome of reached) n += byOutcome.get(outcome) ?? 0;
+    return n;
+  });
   return FUNNEL_STEP_DEFS.map((step, i) => ({
     ...step,
     count: counts[i],

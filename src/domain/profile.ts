@@ -2,6 +2,7 @@
 // several pages read, with their cache keys.
 import { queryOptions, useQuery, type QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
+import { asObject } from './json';
 
 // ------------------------------------------------------------------ keys
 
@@ -276,9 +277,6 @@ export function resaveProfileBody(record: ProfileRecord, change: Partial<Profile
 
 // ------------------------------------------------------------------ calls
 
-function asObject(v: unknown): Record<string, unknown> | null {
-  return v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
-}
 
 export async function fetchProfile(signal?: AbortSignal): Promise<ProfileRecord> {
   const answer = asObject(await apiClient.get('/api/user-profile', { signal }));

@@ -2,6 +2,7 @@
 // never-apply filter rules and the recruiter e-mail reply rules.
 import type { QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
+import { asObject } from './json';
 
 export const responseRuleKeys = {
   /** The e-mail reply rules. */
@@ -50,9 +51,6 @@ export function isFilterRule(rule: StoredRule): boolean {
   return ruleCategory(rule) === FILTER_RULE_CATEGORY;
 }
 
-function asObject(v: unknown): Record<string, unknown> | null {
-  return v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
-}
 
 const isId = (v: unknown): v is string | number =>
   (typeof v === 'number' && Number.isFinite(v)) || (typeof v === 'string' && v !== '');

@@ -1,5 +1,5 @@
 import { useId } from 'react';
-import { TagListInput } from '../components/TagListInput';
+import { TagList } from '../components/TagList';
 import type { EntryDraft } from './api';
 import { categoryLabel } from './entries';
 
@@ -72,7 +72,7 @@ export function EntryForm({ mode, draft, onChange, categories, busy, onSave, onC
           <label className="qa-field__label" htmlFor={`${id}-tags`}>
             Tags
           </label>
-          <TagListInput id={`${id}-tags`} label="Tags" value={draft.tags} onChange={(tags) => set('tags', tags)} />
+          <TagList id={`${id}-tags`} value={draft.tags} onChange={(tags) => set('tags', tags)} />
         </div>
       </div>
       {!adding && (

@@ -5,7 +5,8 @@ import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../api/client';
 import { countOf } from '../components/countText';
 import { failureTextOrUnknown } from '../components/errorText';
-import { EmptyState, PageHeader, PlaceholderCards } from '../components/QaParts';
+import { EmptyState } from '../components/EmptyState';
+import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { VirtualList } from '../components/VirtualList';
 import { confirmAction } from '../confirm/store';
 import { toastFailure } from '../toasts/failure';
@@ -222,11 +223,8 @@ export default function LibraryPage() {
     <section className="qa-page library-page" aria-labelledby="library-title">
       <PageHeader
         id="library-title"
-        title={
-          <>
-            Your answers {!loading && <span className="qa-count">{entries.length}</span>}
-          </>
-        }
+        title="Your answers"
+        badge={!loading && <span className="qa-count">{entries.length}</span>}
         subtitle="Pre-answer the questions job applications keep asking. The bot uses these on your behalf."
       >
         <button

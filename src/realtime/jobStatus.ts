@@ -3,7 +3,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { apiClient } from '../api/client';
-import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boards';
+import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boardTable';
 import { jobKeys, type ApplicationRecord } from '../domain/jobs';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';

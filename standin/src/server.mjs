@@ -9,7 +9,8 @@ import { HttpError, RawBody, Router } from './router.mjs';
 import { createState } from './state.mjs';
 import { registerControl, takeScript } from './control.mjs';
 
-const MAX_BODY_BYTES = 10 * 1024 * 1024;
+// Uploads carry files of up to 10 MB; a multipart body adds its framing.
+const MAX_BODY_BYTES = 11 * 1024 * 1024;
 const MAX_RECORDED = 1000;
 const routesDir = join(dirname(fileURLToPath(import.meta.url)), 'routes');
 
@@ -37,20 +38,20 @@ function send(res, status, body) {
   res.end(text);
 }
 
+// A body over the limit is read to its end without being kept, so that the
+// client, still sending, receives the 413 answer instead of a reset.
 function readBody(req) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;
     req.on('data', (c) => {
       size += c.length;
-      if (size > MAX_BODY_BYTES) {
-        reject(new HttpError(413, 'Request body too large'));
-        req.destroy();
-        return;
-      }
-      chunks.push(c);
+      if (size <= MAX_BODY_BYTES) chunks.push(c);
     });
-    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('end', () => {
+      if (size > MAX_BODY_BYTES) reject(new HttpError(413, `Request body is larger than ${MAX_BODY_BYTES} bytes`));
+      else resolve(Buffer.concat(chunks));
+    });
     req.on('error', reject);
   });
 }

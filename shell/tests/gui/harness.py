@@ -8,6 +8,7 @@ so tests see exactly what a desktop would.
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -255,7 +256,8 @@ class Session:
 
     def click(self, win, x, y):
         """A real pointer click (XTEST) at (x, y) inside `win`: the page sees
-        a user gesture."""
+        a user gesture. Waits for the window to be shown first."""
+        wait_until(lambda: self.is_mapped(win), 20, what="the window to be mapped before a click")
         subprocess.run(
             ["xdotool", "mousemove", "--window", str(win.id), str(int(x)), str(int(y)), "click", "1"],
             env={"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")},
@@ -488,6 +490,38 @@ DIRECTOR_POLL = """
 """
 
 
+# Page script part: logs the page's policy violations ("violation") and
+# uncaught errors ("page-error"), naming the page by `here`, which the script defines.
+PAGE_PROBLEMS = """
+  document.addEventListener("securitypolicyviolation", function (e) {
+    log("violation", {page: here, directive: e.effectiveDirective, blocked: e.blockedURI,
+                      source: e.sourceFile + ":" + e.lineNumber});
+  });
+  window.addEventListener("error", function (e) {
+    log("page-error", {page: here, message: String(e.message), source: e.filename + ":" + e.lineno});
+  });
+  window.addEventListener("unhandledrejection", function (e) {
+    var reason = e.reason && e.reason.stack ? e.reason.stack : String(e.reason);
+    log("page-error", {page: here, message: "unhandled rejection: " + reason});
+  });
+"""
+
+
+def json_lines(path):
+    """The records of a file of JSON lines; none while it does not exist."""
+    try:
+        with open(path) as f:
+            return [json.loads(line) for line in f]
+    except FileNotFoundError:
+        return []
+
+
+def pdf_pages(path):
+    """How many pages a PDF file has."""
+    with open(path, "rb") as f:
+        return len(re.findall(rb"/Type\s*/Page[^s]", f.read()))
+
+
 def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
     """wait_until that gives up at once when the program has ended."""
     def check():
@@ -504,12 +538,17 @@ def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
 
 
 def page_logger_script(body):
-    """A script for every page: `log(kind, data)` writes a record to the test log."""
+    """A script for every page: `log(kind, data)` writes a record to the test log;
+    `logWhenPainted(kind, data)` does so after the page has painted."""
     return (
         "(function(){\n"
         "  function log(kind, data) {\n"
         "    var rec = Object.assign({kind: kind}, data || {});\n"
         "    window.webkit.messageHandlers.corvaneTestLog.postMessage(JSON.stringify(rec));\n"
+        "  }\n"
+        "  // Logs once the page has painted what it just added, so a click lands on it.\n"
+        "  function logWhenPainted(kind, data) {\n"
+        "    requestAnimationFrame(function () { requestAnimationFrame(function () { log(kind, data); }); });\n"
         "  }\n"
         + body
         + "\n})();\n"

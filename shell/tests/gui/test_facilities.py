@@ -1,14 +1,12 @@
 """What pages do with the desktop through the window: copying, downloads,
 printing and file uploads, in the real web view."""
 
-import json
 import os
-import re
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_for  # noqa: E402
+from harness import Session, json_lines, page_logger_script, pdf_pages, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -22,11 +20,6 @@ BUTTON = """
     document.body.appendChild(b);
   }
 """
-
-
-def pdf_pages(path):
-    with open(path, "rb") as f:
-        return len(re.findall(rb"/Type\s*/Page[^s]", f.read()))
 
 
 class FacilitiesTest(unittest.TestCase):
@@ -53,7 +46,7 @@ class FacilitiesTest(unittest.TestCase):
       navigator.clipboard.writeText("Copied by Corvane").then(function () { log("copied", {ok: true}); },
                                                               function (e) { log("copied", {ok: false, error: String(e)}); });
     });
-    log("ready", {});
+    logWhenPainted("ready", {});
   });
 """
         )
@@ -103,11 +96,7 @@ class FacilitiesTest(unittest.TestCase):
         app.page_record("saved", 40)
 
         def paths():
-            try:
-                with open(log) as f:
-                    return [json.loads(line)["path"] for line in f]
-            except FileNotFoundError:
-                return []
+            return [r["path"] for r in json_lines(log)]
 
         got = wait_for(app, lambda: len(paths()) == 2 and paths(), what="both downloads")
         self.assertEqual(sorted(got), [os.path.join(saved, "answers.json"), os.path.join(saved, "jobs (1).csv")])
@@ -143,14 +132,7 @@ class FacilitiesTest(unittest.TestCase):
         )
         app.page_record("printed", 40)
 
-        def records():
-            try:
-                with open(log) as f:
-                    return [json.loads(line) for line in f]
-            except FileNotFoundError:
-                return []
-
-        record = wait_for(app, lambda: records() and records()[0], what="the print request")
+        record = wait_for(app, lambda: json_lines(log) and json_lines(log)[0], what="the print request")
         self.assertTrue(record["page"].startswith("webui://localhost/"), record)
         wait_for(app, lambda: os.path.exists(record["pdf"]) and pdf_pages(record["pdf"]) > 0, what="the printed file")
         self.assertEqual(pdf_pages(record["pdf"]), 1)
@@ -172,7 +154,7 @@ class FacilitiesTest(unittest.TestCase):
       file.text().then(function (text) { log("chosen", {name: file.name, text: text}); });
     });
     document.body.appendChild(input);
-    log("ready", {});
+    logWhenPainted("ready", {});
   });
 """,
             {"CORVANE_TEST_UPLOAD_FILES": upload},

@@ -9,14 +9,37 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for  # noqa: E402
+from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
-# (route, a text that shows only once the page has drawn). One row per route.
+# (route, a text that shows only once the page has drawn[, a CSS selector that
+# must match too, for what draws without text: a chart, a list]). One row per route.
 ROUTES = [
-    ("/", "Nothing here."),
+    ("/", "Last 14 days"),
+    ("/platforms", "Sign in, configure, and run each job site from one place."),
+    ("/platforms/linkedin/config", "LinkedIn filters"),
+    ("/platforms/dice/auth", "Dice sign-in"),
     ("/no/such/page", "/no/such/page"),
+    ("/background", "One section to go:"),
+    ("/background?tab=resume", "jordan-avery-general.pdf"),
+    ("/background?tab=experience", "Senior Software Engineer"),
+    ("/background?tab=skills", "Your skills (6)"),
+    ("/background?tab=education", "North Carolina State University"),
+    ("/background?tab=certifications", "AWS Certified Solutions Architect"),
+    ("/background?tab=projects", "Trailhead"),
+    ("/background?tab=preferences", "1 required question still unanswered"),
+    ("/background?tab=answers", "Pre-answer the questions job applications keep asking."),
+    ("/rules", "Skip staffing agencies"),
+    ("/generators", "Draft, reuse, and make small tweaks per application."),
+    ("/generators?tab=email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
+    ("/settings/ai-voice", "Feed the model 3–5 things you've written."),
+    ("/cover-letter", "Draft, reuse, and make small tweaks per application."),
+    ("/email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
+    ("/analytics", "Job application metrics and trends", ".echart[data-chart-drawn]"),
+    ("/jobs", "Every application the bot has made.", ".job-row"),
+    ("/risk", "Applications per day (last 7 days)"),
+    ("/pipeline", "Not moving forward", ".pipeline-card"),
     ("/qa/library", "Pre-answer the questions job applications keep asking."),
     ("/assistant", "Where these come from"),
     ("/assistant?tab=review", "The AI looks over what the bot typed into forms"),
@@ -29,17 +52,7 @@ PAGE_BODY = """
   var director = %s;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
   var here = location.pathname + location.search;
-  document.addEventListener("securitypolicyviolation", function (e) {
-    log("violation", {page: here, directive: e.effectiveDirective, blocked: e.blockedURI,
-                      source: e.sourceFile + ":" + e.lineNumber});
-  });
-  window.addEventListener("error", function (e) {
-    log("page-error", {page: here, message: String(e.message), source: e.filename + ":" + e.lineno});
-  });
-  window.addEventListener("unhandledrejection", function (e) {
-    var reason = e.reason && e.reason.stack ? e.reason.stack : String(e.reason);
-    log("page-error", {page: here, message: "unhandled rejection: " + reason});
-  });
+""" + PAGE_PROBLEMS + """
 
   // The greeting covers a freshly loaded shell for its first seconds: the
   // pictures are of the page.
@@ -54,7 +67,7 @@ PAGE_BODY = """
     var started = Date.now();
     (function check() {
       var text = document.body ? document.body.innerText : "";
-      if (text.indexOf(visit.text) >= 0) {
+      if (text.indexOf(visit.text) >= 0 && (!visit.selector || document.querySelector(visit.selector))) {
         requestAnimationFrame(function () {
           requestAnimationFrame(function () { log("drawn", {route: visit.route}); });
         });
@@ -68,7 +81,7 @@ PAGE_BODY = """
 
   function run(command) {
     if (command[0] === "visit") {
-      sessionStorage.setItem("t.visit", JSON.stringify({route: command[1], text: command[2]}));
+      sessionStorage.setItem("t.visit", JSON.stringify({route: command[1], text: command[2], selector: command[3]}));
       location.href = location.protocol + "//" + location.host + command[1];
     }
   }
@@ -86,9 +99,9 @@ class RoutesTest(DirectedTest):
         win = app.main_window()
         wait_for(app, lambda: s.is_mapped(win), what="the window to be mapped")
 
-        for route, text in ROUTES:
+        for route, text, *selector in ROUTES:
             with self.subTest(route=route):
-                self.director.send("visit", route, text)
+                self.director.send("visit", route, text, *selector)
 
                 def outcome():
                     for kind in ("drawn", "not-drawn"):

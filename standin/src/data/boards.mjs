@@ -13,6 +13,10 @@ const RISK_TIPS = {
 
 const DAY = 86_400;
 
+/** What a demo run applies to. */
+export const RUN_TITLES = ['Software Engineer', 'Backend Developer', 'Platform Engineer', 'Site Reliability Engineer'];
+export const RUN_COMPANIES = ['Northwind Labs', 'Blue Harbor', 'Lumen Works', 'Cobalt Systems', 'Fernhill Health'];
+
 function runConfig(jobTitles = '') {
   return {
     jobTitles,

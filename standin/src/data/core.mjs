@@ -10,17 +10,3 @@ export function createCoreState() {
     telemetry: [],
   };
 }
-
-export function completenessReport() {
-  return {
-    ready: true,
-    blocking: [],
-    blocking_labels: [],
-    warnings: [],
-    sections: {
-      profile: { label: 'Profile', status: 'complete', blocking: false },
-      resume: { label: 'Résumé', status: 'complete', blocking: false },
-    },
-    percent: 100,
-  };
-}

@@ -1,5 +1,6 @@
 // Job boards: run actions, caps, search settings, pace, jobs per run, proxy routing and sign-in.
-import { createBoardConfig } from '../data/boards.mjs';
+import { backendTime } from '../data/applications.mjs';
+import { createBoardConfig, RUN_COMPANIES, RUN_TITLES } from '../data/boards.mjs';
 import { HttpError } from '../router.mjs';
 
 const NAMES = {
@@ -41,6 +42,29 @@ export function register(router, state, { push, jobsStatusMessage }) {
   const effectiveCap = (slug) => cfg.limits[slug].override ?? cfg.limits[slug].default;
   const broadcast = () => push('/ws/jobs/status', jobsStatusMessage());
 
+  // Each application a run makes joins the jobs list, which the page is told about.
+  const recordApplication = (slug) => {
+    if (!Array.isArray(state.applications)) return;
+    const id = state.nextApplicationId ?? state.applications.length + 1;
+    state.nextApplicationId = id + 1;
+    const now = backendTime(new Date());
+    const job = {
+      id,
+      job_title: RUN_TITLES[id % RUN_TITLES.length],
+      company: RUN_COMPANIES[id % RUN_COMPANIES.length],
+      location: 'Remote',
+      platform: slug,
+      url: `https://jobs.example.com/${slug}/${id}`,
+      application_status: 'completed',
+      applied_date: now,
+      date_added: now,
+      error_message: null,
+      outcome: null,
+    };
+    state.applications.push(job);
+    push('/ws/jobs/status', { type: 'job_update', job });
+  };
+
   // A running board finds and applies to a job every progressMs, up to its cap.
   let ticker = null;
   const tick = () => {
@@ -52,6 +76,7 @@ export function register(router, state, { push, jobsStatusMessage }) {
       b.jobs_found += 1;
       b.jobs_applied += 1;
       limits.applied_today += 1;
+      recordApplication(slug);
       if (limits.applied_today >= effectiveCap(slug)) {
         b.status = 'completed';
         b.daily_limit_reached = true;

@@ -1,11 +1,8 @@
 // Calls the interface's frame makes on every start.
 import { HttpError } from '../router.mjs';
-import { completenessReport } from '../data/core.mjs';
 
 export function register(router, state, { jobsStatusMessage }) {
   router.get('/api/settings', () => ({ settings: state.settings }));
-
-  router.get('/api/user-profile/completeness', () => ({ success: true, report: completenessReport() }));
 
   router.get('/api/jobs/status', () => state.boards);
 
