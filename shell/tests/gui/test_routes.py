@@ -28,7 +28,7 @@ ROUTES = [
     ("/background?tab=education", "North Carolina State University"),
     ("/background?tab=certifications", "AWS Certified Solutions Architect"),
     ("/background?tab=projects", "Trailhead"),
-    ("/background?tab=preferences", "1 required question still unanswered"),
+    ("/background?tab=preferences", "All required questions answered"),
     ("/background?tab=answers", "Pre-answer the questions job applications keep asking."),
     ("/rules", "Skip staffing agencies"),
     ("/generators", "Draft, reuse, and make small tweaks per application."),
