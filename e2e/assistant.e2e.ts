@@ -259,11 +259,18 @@ test.describe('check answers', () => {
     expect(reads.length, 'no read once the check is done').toBe(readsBefore + 5);
   });
 
-  test('starting a check while one runs changes nothing', async ({ openApp, standin, page }) => {
-    await standin.setState({ answers: { review: { run: { running: true, plan: [1, 2], reviewed: 0, flagged: 0, error: null, finished_at: null }, step: 1 } } });
-    await standin.script({ path: '/api/answer-review/run', method: 'POST', body: { started: false, status: {} } });
+  test('starting a check that the backend already runs says so and changes nothing', async ({ openApp, standin, page }) => {
     await openApp({ path: '/assistant?tab=review', waitForShell: true });
+    const start = page.getByRole('button', { name: 'Check my answers' });
+    await expect(start).toBeEnabled();
+    // The backend started one by itself after a run; the page has not heard yet.
+    await standin.setState({ answers: { review: { run: { running: true, plan: [1, 2, 3, 4], reviewed: 0, flagged: 0, error: null, finished_at: null }, step: 1 } } });
+    await start.click();
+    await expect(toast(page, 'A check is already running.')).toBeVisible();
     await expect(page.getByRole('button', { name: 'Checking…' })).toBeDisabled();
+    await expect(page.getByRole('heading', { name: 'Have you ever been convicted of a felony?' })).toBeVisible();
+    const runs = (await standin.requests()).filter((r) => r.path === '/api/answer-review/run');
+    expect(runs).toHaveLength(1);
   });
 
   const flagged = (id: string, cacheId: number, question: string, verdict: string, suggestion = '') => ({
