@@ -7,7 +7,6 @@ import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { VirtualList } from '../components/VirtualList';
 import { confirmAction } from '../confirm/store';
 import { addToast } from '../toasts/store';
-import '../components/qaPages.css';
 import { useCacheChanges, useCacheList, useCacheStats } from './api';
 import { cacheExportJson, cacheExportName, type CacheEntry } from './cache';
 import { CacheCard } from './CacheCard';
@@ -100,7 +99,7 @@ export default function AutoAnsweredPage() {
   const totals = stats.data;
 
   return (
-    <section className="qa-page" aria-labelledby="auto-title">
+    <section className="page qa-page" aria-labelledby="auto-title">
       <PageHeader
         id="auto-title"
         title="Auto-answered"
@@ -122,9 +121,9 @@ export default function AutoAnsweredPage() {
         </button>
       </PageHeader>
 
-      <aside className="qa-notice qa-notice--info" aria-labelledby="auto-sources">
+      <aside className="notice notice-sky" aria-labelledby="auto-sources">
         <div>
-          <h2 id="auto-sources" className="qa-notice__title">
+          <h2 id="auto-sources" className="notice-title">
             Where these come from
           </h2>
           <p>
@@ -152,7 +151,7 @@ export default function AutoAnsweredPage() {
       {(entries.length > 0 || search !== '') && (
         <div className="qa-filters">
           <input
-            className="qa-input qa-search"
+            className="input qa-search"
             type="search"
             aria-label="Search cached answers"
             placeholder="Search question or answer…"

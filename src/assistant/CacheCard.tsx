@@ -38,7 +38,7 @@ export const CacheCard = memo(function CacheCard(props: CacheCardProps) {
           {!expanded && <span className={`qa-card__answer cache-card__blurb${blank ? ' qa-muted' : ''}`}>{blank ? BLANK_ANSWER : blurb(entry.answer)}</span>}
         </button>
         <div className="cache-card__side">
-          <span className={`qa-chip qa-chip--${badge.tone}`} title={badge.tip}>
+          <span className={`badge badge-${badge.tone}`} title={badge.tip}>
             {badge.label}
           </span>
           <span className="qa-muted">Used {entry.timesUsed}×</span>

@@ -7,7 +7,6 @@ import { useAnswerCheck, type FlaggedAnswer } from '../domain/answerCheck';
 import { useHour12 } from '../stores/clock';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
-import '../components/qaPages.css';
 import { useCheckChanges } from './api';
 import { RESOLUTION_TOASTS, showFigures, statusLine, type Resolution } from './check';
 import { FlaggedCard } from './FlaggedCard';
@@ -72,7 +71,7 @@ export default function CheckAnswersPage() {
   };
 
   return (
-    <section className="qa-page" aria-labelledby="check-title">
+    <section className="page qa-page" aria-labelledby="check-title">
       <PageHeader
         id="check-title"
         title="Check my answers"

@@ -21,7 +21,7 @@ export function FlaggedCard({ item, busy, editText, ...on }: FlaggedCardProps) {
   return (
     <article className={`qa-card flagged-card flagged-card--${item.verdict}`} aria-labelledby={`${id}-q`}>
       <div className="qa-meta">
-        <span className={`qa-chip qa-chip--${item.verdict === 'wrong' ? 'clay' : 'amber'}`}>{VERDICT_BADGES[item.verdict]}</span>
+        <span className={`badge badge-${item.verdict === 'wrong' ? 'clay' : 'amber'}`}>{VERDICT_BADGES[item.verdict]}</span>
         {item.timesUsed >= 1 && <span className="qa-muted">Used {item.timesUsed}×</span>}
       </div>
       <h3 id={`${id}-q`} className="qa-card__question">

@@ -7,7 +7,6 @@ import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
-import '../components/qaPages.css';
 import { useHelperChanges, useHelperPairs } from './api';
 import { utcDateStamp } from './format';
 import {
@@ -118,7 +117,7 @@ export default function LiveHelperPage() {
   };
 
   return (
-    <section className="qa-page" aria-labelledby="helper-title">
+    <section className="page qa-page" aria-labelledby="helper-title">
       <PageHeader
         id="helper-title"
         title="Live helper"
@@ -130,10 +129,10 @@ export default function LiveHelperPage() {
         </button>
       </PageHeader>
 
-      <p className="qa-notice qa-notice--info">
+      <div className="notice notice-sky">
         These answers are separate from the AI cache. Write them once, and the bot will reuse them word-for-word when the same
         question appears.
-      </p>
+      </div>
 
       {loading ? (
         <PlaceholderCards count={3} label="Loading your answers" />

@@ -32,27 +32,27 @@ export function PairCard({ pair, open, onOpen, onChange, onSave, onCancel, onDel
           onSave();
         }}
       >
-        <label className="qa-field">
-          <span className="qa-field__label">Interview question</span>
-          <textarea ref={questionRef} className="qa-input" rows={2} value={pair.question} onChange={(e) => onChange({ question: e.target.value })} />
+        <label className="field">
+          <span className="field-label">Interview question</span>
+          <textarea ref={questionRef} className="textarea" rows={2} value={pair.question} onChange={(e) => onChange({ question: e.target.value })} />
         </label>
-        <label className="qa-field">
-          <span className="qa-field__label">Your answer</span>
-          <textarea className="qa-input" rows={5} value={pair.answer} onChange={(e) => onChange({ answer: e.target.value })} />
+        <label className="field">
+          <span className="field-label">Your answer</span>
+          <textarea className="textarea" rows={5} value={pair.answer} onChange={(e) => onChange({ answer: e.target.value })} />
         </label>
         <div className="qa-form__row">
-          <label className="qa-field qa-field--grow">
-            <span className="qa-field__label">Category</span>
+          <label className="field qa-grow">
+            <span className="field-label">Category</span>
             <input
-              className="qa-input"
+              className="input"
               placeholder="Category (e.g., Technical, General)"
               value={pair.category}
               onChange={(e) => onChange({ category: e.target.value })}
             />
           </label>
-          <label className="qa-field">
-            <span className="qa-field__label">Difficulty</span>
-            <select className="qa-input" value={pair.difficulty} onChange={(e) => onChange({ difficulty: e.target.value as Difficulty })}>
+          <label className="field">
+            <span className="field-label">Difficulty</span>
+            <select className="select" value={pair.difficulty} onChange={(e) => onChange({ difficulty: e.target.value as Difficulty })}>
               {DIFFICULTIES.map((d) => (
                 <option key={d} value={d}>
                   {d}
@@ -81,9 +81,9 @@ export function PairCard({ pair, open, onOpen, onChange, onSave, onCancel, onDel
         </h3>
         <p className="qa-card__answer">{pair.answer}</p>
         <div className="qa-meta">
-          {pair.category !== '' && <span className="qa-chip">{pair.category}</span>}
-          <span className={`qa-chip qa-chip--${DIFFICULTY_TONES[pair.difficulty]}`}>{pair.difficulty}</span>
-          {!pair.saved && <span className="qa-chip qa-chip--amber">not saved</span>}
+          {pair.category !== '' && <span className="badge badge-muted">{pair.category}</span>}
+          <span className={`badge badge-${DIFFICULTY_TONES[pair.difficulty]}`}>{pair.difficulty}</span>
+          {!pair.saved && <span className="badge badge-amber">not saved</span>}
         </div>
       </div>
       <div className="qa-card__actions">

@@ -86,7 +86,7 @@ export const BLANK_ANSWER = 'Blank — nothing was filled in for this one.';
 export interface Badge {
   label: string;
   tip: string;
-  tone: 'sky' | 'sage' | 'amber' | 'clay' | 'plain';
+  tone: 'sky' | 'sage' | 'amber' | 'clay' | 'muted';
 }
 
 const BADGES: Readonly<Record<string, Badge>> = {
@@ -96,7 +96,7 @@ const BADGES: Readonly<Record<string, Badge>> = {
   manual: { label: 'You edited it', tip: 'You replaced this answer by hand.', tone: 'clay' },
 };
 
-const REUSED: Badge = { label: 'Reused', tip: 'Replayed from an earlier run.', tone: 'plain' };
+const REUSED: Badge = { label: 'Reused', tip: 'Replayed from an earlier run.', tone: 'muted' };
 
 export function sourceBadge(source: string): Badge {
   return Object.hasOwn(BADGES, source) ? BADGES[source] : REUSED;

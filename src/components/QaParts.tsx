@@ -1,12 +1,14 @@
 // Pieces shared by the pages of saved, cached and hand-written answers.
 import type { ReactNode } from 'react';
+import '../styles/page.css';
+import './qaPages.css';
 
 /** Grey cards standing in for a list that is loading. */
 export function PlaceholderCards({ count, label }: { count: number; label: string }) {
   return (
     <div className="qa-placeholders" role="status" aria-label={label}>
       {Array.from({ length: count }, (_, i) => (
-        <div key={i} className="placeholder-block" />
+        <div key={i} className="skeleton-card" />
       ))}
     </div>
   );
@@ -69,7 +71,7 @@ export function AnswerEditor({ text, rows, label, placeholder, saving, onText, o
       }}
     >
       <textarea
-        className="qa-input"
+        className="textarea"
         rows={rows}
         aria-label={label}
         placeholder={placeholder}
@@ -101,17 +103,17 @@ export interface PageHeaderProps {
 
 export function PageHeader({ id, title, badge, subtitle, children }: PageHeaderProps) {
   return (
-    <header className="qa-header">
+    <header className="page-header">
       <div>
         <div className="qa-title-row">
-          <h1 id={id} className="qa-title">
+          <h1 id={id} className="page-title">
             {title}
           </h1>
           {badge}
         </div>
-        <p className="qa-subtitle">{subtitle}</p>
+        <p className="page-subtitle">{subtitle}</p>
       </div>
-      <div className="qa-header__actions">{children}</div>
+      <div className="page-actions">{children}</div>
     </header>
   );
 }

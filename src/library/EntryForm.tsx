@@ -38,19 +38,19 @@ export function EntryForm({ mode, draft, onChange, categories, busy, onSave, onC
           Add an answer
         </h2>
       )}
-      <label className="qa-field">
-        <span className="qa-field__label">Question</span>
+      <label className="field">
+        <span className="field-label">Question</span>
         <input
-          className="qa-input"
+          className="input"
           value={draft.question}
           placeholder={adding ? 'e.g. "Why do you want to work here?"' : undefined}
           onChange={(e) => set('question', e.target.value)}
         />
       </label>
-      <label className="qa-field">
-        <span className="qa-field__label">Answer</span>
+      <label className="field">
+        <span className="field-label">Answer</span>
         <textarea
-          className="qa-input"
+          className="textarea"
           rows={adding ? 4 : 3}
           value={draft.answer}
           placeholder={adding ? 'Your answer — the bot will use this verbatim when it sees this question.' : undefined}
@@ -58,9 +58,9 @@ export function EntryForm({ mode, draft, onChange, categories, busy, onSave, onC
         />
       </label>
       <div className="qa-form__row">
-        <label className="qa-field">
-          <span className="qa-field__label">Category</span>
-          <select className="qa-input" value={draft.category} onChange={(e) => set('category', e.target.value)}>
+        <label className="field">
+          <span className="field-label">Category</span>
+          <select className="select" value={draft.category} onChange={(e) => set('category', e.target.value)}>
             {offered.map((c) => (
               <option key={c} value={c}>
                 {categoryLabel(c)}
@@ -68,15 +68,15 @@ export function EntryForm({ mode, draft, onChange, categories, busy, onSave, onC
             ))}
           </select>
         </label>
-        <div className="qa-field qa-field--grow">
-          <label className="qa-field__label" htmlFor={`${id}-tags`}>
+        <div className="field qa-grow">
+          <label className="field-label" htmlFor={`${id}-tags`}>
             Tags
           </label>
           <TagList id={`${id}-tags`} value={draft.tags} onChange={(tags) => set('tags', tags)} />
         </div>
       </div>
       {!adding && (
-        <label className="qa-check">
+        <label className="check">
           <input type="checkbox" checked={draft.active} onChange={(e) => set('active', e.target.checked)} />
           Active
         </label>

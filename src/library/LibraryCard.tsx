@@ -35,9 +35,9 @@ export const LibraryCard = memo(function LibraryCard({ entry, selected, busy, on
         <h3 className="qa-card__question">{entry.question}</h3>
         <p className="qa-card__answer">{entry.answer}</p>
         <div className="qa-meta">
-          {entry.category !== '' && <span className="qa-chip">{categoryLabel(entry.category)}</span>}
+          {entry.category !== '' && <span className="badge badge-muted">{categoryLabel(entry.category)}</span>}
           {covered && (
-            <span className="qa-chip qa-chip--sky" title={covered.tip}>
+            <span className="badge badge-sky" title={covered.tip}>
               {covered.label}
             </span>
           )}
@@ -47,7 +47,7 @@ export const LibraryCard = memo(function LibraryCard({ entry, selected, busy, on
             </span>
           ))}
           <span className="qa-muted">{usedText(entry.usageCount)}</span>
-          {!entry.active && <span className="qa-chip qa-chip--amber">inactive</span>}
+          {!entry.active && <span className="badge badge-amber">inactive</span>}
         </div>
       </div>
       <div className="qa-card__actions">

@@ -11,7 +11,6 @@ import { VirtualList } from '../components/VirtualList';
 import { confirmAction } from '../confirm/store';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
-import '../components/qaPages.css';
 import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
 import {
   ALL_CATEGORIES,
@@ -220,7 +219,7 @@ export default function LibraryPage() {
   const loading = library.isPending;
 
   return (
-    <section className="qa-page library-page" aria-labelledby="library-title">
+    <section className="page qa-page library-page" aria-labelledby="library-title">
       <PageHeader
         id="library-title"
         title="Your answers"
@@ -253,9 +252,9 @@ export default function LibraryPage() {
       )}
 
       {coveredCount > 0 && (
-        <div className="qa-notice" role="note">
+        <div className="notice notice-amber" role="note">
           <span>{coveredLine(coveredCount, filter.showCovered)}</span>
-          <span className="qa-notice__actions">
+          <span className="qa-notice-actions">
             <button type="button" className="button button-ghost" onClick={() => patchFilter({ showCovered: !filter.showCovered })}>
               {filter.showCovered ? 'Hide them' : 'Show them'}
             </button>
@@ -269,7 +268,7 @@ export default function LibraryPage() {
       {entries.length > 0 && (
         <div className="qa-filters">
           <input
-            className="qa-input qa-search"
+            className="input qa-search"
             type="search"
             aria-label="Search answers"
             placeholder="Search question, answer, tags…"
@@ -277,7 +276,7 @@ export default function LibraryPage() {
             onChange={(e) => patchFilter({ search: e.target.value })}
           />
           <select
-            className="qa-input"
+            className="select"
             aria-label="Category"
             value={filter.category}
             onChange={(e) => patchFilter({ category: e.target.value })}
@@ -289,7 +288,7 @@ export default function LibraryPage() {
               </option>
             ))}
           </select>
-          <label className="qa-check">
+          <label className="check">
             <input type="checkbox" checked={filter.showInactive} onChange={(e) => patchFilter({ showInactive: e.target.checked })} />
             Show inactive
           </label>
@@ -298,7 +297,7 @@ export default function LibraryPage() {
 
       {tags.length > 0 && (
         <div className="qa-tags" role="group" aria-label="Tags">
-          <span className="qa-field__label">Tags</span>
+          <span className="field-label">Tags</span>
           {tags.map((t) => (
             <button
               key={t}
@@ -311,7 +310,7 @@ export default function LibraryPage() {
             </button>
           ))}
           {filter.tags.length > 0 && (
-            <button type="button" className="qa-link" onClick={() => patchFilter({ tags: [] })}>
+            <button type="button" className="link-button" onClick={() => patchFilter({ tags: [] })}>
               clear
             </button>
           )}
@@ -335,7 +334,7 @@ export default function LibraryPage() {
               {shown.length} of {entries.length} answers
             </span>
             {selection.length === 0 ? (
-              <button type="button" className="qa-link" onClick={() => setSelected(new Set(shown.map((e) => e.id)))}>
+              <button type="button" className="link-button" onClick={() => setSelected(new Set(shown.map((e) => e.id)))}>
                 Select all visible
               </button>
             ) : (
