@@ -9,7 +9,17 @@ import { ARTIFACTS } from './paths.ts';
 import { startStandin, type Standin } from './standin.ts';
 
 export { expect };
-export { ACCEPTED_AGREEMENT, emitShellEvent, listening, shellCalls, type BridgeOptions, type ShellCall } from './bridge.ts';
+export {
+  ACCEPTED_AGREEMENT,
+  channelOf,
+  emitShellEvent,
+  listening,
+  releaseCommand,
+  sendToChannel,
+  shellCalls,
+  type BridgeOptions,
+  type ShellCall,
+} from './bridge.ts';
 export type { Script, Standin } from './standin.ts';
 
 export type Theme = 'light' | 'dark';

@@ -51,6 +51,8 @@ ROUTES = [
 PAGE_BODY = """
   var director = %s;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
+  // A returning user: the guided tour would take the window elsewhere.
+  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
   var here = location.pathname + location.search;
 """ + PAGE_PROBLEMS + """
 
