@@ -8,7 +8,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for  # noqa: E402
+from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, json_lines, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 ROUTE = "/assistant?tab=helper"
@@ -29,9 +29,11 @@ PAIRS = [
 PAGE_BODY = """
   var director = %s;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
+  // A returning user: the guided tour would take the window elsewhere.
+  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
   var here = location.pathname + location.search;
   log("loaded", {page: here});
-  window.addEventListener("error", function (e) { log("page-error", {message: String(e.message)}); });
+""" + PAGE_PROBLEMS + """
   new MutationObserver(function () {
     var overlay = document.querySelector(".welcome-overlay");
     if (overlay) overlay.style.display = "none";
@@ -97,14 +99,7 @@ class AnswersFilesTest(DirectedTest):
         self.click(app, "button", "Export")
         self.click(app, "[role=menuitem]", "Export as CSV")
 
-        def saved():
-            try:
-                with open(log) as f:
-                    return [json.loads(line)["path"] for line in f]
-            except FileNotFoundError:
-                return []
-
-        [path] = wait_for(app, saved, what="the CSV file to be saved")
+        [path] = wait_for(app, lambda: [r["path"] for r in json_lines(log)], what="the CSV file to be saved")
         self.assertRegex(os.path.basename(path), r"^live-helper-\d{4}-\d{2}-\d{2}\.csv$")
         with open(path, "rb") as f:
             content = f.read().decode("utf-8")
@@ -119,7 +114,7 @@ class AnswersFilesTest(DirectedTest):
         self.assertEqual(s.clipboard_text(), expected)
 
         s.screenshot("answers-copied.png", win)
-        self.assertEqual(app.page_records("page-error"), [])
+        self.assertEqual(app.page_records("violation") + app.page_records("page-error"), [])
         s.send_close(win)
         self.assertEqual(app.wait_exit(), 0, app.stderr())
 
