@@ -377,6 +377,15 @@ test.describe('the assistant frame', () => {
     await expect(page).toHaveURL(`${baseURL}/qa/library`);
   });
 
+  test('/qa/ai-cache and /qa/manual show their page alone', async ({ openApp, page }) => {
+    await openApp({ path: '/qa/ai-cache', waitForShell: true });
+    await expect(page.getByRole('heading', { level: 1, name: 'Auto-answered' })).toBeVisible();
+    await expect(page.getByRole('tablist')).toHaveCount(0);
+    await page.goto('/qa/manual');
+    await expect(page.getByRole('heading', { level: 1, name: 'Live helper' })).toBeVisible();
+    await expect(page.getByRole('tablist')).toHaveCount(0);
+  });
+
   for (const [tab, path, ready] of [
     ['auto', '/assistant', 'Where these come from'],
     ['review', '/assistant?tab=review', 'Looks wrong'],
