@@ -377,6 +377,21 @@ test.describe('the assistant frame', () => {
     await expect(page).toHaveURL(`${baseURL}/qa/library`);
   });
 
+  for (const [path, call, what, then] of [
+    ['/qa/library', '/api/qa-library', 'your answers', 'Why do you want to work here?'],
+    ['/assistant', '/api/ai-cache', 'the cached answers', 'What is your full legal name?'],
+    ['/assistant?tab=review', '/api/answer-review', 'the answer check', 'Have you ever been convicted of a felony?'],
+    ['/assistant?tab=helper', '/api/manual-qa/sessions', 'your questions and answers', 'Tell me about yourself.'],
+  ] as const) {
+    test(`${path} says when its list cannot be read and reads it again on request`, async ({ openApp, standin, page }) => {
+      await standin.script({ path: call, method: 'GET', status: 409, detail: 'The store is busy.' });
+      await openApp({ path, waitForShell: true });
+      await expect(page.getByRole('alert').filter({ hasText: `Couldn't load ${what}: The store is busy.` })).toBeVisible();
+      await page.getByRole('button', { name: 'Try again' }).click();
+      await expect(page.getByText(then, { exact: true }).first()).toBeVisible();
+    });
+  }
+
   test('/qa/ai-cache and /qa/manual show their page alone', async ({ openApp, page }) => {
     await openApp({ path: '/qa/ai-cache', waitForShell: true });
     await expect(page.getByRole('heading', { level: 1, name: 'Auto-answered' })).toBeVisible();

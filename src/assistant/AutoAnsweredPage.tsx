@@ -3,7 +3,7 @@ import { useCallback, useRef, useState } from 'react';
 import { failureText, failureTextOrUnknown } from '../components/errorText';
 import { copyText, saveTextFile } from '../components/fileSave';
 import { EmptyState } from '../components/EmptyState';
-import { PageHeader, PlaceholderCards } from '../components/QaParts';
+import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
 import { VirtualList } from '../components/VirtualList';
 import { confirmAction } from '../confirm/store';
 import { addToast } from '../toasts/store';
@@ -163,6 +163,8 @@ export default function AutoAnsweredPage() {
 
       {loading ? (
         <PlaceholderCards count={3} label="Loading cached answers" />
+      ) : list.isError && !list.data ? (
+        <LoadFailed what="the cached answers" error={list.error} onRetry={() => void list.refetch()} />
       ) : entries.length === 0 ? (
         settledSearch !== '' ? (
           <EmptyState title="Nothing matches." text="Try a different search." />

@@ -1,7 +1,7 @@
 // "Check answers": the AI looks over what the bot typed into forms; the user resolves each flag.
 import { useState } from 'react';
 import { EmptyState } from '../components/EmptyState';
-import { PageHeader, PlaceholderCards } from '../components/QaParts';
+import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
 import { useAnswerCheck, type FlaggedAnswer } from '../domain/answerCheck';
 import { useHour12 } from '../stores/clock';
@@ -107,8 +107,10 @@ export default function CheckAnswersPage() {
 
       {check.isPending ? (
         <PlaceholderCards count={3} label="Loading the answer check" />
-      ) : !data || data.items.length === 0 ? (
-        data && data.counts.reviewed > 0 ? (
+      ) : !data ? (
+        <LoadFailed what="the answer check" error={check.error} onRetry={() => void check.refetch()} />
+      ) : data.items.length === 0 ? (
+        data.counts.reviewed > 0 ? (
           <EmptyState title="Nothing to fix." text="Every answer checked so far fits your records." />
         ) : (
           <EmptyState title="Not checked yet." text={'Press "Check my answers", or wait for your next run to finish.'} />

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { copyText, saveTextFile } from '../components/fileSave';
 import { EmptyState } from '../components/EmptyState';
-import { PageHeader, PlaceholderCards } from '../components/QaParts';
+import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
@@ -136,6 +136,8 @@ export default function LiveHelperPage() {
 
       {loading ? (
         <PlaceholderCards count={3} label="Loading your answers" />
+      ) : query.isError && !query.data && pairs.length === 0 ? (
+        <LoadFailed what="your questions and answers" error={query.error} onRetry={() => void query.refetch()} />
       ) : pairs.length === 0 ? (
         <EmptyState title="An empty library." text="Every application starts this way. Add your first question and answer.">
           <button type="button" className="button button-primary" onClick={add}>

@@ -6,7 +6,7 @@ import { ApiError } from '../api/client';
 import { countOf } from '../components/countText';
 import { failureTextOrUnknown } from '../components/errorText';
 import { EmptyState } from '../components/EmptyState';
-import { PageHeader, PlaceholderCards } from '../components/QaParts';
+import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
 import { VirtualList } from '../components/VirtualList';
 import { confirmAction } from '../confirm/store';
 import { toastFailure } from '../toasts/failure';
@@ -319,6 +319,8 @@ export default function LibraryPage() {
 
       {loading ? (
         <PlaceholderCards count={4} label="Loading answers" />
+      ) : library.isError && !library.data ? (
+        <LoadFailed what="your answers" error={library.error} onRetry={() => void library.refetch()} />
       ) : entries.length === 0 ? (
         <EmptyState title="An empty library." text="Curate a starting set for your profession, or add answers yourself.">
           <button type="button" className="button button-primary" disabled={seed.isPending} onClick={seedStarters}>
