@@ -1,6 +1,6 @@
 // "Your background": nine tabs, each created on its first visit and then kept
 // alive (hidden) so that unsaved edits survive switching.
-import { Suspense, useState, type KeyboardEvent } from 'react';
+import { Suspense, useState, type ComponentType, type KeyboardEvent } from 'react';
 import { Link, useSearchParams } from 'react-router-dom';
 import { PagePlaceholder } from '../components/PagePlaceholder';
 import { BACKGROUND_TABS, parseBackgroundTab, type BackgroundTab } from '../domain/profile';
@@ -8,7 +8,12 @@ import { setupInProgress } from './frame';
 import { TAB_PAGES } from './tabPages';
 import './background.css';
 
-export default function BackgroundPage() {
+export interface BackgroundPageProps {
+  /** The Answers tab's page: the saved answers library, which the routes hand in. */
+  answers: ComponentType;
+}
+
+export default function BackgroundPage({ answers }: BackgroundPageProps) {
   const [params, setParams] = useSearchParams();
   const active = parseBackgroundTab(params.get('tab'));
   const [visited, setVisited] = useState<ReadonlySet<BackgroundTab>>(() => new Set([active]));
@@ -55,7 +60,7 @@ export default function BackgroundPage() {
         ))}
       </div>
       {BACKGROUND_TABS.filter((t) => visited.has(t.id)).map((t) => {
-        const Page = TAB_PAGES[t.id];
+        const Page = t.id === 'answers' ? answers : TAB_PAGES[t.id];
         return (
           <div
             key={t.id}
