@@ -1,7 +1,7 @@
 // "Auto-answered": every answer the bot typed into a form, and where it came from.
 import { useCallback, useRef, useState } from 'react';
 import { failureText, failureTextOrUnknown } from '../components/errorText';
-import { copyText, saveTextFile } from '../components/fileSave';
+import { copyAndSay, saveTextFile } from '../components/fileSave';
 import { EmptyState } from '../components/EmptyState';
 import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
 import { VirtualList } from '../components/VirtualList';
@@ -49,8 +49,7 @@ export default function AutoAnsweredPage() {
   }, []);
 
   const onCopy = useCallback(async (entry: CacheEntry) => {
-    if (await copyText(entry.answer)) addToast('success', 'Answer copied');
-    else addToast('error', 'Could not copy to clipboard.');
+    await copyAndSay(entry.answer, 'Answer copied');
   }, []);
 
   const onEdit = useCallback((entry: CacheEntry) => setEditing({ id: entry.id, text: entry.answer }), []);

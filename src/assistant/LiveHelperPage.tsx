@@ -1,7 +1,7 @@
 // "Live helper": question-and-answer pairs written by hand for applications the bot
 // cannot reach, with exports and copying to the clipboard.
 import { useState } from 'react';
-import { copyText, saveTextFile } from '../components/fileSave';
+import { copyAndSay, saveTextFile } from '../components/fileSave';
 import { EmptyState } from '../components/EmptyState';
 import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
@@ -112,8 +112,7 @@ export default function LiveHelperPage() {
   };
 
   const copyAll = async () => {
-    if (await copyText(toClipboardText(pairs))) addToast('success', copiedText(pairs.length));
-    else addToast('error', 'Could not copy to clipboard.');
+    await copyAndSay(toClipboardText(pairs), copiedText(pairs.length));
   };
 
   return (

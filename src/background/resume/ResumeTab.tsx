@@ -5,6 +5,7 @@ import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureText } from '../../components/errorText';
 import { useFilePicker } from '../../components/useFilePicker';
+import { saveBlob } from '../../components/fileSave';
 import { confirmAction } from '../../confirm/store';
 import {
   currentResume,
@@ -37,17 +38,6 @@ function acceptResume(file: File): boolean {
     return false;
   }
   return true;
-}
-
-function saveBlob(blob: Blob, name: string) {
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
 export default function ResumeTab() {
