@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { failureText } from '../components/errorText';
 import { Field } from '../components/PageParts';
-import { saveBlob } from '../components/saveFile';
+import { saveBlob } from '../components/fileSave';
 import { useFilePicker } from '../components/useFilePicker';
 import { confirmService } from '../confirm/store';
 import { formatDateTime, useHour12 } from '../stores/clock';

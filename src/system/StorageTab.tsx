@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { copyText } from '../components/clipboard';
+import { copyText } from '../components/fileSave';
 import { failureTextOrUnknown } from '../components/errorText';
 import { addToast } from '../toasts/store';
 import { openFolder, shellDataFolder, useDatabaseInfo, useExportDiagnostics } from './api';

@@ -1,7 +1,7 @@
 // System: the Storage and Logs tabs; the address always names the tab as /database[?tab=logs].
 import { useEffect, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
-import { panelId, tabId, TabList } from '../components/TabList';
+import { panelIdOf, tabId, TabBar } from '../components/TabBar';
 import { LogsTab } from './LogsTab';
 import { StorageTab } from './StorageTab';
 import { initialTab, tabAddress, TABS, type SystemTab } from './tabs';
@@ -20,8 +20,8 @@ export default function SystemPage() {
 
   return (
     <div className="page system-page">
-      <TabList label="System" idPrefix="system" tabs={TABS} active={tab} onChoose={setTab} className="system-tabs" tabClassName="system-tab" />
-      <div id={panelId('system', tab)} role="tabpanel" aria-labelledby={tabId('system', tab)}>
+      <TabBar label="System" idPrefix="system" tabs={TABS} active={tab} onChoose={setTab} className="system-tabs" tabClassName="system-tab" />
+      <div id={panelIdOf('system', tab)} role="tabpanel" aria-labelledby={tabId('system', tab)}>
         {tab === 'storage' ? <StorageTab /> : <LogsTab />}
       </div>
     </div>

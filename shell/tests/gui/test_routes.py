@@ -29,7 +29,7 @@ ROUTES = [
     ("/background?tab=certifications", "AWS Certified Solutions Architect"),
     ("/background?tab=projects", "Trailhead"),
     ("/background?tab=preferences", "All required questions answered"),
-    ("/background?tab=answers", "Saved answers are on their way."),
+    ("/background?tab=answers", "Pre-answer the questions job applications keep asking."),
     ("/rules", "Skip staffing agencies"),
     ("/generators", "Draft, reuse, and make small tweaks per application."),
     ("/generators?tab=email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
@@ -43,6 +43,10 @@ ROUTES = [
     ("/jobs", "Every application the bot has made.", ".job-row"),
     ("/risk", "Applications per day (last 7 days)"),
     ("/pipeline", "Not moving forward", ".pipeline-card"),
+    ("/qa/library", "Pre-answer the questions job applications keep asking."),
+    ("/assistant", "Where these come from"),
+    ("/assistant?tab=review", "The AI looks over what the bot typed into forms"),
+    ("/assistant?tab=helper", "Applying somewhere the bot can't reach?"),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the

@@ -5,7 +5,7 @@ import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureText } from '../../components/errorText';
 import { useFilePicker } from '../../components/useFilePicker';
-import { saveBlob } from '../../components/saveFile';
+import { saveBlob } from '../../components/fileSave';
 import { confirmAction } from '../../confirm/store';
 import {
   currentResume,

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { copyText } from '../../components/clipboard';
+import { copyText } from '../../components/fileSave';
 import { failureTextOrUnknown } from '../../components/errorText';
 import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
