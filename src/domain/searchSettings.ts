@@ -3,10 +3,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { settingsKeys, settingsOf } from './settings';
-
-type Raw = Record<string, unknown>;
-
-const asObject = (v: unknown): Raw | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : null);
+import { asObject } from './json';
 
 const settingsQuery = (key: readonly string[], path: string) => ({
   queryKey: key,

@@ -3,6 +3,7 @@
 // "settings", so invalidating ['settings'] refreshes them all.
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
+import { asObject } from './json';
 
 export const settingsKeys = {
   /** Every settings read, the inbox reads included. */
@@ -15,8 +16,6 @@ export const settingsKeys = {
 };
 
 type Raw = Record<string, unknown>;
-
-const asObject = (v: unknown): Raw | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : null);
 
 /** An answer's `settings` member when present, else the answer itself. */
 export const settingsOf = (answer: unknown): Raw => {

@@ -1,9 +1,6 @@
 // The settings read as the settings page uses it: every field with its default.
 import { settingsOf } from '../domain/settings';
-
-type Raw = Record<string, unknown>;
-
-const asObject = (v: unknown): Raw | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : null);
+import { asObject } from '../domain/json';
 
 export const AI_PROVIDERS = ['openai', 'deepseek', 'anthropic', 'gemini', 'groq', 'together', 'fireworks'] as const;
 export type AiProvider = (typeof AI_PROVIDERS)[number];
@@ -31,11 +28,6 @@ export interface SettingsFields {
   timeFormat: string;
   showTicker: boolean;
   browserVisible: boolean;
-  rateLimit: number;
-  enableNotifications: boolean;
-  notificationFrequency: string;
-  enableDesktopNotifications: boolean;
-  enableSoundNotifications: boolean;
   maxConcurrentBrowsers: number;
   aggressiveMemorySaving: boolean;
   systemSpecs: SystemSpecs;
@@ -52,11 +44,10 @@ const num = (v: unknown, fallback: number): number => (typeof v === 'number' && 
 const bool = (v: unknown, fallback: boolean): boolean => (typeof v === 'boolean' ? v : fallback);
 const str = (v: unknown, fallback: string): string => (typeof v === 'string' ? v : fallback);
 
-/** The read's fields, with the defaults for what is absent. */
+/** The read's fields this page shows, with the defaults for what is absent. */
 export function readSettingsFields(answer: unknown): SettingsFields {
   const s = settingsOf(answer);
   const display = asObject(s.display) ?? {};
-  const schedule = asObject(s.schedule) ?? {};
   const performance = asObject(s.performance) ?? {};
   const specs = asObject(performance.system_specs) ?? {};
   const ai = asObject(s.ai);
@@ -66,11 +57,6 @@ export function readSettingsFields(answer: unknown): SettingsFields {
     timeFormat: str(display.time_format, '12h'),
     showTicker: bool(display.show_ticker, false),
     browserVisible: bool(display.browser_visible, true),
-    rateLimit: num(schedule.max_daily_applications, 5),
-    enableNotifications: bool(performance.enable_notifications, true),
-    notificationFrequency: str(performance.notification_frequency, 'daily'),
-    enableDesktopNotifications: bool(performance.enable_desktop_notifications, false),
-    enableSoundNotifications: bool(performance.enable_sound_notifications, false),
     maxConcurrentBrowsers: num(performance.max_concurrent_browsers, 3),
     aggressiveMemorySaving: bool(performance.aggressive_memory_saving, false),
     systemSpecs: {

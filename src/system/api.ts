@@ -15,6 +15,7 @@ import {
   type CleanupId,
   type RestoreReport,
 } from './storage';
+import { asObject } from '../domain/json';
 
 /** Packaging, restoring and trimming take their time: none of them may stop at the client's usual 15 s. */
 export const LONG_TIMEOUT_MS = 180_000;
@@ -28,7 +29,8 @@ export const systemKeys = {
 const handled = { handlesError: true } as const;
 
 type Raw = Record<string, unknown>;
-const asObject = (v: unknown): Raw => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : {});
+/** The value as a record; anything else as an empty one. */
+const obj = (v: unknown): Raw => asObject(v) ?? {};
 const count = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
 export function useDatabaseInfo() {
@@ -53,7 +55,7 @@ export function useCleanup() {
   return useMutation({
     mutationFn: async ({ id, days }: { id: CleanupId; days: number }) => {
       const path = CLEANUPS.find((c) => c.id === id)!.path;
-      return count(asObject(await apiClient.post(`${path}?days=${days}`, {})).deleted);
+      return count(obj(await apiClient.post(`${path}?days=${days}`, {})).deleted);
     },
     meta: handled,
     onSettled: () => refreshInfo(client),
@@ -65,7 +67,7 @@ export function useCleanupAll() {
   return useMutation({
     mutationFn: async (days: Record<CleanupId, number>) => {
       const query = `jobs_days=${days.jobs}&cache_days=${days.cache}&email_days=${days.email}`;
-      return count(asObject(await apiClient.post(`/api/settings/database/cleanup/all?${query}`, {})).total_deleted);
+      return count(obj(await apiClient.post(`/api/settings/database/cleanup/all?${query}`, {})).total_deleted);
     },
     meta: handled,
     onSettled: () => refreshInfo(client),
@@ -77,7 +79,7 @@ export function useTrimProfile() {
   return useMutation({
     mutationFn: async (slug: string) =>
       count(
-        asObject(
+        obj(
           await apiClient.post(`/api/settings/profile-maintenance/trim/${encodeURIComponent(slug)}`, undefined, {
             timeoutMs: LONG_TIMEOUT_MS,
           }),
@@ -121,7 +123,7 @@ export function usePlainRestore() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: async (file: File) =>
-      asObject(await apiClient.post('/api/settings/backup/import', uploadForm(file), restoreOptions)).restored as
+      obj(await apiClient.post('/api/settings/backup/import', uploadForm(file), restoreOptions)).restored as
         | RestoreReport
         | undefined,
     meta: handled,
@@ -155,7 +157,7 @@ export async function fetchEncryptedBackup(passphrase: string, now: () => Date =
   if (!res.ok) {
     let detail: unknown;
     try {
-      detail = asObject(await res.json()).detail;
+      detail = obj(await res.json()).detail;
     } catch {
       detail = undefined;
     }

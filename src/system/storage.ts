@@ -1,5 +1,6 @@
 // The Storage tab's logic: database figures, data groups, clean-up ages, browser
 // profiles, the restore report, and the names of the files it saves.
+import { asObject } from '../domain/json';
 
 export interface DatabaseInfo {
   path: string;
@@ -12,14 +13,15 @@ export interface DatabaseInfo {
 }
 
 type Raw = Record<string, unknown>;
-const asObject = (v: unknown): Raw => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : {});
+/** The value as a record; anything else as an empty one. */
+const obj = (v: unknown): Raw => asObject(v) ?? {};
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
 export function readDatabaseInfo(answer: unknown): DatabaseInfo {
-  const d = asObject(asObject(answer).database);
+  const d = obj(obj(answer).database);
   const tables: Record<string, number> = {};
-  for (const [name, count] of Object.entries(asObject(d.tables))) {
+  for (const [name, count] of Object.entries(obj(d.tables))) {
     if (typeof count === 'number' && Number.isFinite(count)) tables[name] = count;
   }
   return {
@@ -185,9 +187,9 @@ export interface ProfileSizes {
 }
 
 export function readProfileSizes(answer: unknown): ProfileSizes {
-  const a = asObject(answer);
+  const a = obj(answer);
   const sizes: Record<string, number> = {};
-  for (const [slug, mb] of Object.entries(asObject(a.sizes_mb))) if (typeof mb === 'number' && Number.isFinite(mb)) sizes[slug] = mb;
+  for (const [slug, mb] of Object.entries(obj(a.sizes_mb))) if (typeof mb === 'number' && Number.isFinite(mb)) sizes[slug] = mb;
   const positive = (v: unknown, fallback: number) => (typeof v === 'number' && v > 0 ? v : fallback);
   return { thresholdMb: positive(a.threshold_mb, 2000), targetMb: positive(a.target_mb, 1000), sizesMb: sizes };
 }
@@ -292,7 +294,7 @@ export interface DiagnosticsResult {
 }
 
 export function readDiagnostics(answer: unknown): DiagnosticsResult {
-  const a = asObject(answer);
+  const a = obj(answer);
   return {
     filename: text(a.filename),
     path: text(a.path),
