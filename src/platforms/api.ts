@@ -3,33 +3,26 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { boardKeys } from '../domain/boards';
 import { useMutation } from '../query/mutation';
-import { confirmedTitles, readRunConfig, type ProxySettings, type RunConfig, proxyRoutingBody } from './runConfig';
+import { proxySettingsKey, proxySettingsQuery } from '../domain/proxySettings';
+import { refreshAfterRunConfigSave, runConfigQuery, saveRunConfig, type RunConfig } from '../domain/runConfig';
+import { type ProxySettings, proxyRoutingBody } from './runConfig';
 
 export const settingsKeys = {
   speed: ['settings', 'speed'] as const,
   jobSearch: ['settings', 'job-search'] as const,
-  proxy: ['settings', 'proxy'] as const,
+  proxy: proxySettingsKey,
 };
 
 const board = (slug: string) => encodeURIComponent(slug);
 
-export function useRunConfig(slug: string) {
-  return useQuery({
-    queryKey: boardKeys.config(slug),
-    queryFn: async ({ signal }) => readRunConfig(await apiClient.get(`/api/jobs/${board(slug)}/run-config`, { signal })),
-  });
-}
+export const useRunConfig = (slug: string) => useQuery(runConfigQuery(slug));
 
 /** Saves the whole form; resolves to the active job titles. */
 export function useSaveRunConfig(slug: string) {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: async (config: RunConfig) =>
-      confirmedTitles(await apiClient.post(`/api/jobs/${board(slug)}/run-config`, config)),
-    onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: boardKeys.config(slug) });
-      void qc.invalidateQueries({ queryKey: boardKeys.jobTitleReadiness });
-    },
+    mutationFn: (config: RunConfig) => saveRunConfig(slug, config),
+    onSuccess: () => refreshAfterRunConfigSave(qc, slug),
   });
 }
 
@@ -48,7 +41,7 @@ const settingsQuery = (key: readonly string[], path: string) => ({
 
 export const useSpeedSettings = () => useQuery(settingsQuery(settingsKeys.speed, '/api/settings/speed'));
 export const useJobSearchSettings = () => useQuery(settingsQuery(settingsKeys.jobSearch, '/api/settings/job-search'));
-export const useProxySettings = () => useQuery(settingsQuery(settingsKeys.proxy, '/api/settings/proxy'));
+export const useProxySettings = () => useQuery(proxySettingsQuery);
 
 export function useSavePace() {
   const qc = useQueryClient();

@@ -24,3 +24,21 @@ export function removeStorage(key: string): void {
     /* ignored */
   }
 }
+
+// Session storage, the same way: what lasts until the application quits.
+export function readSession(key: string): string | null {
+  try {
+    return window.sessionStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+export function writeSession(key: string, value: string): boolean {
+  try {
+    window.sessionStorage.setItem(key, value);
+    return true;
+  } catch {
+    return false;
+  }
+}

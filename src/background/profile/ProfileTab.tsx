@@ -8,7 +8,7 @@ import { addToast } from '../../toasts/store';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../scrollSpy';
 import { Field, LoadFailure, PageHeader, SideNav } from '../ui';
-import { useAutoPopulate } from '../useAutoPopulate';
+import { useAutoPopulate } from '../../domain/autopopulate/useAutoPopulate';
 import { COUNTRY_CHOICES, COUNTRY_CODES, ENGLISH_LEVELS, SALARY_TYPES, STATE_CHOICES, type Choice } from './choices';
 import {
   editCityOrState,

@@ -18,7 +18,8 @@ import {
 } from '../../domain/resumes';
 import { addToast } from '../../toasts/store';
 import { PageHeader } from '../ui';
-import { useAutoPopulate } from '../useAutoPopulate';
+import { saveBlob } from '../../components/saveFile';
+import { useAutoPopulate } from '../../domain/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
 import { uploadedText, versionCountText } from './resumeLogic';
@@ -37,17 +38,6 @@ function acceptResume(file: File): boolean {
     return false;
   }
   return true;
-}
-
-function saveBlob(blob: Blob, name: string) {
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
 export default function ResumeTab() {
