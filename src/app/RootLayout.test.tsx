@@ -8,6 +8,7 @@ vi.mock('../realtime/jobStatus', () => ({ useJobStatusStream: () => ({ status: s
 vi.mock('../realtime/polls', () => ({
   useBrowserDisconnected: () => ({ data: [] }),
   pollKeys: { browserDisconnected: ['jobs', 'browser-disconnected'] },
+  usePlatformHealth: () => ({ data: [] }),
 }));
 vi.mock('../api/client', () => ({ apiClient: { get: () => Promise.reject(new Error('offline')) } }));
 vi.mock('../desktop/core', () => ({ invoke: () => Promise.reject('no shell'), isDesktop: () => false }));

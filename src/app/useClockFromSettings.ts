@@ -17,9 +17,12 @@ export async function fetchSettings(): Promise<SettingsRead> {
   return settings ?? {};
 }
 
+/** The settings read of the frame (clock style, ticker). */
+export const useSettingsRead = () => useQuery({ queryKey: settingsKey, queryFn: fetchSettings });
+
 /** Reads the settings once and follows their clock style when they name one. */
 export function useClockFromSettings(): void {
-  const { data } = useQuery({ queryKey: settingsKey, queryFn: fetchSettings });
+  const { data } = useSettingsRead();
   const timeFormat = data?.display?.time_format;
   useEffect(() => {
     if (typeof timeFormat === 'string') useClockStore.getState().setHour12(timeFormat !== '24h');

@@ -40,3 +40,10 @@ export function localDaysBetween(from: Date, to: Date): number {
   const b = Date.UTC(to.getFullYear(), to.getMonth(), to.getDate());
   return Math.round((b - a) / 86_400_000);
 }
+
+/** A backend date-time as short month, day, hour and two-digit minute ("May 1, 3:07 PM"); unreadable text as it is. */
+export function shortDateTime(text: string, hour12: boolean): string {
+  const date = parseBackendDate(text);
+  if (!date) return text;
+  return date.toLocaleString(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit', hour12 });
+}
