@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { Banner } from '../components/Banner';
 import { usePlatformHealth } from '../realtime/polls';
 import { useHour12 } from '../stores/clock';
 import { readSession, writeSession } from '../stores/storage';
@@ -20,31 +21,21 @@ export function HealthBanners() {
   };
 
   return (
-    <div className="health-banners">
+    <div className="banner-stack health-banners">
       {banners.map((b) => (
-        <section
+        <Banner
           key={b.key}
-          className={`health-banner health-banner--${b.tone}`}
-          aria-label={`${b.board} platform status: ${b.state}`}
+          tone={b.tone}
+          kicker={`${b.board} · ${b.state}`}
+          label={`${b.board} platform status: ${b.state}`}
+          onClose={() => close(b.key)}
+          closeLabel={`Dismiss ${b.board} status banner`}
         >
-          <div className="health-banner-body">
-            <span className="kicker health-banner-kicker">
-              {b.board} · {b.state}
-            </span>
-            <p className="health-banner-text">
-              {b.text}
-              {b.eta && ` ${b.eta}`}
-            </p>
-          </div>
-          <button
-            type="button"
-            className="strip-dismiss"
-            aria-label={`Dismiss ${b.board} status banner`}
-            onClick={() => close(b.key)}
-          >
-            ×
-          </button>
-        </section>
+          <p className="banner-text">
+            {b.text}
+            {b.eta && ` ${b.eta}`}
+          </p>
+        </Banner>
       ))}
     </div>
   );

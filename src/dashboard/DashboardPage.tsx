@@ -256,7 +256,7 @@ export default function DashboardPage() {
 
   return (
     <div className="page dashboard">
-      <DashboardBanners />
+      <DashboardBanners running={counts.running} />
 
       <div className="masthead">
         <span className="masthead-date">{dateKicker(now)}</span>

@@ -6,7 +6,6 @@ export function createCoreState() {
       display: { time_format: '12h', show_ticker: false },
       privacy: { telemetry_enabled: false, crash_reporting_enabled: false, beta_build: false },
     },
-    missingInfo: { total: 0 },
     telemetry: [],
   };
 }
