@@ -20,6 +20,7 @@ export const pageRoutes: RouteObject[] = [
   { path: 'platforms', element: lazyPage(() => import('../platforms/PlatformsPage')) },
   { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
   { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
+  { path: 'platforms/:slug/logs', element: lazyPage(() => import('../logs/LogsPage')) },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
   { path: 'background', element: lazyPage(() => import('../background/BackgroundPage')) },
