@@ -2,7 +2,7 @@
 // See e2e/README.md for how to write a page test.
 import { join } from 'node:path';
 import AxeBuilder from '@axe-core/playwright';
-import { expect, test as base, type Page } from '@playwright/test';
+import { expect, test as base, type Locator, type Page } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, bridgeFor, installPageSetup, type BridgeOptions } from './bridge.ts';
 import { serveDist } from './dist.ts';
 import { ARTIFACTS } from './paths.ts';
@@ -38,6 +38,13 @@ export interface A11yOptions {
   disableRules?: string[];
 }
 
+export interface ScreenshotOptions {
+  /** Picture only this element (scrolled into view). */
+  element?: Locator;
+  /** Waits, after each theme switch, for what redraws on its own (a chart, a canvas). */
+  ready?: (theme: Theme) => Promise<void>;
+}
+
 interface Fixtures {
   /** A stand-in of the test's own, started on first use: script it, seed it, change its state. */
   standin: Standin;
@@ -45,8 +52,8 @@ interface Fixtures {
   openApp: (options?: OpenAppOptions) => Promise<Page>;
   /** Runs axe-core on the page as it is, in both themes; fails on serious or critical findings. */
   checkA11y: (options?: A11yOptions) => Promise<void>;
-  /** Saves test-artifacts/e2e/<name>-light.png and <name>-dark.png of the whole window. */
-  screenshots: (name: string) => Promise<void>;
+  /** Saves test-artifacts/e2e/<name>-light.png and <name>-dark.png of the whole window (or of `element`). */
+  screenshots: (name: string, options?: ScreenshotOptions) => Promise<void>;
   /** Set with test.use({ allowPageErrors: true }) where an uncaught page error is the point. */
   allowPageErrors: boolean;
   failOnPageErrors: void;
@@ -180,11 +187,13 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
   },
 
   screenshots: async ({ page }, use) => {
-    await use(async (name) => {
+    await use(async (name, options = {}) => {
       if (!/^[a-z0-9][a-z0-9-]*$/.test(name)) throw new Error(`screenshot names are lower-case words with "-": ${name}`);
       await page.evaluate(() => document.fonts.ready);
       await inEachTheme(page, async (theme) => {
-        await page.screenshot({ path: join(ARTIFACTS, `${name}-${theme}.png`), animations: 'disabled', style: QUIET_CSS });
+        await options.ready?.(theme);
+        const shot = { path: join(ARTIFACTS, `${name}-${theme}.png`), animations: 'disabled', style: QUIET_CSS } as const;
+        await (options.element ? options.element.screenshot(shot) : page.screenshot(shot));
       });
     });
   },

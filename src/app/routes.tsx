@@ -1,9 +1,9 @@
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
 import { TAB_LOADERS } from '../background/tabPages';
-import { lazyPage } from './lazyPage';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
+import { lazyPage } from './lazyPage';
 import { RootLayout } from './RootLayout';
 
 /** The window opens the page file itself; the interface starts at "/". */
@@ -13,6 +13,8 @@ function StartPage() {
 }
 
 const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
+// One element for the activity page's three addresses, so moving between them keeps it mounted.
+const activityPage = lazyPage(() => import('../activity/ActivityPage'));
 
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
@@ -21,6 +23,10 @@ export const pageRoutes: RouteObject[] = [
   { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
   { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
   { path: 'platforms/:slug/logs', element: lazyPage(() => import('../logs/LogsPage')) },
+  { path: 'analytics', element: activityPage },
+  { path: 'jobs', element: activityPage },
+  { path: 'risk', element: activityPage },
+  { path: 'pipeline', element: lazyPage(() => import('../pipeline/PipelinePage')) },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
   { path: 'background', element: lazyPage(() => import('../background/BackgroundPage')) },

@@ -1,7 +1,7 @@
 // Log lines as the log page keeps them: each line's text, its level (read once,
 // from the level field where there is one) and its time, from a live message, a
 // fetched entry or a fetched line of text.
-import { parseBackendDate } from '../domain/dates';
+import { dateFormat, parseBackendDate } from '../domain/dates';
 
 export type Level = 'error' | 'warning' | 'info' | 'plain';
 
@@ -126,13 +126,9 @@ export function fromEntry(entry: { timestamp?: unknown; level?: unknown; message
   return line(`[${stamp}] ${label}: ${message}`, level, timeOf(entry.timestamp), message);
 }
 
-// Hundreds of live lines a second: one formatter per clock style, not one per line.
-const clocks = new Map<boolean, Intl.DateTimeFormat>();
-function clockTime(time: number, hour12: boolean): string {
-  let f = clocks.get(hour12);
-  if (!f) clocks.set(hour12, (f = new Intl.DateTimeFormat(undefined, { hour: 'numeric', minute: '2-digit', second: '2-digit', hour12 })));
-  return f.format(time);
-}
+// Hundreds of live lines a second: the formatter is made once, not once per line.
+const clockTime = (time: number, hour12: boolean) =>
+  dateFormat(undefined, { hour: 'numeric', minute: '2-digit', second: '2-digit', hour12 }).format(time);
 
 /** A live message: "<time> <LEVEL> <message>"; null unless it is a "log" with a message. */
 export function fromLive(message: unknown, hour12: boolean): LogLine | null {

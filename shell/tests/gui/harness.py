@@ -256,7 +256,8 @@ class Session:
 
     def click(self, win, x, y):
         """A real pointer click (XTEST) at (x, y) inside `win`: the page sees
-        a user gesture."""
+        a user gesture. Waits for the window to be shown first."""
+        wait_until(lambda: self.is_mapped(win), 20, what="the window to be mapped before a click")
         subprocess.run(
             ["xdotool", "mousemove", "--window", str(win.id), str(int(x)), str(int(y)), "click", "1"],
             env={"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")},
@@ -537,12 +538,17 @@ def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
 
 
 def page_logger_script(body):
-    """A script for every page: `log(kind, data)` writes a record to the test log."""
+    """A script for every page: `log(kind, data)` writes a record to the test log;
+    `logWhenPainted(kind, data)` does so after the page has painted."""
     return (
         "(function(){\n"
         "  function log(kind, data) {\n"
         "    var rec = Object.assign({kind: kind}, data || {});\n"
         "    window.webkit.messageHandlers.corvaneTestLog.postMessage(JSON.stringify(rec));\n"
+        "  }\n"
+        "  // Logs once the page has painted what it just added, so a click lands on it.\n"
+        "  function logWhenPainted(kind, data) {\n"
+        "    requestAnimationFrame(function () { requestAnimationFrame(function () { log(kind, data); }); });\n"
         "  }\n"
         + body
         + "\n})();\n"

@@ -13,7 +13,8 @@ from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, page_logger_scri
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
-# (route, a text that shows only once the page has drawn). One row per route.
+# (route, a text that shows only once the page has drawn[, a CSS selector that
+# must match too, for what draws without text: a chart, a list]). One row per route.
 ROUTES = [
     ("/", "Last 14 days"),
     ("/platforms", "Sign in, configure, and run each job site from one place."),
@@ -27,7 +28,7 @@ ROUTES = [
     ("/background?tab=education", "North Carolina State University"),
     ("/background?tab=certifications", "AWS Certified Solutions Architect"),
     ("/background?tab=projects", "Trailhead"),
-    ("/background?tab=preferences", "1 required question still unanswered"),
+    ("/background?tab=preferences", "All required questions answered"),
     ("/background?tab=answers", "Saved answers are on their way."),
     ("/rules", "Skip staffing agencies"),
     ("/generators", "Draft, reuse, and make small tweaks per application."),
@@ -35,6 +36,10 @@ ROUTES = [
     ("/settings/ai-voice", "Feed the model 3–5 things you've written."),
     ("/cover-letter", "Draft, reuse, and make small tweaks per application."),
     ("/email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
+    ("/analytics", "Job application metrics and trends", ".echart[data-chart-drawn]"),
+    ("/jobs", "Every application the bot has made.", ".job-row"),
+    ("/risk", "Applications per day (last 7 days)"),
+    ("/pipeline", "Not moving forward", ".pipeline-card"),
 ]
 
 # Reports policy violations and uncaught errors of every page, and visits the
@@ -58,7 +63,7 @@ PAGE_BODY = """
     var started = Date.now();
     (function check() {
       var text = document.body ? document.body.innerText : "";
-      if (text.indexOf(visit.text) >= 0) {
+      if (text.indexOf(visit.text) >= 0 && (!visit.selector || document.querySelector(visit.selector))) {
         requestAnimationFrame(function () {
           requestAnimationFrame(function () { log("drawn", {route: visit.route}); });
         });
@@ -72,7 +77,7 @@ PAGE_BODY = """
 
   function run(command) {
     if (command[0] === "visit") {
-      sessionStorage.setItem("t.visit", JSON.stringify({route: command[1], text: command[2]}));
+      sessionStorage.setItem("t.visit", JSON.stringify({route: command[1], text: command[2], selector: command[3]}));
       location.href = location.protocol + "//" + location.host + command[1];
     }
   }
@@ -90,9 +95,9 @@ class RoutesTest(DirectedTest):
         win = app.main_window()
         wait_for(app, lambda: s.is_mapped(win), what="the window to be mapped")
 
-        for route, text in ROUTES:
+        for route, text, *selector in ROUTES:
             with self.subTest(route=route):
-                self.director.send("visit", route, text)
+                self.director.send("visit", route, text, *selector)
 
                 def outcome():
                     for kind in ("drawn", "not-drawn"):
