@@ -23,6 +23,7 @@ export const pageRoutes: RouteObject[] = [
   { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
   { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
   { path: 'platforms/:slug/logs', element: lazyPage(() => import('../logs/LogsPage')) },
+  { path: 'scheduling', element: lazyPage(() => import('../scheduling/SchedulingPage')) },
   { path: 'analytics', element: activityPage },
   { path: 'jobs', element: activityPage },
   { path: 'risk', element: activityPage },
