@@ -11,6 +11,7 @@ import { initTheme, watchThemeAttribute } from '../stores/theme';
 import { ToastRegion } from '../toasts/ToastRegion';
 import { AppShell } from './AppShell';
 import { useSetupOrTour } from './setupOrTour';
+import { useWalkthroughOpener } from './walkthroughOpener';
 import { useClockFromSettings } from './useClockFromSettings';
 
 export const LOADING_MS = 400;
@@ -61,7 +62,7 @@ export function RootLayout() {
     return () => clearTimeout(timer);
   }, []);
 
-  useSetupOrTour();
+  useSetupOrTour(useWalkthroughOpener());
 
   let screen;
   if (fatal) screen = <FatalScreen fatal={fatal} />;

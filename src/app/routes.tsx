@@ -24,6 +24,8 @@ export const pageRoutes: RouteObject[] = [
   { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
   { path: 'platforms/:slug/logs', element: lazyPage(() => import('../logs/LogsPage')) },
   { path: 'scheduling', element: lazyPage(() => import('../scheduling/SchedulingPage')) },
+  { path: 'quickstart', element: lazyPage(() => import('../quickstart/QuickStartPage')) },
+  { path: 'setup', element: lazyPage(() => import('../setup/SetupPage')) },
   { path: 'analytics', element: activityPage },
   { path: 'jobs', element: activityPage },
   { path: 'risk', element: activityPage },

@@ -7,12 +7,11 @@ import { failureText } from '../../components/errorText';
 import { useFilePicker } from '../../components/useFilePicker';
 import { confirmAction } from '../../confirm/store';
 import {
+  acceptResume,
   currentResume,
   fileNameOf,
-  isPdfFile,
   refreshResumes,
   resumesQueryOptions,
-  uploadRefusal,
   uploadResume,
   type ResumeVersion,
 } from '../../domain/resumes';
@@ -23,22 +22,6 @@ import { useAutoPopulate } from '../../domain/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
 import { uploadedText, versionCountText } from './resumeLogic';
-
-const NOT_PDF = 'Résumés must be a PDF — job boards require it.';
-
-/** Checks a picked file; shows why it is refused and answers false. */
-function acceptResume(file: File): boolean {
-  if (!isPdfFile(file)) {
-    addToast('error', NOT_PDF);
-    return false;
-  }
-  const refusal = uploadRefusal(file);
-  if (refusal) {
-    addToast('error', refusal);
-    return false;
-  }
-  return true;
-}
 
 export default function ResumeTab() {
   const client = useQueryClient();
