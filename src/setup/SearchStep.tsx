@@ -18,13 +18,19 @@ interface Edits {
 
 const NONE: never[] = [];
 
-/** Step 3's state and view; `submit` saves it and answers whether the walkthrough may go on. */
-export function useSearchStep(boards: readonly BoardRecord[]): { view: ReactNode; submit: () => Promise<boolean> } {
+/**
+ * Step 3's state and view; `submit` saves it and answers whether the walkthrough
+ * may go on. Its reads start when the step is first shown, after steps 1 and 2.
+ */
+export function useSearchStep(
+  boards: readonly BoardRecord[],
+  shown: boolean,
+): { view: ReactNode; submit: () => Promise<boolean> } {
   const client = useQueryClient();
   const signedIn = boards.filter((b) => b.authenticated);
-  const configs = useQueries({ queries: signedIn.map((b) => runConfigQuery(b.slug)) });
-  const rules = useQuery(filterRulesQuery).data ?? NONE;
-  const work = useWorkCompanies().data ?? NONE;
+  const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
+  const rules = useQuery({ ...filterRulesQuery, enabled: shown }).data ?? NONE;
+  const work = useWorkCompanies(shown).data ?? NONE;
   const [edits, setEdits] = useState<Record<string, Edits>>({});
   const [companies, setCompanies] = useState<string[]>([]);
   const [titles, setTitles] = useState<string[]>([]);

@@ -32,7 +32,7 @@ export default function SetupPage() {
   const boardList = useBoardList();
   const boards = boardList.data ?? NONE;
   const rules = useQuery(filterRulesQuery).data ?? NONE;
-  const search = useSearchStep(boards);
+  const search = useSearchStep(boards, step === 3);
 
   // Opening the walkthrough counts as starting it: the step is stored from the start.
   useEffect(() => writeWalkthroughStep(step), [step]);

@@ -5,8 +5,9 @@ import { listMember } from '../domain/json';
 import { profileKeys } from '../domain/profile';
 
 /** The companies of the work history, with whether the role is current. */
-export const useWorkCompanies = () =>
+export const useWorkCompanies = (enabled: boolean) =>
   useQuery({
+    enabled,
     queryKey: [...profileKeys.experience, 'companies'],
     queryFn: async ({ signal }) =>
       listMember(await apiClient.get('/api/user-profile/work-experience', { signal }), 'experiences').map((r) => ({

@@ -100,7 +100,7 @@ function Gap({ gap, onHide }: { gap: ProfileGap; onHide: () => void }) {
     <li className="mi-item">
       <div className="mi-item-body">
         <p className="mi-label">{gap.label}</p>
-        {gap.why && <p className="mi-cost">{gap.why}</p>}
+        {gap.why && <p className="mi-fix">{gap.why}</p>}
         {gap.fixWhere && <p className="mi-fix">{gap.fixWhere}</p>}
       </div>
       <div className="mi-item-actions">
