@@ -9,7 +9,7 @@ import { BOARDS } from '../state.mjs';
 const KEEP = 20_000;
 const TICK_MS = 50;
 
-export function register(router, state, { push }) {
+export function register(router, state, { push, seeder }) {
   state.logs ??= createLogs(BOARDS);
   const logs = () => state.logs;
   const entriesOf = (slug) => {
@@ -73,4 +73,13 @@ export function register(router, state, { push }) {
   });
 
   router.socket('/ws/logs/{slug}', () => writer());
+
+  // Every board's log filled to a number of lines, the newest one a second apart up to now.
+  seeder('logs', (st, size) => {
+    const now = Date.now();
+    for (const slug of BOARDS) {
+      st.logs.entries[slug] = Array.from({ length: Math.min(size, KEEP) }, (_, i) => logEntry(slug, i, new Date(now - (size - i) * 1000)));
+      st.logs.written[slug] = size;
+    }
+  });
 }
