@@ -2,6 +2,7 @@
 // auto-populate dialog.
 import { queryOptions, type QueryClient } from '@tanstack/react-query';
 import { apiClient, UPLOAD_TIMEOUT_MS } from '../api/client';
+import { failureText } from '../components/errorText';
 import { addToast } from '../toasts/store';
 import { listMember } from './json';
 import { profileKeys } from './profile';
@@ -74,6 +75,12 @@ export function acceptResume(file: File): boolean {
   if (refusal) addToast('error', refusal);
   return refusal === null;
 }
+
+/** The toasts of a résumé upload, for a mutation's per-call handlers. */
+export const resumeUploadToasts = (label: string) => ({
+  onSuccess: () => addToast('success', `Uploaded ${label}`),
+  onError: (e: unknown) => addToast('error', `Upload failed: ${failureText(e) || 'unknown'}`),
+});
 
 /** Uploads a résumé PDF as a new version (named only when a name is given). */
 export function uploadResume(file: File, name?: string): Promise<unknown> {

@@ -17,6 +17,12 @@ interface Props {
 
 const OFFERED = new Set(START_TIME_GROUPS.flatMap((g) => g.times));
 
+const NUMBER_FIELDS: readonly { field: NumberField; label: string; note?: string }[] = [
+  { field: 'repeatEvery', label: 'Repeat every' },
+  { field: 'maxDuration', label: 'Max duration', note: 'Per session.' },
+  { field: 'window', label: 'Stop repeating after', note: 'Counted from the start time. Nothing new starts after that.' },
+];
+
 function NumberEntry(props: {
   id: string;
   label: string;
@@ -106,35 +112,19 @@ export const ScheduleCard = memo(function ScheduleCard(props: Props) {
               ))}
             </select>
           </div>
-          <NumberEntry
-            id={id('repeat')}
-            label="Repeat every"
-            value={e.repeatEvery}
-            unit={e.repeatEveryUnit}
-            onValue={(v) => set({ repeatEvery: v })}
-            onUnit={(u) => set({ repeatEveryUnit: u })}
-            onBlur={() => onBlurNumber(slug, 'repeatEvery')}
-          />
-          <NumberEntry
-            id={id('max')}
-            label="Max duration"
-            note="Per session."
-            value={e.maxDuration}
-            unit={e.maxDurationUnit}
-            onValue={(v) => set({ maxDuration: v })}
-            onUnit={(u) => set({ maxDurationUnit: u })}
-            onBlur={() => onBlurNumber(slug, 'maxDuration')}
-          />
-          <NumberEntry
-            id={id('window')}
-            label="Stop repeating after"
-            note="Counted from the start time. Nothing new starts after that."
-            value={e.window}
-            unit={e.windowUnit}
-            onValue={(v) => set({ window: v })}
-            onUnit={(u) => set({ windowUnit: u })}
-            onBlur={() => onBlurNumber(slug, 'window')}
-          />
+          {NUMBER_FIELDS.map((f) => (
+            <NumberEntry
+              key={f.field}
+              id={id(f.field)}
+              label={f.label}
+              note={f.note}
+              value={e[f.field]}
+              unit={e[`${f.field}Unit`]}
+              onValue={(v) => set({ [f.field]: v })}
+              onUnit={(u) => set({ [`${f.field}Unit`]: u })}
+              onBlur={() => onBlurNumber(slug, f.field)}
+            />
+          ))}
         </div>
       )}
 

@@ -7,6 +7,7 @@ import { useBrowserCapacity } from '../realtime/polls';
 import { addToast } from '../toasts/store';
 import { saveSchedule, scheduleKeys, useSchedules, useSessionsToday } from './calls';
 import { LaunchAtSignInNote } from './LaunchAtSignInNote';
+import { Note } from './Note';
 import {
   boardsToSave,
   capacityNote,
@@ -132,38 +133,28 @@ export default function SchedulingPage() {
         </div>
       </header>
 
-      <section className="notice notice-sky sched-notice" aria-labelledby="sched-open-title">
-        <div>
-          <p className="notice-title" id="sched-open-title">
-            Leave Corvane open for scheduled runs
-          </p>
-          <p className="notice-text">
-            Scheduling runs inside the app, so it only fires while Corvane is running. If you close it, nothing happens and
-            nothing is logged. Windows also needs to stay awake — sleeping for part of a window is fine and it catches up on
-            wake, but sleeping past the window end skips that day.
-          </p>
-        </div>
-      </section>
+      <Note id="sched-open-title" tone="sky" title="Leave Corvane open for scheduled runs">
+        <p className="notice-text">
+          Scheduling runs inside the app, so it only fires while Corvane is running. If you close it, nothing happens and
+          nothing is logged. Windows also needs to stay awake — sleeping for part of a window is fine and it catches up on
+          wake, but sleeping past the window end skips that day.
+        </p>
+      </Note>
 
       {enabledCount > 0 && <LaunchAtSignInNote />}
 
       {capacityLines && (
-        <section className="notice notice-amber sched-notice" aria-labelledby="sched-cap-title">
-          <div>
-            <p className="notice-title" id="sched-cap-title">
-              {capacityLines.title}
+        <Note id="sched-cap-title" tone="amber" title={capacityLines.title}>
+          {capacityLines.lines.map((l) => (
+            <p key={l} className="notice-text">
+              {l}
             </p>
-            {capacityLines.lines.map((l) => (
-              <p key={l} className="notice-text">
-                {l}
-              </p>
-            ))}
-            <p className="notice-text">
-              <strong>The one catch: a platform still waiting when its window closes is skipped for the day.</strong>{' '}
-              Stagger the start times, or give the later ones a longer “stop repeating after”.
-            </p>
-          </div>
-        </section>
+          ))}
+          <p className="notice-text">
+            <strong>The one catch: a platform still waiting when its window closes is skipped for the day.</strong> Stagger
+            the start times, or give the later ones a longer “stop repeating after”.
+          </p>
+        </Note>
       )}
 
       {boards.length === 0 ? (

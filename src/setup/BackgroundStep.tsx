@@ -1,13 +1,12 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Link } from 'react-router-dom';
-import { failureText } from '../components/errorText';
 import { useFilePicker } from '../components/useFilePicker';
 import { useAutoPopulate } from '../domain/autopopulate/useAutoPopulate';
 import { backgroundTabPath, type CompletenessReport } from '../domain/profile';
-import { acceptResume, currentResume, refreshResumes, resumesQueryOptions, uploadResume } from '../domain/resumes';
+import { acceptResume, currentResume, refreshResumes, resumesQueryOptions, resumeUploadToasts, uploadResume } from '../domain/resumes';
 import { useMutation } from '../query/mutation';
-import { addToast } from '../toasts/store';
 import { needRows } from './logic';
+import { Placeholders } from './Placeholders';
 
 export function BackgroundStep({ report, loading }: { report: CompletenessReport | null; loading: boolean }) {
   const client = useQueryClient();
@@ -22,10 +21,7 @@ export function BackgroundStep({ report, loading }: { report: CompletenessReport
     'application/pdf,.pdf',
     (file) => {
       if (!acceptResume(file)) return;
-      upload.mutate(file, {
-        onSuccess: () => addToast('success', `Uploaded ${file.name}`),
-        onError: (e) => addToast('error', `Upload failed: ${failureText(e) || 'unknown'}`),
-      });
+      upload.mutate(file, resumeUploadToasts(file.name));
     },
     'setup-resume-file',
   );
@@ -70,11 +66,7 @@ export function BackgroundStep({ report, loading }: { report: CompletenessReport
           {report && <span className="badge badge-muted">{report.percent}% complete</span>}
         </div>
         {loading ? (
-          <div className="setup-placeholders" aria-label="Loading">
-            <div className="placeholder-block" />
-            <div className="placeholder-block" />
-            <div className="placeholder-block" />
-          </div>
+          <Placeholders />
         ) : !report ? (
           <p className="card-subtitle">
             Couldn't load your profile status. The Background page still works — this list fills in once the service answers.

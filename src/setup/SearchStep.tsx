@@ -18,6 +18,11 @@ interface Edits {
 
 const NONE: never[] = [];
 
+const LIST_FIELDS = [
+  { key: 'jobTitles', label: 'Job titles', placeholder: 'e.g., Software Engineer, Full Stack Developer' },
+  { key: 'locations', label: 'Locations', placeholder: 'e.g., Austin, TX, Remote' },
+] as const;
+
 /**
  * Step 3's state and view; `submit` saves it and answers whether the walkthrough
  * may go on. Its reads start when the step is first shown, after steps 1 and 2.
@@ -115,33 +120,22 @@ export function useSearchStep(
                     <span className="setup-board-title">{c.name}</span>
                     {c.edited && <span className="unsaved-marker">Unsaved</span>}
                   </div>
-                  <div className="field">
-                    <label className="field-label" htmlFor={`setup-titles-${c.slug}`}>
-                      Job titles <span className="field-help">— comma-separated</span>
-                    </label>
-                    <input
-                      id={`setup-titles-${c.slug}`}
-                      className="input"
-                      placeholder="e.g., Software Engineer, Full Stack Developer"
-                      value={c.jobTitles}
-                      disabled={!c.config}
-                      onChange={(e) => edit(c.slug, { jobTitles: e.target.value })}
-                    />
-                    {inherited && <span className="field-help">{inherited}</span>}
-                  </div>
-                  <div className="field">
-                    <label className="field-label" htmlFor={`setup-locations-${c.slug}`}>
-                      Locations <span className="field-help">— comma-separated</span>
-                    </label>
-                    <input
-                      id={`setup-locations-${c.slug}`}
-                      className="input"
-                      placeholder="e.g., Austin, TX, Remote"
-                      value={c.locations}
-                      disabled={!c.config}
-                      onChange={(e) => edit(c.slug, { locations: e.target.value })}
-                    />
-                  </div>
+                  {LIST_FIELDS.map((f) => (
+                    <div key={f.key} className="field">
+                      <label className="field-label" htmlFor={`setup-${f.key}-${c.slug}`}>
+                        {f.label} <span className="field-help">— comma-separated</span>
+                      </label>
+                      <input
+                        id={`setup-${f.key}-${c.slug}`}
+                        className="input"
+                        placeholder={f.placeholder}
+                        value={c[f.key]}
+                        disabled={!c.config}
+                        onChange={(e) => edit(c.slug, { [f.key]: e.target.value })}
+                      />
+                      {f.key === 'jobTitles' && inherited && <span className="field-help">{inherited}</span>}
+                    </div>
+                  ))}
                 </div>
               );
             })}

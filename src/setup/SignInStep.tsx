@@ -2,6 +2,7 @@ import { BoardMark } from '../components/BoardMark';
 import type { BoardRecord } from '../domain/boards';
 import { BrowserBanner } from '../domain/BrowserBanner';
 import { SignInButtons } from '../domain/SignInButtons';
+import { Placeholders } from './Placeholders';
 
 export function SignInStep({ boards, loading }: { boards: readonly BoardRecord[]; loading: boolean }) {
   return (
@@ -12,11 +13,7 @@ export function SignInStep({ boards, loading }: { boards: readonly BoardRecord[]
         session on this machine; it never sees your password.
       </p>
       {loading ? (
-        <div className="setup-placeholders" aria-label="Loading">
-          <div className="placeholder-block" />
-          <div className="placeholder-block" />
-          <div className="placeholder-block" />
-        </div>
+        <Placeholders />
       ) : (
         <ul className="setup-boards">
           {boards.map((b) => (

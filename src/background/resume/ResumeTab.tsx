@@ -11,6 +11,7 @@ import {
   currentResume,
   fileNameOf,
   refreshResumes,
+  resumeUploadToasts,
   resumesQueryOptions,
   uploadResume,
   type ResumeVersion,
@@ -44,13 +45,7 @@ export default function ResumeTab() {
 
   const uploadPicked = (file: File) => {
     if (!acceptResume(file)) return;
-    upload.mutate(
-      { file },
-      {
-        onSuccess: () => addToast('success', `Uploaded ${file.name}`),
-        onError: (e) => addToast('error', `Upload failed: ${failureText(e) || 'unknown'}`),
-      },
-    );
+    upload.mutate({ file }, resumeUploadToasts(file.name));
   };
 
   const pick = useFilePicker('application/pdf,.pdf', uploadPicked, 'resume-file');
@@ -61,8 +56,8 @@ export default function ResumeTab() {
     upload.mutate(
       { file, name },
       {
+        ...resumeUploadToasts(file.name),
         onSuccess: () => addToast('success', `Added "${name || file.name}"`),
-        onError: (e) => addToast('error', `Upload failed: ${failureText(e) || 'unknown'}`),
       },
     );
   };
