@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test, type Standin, type Theme } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, test, type Standin, type Theme } from './fixtures.ts';
 
 const ALL_CHARTS = [
   'trend', 'platform_perf', 'reasons', 'success_rate', 'outcome_funnel', 'job_stats', 'platform_rate',
@@ -51,7 +51,7 @@ test.describe('analytics', () => {
     const page = await openApp({
       path: '/analytics',
       waitForShell: true,
-      storage: { 'eula.acceptedVersion': '2026-05-09', corvane_analytics_charts: '["trend","reasons","heatmap"]' },
+      storage: { ...ACCEPTED_AGREEMENT, corvane_analytics_charts: '["trend","reasons","heatmap"]' },
     });
     await expect.poll(() => chartOrder(page)).toEqual(['trend', 'reasons', 'heatmap']);
 
@@ -123,7 +123,7 @@ test.describe('analytics', () => {
     const page = await openApp({
       path: '/analytics',
       waitForShell: true,
-      storage: { 'eula.acceptedVersion': '2026-05-09', corvane_analytics_charts: JSON.stringify(ALL_CHARTS) },
+      storage: { ...ACCEPTED_AGREEMENT, corvane_analytics_charts: JSON.stringify(ALL_CHARTS) },
     });
     await page.getByRole('button', { name: 'Date range: Last 7 Days' }).click();
     await page.getByRole('menuitemradio', { name: 'Last 30 Days' }).click();

@@ -10,7 +10,17 @@ import { ARTIFACTS } from './paths.ts';
 import { startStandin, type Standin } from './standin.ts';
 
 export { expect };
-export { ACCEPTED_AGREEMENT, emitShellEvent, listening, shellCalls, type BridgeOptions, type ShellCall } from './bridge.ts';
+export {
+  ACCEPTED_AGREEMENT,
+  channelOf,
+  emitShellEvent,
+  listening,
+  releaseCommand,
+  sendToChannel,
+  shellCalls,
+  type BridgeOptions,
+  type ShellCall,
+} from './bridge.ts';
 export type { Script, Standin } from './standin.ts';
 
 export type Theme = 'light' | 'dark';
@@ -255,4 +265,23 @@ export function storageValue(page: Page, key: string): Promise<string | null> {
  */
 export async function nextFrames(page: Page): Promise<void> {
   await page.evaluate(() => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+}
+
+/**
+ * Holds the page's requests whose URL matches `url` (a glob or a RegExp) until
+ * `release()`, so a test can see the waiting state however fast the backend is.
+ */
+export async function holdCalls(page: Page, url: string | RegExp): Promise<{ release(): Promise<void> }> {
+  const held: Array<() => Promise<void>> = [];
+  let holding = true;
+  await page.route(url, (route) => {
+    if (holding) held.push(() => route.fallback());
+    else void route.fallback();
+  });
+  return {
+    async release() {
+      holding = false;
+      await Promise.all(held.splice(0).map((go) => go()));
+    },
+  };
 }

@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test } from './fixtures.ts';
+import { expect, holdCalls, test } from './fixtures.ts';
 
 const toast = (page: Page, text: string | RegExp) => page.getByRole('region', { name: 'Notifications' }).getByText(text);
 const column = (page: Page, stage: string) => page.locator(`[data-stage="${stage}"]`);
@@ -47,9 +47,11 @@ test('dragging a card records its outcome; a failed move puts only that card bac
   // The next move is refused: the card goes back to Applied and the reason is shown.
   const second = applied.locator('[data-card]').first();
   const other = (await second.getAttribute('data-card'))!;
-  await standin.script({ path: `/api/jobs/${other}/outcome`, method: 'PUT', status: 409, detail: 'Application is locked', delayMs: 2500 });
+  await standin.script({ path: `/api/jobs/${other}/outcome`, method: 'PUT', status: 409, detail: 'Application is locked' });
+  const move = await holdCalls(page, `**/api/jobs/${other}/outcome`);
   await drag(page, second, column(page, 'offer'));
   await expect(column(page, 'offer').locator(`[data-card="${other}"]`)).toBeVisible();
+  await move.release();
   await expect(toast(page, "Couldn't move the card: Application is locked")).toBeVisible();
   await expect(applied.locator(`[data-card="${other}"]`)).toBeVisible();
   await expect(responded.locator(`[data-card="${id}"]`)).toBeVisible();

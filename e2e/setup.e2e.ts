@@ -1,5 +1,8 @@
 import type { Page } from '@playwright/test';
-import { expect, nextFrames, storageValue, test, type Standin } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, nextFrames, storageValue, test, type Standin } from './fixtures.ts';
+
+/** A first start: the agreement accepted, the tour neither taken nor skipped. */
+const FIRST_START = Object.fromEntries(Object.entries(ACCEPTED_AGREEMENT).filter(([k]) => !k.startsWith('corvane.tutorial.')));
 
 const BOARDS = ['indeed', 'dice', 'linkedin', 'glassdoor', 'ziprecruiter', 'wellfound', 'careerbuilder'];
 const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
@@ -97,7 +100,7 @@ test('a user with one application on record is never sent to the walkthrough', a
 
 test('from a brand-new profile to a first run', async ({ openApp, standin, checkA11y, screenshots }) => {
   await brandNew(standin);
-  const page = await openApp();
+  const page = await openApp({ storage: FIRST_START });
   await expect(page).toHaveURL(/\/setup$/);
 
   // Step 1: what is missing, and no way on until it is there.
@@ -180,4 +183,13 @@ test('from a brand-new profile to a first run', async ({ openApp, standin, check
   await expect(toast(page, 'Indeed started — applying now.')).toBeVisible();
   await expect(firstRun).toContainText('Running now');
   await expect(page.getByText("You're set.")).toBeVisible();
+});
+
+test('"Take the tour" finishes the walkthrough and starts the tour from its first step', async ({ openApp }) => {
+  const page = await openApp({ path: '/setup', storage: { ...FIRST_START, 'corvane.setup.step': '4' } });
+  await expect(page.getByRole('heading', { name: "You're ready." })).toBeVisible();
+  await page.getByRole('button', { name: 'Take the tour' }).click();
+  await expect(page.getByText('The lay of the land.')).toBeVisible();
+  expect(await storageValue(page, 'corvane.setup.completed.v1')).not.toBeNull();
+  expect(await storageValue(page, 'corvane.setup.step')).toBeNull();
 });

@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
+import { TabBar } from '../components/TabBar';
 import { AnalyticsTab } from './analytics/AnalyticsTab';
 import { JobsTab } from './jobs/JobsTab';
 import { RiskTab } from './risk/RiskTab';
@@ -20,22 +21,16 @@ export default function ActivityPage() {
 
   return (
     <div className="activity-page">
-      <div className="activity-tabs" role="tablist" aria-label="Activity">
-        {TABS.map((t) => (
-          <button
-            key={t.id}
-            type="button"
-            role="tab"
-            id={`activity-tab-${t.id}`}
-            aria-selected={tab === t.id}
-            aria-controls="activity-panel"
-            className="activity-tab"
-            onClick={() => setTab(t.id)}
-          >
-            {t.label}
-          </button>
-        ))}
-      </div>
+      <TabBar
+        tabs={TABS}
+        active={tab}
+        onChoose={setTab}
+        label="Activity"
+        idPrefix="activity"
+        panelId="activity-panel"
+        className="activity-tabs"
+        tabClassName="activity-tab"
+      />
       <div id="activity-panel" role="tabpanel" aria-labelledby={`activity-tab-${tab}`}>
         {tab === 'analytics' ? <AnalyticsTab /> : tab === 'jobs' ? <JobsTab /> : <RiskTab />}
       </div>

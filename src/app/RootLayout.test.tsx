@@ -7,6 +7,7 @@ let socketStatus = 'closed';
 vi.mock('../realtime/jobStatus', () => ({ useJobStatusStream: () => ({ status: socketStatus }) }));
 vi.mock('../realtime/polls', () => ({
   useBrowserDisconnected: () => ({ data: [] }),
+  useRunAlerts: () => ({ data: undefined }),
   pollKeys: { browserDisconnected: ['jobs', 'browser-disconnected'] },
   usePlatformHealth: () => ({ data: [] }),
 }));

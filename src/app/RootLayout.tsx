@@ -7,8 +7,10 @@ import { useJobStatusStream } from '../realtime/jobStatus';
 import { FatalScreen } from '../startup/FatalScreen';
 import { StartupScreen } from '../startup/StartupScreen';
 import { registerBackendListeners, useBackendLifecycle } from '../startup/lifecycle';
+import { usePaletteShortcut } from '../palette/store';
 import { initTheme, watchThemeAttribute } from '../stores/theme';
 import { ToastRegion } from '../toasts/ToastRegion';
+import { useUpdateServices } from '../updates/services';
 import { AppShell } from './AppShell';
 import { useSetupOrTour } from './setupOrTour';
 import { useWalkthroughOpener } from './walkthroughOpener';
@@ -49,6 +51,9 @@ export function RootLayout() {
       off?.();
     };
   }, []);
+
+  usePaletteShortcut();
+  useUpdateServices();
 
   const { status } = useJobStatusStream();
   useEffect(() => {

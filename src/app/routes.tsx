@@ -1,3 +1,4 @@
+import { lazy } from 'react';
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
 import { TAB_LOADERS } from '../background/tabPages';
 import { NotFound } from './NotFound';
@@ -13,6 +14,9 @@ function StartPage() {
 }
 
 const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
+// The saved answers library, also the Answers tab of "Your background" (whose frame shows its own placeholder while it loads).
+const loadLibrary = () => import('../library/LibraryPage');
+const answersTab = lazy(loadLibrary);
 // One element for the activity page's three addresses, so moving between them keeps it mounted.
 const activityPage = lazyPage(() => import('../activity/ActivityPage'));
 
@@ -32,7 +36,11 @@ export const pageRoutes: RouteObject[] = [
   { path: 'pipeline', element: lazyPage(() => import('../pipeline/PipelinePage')) },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
-  { path: 'background', element: lazyPage(() => import('../background/BackgroundPage')) },
+  { path: 'qa/library', element: lazyPage(loadLibrary) },
+  { path: 'qa/ai-cache', element: lazyPage(() => import('../assistant/AutoAnsweredPage')) },
+  { path: 'qa/manual', element: lazyPage(() => import('../assistant/LiveHelperPage')) },
+  { path: 'assistant', element: lazyPage(() => import('../assistant/AssistantPage')) },
+  { path: 'background', element: lazyPage(() => import('../background/BackgroundPage'), { answers: answersTab }) },
   ...(['profile', 'resume', 'experience', 'education', 'skills', 'preferences'] as const).map((tab) => ({
     path: tab,
     element: lazyPage(TAB_LOADERS[tab]),

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../components/BoardMark';
 import { failureTextOrUnknown } from '../components/errorText';
-import { saveText } from '../components/saveFile';
+import { saveTextFile } from '../components/fileSave';
 import { confirmService } from '../confirm/store';
 import { boardInfo } from '../domain/boards';
 import { addToast } from '../toasts/store';
@@ -65,14 +65,14 @@ function LogsPage({ slug }: { slug: string }) {
   const total = log.lines.length;
 
   const exportShown = () => {
-    saveText(shown.map((l) => l.text).join('\n'), exportName(name));
+    saveTextFile(exportName(name), 'text/plain;charset=utf-8', shown.map((l) => l.text).join('\n'));
     addToast('success', exportedText(shown.length));
   };
 
   const exportSanitized = async () => {
     setExporting(true);
     try {
-      saveText(await fetchSanitized(slug), sanitizedName(slug));
+      saveTextFile(sanitizedName(slug), 'text/plain;charset=utf-8', await fetchSanitized(slug));
       addToast('success', 'Sanitized logs exported');
     } catch (error) {
       addToast('error', `Failed to export: ${failureTextOrUnknown(error)}`);

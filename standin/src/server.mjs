@@ -109,6 +109,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
   const scripts = []; // scripted answers: { method, path, status, body, remaining, delayMs, drop }
   const recorded = [];
   const seeders = new Map(); // name -> (state, size) => void
+  const controls = new Map(); // name -> (body, state) => answer body
 
   const push = (path, message) => {
     const text = typeof message === 'string' ? message : JSON.stringify(message);
@@ -148,11 +149,19 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
       if (seeders.has(name)) throw new Error(`seeder ${name} is registered twice (${helpers.registering})`);
       seeders.set(name, fn);
     },
+    /** Adds `POST /__control/<name>`: the handler gets the JSON body and the state and returns the answer. */
+    control(name, fn) {
+      if (typeof name !== 'string' || !/^[a-z][a-z0-9-]*$/.test(name) || typeof fn !== 'function') {
+        throw new Error('control(name, fn) needs a lower-case name and a function');
+      }
+      if (controls.has(name)) throw new Error(`control ${name} is registered twice (${helpers.registering})`);
+      controls.set(name, fn);
+    },
   };
   await loadRoutes(router, state, helpers, extraRoutes);
 
   const control = testControl
-    ? registerControl({ state, scripts, recorded, sockets, seeders, push })
+    ? registerControl({ state, scripts, recorded, sockets, seeders, controls, push })
     : null;
 
   let shuttingDown = false;

@@ -408,6 +408,18 @@ class App:
             return None
         return wait_for(self, find, timeout, what=f"the page's {kind} record {match}")
 
+    def state(self, what, predicate, timeout=30):
+        """The latest "state" record once it satisfies `predicate`; a failure names the last one seen."""
+        def check():
+            states = self.page_records("state")
+            return states[-1] if states and predicate(states[-1]) else None
+
+        try:
+            return wait_for(self, check, timeout, what=what)
+        except AssertionError as failure:
+            states = self.page_records("state")
+            raise AssertionError(f"{failure}; last state: {states[-1] if states else None}") from None
+
     def tray_item(self, timeout=20):
         return wait_until(lambda: list(self.session.tray.items), timeout, what="the tray item")[-1]
 

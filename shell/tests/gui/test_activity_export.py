@@ -13,6 +13,8 @@ PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 PAGE_BODY = """
   if (window.top !== window) return;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
+  // A returning user: the guided tour would take the window elsewhere.
+  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
   if (location.pathname !== "/risk" && location.pathname !== "/analytics") { location.href = "/risk"; return; }
   var here = location.pathname + location.search;
 """ + PAGE_PROBLEMS + """

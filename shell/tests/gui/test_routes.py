@@ -29,7 +29,7 @@ ROUTES = [
     ("/background?tab=certifications", "AWS Certified Solutions Architect"),
     ("/background?tab=projects", "Trailhead"),
     ("/background?tab=preferences", "All required questions answered"),
-    ("/background?tab=answers", "Saved answers are on their way."),
+    ("/background?tab=answers", "Pre-answer the questions job applications keep asking."),
     ("/rules", "Skip staffing agencies"),
     ("/generators", "Draft, reuse, and make small tweaks per application."),
     ("/generators?tab=email", "Paste a recruiter email and get a ready-to-send reply in your voice."),
@@ -40,6 +40,10 @@ ROUTES = [
     ("/jobs", "Every application the bot has made.", ".job-row"),
     ("/risk", "Applications per day (last 7 days)"),
     ("/pipeline", "Not moving forward", ".pipeline-card"),
+    ("/qa/library", "Pre-answer the questions job applications keep asking."),
+    ("/assistant", "Where these come from"),
+    ("/assistant?tab=review", "The AI looks over what the bot typed into forms"),
+    ("/assistant?tab=helper", "Applying somewhere the bot can't reach?"),
     ("/platforms/linkedin/logs", "Just this platform. Second-by-second.", ".log-line"),
     ("/scheduling", "Set when each platform should wake up and start applying."),
     ("/quickstart", "Four steps, and the bot goes to work."),
@@ -60,6 +64,8 @@ NO_WELCOME = """
 PAGE_BODY = """
   var director = %s;
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
+  // A returning user: the guided tour would take the window elsewhere.
+  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
   var here = location.pathname + location.search;
 """ + PAGE_PROBLEMS + NO_WELCOME + """
 
@@ -133,6 +139,7 @@ HEALTH = {"platforms": [{"platform": "dice", "status": "paused",
 # policy the page was served with, read back from the page's own address.
 HEALTH_BODY = """
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
+  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
   var here = location.pathname;
 """ + PAGE_PROBLEMS + NO_WELCOME + """
   fetch(location.href).then(function (r) {

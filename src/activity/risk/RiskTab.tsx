@@ -4,21 +4,9 @@ import { apiClient } from '../../api/client';
 import { toastFailure } from '../../toasts/failure';
 import { addToast } from '../../toasts/store';
 import { exportFileName, riskLevel, signalCards, type RiskSignals } from './risk';
+import { saveBlob } from '../../components/fileSave';
 
 /** Hands a body to the web view as a download under `name`. */
-export function saveBlob(body: Blob, name: string): void {
-  const url = URL.createObjectURL(body);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  a.rel = 'noopener';
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  // Released once the click has handed the address to the download.
-  setTimeout(() => URL.revokeObjectURL(url), 0);
-}
-
 export function RiskTab() {
   const signals = useQuery({
     queryKey: ['risk', 'signals'],

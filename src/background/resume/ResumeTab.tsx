@@ -5,6 +5,7 @@ import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureText } from '../../components/errorText';
 import { useFilePicker } from '../../components/useFilePicker';
+import { saveBlob } from '../../components/fileSave';
 import { confirmAction } from '../../confirm/store';
 import {
   acceptResume,
@@ -18,7 +19,6 @@ import {
 } from '../../domain/resumes';
 import { addToast } from '../../toasts/store';
 import { PageHeader } from '../ui';
-import { saveBlob } from '../../components/saveFile';
 import { useAutoPopulate } from '../../domain/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
