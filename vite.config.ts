@@ -34,7 +34,9 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     assetsDir: 'assets',
-    target: 'es2021',
+    // The web views that run it (WebView2, WebKitGTK 2.40 and later) take ES2022 as written:
+    // private class fields stay native instead of growing into helper code.
+    target: 'es2022',
     // Keep every script an external module file; the shell serves dist/ as-is.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },

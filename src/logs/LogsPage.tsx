@@ -23,7 +23,6 @@ import {
 import { LogList } from './LogList';
 import { useLiveTail } from './useLiveTail';
 import '../styles/page.css';
-import './logs.css';
 
 /** A fresh page per board: filters and pause start anew. */
 export default function LogsRoute() {

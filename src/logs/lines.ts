@@ -2,6 +2,7 @@
 // from the level field where there is one) and its time, from a live message, a
 // fetched entry or a fetched line of text.
 import { dateFormat, parseBackendDate } from '../domain/dates';
+import { countOf } from '../components/countText';
 
 export type Level = 'error' | 'warning' | 'info' | 'plain';
 
@@ -242,8 +243,7 @@ export function filterLines(lines: readonly LogLine[], f: Filters, now: number):
 export const countLine = (shown: number, total: number, c: LevelCounts) =>
   `${shown} of ${total} entries · ${c.info} info · ${c.warning} warnings · ${c.error} errors`;
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
-export const exportedText = (n: number) => `Exported ${plural(n, 'log line')}`;
+export const exportedText = (n: number) => `Exported ${countOf(n, 'log line')}`;
 
 /** Today's date in UTC as YYYY-MM-DD. */
 export const utcDate = (now = new Date()) => now.toISOString().slice(0, 10);

@@ -63,7 +63,7 @@ export const ScheduleCard = memo(function ScheduleCard(props: Props) {
   const hour12 = useHour12();
   const date = (text: string) => shortDateTime(text, hour12);
   const status = statusTexts(e, sessionsToday, date);
-  const note = resultNote(e, date);
+  const note = resultNote(e.status, date);
   const set = (patch: Partial<Editor>) => onChange(slug, patch);
   const id = (field: string) => `sched-${slug}-${field}`;
 

@@ -22,7 +22,6 @@ import {
 } from './logic';
 import { ScheduleCard } from './ScheduleCard';
 import '../styles/page.css';
-import './scheduling.css';
 
 const DEFAULT_EDITOR = editorFrom(null);
 const NONE: never[] = [];

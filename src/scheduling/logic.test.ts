@@ -144,15 +144,15 @@ describe('later reads', () => {
       { platform: 'indeed', time_of_day: '05:00 PM' },
     );
     const next = withFreshSchedules(editors, new Set(['dice']), later);
-    expect(next.linkedin).toMatchObject({ startTime: '11:00 AM', nextRunAt: '2026-05-02 11:00:00' });
-    expect(next.dice).toMatchObject({ startTime: '06:00 AM', enabled: true, lastResult: 'blocked' });
+    expect(next.linkedin).toMatchObject({ startTime: '11:00 AM', status: { nextRunAt: '2026-05-02 11:00:00' } });
+    expect(next.dice).toMatchObject({ startTime: '06:00 AM', enabled: true, status: { lastResult: 'blocked' } });
     expect(next.indeed.startTime).toBe('05:00 PM');
   });
 });
 
 describe('texts', () => {
   const date = (t: string) => (t.startsWith('2026') ? 'May 1, 9:00 AM' : t);
-  it.each<[string, Partial<Editor>, string | null]>([
+  it.each<[string, Partial<Editor['status']>, string | null]>([
     ['no result', {}, null],
     [
       'blocked by the cap, with a readable time',
@@ -166,7 +166,7 @@ describe('texts', () => {
     ],
     ['stopped early', { lastResult: 'stopped', lastResultMessage: 'Window ended.', lastResultAt: '2026-05-01 09:00:00' }, 'Last run stopped early (May 1, 9:00 AM). Window ended.'],
   ])('%s', (_name, over, note) => {
-    expect(resultNote({ ...editorFrom(null), ...over }, date)).toBe(note);
+    expect(resultNote({ ...editorFrom(null).status, ...over }, date)).toBe(note);
   });
 
   it.each<[number, unknown, string | null]>([

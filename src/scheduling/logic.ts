@@ -1,6 +1,7 @@
 // Scheduling: the backend's schedules, the page's editor records, the number
 // fields' reading and range, and what a save sends.
 import { asObject } from '../domain/json';
+import { countOf } from '../components/countText';
 
 export type Unit = 'min' | 'hr';
 
@@ -14,7 +15,7 @@ export interface ScheduleStatus {
 }
 
 /** A schedule as the backend keeps it. */
-export interface Schedule extends ScheduleStatus {
+export interface Schedule {
   platform: string;
   timeOfDay: string;
   scheduleType: string;
@@ -23,13 +24,14 @@ export interface Schedule extends ScheduleStatus {
   repeatMins: number | null;
   maxDurationMins: number | null;
   windowMins: number | null;
+  status: ScheduleStatus;
 }
 
 /** The three number fields of an editor. */
 export type NumberField = 'repeatEvery' | 'maxDuration' | 'window';
 
 /** One board's editor; the numbers are held as typed until a blur or a save reads them. */
-export interface Editor extends ScheduleStatus {
+export interface Editor {
   startTime: string;
   repeatEvery: string;
   repeatEveryUnit: Unit;
@@ -41,6 +43,8 @@ export interface Editor extends ScheduleStatus {
   /** Kept as the backend has them: this page edits neither. */
   scheduleType: string;
   daysOfWeek: string | null;
+  /** The backend's word on the last and next run; every read brings it anew. */
+  status: ScheduleStatus;
 }
 
 export const DEFAULTS: Record<NumberField, { value: number; unit: Unit }> = {
@@ -68,12 +72,14 @@ export function readSchedules(answer: unknown): Schedule[] {
         repeatMins: mins(r.repeat_interval_mins),
         maxDurationMins: mins(r.max_duration_mins),
         windowMins: mins(r.window_duration_mins),
-        lastRunAt: text(r.last_run_at),
-        nextRunAt: text(r.next_run_at),
-        lastResult: text(r.last_result),
-        lastResultReason: text(r.last_result_reason),
-        lastResultMessage: text(r.last_result_message),
-        lastResultAt: text(r.last_result_at),
+        status: {
+          lastRunAt: text(r.last_run_at),
+          nextRunAt: text(r.next_run_at),
+          lastResult: text(r.last_result),
+          lastResultReason: text(r.last_result_reason),
+          lastResultMessage: text(r.last_result_message),
+          lastResultAt: text(r.last_result_at),
+        },
       },
     ];
   });
@@ -96,11 +102,6 @@ const NO_STATUS: ScheduleStatus = {
   lastResultAt: null,
 };
 
-export function statusOf(s: ScheduleStatus): ScheduleStatus {
-  const { lastRunAt, nextRunAt, lastResult, lastResultReason, lastResultMessage, lastResultAt } = s;
-  return { lastRunAt, nextRunAt, lastResult, lastResultReason, lastResultMessage, lastResultAt };
-}
-
 /** The editor of a board: the defaults, then what its schedule holds. */
 export function editorFrom(s: Schedule | null): Editor {
   const number = (field: NumberField, m: number | null) => {
@@ -115,7 +116,7 @@ export function editorFrom(s: Schedule | null): Editor {
     enabled: s?.enabled ?? false,
     scheduleType: s?.scheduleType ?? 'daily',
     daysOfWeek: s?.daysOfWeek ?? null,
-    ...(s ? statusOf(s) : NO_STATUS),
+    status: s?.status ?? NO_STATUS,
   };
 }
 
@@ -130,7 +131,7 @@ export function withFreshSchedules(
 ): Record<string, Editor> {
   const next: Record<string, Editor> = { ...editors };
   for (const s of schedules) {
-    next[s.platform] = edited.has(s.platform) && editors[s.platform] ? { ...editors[s.platform], ...statusOf(s) } : editorFrom(s);
+    next[s.platform] = edited.has(s.platform) && editors[s.platform] ? { ...editors[s.platform], status: s.status } : editorFrom(s);
   }
   return next;
 }
@@ -182,7 +183,6 @@ export function scheduleBody(platform: string, e: Editor): ScheduleBody {
 /** The boards a save sends: those the user changed, in the order of `order`. */
 export const boardsToSave = (order: readonly string[], edited: ReadonlySet<string>) => order.filter((s) => edited.has(s));
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 
 export interface SaveOutcome {
   slug: string;
@@ -196,7 +196,7 @@ export function saveToasts(outcomes: readonly SaveOutcome[]): { success: string 
   let error: string | null = null;
   if (failed.length === 1) error = `Failed to save ${failed[0].slug}: ${failed[0].error}`;
   else if (failed.length > 1) error = `Failed to save ${failed.length} platforms (${failed[0].slug}: ${failed[0].error})`;
-  return { success: saved > 0 ? `Schedule saved for ${plural(saved, 'platform')}` : null, error };
+  return { success: saved > 0 ? `Schedule saved for ${countOf(saved, 'platform')}` : null, error };
 }
 
 // ---------------------------------------------------------------------------
@@ -226,25 +226,27 @@ export const START_TIME_GROUPS: readonly { label: string; times: string[] }[] = 
 export type DateText = (text: string) => string;
 
 export function statusTexts(e: Editor, sessionsToday: number, date: DateText) {
+  const { lastRunAt, nextRunAt } = e.status;
   return {
-    lastRun: e.lastRunAt ? date(e.lastRunAt) : 'Never',
-    nextRun: !e.enabled ? 'Off' : e.nextRunAt ? date(e.nextRunAt) : 'Not scheduled yet',
-    today: plural(sessionsToday, 'session'),
+    lastRun: lastRunAt ? date(lastRunAt) : 'Never',
+    nextRun: !e.enabled ? 'Off' : nextRunAt ? date(nextRunAt) : 'Not scheduled yet',
+    today: countOf(sessionsToday, 'session'),
   };
 }
 
 /** The note under a board after a run that did not start or stopped early, or null. */
-export function resultNote(e: Editor, date: DateText): string | null {
-  const when = e.lastResultAt && date(e.lastResultAt) !== e.lastResultAt ? ` (${date(e.lastResultAt)})` : '';
-  const why = e.lastResultMessage ?? e.lastResultReason ?? '';
-  if (e.lastResult === 'blocked') {
+export function resultNote(status: ScheduleStatus, date: DateText): string | null {
+  const { lastResult, lastResultAt, lastResultMessage, lastResultReason } = status;
+  const when = lastResultAt && date(lastResultAt) !== lastResultAt ? ` (${date(lastResultAt)})` : '';
+  const why = lastResultMessage ?? lastResultReason ?? '';
+  if (lastResult === 'blocked') {
     const after =
-      e.lastResultReason === 'concurrency_cap'
+      lastResultReason === 'concurrency_cap'
         ? 'It keeps trying every minute and will start as soon as a slot frees up, as long as its window is still open.'
         : 'It retries every minute, so it will start on its own once this is sorted.';
     return `Last scheduled run didn't start${when}. ${why}${why ? ' ' : ''}${after}`;
   }
-  if (e.lastResult === 'stopped') return `Last run stopped early${when}. ${why}`.trim();
+  if (lastResult === 'stopped') return `Last run stopped early${when}. ${why}`.trim();
   return null;
 }
 
@@ -258,7 +260,7 @@ export function capacityNote(enabled: number, capacity: unknown): { title: strin
       ? `The limit is memory right now — ${c.available_gb} GB free, about 1.2 GB per browser. Closing other apps raises it.`
       : 'You can raise it in Settings → Performance → max concurrent browsers.';
   return {
-    title: `This machine runs ${plural(cap, 'platform')} at a time`,
+    title: `This machine runs ${countOf(cap, 'platform')} at a time`,
     lines: [
       `You've scheduled ${enabled}. That's fine — nothing fails. The scheduler starts the first ${cap}, and the other ${
         enabled - cap

@@ -19,11 +19,10 @@ import { skipRules, STEPS } from './logic';
 import { useSearchStep } from './SearchStep';
 import { SignInStep } from './SignInStep';
 import '../styles/page.css';
-import './setup.css';
 
 const NONE: never[] = [];
 
-export default function SetupPage() {
+export function SetupPage() {
   const navigate = useNavigate();
   const [step, setStep] = useState<WalkthroughStep>(() => readWalkthroughStep() ?? 1);
   const [saving, setSaving] = useState(false);

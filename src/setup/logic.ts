@@ -4,6 +4,7 @@ import { filtersSavedText, type RunConfig } from '../domain/runConfig';
 import type { FilterRule } from '../domain/filterRules';
 import type { CompletenessReport } from '../domain/profile';
 import { sectionTab, type BackgroundTab } from '../domain/profile';
+import { countOf } from '../components/countText';
 
 export const STEPS = [
   {
@@ -32,7 +33,6 @@ export const STEPS = [
   },
 ] as const;
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 
 // ---------------------------------------------------------------------------
 // Step 1
@@ -199,7 +199,7 @@ export async function submitSearchStep(
       return false;
     }
   }
-  deps.toast('success', `${plural(saved, 'never-apply rule')} added${existing > 0 ? ` · ${existing} already existed` : ''}`);
+  deps.toast('success', `${countOf(saved, 'never-apply rule')} added${existing > 0 ? ` · ${existing} already existed` : ''}`);
   return true;
 }
 

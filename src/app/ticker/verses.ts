@@ -7,20 +7,20 @@ export interface Verse {
 
 export const VERSES: readonly Verse[] = [
   { text: 'Be still, and know that I am God.', reference: 'Psalm 46:10' },
-  { text: 'This is the day which the Lord hath made; we will rejoice and be glad in it.', reference: 'Psalm 118:24' },
-  { text: 'Commit thy works unto the Lord, and thy thoughts shall be established.', reference: 'Proverbs 16:3' },
-  { text: 'I can do all things through Christ which strengtheneth me.', reference: 'Philippians 4:13' },
-  { text: 'Be strong and of a good courage.', reference: 'Joshua 1:9' },
-  { text: 'In all thy ways acknowledge him, and he shall direct thy paths.', reference: 'Proverbs 3:6' },
-  { text: 'Let us not be weary in well doing: for in due season we shall reap, if we faint not.', reference: 'Galatians 6:9' },
-  { text: 'Cast thy burden upon the Lord, and he shall sustain thee.', reference: 'Psalm 55:22' },
-  { text: 'Whatsoever thy hand findeth to do, do it with thy might.', reference: 'Ecclesiastes 9:10' },
-  { text: 'The Lord is my shepherd; I shall not want.', reference: 'Psalm 23:1' },
-  { text: 'Ask, and it shall be given you; seek, and ye shall find.', reference: 'Matthew 7:7' },
-  { text: 'Weeping may endure for a night, but joy cometh in the morning.', reference: 'Psalm 30:5' },
-  { text: 'Take therefore no thought for the morrow.', reference: 'Matthew 6:34' },
-  { text: 'Wait on the Lord: be of good courage, and he shall strengthen thine heart.', reference: 'Psalm 27:14' },
+  { text: 'This is the day which the Lord hath made.', reference: 'Psalm 118:24' },
+  { text: 'Commit thy works unto the Lord.', reference: 'Proverbs 16:3' },
   { text: 'Trust in the Lord with all thine heart.', reference: 'Proverbs 3:5' },
+  { text: 'Be strong and of a good courage.', reference: 'Joshua 1:9' },
+  { text: 'The Lord is my shepherd; I shall not want.', reference: 'Psalm 23:1' },
+  { text: 'Let us not be weary in well doing.', reference: 'Galatians 6:9' },
+  { text: 'Cast thy burden upon the Lord.', reference: 'Psalm 55:22' },
+  { text: 'The joy of the Lord is your strength.', reference: 'Nehemiah 8:10' },
+  { text: 'Fear not: for I am with thee.', reference: 'Isaiah 43:5' },
+  { text: 'Ask, and it shall be given you.', reference: 'Matthew 7:7' },
+  { text: 'Wait on the Lord.', reference: 'Psalm 27:14' },
+  { text: 'Rejoice evermore.', reference: '1 Thessalonians 5:16' },
+  { text: 'In every thing give thanks.', reference: '1 Thessalonians 5:18' },
+  { text: 'Let all your things be done with charity.', reference: '1 Corinthians 16:14' },
 ];
 
 export const PIXELS_PER_SECOND = 20;

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { ExternalLink } from '../../components/ExternalLink';
 import { backgroundTabPath } from '../../domain/profile';
@@ -32,6 +32,24 @@ function FixWhere({ text, tab }: { text: string; tab: MissingItem['fixTab'] }) {
   );
 }
 
+/** One thing missing: its label and lines, its action and a button that hides it. */
+function Row(props: { label: string; children: ReactNode; action?: ReactNode; hideLabel: string; hideTitle: string; onHide: () => void }) {
+  return (
+    <li className="mi-item">
+      <div className="mi-item-body">
+        <p className="mi-label">{props.label}</p>
+        {props.children}
+      </div>
+      <div className="mi-item-actions">
+        {props.action}
+        <button type="button" className="banner-close" aria-label={props.hideLabel} title={props.hideTitle} onClick={props.onHide}>
+          ×
+        </button>
+      </div>
+    </li>
+  );
+}
+
 function Item({ item, onHide }: { item: MissingItem; onHide: () => void }) {
   const retry = useRetryMissing();
   const [queuing, setQueuing] = useState(false);
@@ -46,30 +64,13 @@ function Item({ item, onHide }: { item: MissingItem; onHide: () => void }) {
     }
   };
   return (
-    <li className="mi-item">
-      <div className="mi-item-body">
-        <p className="mi-label">{item.label}</p>
-        <p className="mi-cost">{costLine(item)}</p>
-        <FixWhere text={item.fixWhere} tab={item.fixTab} />
-        {item.examples.length > 0 && (
-          <p className="mi-examples">
-            e.g.{' '}
-            {item.examples.map((e, i) => {
-              const { link, board } = exampleText(e);
-              return (
-                <span key={i}>
-                  {i > 0 && '; '}
-                  {e.url ? <ExternalLink href={e.url}>{link}</ExternalLink> : link}
-                  {board}
-                </span>
-              );
-            })}
-            {moreText(item)}
-          </p>
-        )}
-      </div>
-      <div className="mi-item-actions">
-        {item.retryable && (
+    <Row
+      label={item.label}
+      hideLabel={`Hide ${item.label} until it costs more applications`}
+      hideTitle="Hide this until it costs more applications"
+      onHide={onHide}
+      action={
+        item.retryable && (
           <button
             type="button"
             className="button button-small"
@@ -79,47 +80,50 @@ function Item({ item, onHide }: { item: MissingItem; onHide: () => void }) {
           >
             {queuing ? 'Queuing…' : `Retry these ${item.count}`}
           </button>
-        )}
-        <button
-          type="button"
-          className="banner-close"
-          aria-label={`Hide ${item.label} until it costs more applications`}
-          title="Hide this until it costs more applications"
-          onClick={onHide}
-        >
-          ×
-        </button>
-      </div>
-    </li>
+        )
+      }
+    >
+      <p className="mi-cost">{costLine(item)}</p>
+      <FixWhere text={item.fixWhere} tab={item.fixTab} />
+      {item.examples.length > 0 && (
+        <p className="mi-examples">
+          e.g.{' '}
+          {item.examples.map((e, i) => {
+            const { link, board } = exampleText(e);
+            return (
+              <span key={i}>
+                {i > 0 && '; '}
+                {e.url ? <ExternalLink href={e.url}>{link}</ExternalLink> : link}
+                {board}
+              </span>
+            );
+          })}
+          {moreText(item)}
+        </p>
+      )}
+    </Row>
   );
 }
 
 function Gap({ gap, onHide }: { gap: ProfileGap; onHide: () => void }) {
   const navigate = useNavigate();
   return (
-    <li className="mi-item">
-      <div className="mi-item-body">
-        <p className="mi-label">{gap.label}</p>
-        {gap.why && <p className="mi-fix">{gap.why}</p>}
-        {gap.fixWhere && <p className="mi-fix">{gap.fixWhere}</p>}
-      </div>
-      <div className="mi-item-actions">
-        {gap.fixTab && (
+    <Row
+      label={gap.label}
+      hideLabel={`Hide ${gap.label}`}
+      hideTitle="Hide this. Applications that need it will still fail."
+      onHide={onHide}
+      action={
+        gap.fixTab && (
           <button type="button" className="button button-small" onClick={() => navigate(backgroundTabPath(gap.fixTab!))}>
             Add it
           </button>
-        )}
-        <button
-          type="button"
-          className="banner-close"
-          aria-label={`Hide ${gap.label}`}
-          title="Hide this. Applications that need it will still fail."
-          onClick={onHide}
-        >
-          ×
-        </button>
-      </div>
-    </li>
+        )
+      }
+    >
+      {gap.why && <p className="mi-fix">{gap.why}</p>}
+      {gap.fixWhere && <p className="mi-fix">{gap.fixWhere}</p>}
+    </Row>
   );
 }
 

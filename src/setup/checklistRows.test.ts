@@ -3,7 +3,7 @@ import { BOARD_TABLE, type BoardRecord, type LimitsRecord } from '../domain/boar
 import type { ChecklistStepId } from '../domain/checklist';
 import { checklistDone } from '../domain/checklist';
 import { readCompleteness, type CompletenessReport } from '../domain/profile';
-import { checklistRows, headline, startableBoard } from './logic';
+import { checklistRows, headline, startableBoard } from './checklistRows';
 
 const boards = (over: Record<string, Partial<BoardRecord>> = {}): BoardRecord[] =>
   BOARD_TABLE.map(({ slug, name, tier }) => ({

@@ -12,9 +12,8 @@ import { useCompleteness } from '../domain/profile';
 import { WALKTHROUGH_PATH } from '../domain/walkthrough';
 import { useSigninNeeded } from '../realtime/polls';
 import { addToast } from '../toasts/store';
-import { checklistRows, headline, startableBoard } from './logic';
+import { checklistRows, headline, startableBoard } from './checklistRows';
 import '../styles/page.css';
-import './quickstart.css';
 
 const TARGETS: Record<ChecklistStepId, string> = {
   profile: '/background',
@@ -46,7 +45,7 @@ function ProgressRing({ done }: { done: number }) {
   );
 }
 
-export default function QuickStartPage() {
+export function QuickStartPage() {
   const navigate = useNavigate();
   const client = useQueryClient();
   const completeness = useCompleteness();
