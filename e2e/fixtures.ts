@@ -1,5 +1,6 @@
 // What every browser test uses: `test` with its fixtures, and `expect`.
 // See e2e/README.md for how to write a page test.
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import AxeBuilder from '@axe-core/playwright';
 import { expect, test as base, type Locator, type Page } from '@playwright/test';
@@ -55,7 +56,18 @@ export interface ScreenshotOptions {
   ready?: (theme: Theme) => Promise<void>;
 }
 
+/** The hosted job-board health feed, served by a local server of the test's own. */
+export interface HealthFeed {
+  url: string;
+  /** What the feed answers from now on: its entries, or a failing status. */
+  answer(body: { platforms: unknown[] } | unknown, status?: number): void;
+  /** How many times the page asked. */
+  requests(): number;
+}
+
 interface Fixtures {
+  /** A health feed of the test's own; the page's requests for the feed (whatever origin the build names) reach it. */
+  healthFeed: HealthFeed;
   /** A stand-in of the test's own, started on first use: script it, seed it, change its state. */
   standin: Standin;
   /** Opens the interface with the fake shell bridge and seeded storage. */
@@ -143,6 +155,39 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
     },
     { auto: true },
   ],
+
+  healthFeed: async ({ context }, use) => {
+    let body: unknown = { platforms: [] };
+    let status = 200;
+    let asked = 0;
+    const server = createServer((req, res) => {
+      if (new URL(req.url ?? '/', 'http://x').pathname !== '/platform-health') {
+        res.writeHead(404).end();
+        return;
+      }
+      asked++;
+      res.writeHead(status, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+      res.end(JSON.stringify(body));
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    const address = server.address();
+    const url = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
+    // The built interface names the hosted API host; its feed requests are answered here.
+    await context.route('**/platform-health', async (route) => {
+      const response = await route.fetch({ url: `${url}/platform-health` });
+      await route.fulfill({ response });
+    });
+    await use({
+      url,
+      answer(next, nextStatus = 200) {
+        body = next;
+        status = nextStatus;
+      },
+      requests: () => asked,
+    });
+    server.closeAllConnections();
+    await new Promise<void>((r) => server.close(() => r()));
+  },
 
   ownStandin: async ({}, use) => {
     await use({});

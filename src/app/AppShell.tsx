@@ -7,7 +7,9 @@ import { useRunAlerts } from '../realtime/polls';
 import { useTourStore } from '../stores/tour';
 import { useUpdateStore } from '../updates/store';
 import { BrowserClosureBanners } from './BrowserClosureBanners';
+import { HealthBanners } from './HealthBanners';
 import { Sidebar } from './Sidebar';
+import { useSettingsRead } from '../domain/settings';
 import { WelcomeOverlay } from './WelcomeOverlay';
 
 // Loaded the first time they are needed.
@@ -16,6 +18,7 @@ const UpdateBanner = lazy(() => import('../updates/UpdateBanner'));
 const ReviewDialog = lazy(() => import('../review/ReviewDialog'));
 const Tour = lazy(() => import('../tour/Tour'));
 const CommandPalette = lazy(() => import('../palette/CommandPalette'));
+const Ticker = lazy(() => import('./ticker/Ticker'));
 
 function Overlays() {
   const review = useReviewStore((s) => s.summary);
@@ -36,6 +39,7 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
   const alertsListed = Array.isArray(alerts) && alerts.length > 0;
   useReviewWait();
   usePaletteInShell();
+  const showTicker = useSettingsRead().data?.display?.show_ticker === true;
   return (
     <div className="app-shell">
       <WelcomeOverlay />
@@ -52,9 +56,15 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
       <div className="app-row">
         <Sidebar />
         <main className="app-main">
+          <HealthBanners />
           <Outlet />
         </main>
       </div>
+      {showTicker && (
+        <Suspense fallback={null}>
+          <Ticker />
+        </Suspense>
+      )}
       <Overlays />
       <ConfirmDialog />
     </div>

@@ -13,6 +13,7 @@ import { ToastRegion } from '../toasts/ToastRegion';
 import { useUpdateServices } from '../updates/services';
 import { AppShell } from './AppShell';
 import { useSetupOrTour } from './setupOrTour';
+import { useWalkthroughOpener } from './walkthroughOpener';
 import { useClockFromSettings } from './useClockFromSettings';
 
 export const LOADING_MS = 400;
@@ -66,7 +67,7 @@ export function RootLayout() {
     return () => clearTimeout(timer);
   }, []);
 
-  useSetupOrTour();
+  useSetupOrTour(useWalkthroughOpener());
 
   let screen;
   if (fatal) screen = <FatalScreen fatal={fatal} />;

@@ -4,7 +4,9 @@ import { TAB_LOADERS } from '../background/tabPages';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
+import { loadQuickStart, loadSetup } from '../setup/loaders';
 import { lazyPage } from './lazyPage';
+import './pageStyles';
 import { RootLayout } from './RootLayout';
 
 /** The window opens the page file itself; the interface starts at "/". */
@@ -27,6 +29,10 @@ export const pageRoutes: RouteObject[] = [
   { path: 'platforms', element: lazyPage(() => import('../platforms/PlatformsPage')) },
   { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
   { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
+  { path: 'platforms/:slug/logs', element: lazyPage(() => import('../logs/LogsPage')) },
+  { path: 'scheduling', element: lazyPage(() => import('../scheduling/SchedulingPage')) },
+  { path: 'quickstart', element: lazyPage(loadQuickStart) },
+  { path: 'setup', element: lazyPage(loadSetup) },
   { path: 'analytics', element: activityPage },
   { path: 'jobs', element: activityPage },
   { path: 'risk', element: activityPage },

@@ -5,7 +5,7 @@ import { Link, useSearchParams } from 'react-router-dom';
 import { PagePlaceholder } from '../components/PagePlaceholder';
 import { TabBar } from '../components/TabBar';
 import { BACKGROUND_TABS, parseBackgroundTab, type BackgroundTab } from '../domain/profile';
-import { setupInProgress } from './frame';
+import { walkthroughInProgress, WALKTHROUGH_PATH } from '../domain/walkthrough';
 import { TAB_PAGES } from './tabPages';
 import './background.css';
 
@@ -18,7 +18,7 @@ export default function BackgroundPage({ answers }: BackgroundPageProps) {
   const [params, setParams] = useSearchParams();
   const active = parseBackgroundTab(params.get('tab'));
   const [visited, setVisited] = useState<ReadonlySet<BackgroundTab>>(() => new Set([active]));
-  const [showSetup] = useState(() => setupInProgress());
+  const [showSetup] = useState(() => walkthroughInProgress());
   if (!visited.has(active)) setVisited(new Set([...visited, active]));
 
   const choose = (tab: BackgroundTab) => {
@@ -30,7 +30,7 @@ export default function BackgroundPage({ answers }: BackgroundPageProps) {
       {showSetup && (
         <div className="notice notice-sky setup-notice">
           <span>You're in the middle of setup. Finish this section, then head back.</span>
-          <Link to="/setup">Back to the walkthrough</Link>
+          <Link to={WALKTHROUGH_PATH}>Back to the walkthrough</Link>
         </div>
       )}
       <TabBar

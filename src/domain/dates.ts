@@ -62,3 +62,10 @@ export function dateFormat(locale: string | undefined, options: Intl.DateTimeFor
   }
   return format;
 }
+
+/** A backend date-time as short month, day, hour and two-digit minute ("May 1, 3:07 PM"); unreadable text as it is. */
+export function shortDateTime(text: string, hour12: boolean): string {
+  const date = parseBackendDate(text);
+  if (!date) return text;
+  return dateFormat(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit', hour12 }).format(date);
+}

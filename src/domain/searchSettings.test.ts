@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { readDelayMultiplier, readJobsPerRun, readLocation, readPace, readProxy } from './searchSettings';
+import { readProxy } from './proxySettings';
+import { readDelayMultiplier, readJobsPerRun, readLocation, readPace } from './searchSettings';
 
 describe('pace, job search and proxy reads', () => {
   it.each([

@@ -1,5 +1,6 @@
 // The board settings shared by a board's configuration page and the settings
-// page: pace, the fallback location and jobs per run, and the proxy, with their writes.
+// page: pace, the fallback location and jobs per run, with their writes. The
+// proxy's are in ./proxySettings.ts.
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { settingsKeys, settingsOf } from './settings';
@@ -12,7 +13,6 @@ const settingsQuery = (key: readonly string[], path: string) => ({
 
 export const useSpeedSettings = () => useQuery(settingsQuery(settingsKeys.speed, '/api/settings/speed'));
 export const useJobSearchSettings = () => useQuery(settingsQuery(settingsKeys.jobSearch, '/api/settings/job-search'));
-export const useProxySettings = () => useQuery(settingsQuery(settingsKeys.proxy, '/api/settings/proxy'));
 
 export type Pace = 'slow' | 'medium' | 'fast';
 
@@ -40,49 +40,6 @@ export function readJobsPerRun(answer: unknown): Record<string, number> {
   return Object.fromEntries(
     Object.entries(map).filter((e): e is [string, number] => typeof e[1] === 'number' && Number.isInteger(e[1])),
   );
-}
-
-export interface ProxySettings {
-  enabled: boolean;
-  host: string;
-  port: string;
-  username: string;
-  country: string;
-  passwordSet: boolean;
-  /** As stored, unknown boards included. */
-  disabledPlatforms: string[];
-}
-
-export function readProxy(answer: unknown): ProxySettings {
-  const a = asObject(answer);
-  const p = asObject(a?.proxy) ?? asObject(a?.proxy_settings) ?? {};
-  const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-  return {
-    enabled: p.enabled === true,
-    host: text(p.host),
-    port: text(p.port),
-    username: text(p.username),
-    country: text(p.country) || 'US',
-    passwordSet: p.password_set === true,
-    disabledPlatforms: Array.isArray(p.disabled_platforms)
-      ? p.disabled_platforms.filter((s): s is string => typeof s === 'string')
-      : [],
-  };
-}
-
-/** The proxy write; an empty password keeps the stored one. */
-export interface ProxyWrite {
-  host: string;
-  port: string;
-  username: string;
-  password: string;
-  country: string;
-  enabled: boolean;
-  disabled_platforms: string[];
-}
-
-export function postProxy(body: ProxyWrite): Promise<unknown> {
-  return apiClient.post('/api/settings/proxy', body);
 }
 
 /** Sends only the given pace members. */

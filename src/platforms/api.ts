@@ -3,29 +3,22 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { boardKeys } from '../domain/boards';
 import { useMutation } from '../query/mutation';
+import { postProxy, type ProxySettings } from '../domain/proxySettings';
+import { refreshAfterRunConfigSave, runConfigQuery, saveRunConfig, type RunConfig } from '../domain/runConfig';
+import { postJobSearch, postPace } from '../domain/searchSettings';
 import { settingsKeys } from '../domain/settings';
-import { postJobSearch, postPace, postProxy, type ProxySettings } from '../domain/searchSettings';
-import { confirmedTitles, readRunConfig, type RunConfig, proxyRoutingBody } from './runConfig';
+import { proxyRoutingBody } from './runConfig';
 
 const board = (slug: string) => encodeURIComponent(slug);
 
-export function useRunConfig(slug: string) {
-  return useQuery({
-    queryKey: boardKeys.config(slug),
-    queryFn: async ({ signal }) => readRunConfig(await apiClient.get(`/api/jobs/${board(slug)}/run-config`, { signal })),
-  });
-}
+export const useRunConfig = (slug: string) => useQuery(runConfigQuery(slug));
 
 /** Saves the whole form; resolves to the active job titles. */
 export function useSaveRunConfig(slug: string) {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: async (config: RunConfig) =>
-      confirmedTitles(await apiClient.post(`/api/jobs/${board(slug)}/run-config`, config)),
-    onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: boardKeys.config(slug) });
-      void qc.invalidateQueries({ queryKey: boardKeys.jobTitleReadiness });
-    },
+    mutationFn: (config: RunConfig) => saveRunConfig(slug, config),
+    onSuccess: () => refreshAfterRunConfigSave(qc, slug),
   });
 }
 

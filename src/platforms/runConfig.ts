@@ -1,34 +1,14 @@
-// A board's search settings: reading them from the backend, the field choices and the number checks.
-import { EXPERIENCE_LEVELS, type ExperienceLevel } from '../domain/boards';
-import type { Pace, ProxySettings, ProxyWrite } from '../domain/searchSettings';
-
-export interface RunConfig {
-  jobTitles: string;
-  locations: string;
-  maxDistance: string;
-  excludeKeywords: string;
-  minSalary: string;
-  salaryRange: string;
-  jobType: string;
-  experienceLevels: ExperienceLevel[];
-  enabled: boolean;
-  resolvedJobTitles: string[];
-  jobTitlesInherited: boolean;
-}
-
-export const DEFAULT_RUN_CONFIG: RunConfig = {
-  jobTitles: '',
-  locations: '',
-  maxDistance: '50',
-  excludeKeywords: '',
-  minSalary: '',
-  salaryRange: 'any',
-  jobType: 'full-time',
-  experienceLevels: [],
-  enabled: true,
-  resolvedJobTitles: [],
-  jobTitlesInherited: false,
-};
+// A board's search settings: the field choices, the number checks and the proxy routing of one board.
+import type { ProxySettings, ProxyWrite } from '../domain/proxySettings';
+import type { Pace } from '../domain/searchSettings';
+export {
+  confirmedTitles,
+  DEFAULT_RUN_CONFIG,
+  filtersSavedText,
+  readRunConfig,
+  type RunConfig,
+  type TextField,
+} from '../domain/runConfig';
 
 export const SALARY_RANGES = [
   { value: 'any', label: 'Any' },
@@ -50,52 +30,6 @@ export const PACES: readonly { value: Pace; label: string; hint: string }[] = [
   { value: 'medium', label: 'Medium', hint: 'balanced' },
   { value: 'fast', label: 'Fast', hint: 'riskier' },
 ];
-
-export type TextField = 'jobTitles' | 'locations' | 'maxDistance' | 'excludeKeywords' | 'minSalary' | 'salaryRange' | 'jobType';
-const TEXT_FIELDS: TextField[] = ['jobTitles', 'locations', 'maxDistance', 'excludeKeywords', 'minSalary', 'salaryRange', 'jobType'];
-
-const asObject = (v: unknown): Record<string, unknown> | null =>
-  v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
-
-const splitTitles = (text: string): string[] =>
-  text
-    .split(',')
-    .map((t) => t.trim())
-    .filter(Boolean);
-
-/** The run configuration of an answer (its `config`, else the answer itself), with defaults for what is missing. */
-export function readRunConfig(answer: unknown): RunConfig {
-  const a = asObject(answer);
-  const c = asObject(a?.config) ?? a ?? {};
-  const config: RunConfig = { ...DEFAULT_RUN_CONFIG };
-  for (const f of TEXT_FIELDS) {
-    const v = c[f];
-    if (v !== undefined && v !== null) config[f] = typeof v === 'string' ? v : String(v);
-  }
-  const levels = Array.isArray(c.experienceLevels) ? c.experienceLevels : [];
-  config.experienceLevels = EXPERIENCE_LEVELS.map((l) => l.value).filter((l) => levels.includes(l));
-  config.enabled = typeof c.enabled === 'boolean' ? c.enabled : true;
-  config.resolvedJobTitles = Array.isArray(c.resolvedJobTitles)
-    ? c.resolvedJobTitles.map((t) => (t === null || t === undefined ? '' : String(t))).filter(Boolean)
-    : splitTitles(config.jobTitles);
-  config.jobTitlesInherited =
-    typeof c.jobTitlesInherited === 'boolean'
-      ? c.jobTitlesInherited
-      : config.resolvedJobTitles.length > 0 && config.jobTitles.trim() === '';
-  return config;
-}
-
-/** The active titles of a save's answer; a save the server did not confirm fails. */
-export function confirmedTitles(answer: unknown): string[] {
-  const a = asObject(answer);
-  if (a?.success !== true) {
-    throw new Error(typeof a?.message === 'string' && a.message ? a.message : 'Save was not confirmed by the server');
-  }
-  return Array.isArray(a.job_titles) ? a.job_titles.map(String) : [];
-}
-
-export const filtersSavedText = (titles: number): string =>
-  titles > 0 ? `Filters saved — ${titles} job title${titles === 1 ? '' : 's'} active` : 'Filters saved';
 
 export function experienceNote(slug: string, name: string): string {
   switch (slug.toLowerCase()) {

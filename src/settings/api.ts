@@ -3,7 +3,8 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { settingsKeys, type SettingsRead } from '../domain/settings';
-import { postJobSearch, postPace, postProxy } from '../domain/searchSettings';
+import { postProxy } from '../domain/proxySettings';
+import { postJobSearch, postPace } from '../domain/searchSettings';
 import { type AiProvider } from './read';
 import { useMutation } from '../query/mutation';
 import type { SettingsWrite } from './form';

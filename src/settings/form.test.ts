@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readProxy } from '../domain/searchSettings';
+import { readProxy } from '../domain/proxySettings';
 import { readSettingsFields } from './read';
 import {
   clampBrowsers,

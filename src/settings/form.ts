@@ -1,6 +1,6 @@
 // The settings form: its fields, how the reads fill it, what counts as an
 // unsaved change, the number clamps and the bodies of the writes.
-import { type ProxySettings, type ProxyWrite } from '../domain/searchSettings';
+import type { ProxySettings, ProxyWrite } from '../domain/proxySettings';
 import { AI_PROVIDERS, type AiProvider, type SettingsFields } from './read';
 
 export type AiChoice = 'builtin' | 'byok';

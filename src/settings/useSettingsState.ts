@@ -1,11 +1,13 @@
 // The settings page's state: the form fed by its reads (each filling once per
 // visit), the job-replies form, what is unsaved, and "Save settings".
+import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { failureText } from '../components/errorText';
 import { useBoardList } from '../domain/boards';
 import { useInboxSettings } from '../domain/inbox';
 import { useSettingsRead } from '../domain/settings';
-import { readDelayMultiplier, readLocation, readProxy, useJobSearchSettings, useProxySettings, useSpeedSettings } from '../domain/searchSettings';
+import { proxySettingsQuery, readProxy } from '../domain/proxySettings';
+import { readDelayMultiplier, readLocation, useJobSearchSettings, useSpeedSettings } from '../domain/searchSettings';
 import { readSettingsFields } from './read';
 import { failedWith } from '../toasts/failure';
 import { addToast } from '../toasts/store';
@@ -32,7 +34,7 @@ import { DEFAULT_REPLIES_FORM, repliesAfterRead, repliesDirty, type RepliesForm 
 export function useSettingsState() {
   const settingsRead = useSettingsRead();
   const boardList = useBoardList();
-  const proxyQuery = useProxySettings();
+  const proxyQuery = useQuery(proxySettingsQuery);
   const speedQuery = useSpeedSettings();
   const jobSearchQuery = useJobSearchSettings();
   const inboxQuery = useInboxSettings();

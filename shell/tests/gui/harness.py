@@ -425,17 +425,23 @@ class App:
 
 
 class LoopbackServer:
-    """A small HTTP server on 127.0.0.1 whose GET answers come from `answer`:
-    a function of the request path returning (content type, body bytes).
-    `requests` lists the paths asked for."""
+    """A small HTTP server on 127.0.0.1 (on `port`, else a free one) whose GET
+    answers come from `answer`: a function of the request path returning
+    (content type, body bytes), or None for 404. `requests` lists the paths asked for."""
 
-    def __init__(self, answer, path="/"):
+    def __init__(self, answer, path="/", port=0):
         requests = self.requests = []
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 requests.append(self.path)
-                content_type, body = answer(self.path)
+                answered = answer(self.path)
+                if answered is None:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                content_type, body = answered
                 self.send_response(200)
                 self.send_header("Content-Type", content_type)
                 self.send_header("Access-Control-Allow-Origin", "*")
@@ -446,7 +452,7 @@ class LoopbackServer:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}{path}"
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 

@@ -9,7 +9,7 @@ import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../../components/scrollSpy';
 import { Field, PageHeader, SideNav } from '../../components/PageParts';
 import { LoadFailure } from '../ui';
-import { useAutoPopulate } from '../useAutoPopulate';
+import { useAutoPopulate } from '../../domain/autopopulate/useAutoPopulate';
 import { COUNTRY_CHOICES, COUNTRY_CODES, ENGLISH_LEVELS, SALARY_TYPES, STATE_CHOICES, type Choice } from './choices';
 import {
   editCityOrState,

@@ -18,7 +18,6 @@ export function createCoreState() {
       ai: { use_own_ai_provider: false, provider: null, llm_model: '', api_keys_set: {} },
       privacy: { telemetry_enabled: false, crash_reporting_enabled: false, beta_build: false },
     },
-    missingInfo: { total: 0 },
     telemetry: [],
   };
 }

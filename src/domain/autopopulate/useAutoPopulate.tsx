@@ -1,7 +1,7 @@
 // Opens the auto-populate dialog, loaded on first use.
 import { lazy, Suspense, useState } from 'react';
 
-const AutoPopulateModal = lazy(() => import('../domain/autopopulate/AutoPopulateModal'));
+const AutoPopulateModal = lazy(() => import('./AutoPopulateModal'));
 
 export function useAutoPopulate() {
   const [open, setOpen] = useState(false);
