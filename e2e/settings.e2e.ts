@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, shellCalls, storageValue, test, type Standin } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, shellCalls, storageValue, test, type Standin } from './fixtures.ts';
 
 const toast = (page: Page, text: string | RegExp) =>
   page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: typeof text === 'string' });
@@ -365,6 +365,22 @@ test.describe('settings', () => {
 
     await page.getByRole('button', { name: 'View EULA' }).click();
     await expect(page.getByRole('dialog')).toBeVisible();
+  });
+
+  test('"Run setup walkthrough" forgets where the walkthrough was and opens it at its start', async ({ openApp }) => {
+    const page = await openSettings(openApp, {
+      storage: {
+        ...ACCEPTED_AGREEMENT,
+        'corvane.setup.completed.v1': '2026-05-01T10:00:00.000Z',
+        'corvane.setup.dismissed.v1': 'true',
+        'corvane.setup.step': '3',
+      },
+    });
+    await page.getByRole('button', { name: 'Run setup walkthrough' }).click();
+    await expect(page).toHaveURL(/\/setup$/);
+    await expect(page.getByText('First-run setup · Step 1 of 4')).toBeVisible();
+    expect(await storageValue(page, 'corvane.setup.completed.v1')).toBeNull();
+    expect(await storageValue(page, 'corvane.setup.dismissed.v1')).toBeNull();
   });
 
   test('?tab=scheduling lands on the scheduling page', async ({ openApp }) => {

@@ -221,6 +221,62 @@ test.describe('system page', () => {
     await expect(page.getByRole('heading', { name: 'Free up space' })).toHaveCount(0);
   });
 
+  test.describe('the log of all boards', () => {
+    test.use({ acceptDownloads: true });
+
+    test('recent lines merge with live ones; filter, pause, copy, export and clear', async ({
+      openApp,
+      standin,
+      context,
+      baseURL,
+      checkA11y,
+      screenshots,
+    }) => {
+      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: baseURL });
+      // The recent lines come after the socket is open and a live line has arrived.
+      await standin.script({ path: '/api/logs/recent', delayMs: 1_500 });
+      const page = await openApp({ path: '/logs', waitForShell: true });
+      const summary = page.locator('.system-logs .log-count');
+      const view = page.getByRole('log', { name: 'Log lines' });
+      await standin.pushWhenOpen(
+        { type: 'log', level: 'warning', message: 'Proxy answered slowly', platform: 'dice', timestamp: new Date().toISOString() },
+        '/ws/logs/all',
+      );
+      await expect(summary).toHaveText('9 entries • 5 info • 3 warnings • 1 errors • live');
+      await expect(view).toContainText('WARNING [DICE] Proxy answered slowly');
+      await expect(view).toContainText('ERROR: CAPTCHA challenge not solved after 3 attempts');
+
+      await page.getByLabel('Level').selectOption('warning');
+      await expect(view.locator('.log-line')).toHaveCount(3);
+      await page.getByLabel('Level').selectOption('error');
+      await expect(view.locator('.log-line')).toHaveCount(1);
+      await page.getByLabel('Level').selectOption('all');
+      await checkA11y();
+      await screenshots('system-logs');
+
+      await page.getByRole('button', { name: 'Pause' }).click();
+      await expect(summary).toHaveText(/• paused$/);
+      await expect.poll(() => standin.push({ type: 'log', message: 'unseen' }, '/ws/logs/all')).toBe(0);
+      await page.getByRole('button', { name: 'Resume' }).click();
+      await expect(summary).toHaveText(/• live$/);
+
+      await page.getByRole('button', { name: 'Copy' }).click();
+      await expect(toast(page, 'Logs copied')).toBeVisible();
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      expect(copied.split('\n')).toHaveLength(9);
+      const downloading = page.waitForEvent('download');
+      await page.getByRole('button', { name: 'Export' }).click();
+      expect((await downloading).suggestedFilename()).toMatch(/^logs-\d{4}-\d\d-\d\d\.log$/);
+      await expect(toast(page, 'Logs exported')).toBeVisible();
+
+      await page.getByRole('button', { name: 'Clear' }).click();
+      await confirmDialog(page, 'Clear all logs?').getByRole('button', { name: 'Clear' }).click();
+      await expect(toast(page, 'Logs cleared')).toBeVisible();
+      await expect(page.getByText('Nothing to report.')).toBeVisible();
+      expect(await calls(standin, 'DELETE', '/api/logs')).toHaveLength(1);
+    });
+  });
+
   test('the Storage tab, checked and pictured in both themes', async ({ openApp, page, checkA11y, screenshots }) => {
     await openStorage(openApp);
     await page.getByText('Developer details').click();

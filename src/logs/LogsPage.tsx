@@ -19,8 +19,8 @@ import {
   TIME_WINDOWS,
   type LevelFilter,
   type TimeWindow,
-} from './lines';
-import { LogList } from './LogList';
+} from '../domain/logLines';
+import { LogList } from '../components/LogList';
 import { useLiveTail } from './useLiveTail';
 import '../styles/page.css';
 

@@ -1,7 +1,7 @@
 // Each board's log lines, kept for as long as the interface runs: leaving the log
 // page and coming back shows what was already received.
 import { create } from 'zustand';
-import { BUFFER_LINES, countLevels, mergeLines, type LevelCounts, type LogLine } from './lines';
+import { BUFFER_LINES, countLevels, mergeLines, type LevelCounts, type LogLine } from '../domain/logLines';
 
 export interface BoardLog {
   lines: readonly LogLine[];

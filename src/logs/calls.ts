@@ -2,7 +2,7 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { useMutation } from '../query/mutation';
-import { readFetched } from './lines';
+import { readFetched } from '../domain/logLines';
 
 export const logKeys = {
   all: ['logs'] as const,

@@ -173,7 +173,7 @@ describe('texts', () => {
     [3, { effective_cap: 3 }, null],
     [4, { effective_cap: 3, max_contexts: 5 }, 'the other 1 wait their turn'],
     [4, { max_contexts: 2, limited_by: 'memory', available_gb: 2.1 }, 'The limit is memory right now — 2.1 GB free, about 1.2 GB per browser. Closing other apps raises it.'],
-    [2, { max_contexts: 1 }, 'You can raise it in Settings → Performance → max concurrent browsers.'],
+    [2, { max_contexts: 1 }, 'You can raise it in Settings → Pace & load → Concurrent browsers.'],
     [5, undefined, null],
   ])('%i boards on with %j', (enabled, capacity, part) => {
     const note = capacityNote(enabled, capacity);

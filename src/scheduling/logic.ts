@@ -258,7 +258,7 @@ export function capacityNote(enabled: number, capacity: unknown): { title: strin
   const memory =
     c?.limited_by === 'memory' && typeof c.available_gb === 'number'
       ? `The limit is memory right now — ${c.available_gb} GB free, about 1.2 GB per browser. Closing other apps raises it.`
-      : 'You can raise it in Settings → Performance → max concurrent browsers.';
+      : 'You can raise it in Settings → Pace & load → Concurrent browsers.';
   return {
     title: `This machine runs ${countOf(cap, 'platform')} at a time`,
     lines: [

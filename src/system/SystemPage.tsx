@@ -6,7 +6,6 @@ import { LogsTab } from './LogsTab';
 import { StorageTab } from './StorageTab';
 import { initialTab, tabAddress, TABS, type SystemTab } from './tabs';
 import '../styles/page.css';
-import './system.css';
 
 export default function SystemPage() {
   const { pathname, search } = useLocation();

@@ -3,6 +3,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient, UPLOAD_TIMEOUT_MS } from '../api/client';
 import { getApiKey, resolveBackendUrl } from '../api/backend';
 import { invoke } from '../desktop/core';
+import { readFetched } from '../domain/logLines';
 import { asDiagnostics } from '../startup/diagnostics';
 import { useMutation } from '../query/mutation';
 import {
@@ -181,3 +182,23 @@ export async function shellDataFolder(): Promise<string | null> {
 }
 
 export const openFolder = (path: string) => invoke('open_folder', { path });
+
+/** The recent log of all boards, read into lines with their levels as the log pages read them. */
+export function useRecentLog() {
+  return useQuery({
+    queryKey: systemKeys.recentLog,
+    queryFn: async ({ signal }) => readFetched(await apiClient.get('/api/logs/recent', { signal })),
+  });
+}
+
+/** Clears the log; a failure gets the shared toast. */
+export function useClearLog() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: () => apiClient.delete('/api/logs'),
+    onSuccess: () => {
+      client.setQueryData(systemKeys.recentLog, []);
+      return client.invalidateQueries({ queryKey: systemKeys.recentLog });
+    },
+  });
+}

@@ -1,11 +1,13 @@
+import { useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../components/errorText';
 import { Switch } from '../../components/Switch';
+import { resetWalkthrough, WALKTHROUGH_PATH } from '../../domain/walkthrough';
 import { useLaunchAtSignIn, useSetLaunchAtSignIn } from '../../launchAtSignIn/launchAtSignIn';
 import { toggleTheme, useThemeStore } from '../../stores/theme';
+import { failedWith } from '../../toasts/failure';
 import { addToast } from '../../toasts/store';
 import { RadioGroup, Section } from '../ui';
 import type { SettingsState } from '../useSettingsState';
-import { failedWith } from '../../toasts/failure';
 
 const ONLY_IN_APP_SHORT = 'Only available in the installed Corvane app.';
 
@@ -49,6 +51,7 @@ function LaunchAtSignIn() {
 
 export function AppSection({ s }: { s: SettingsState }) {
   const theme = useThemeStore((t) => t.theme);
+  const navigate = useNavigate();
   return (
     <Section id="app" title="This app" subtitle="Starting with your computer, theme, time format, and the status bar.">
       <LaunchAtSignIn />
@@ -73,6 +76,22 @@ export function AppSection({ s }: { s: SettingsState }) {
       <Switch checked={s.form.ticker} onChange={(ticker) => s.update({ ticker })}>
         Show Bible verse ticker in status bar
       </Switch>
+      <div className="settings-group">
+        <h3 className="group-title">Setup walkthrough</h3>
+        <p className="field-help">The first-run guide: your background, site sign-in, search settings and the never-apply list.</p>
+        <div className="button-row">
+          <button
+            type="button"
+            className="button"
+            onClick={() => {
+              resetWalkthrough();
+              navigate(WALKTHROUGH_PATH);
+            }}
+          >
+            Run setup walkthrough
+          </button>
+        </div>
+      </div>
     </Section>
   );
 }

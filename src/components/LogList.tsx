@@ -2,7 +2,7 @@
 // auto-scroll is on.
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useEffect, useLayoutEffect, useRef } from 'react';
-import type { LogLine } from './lines';
+import type { LogLine } from '../domain/logLines';
 
 export const ROW_PX = 20;
 /** Within this of the end, a scroll by hand turns auto-scroll on; further away, off. */

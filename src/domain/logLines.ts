@@ -1,7 +1,7 @@
-// Log lines as the log page keeps them: each line's text, its level (read once,
+// Log lines as the log pages keep them: each line's text, its level (read once,
 // from the level field where there is one) and its time, from a live message, a
 // fetched entry or a fetched line of text.
-import { dateFormat, parseBackendDate } from '../domain/dates';
+import { dateFormat, parseBackendDate } from './dates';
 import { countOf } from '../components/countText';
 
 export type Level = 'error' | 'warning' | 'info' | 'plain';
@@ -131,15 +131,20 @@ export function fromEntry(entry: { timestamp?: unknown; level?: unknown; message
 const clockTime = (time: number, hour12: boolean) =>
   dateFormat(undefined, { hour: 'numeric', minute: '2-digit', second: '2-digit', hour12 }).format(time);
 
-/** A live message: "<time> <LEVEL> <message>"; null unless it is a "log" with a message. */
-export function fromLive(message: unknown, hour12: boolean): LogLine | null {
+/**
+ * A live message: "<time> <LEVEL> <message>", with "[<PLATFORM>] " before the
+ * message when `withPlatform` and the message names one (the log of all boards);
+ * null unless it is a "log" with a message.
+ */
+export function fromLive(message: unknown, hour12: boolean, withPlatform = false): LogLine | null {
   if (!message || typeof message !== 'object') return null;
-  const m = message as { type?: unknown; message?: unknown; timestamp?: unknown; level?: unknown };
+  const m = message as { type?: unknown; message?: unknown; timestamp?: unknown; level?: unknown; platform?: unknown };
   if (m.type !== 'log' || typeof m.message !== 'string' || m.message === '') return null;
   const { label, level } = normaliseLevel(m.level);
   const time = timeOf(m.timestamp);
   const clock = time === null ? '' : clockTime(time, hour12);
-  return line(`${clock} ${label} ${m.message}`.trimStart(), level, time, m.message);
+  const tag = withPlatform && typeof m.platform === 'string' && m.platform ? `[${m.platform.toUpperCase()}] ` : '';
+  return line(`${clock} ${label} ${tag}${m.message}`.trimStart(), level, time, m.message);
 }
 
 /** The initial lines of GET /api/logs/{slug}: one text split at line breaks, or a list of entries. */
@@ -186,6 +191,12 @@ export function mergeLines(current: readonly LogLine[], fetched: readonly LogLin
   });
   all.sort((a, b) => a.at - b.at || a.order - b.order);
   return all.slice(-cap).map((x) => x.line);
+}
+
+/** Lines added at the end; at most `cap`, the newest kept. */
+export function appendLines(current: readonly LogLine[], added: readonly LogLine[], cap = BUFFER_LINES): LogLine[] {
+  const all = current.length + added.length;
+  return all <= cap ? [...current, ...added] : [...current, ...added].slice(all - cap);
 }
 
 export interface LevelCounts {

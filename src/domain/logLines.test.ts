@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { useLogBuffer } from './buffer';
 import {
+  appendLines,
   countLine,
   countLevels,
   exportedText,
@@ -16,10 +16,10 @@ import {
   sanitizedName,
   type Filters,
   type LogLine,
-} from './lines';
+} from './logLines';
+import { fetched, live, local, texts } from '../test/logLines';
 
 const NOW = new Date(2026, 4, 1, 12, 0, 0);
-const local = (h: number, m: number, s: number, ms = 0) => new Date(2026, 4, 1, h, m, s, ms).getTime();
 
 describe('the time of a line', () => {
   it.each<[string, number | null]>([
@@ -90,6 +90,14 @@ describe('levels, read once on the way in', () => {
   it('a live line without a readable time starts with its level; "INFO" when it names none', () => {
     expect(fromLive({ type: 'log', message: 'hello', timestamp: 'soon' }, true)?.text).toBe('INFO hello');
   });
+
+  it.each<[unknown, string]>([
+    [{ type: 'log', message: 'Applied', level: 'warning', platform: 'linkedin' }, 'WARNING [LINKEDIN] Applied'],
+    [{ type: 'log', message: 'Started', platform: '' }, 'INFO Started'],
+    [{ type: 'log', message: 'Started' }, 'INFO Started'],
+  ])('the log of all boards tags a line with its board: %j', (message, text) => {
+    expect(fromLive(message, true, true)?.text).toBe(text);
+  });
 });
 
 describe('the initial lines', () => {
@@ -100,12 +108,6 @@ describe('the initial lines', () => {
     expect(readFetched(null)).toEqual([]);
   });
 });
-
-const live = (sec: number, message: string, level = 'info'): LogLine =>
-  fromLive({ type: 'log', message, level, timestamp: new Date(local(10, 0, sec)).toISOString() }, true)!;
-const fetched = (sec: number, message: string, level = 'info'): LogLine =>
-  fromEntry({ timestamp: new Date(local(10, 0, sec)).toISOString(), level, message });
-const texts = (lines: readonly LogLine[]) => lines.map((l) => l.key.split('|')[2]);
 
 describe('merging the initial lines with live ones', () => {
   it.each<[string, LogLine[], LogLine[], string[]]>([
@@ -127,28 +129,13 @@ describe('merging the initial lines with live ones', () => {
     expect(texts(merged)[0]).toBe('old 500');
     expect(texts(merged)[4999]).toBe('live 2999');
   });
-});
 
-describe('the buffer', () => {
-  it('drops the oldest line at the 5,001st and keeps the counts with the lines', () => {
-    const { append, clear } = useLogBuffer.getState();
-    clear('linkedin');
-    append('LinkedIn', [live(0, 'first', 'error')]);
-    append('linkedin', Array.from({ length: 4999 }, (_, i) => fetched(i + 1, `l${i}`, i % 2 ? 'warn' : 'info')));
-    let log = useLogBuffer.getState().boards.linkedin;
-    expect(log.lines).toHaveLength(5000);
-    expect(log.counts).toEqual({ error: 1, warning: 2499, info: 2500 });
-    append('linkedin', [live(6000, 'last', 'debug')]);
-    log = useLogBuffer.getState().boards.linkedin;
-    expect(log.lines).toHaveLength(5000);
-    expect(texts(log.lines.slice(0, 1))).toEqual(['l0']);
-    expect(log.counts).toEqual(countLevels(log.lines));
-    append('linkedin', Array.from({ length: 6000 }, (_, i) => fetched(7000 + i, `n${i}`)));
-    log = useLogBuffer.getState().boards.linkedin;
-    expect(texts([log.lines[0]])).toEqual(['n1000']);
-    expect(log.counts).toEqual({ error: 0, warning: 0, info: 5000 });
-    clear('linkedin');
-    expect(useLogBuffer.getState().boards.linkedin).toBeUndefined();
+  it('6,000 lines arriving in one burst leave the last 5,000', () => {
+    const burst = Array.from({ length: 6000 }, (_, i) => fetched(i, `b${i}`));
+    const kept = appendLines([fetched(-1, 'before')], burst);
+    expect(kept).toHaveLength(5000);
+    expect(texts([kept[0], kept[4999]])).toEqual(['b1000', 'b5999']);
+    expect(appendLines([fetched(0, 'a')], [fetched(1, 'b')])).toHaveLength(2);
   });
 });
 
