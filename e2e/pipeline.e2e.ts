@@ -14,7 +14,12 @@ async function drag(page: Page, card: Locator, target: Locator): Promise<void> {
   await page.mouse.move(from.x + 40, from.y + 20, { steps: 4 });
   await expect(page.locator('.pipeline-card--overlay')).toBeVisible();
   await page.mouse.move(to.x + to.width / 2, to.y + 80, { steps: 12 });
-  await expect(target).toHaveClass(/pipeline-column--target/);
+  // The board may scroll under the pointer while a card is carried: follow the column until it is marked.
+  await expect(async () => {
+    const now = (await target.boundingBox())!;
+    await page.mouse.move(now.x + now.width / 2, now.y + 80, { steps: 2 });
+    await expect(target).toHaveClass(/pipeline-column--target/, { timeout: 1000 });
+  }).toPass();
   await page.mouse.up();
 }
 
