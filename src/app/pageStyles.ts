@@ -2,6 +2,7 @@
 // sheet they cost far less than each in a file of its own.
 import './ticker/ticker.css';
 import '../components/logList.css';
+import '../components/switch.css';
 import '../logs/logs.css';
 import '../scheduling/scheduling.css';
 import '../setup/setup.css';
