@@ -65,22 +65,23 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   await page.getByRole('searchbox', { name: 'Search the log' }).fill('applied to');
   const { shown } = await shownAndTotal(page);
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export', exact: true }).click()]);
+  // The toast stands for a few seconds only: check it before reading the file.
+  await expect(toast(page, `Exported ${shown} log lines`)).toBeVisible();
   expect(download.suggestedFilename()).toBe(`LinkedIn-logs-${today()}.txt`);
   const lines = readFileSync((await download.path())!, 'utf8').split('\n');
   expect(lines).toHaveLength(shown);
   for (const line of lines) expect(line).toMatch(/INFO:? ✓ Applied to /);
-  await expect(toast(page, `Exported ${shown} log lines`)).toBeVisible();
 
   // The sanitized copy comes from the backend; a refusal saves nothing.
   const [sanitized] = await Promise.all([
     page.waitForEvent('download'),
     page.getByRole('button', { name: 'Export Logs (Sanitized)' }).click(),
   ]);
+  await expect(toast(page, 'Sanitized logs exported')).toBeVisible();
   expect(sanitized.suggestedFilename()).toBe(`corvane-logs-linkedin-${today()}.txt`);
   const text = readFileSync((await sanitized.path())!, 'utf8');
   expect(text).toContain('[selector]');
   expect(text).not.toContain('#apply-button-primary');
-  await expect(toast(page, 'Sanitized logs exported')).toBeVisible();
   await standin.script({ path: '/api/logs/linkedin', status: 403, detail: 'Exports are switched off' });
   await page.getByRole('button', { name: 'Export Logs (Sanitized)' }).click();
   await expect(toast(page, 'Failed to export: Exports are switched off')).toBeVisible();

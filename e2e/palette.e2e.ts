@@ -4,11 +4,12 @@ import { expect, storageValue, test, type Standin } from './fixtures.ts';
 const palette = (page: Page) => page.getByRole('dialog', { name: 'Command palette' });
 const search = (page: Page) => page.getByRole('combobox', { name: 'Search pages and commands' });
 
-/** Opens the palette with the keyboard, types, and picks the top entry. */
+/** Opens the palette with the keyboard, types, and picks the top entry once it is the one meant. */
 async function runCommand(page: Page, text: string, shortcut = 'Control+k') {
   await page.keyboard.press(shortcut);
   await expect(search(page)).toBeFocused();
   await page.keyboard.type(text);
+  await expect(palette(page).getByRole('option', { selected: true })).toHaveText(new RegExp(`^${text}`, 'i'));
   await page.keyboard.press('Enter');
   await expect(palette(page)).toHaveCount(0);
 }

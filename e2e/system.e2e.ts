@@ -86,10 +86,10 @@ test.describe('system page', () => {
       await question.getByRole('button', { name: 'Download plain backup' }).click();
       const download = await downloading;
       expect(download.suggestedFilename()).toMatch(/^corvane-backup-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}\.zip$/);
+      await expect(toast(page, 'Backup downloaded. Keep it private — it holds login cookies.')).toBeVisible();
       const zip = testInfo.outputPath('backup.zip');
       await download.saveAs(zip);
       expect(readFileSync(zip).subarray(0, 4).toString('latin1')).toBe('PK\u0003\u0004');
-      await expect(toast(page, 'Backup downloaded. Keep it private — it holds login cookies.')).toBeVisible();
       await expect(page.getByText(/^Last export: /)).toBeVisible();
 
       await page.getByRole('button', { name: 'Clean all' }).click();
@@ -136,10 +136,10 @@ test.describe('system page', () => {
       await download.click();
       const file = await downloading;
       expect(file.suggestedFilename(), 'the name the answer gave').toMatch(/^corvane_backup_.+Z\.cvn$/);
+      await expect(toast(page, 'Encrypted backup downloaded. Keep your passphrase somewhere safe — it cannot be recovered.')).toBeVisible();
       const sealed = testInfo.outputPath(file.suggestedFilename());
       await file.saveAs(sealed);
       expect(readFileSync(sealed).subarray(0, 8).toString()).toBe('CVNBAK01');
-      await expect(toast(page, 'Encrypted backup downloaded. Keep your passphrase somewhere safe — it cannot be recovered.')).toBeVisible();
       await expect(form).toHaveCount(0);
 
       await page.getByRole('button', { name: 'Choose .cvn and restore' }).click();

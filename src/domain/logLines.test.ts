@@ -12,6 +12,8 @@ import {
   lineTime,
   mergeLines,
   normaliseLevel,
+  overlapOf,
+  withoutFetched,
   readFetched,
   sanitizedName,
   type Filters,
@@ -119,6 +121,26 @@ describe('merging the initial lines with live ones', () => {
     ['the same message at another time is another event', [live(9, 'a')], [fetched(1, 'a')], ['a', 'a']],
   ])('%s', (_name, current, incoming, expected) => {
     expect(texts(mergeLines(current, incoming))).toEqual(expected);
+  });
+
+  // A batch of live lines still on its way when the fetch was answered holds lines the fetch holds too.
+  it.each<[string, LogLine[], LogLine[], LogLine[], string[]]>([
+    ['a late batch adds only what the fetch lacked', [], [fetched(1, 'a'), fetched(2, 'b')], [live(2, 'b'), live(3, 'c')], ['c']],
+    ['a line received before the fetch is not dropped later', [live(2, 'b')], [fetched(1, 'a'), fetched(2, 'b')], [live(2, 'b')], ['b']],
+    ['a repeated event is dropped as often as fetched, no more', [], [fetched(2, 'b')], [live(2, 'b'), live(2, 'b')], ['b']],
+    ['past the newest fetched line every line is new', [], [fetched(2, 'b')], [live(3, 'c'), live(2, 'b')], ['c', 'b']],
+  ])('%s', (_name, current, incoming, batch, expected) => {
+    expect(texts(withoutFetched(batch, overlapOf(current, incoming)).added)).toEqual(expected);
+  });
+
+  it('forgets the fetch once a newer line arrives, and drops each fetched line once across batches', () => {
+    let overlap = overlapOf([], [fetched(1, 'a'), fetched(2, 'b')]);
+    const first = withoutFetched([live(1, 'a')], overlap);
+    expect(first.added).toEqual([]);
+    overlap = first.overlap;
+    const second = withoutFetched([live(1, 'a'), live(2, 'b'), live(4, 'd')], overlap);
+    expect(texts(second.added)).toEqual(['a', 'd']);
+    expect(second.overlap.left.size).toBe(0);
   });
 
   it('keeps the newest 5,000', () => {

@@ -193,6 +193,59 @@ export function mergeLines(current: readonly LogLine[], fetched: readonly LogLin
   return all.slice(-cap).map((x) => x.line);
 }
 
+/**
+ * Fetched lines the socket may still deliver: a batch of live lines on its way
+ * when the fetch was answered holds lines the fetch holds too.
+ */
+export interface Overlap {
+  /** The newest fetched time: a live line after it is new, and so is every one after that. */
+  readonly until: number;
+  /** Each fetched key not yet received live, with how many times. */
+  readonly left: ReadonlyMap<string, number>;
+}
+
+export const NO_OVERLAP: Overlap = { until: -Infinity, left: new Map() };
+
+/** The fetched lines the current ones did not hold already. */
+export function overlapOf(current: readonly LogLine[], fetched: readonly LogLine[]): Overlap {
+  const left = new Map<string, number>();
+  let until = -Infinity;
+  for (const l of fetched) {
+    left.set(l.key, (left.get(l.key) ?? 0) + 1);
+    if (l.time !== null && l.time > until) until = l.time;
+  }
+  for (const l of current) {
+    const n = left.get(l.key);
+    if (n === 1) left.delete(l.key);
+    else if (n !== undefined) left.set(l.key, n - 1);
+  }
+  return { until, left };
+}
+
+/** Live lines without those the fetch brought in already, each dropped once; and what overlap is left. */
+export function withoutFetched(added: readonly LogLine[], overlap: Overlap): { added: readonly LogLine[]; overlap: Overlap } {
+  if (overlap.left.size === 0) return { added, overlap };
+  let left: Map<string, number> | null = null;
+  const kept: LogLine[] = [];
+  for (let i = 0; i < added.length; i++) {
+    const l = added[i];
+    if (l.time !== null && l.time > overlap.until) {
+      kept.push(...added.slice(i));
+      return { added: kept, overlap: NO_OVERLAP };
+    }
+    const n = (left ?? overlap.left).get(l.key);
+    if (n === undefined) {
+      kept.push(l);
+      continue;
+    }
+    left ??= new Map(overlap.left);
+    if (n === 1) left.delete(l.key);
+    else left.set(l.key, n - 1);
+  }
+  if (left === null) return { added, overlap };
+  return { added: kept, overlap: left.size === 0 ? NO_OVERLAP : { until: overlap.until, left } };
+}
+
 /** Lines added at the end; at most `cap`, the newest kept. */
 export function appendLines(current: readonly LogLine[], added: readonly LogLine[], cap = BUFFER_LINES): LogLine[] {
   const all = current.length + added.length;

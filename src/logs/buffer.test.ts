@@ -24,4 +24,14 @@ describe('the buffer', () => {
     clear('linkedin');
     expect(useLogBuffer.getState().boards.linkedin).toBeUndefined();
   });
+
+  it('a live batch late after the fetch adds each line once', () => {
+    const { append, merge, clear } = useLogBuffer.getState();
+    clear('indeed');
+    append('indeed', [live(1, 'a')]);
+    merge('indeed', [fetched(1, 'a'), fetched(2, 'b'), fetched(3, 'c')]);
+    append('indeed', [live(2, 'b'), live(3, 'c'), live(4, 'd')]);
+    expect(texts(useLogBuffer.getState().boards.indeed.lines)).toEqual(['a', 'b', 'c', 'd']);
+    clear('indeed');
+  });
 });

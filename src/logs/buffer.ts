@@ -1,7 +1,17 @@
 // Each board's log lines, kept for as long as the interface runs: leaving the log
 // page and coming back shows what was already received.
 import { create } from 'zustand';
-import { BUFFER_LINES, countLevels, mergeLines, type LevelCounts, type LogLine } from '../domain/logLines';
+import {
+  BUFFER_LINES,
+  countLevels,
+  mergeLines,
+  NO_OVERLAP,
+  overlapOf,
+  withoutFetched,
+  type LevelCounts,
+  type LogLine,
+  type Overlap,
+} from '../domain/logLines';
 
 export interface BoardLog {
   lines: readonly LogLine[];
@@ -12,7 +22,9 @@ const EMPTY: BoardLog = { lines: [], counts: { info: 0, warning: 0, error: 0 } }
 
 interface LogBufferState {
   boards: Readonly<Record<string, BoardLog>>;
-  /** Adds lines at the end; the oldest go beyond 5,000. */
+  /** Per board, the fetched lines a live batch may still bring again. */
+  overlaps: Readonly<Record<string, Overlap>>;
+  /** Adds live lines at the end, less those the last fetch brought in; the oldest go beyond 5,000. */
   append: (slug: string, lines: readonly LogLine[]) => void;
   /** Merges fetched lines into what was received (see mergeLines). */
   merge: (slug: string, fetched: readonly LogLine[]) => void;
@@ -38,20 +50,35 @@ function appended(log: BoardLog, added: readonly LogLine[]): BoardLog {
 
 export const useLogBuffer = create<LogBufferState>()((set) => ({
   boards: {},
+  overlaps: {},
   append: (slug, lines) =>
-    set((s) => ({ boards: { ...s.boards, [keyOf(slug)]: appended(s.boards[keyOf(slug)] ?? EMPTY, lines) } })),
+    set((s) => {
+      const key = keyOf(slug);
+      const fresh = withoutFetched(lines, s.overlaps[key] ?? NO_OVERLAP);
+      return {
+        boards: { ...s.boards, [key]: appended(s.boards[key] ?? EMPTY, fresh.added) },
+        overlaps: { ...s.overlaps, [key]: fresh.overlap },
+      };
+    }),
   merge: (slug, fetched) =>
     set((s) => {
-      const lines = mergeLines(s.boards[keyOf(slug)]?.lines ?? [], fetched);
-      return { boards: { ...s.boards, [keyOf(slug)]: { lines, counts: countLevels(lines) } } };
+      const key = keyOf(slug);
+      const current = s.boards[key]?.lines ?? [];
+      const lines = mergeLines(current, fetched);
+      return {
+        boards: { ...s.boards, [key]: { lines, counts: countLevels(lines) } },
+        overlaps: { ...s.overlaps, [key]: overlapOf(current, fetched) },
+      };
     }),
   clear: (slug) =>
     set((s) => {
       const boards = { ...s.boards };
+      const overlaps = { ...s.overlaps };
       delete boards[keyOf(slug)];
-      return { boards };
+      delete overlaps[keyOf(slug)];
+      return { boards, overlaps };
     }),
-  clearAll: () => set({ boards: {} }),
+  clearAll: () => set({ boards: {}, overlaps: {} }),
 }));
 
 export const useBoardLog = (slug: string): BoardLog => useLogBuffer((s) => s.boards[keyOf(slug)] ?? EMPTY);

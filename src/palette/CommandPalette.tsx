@@ -21,7 +21,7 @@ export default function CommandPalette() {
   const run = useRunBoardAction();
   const navigate = useNavigateTo();
 
-  const entries = useMemo(() => paletteEntries(boards ?? []), [boards]);
+  const entries = useMemo(() => paletteEntries(boards), [boards]);
   const sections = useMemo(() => rankEntries(entries, query), [entries, query]);
   const flat = useMemo(() => sections.flatMap((s) => s.entries), [sections]);
   const current = flat[Math.min(active, flat.length - 1)];

@@ -35,15 +35,18 @@ const NAVIGATION: readonly [string, string][] = [
   ['Setup walkthrough', '/setup'],
 ];
 
-/** Every entry in its group's order: pages, then each board's four commands, then the global ones. */
-export function paletteEntries(boards: readonly BoardRecord[]): PaletteEntry[] {
+/**
+ * Every entry in its group's order: pages, then each board's four commands, then the global ones.
+ * Until the board list is known there are no board commands, and no "all platforms" ones either.
+ */
+export function paletteEntries(boards: readonly BoardRecord[] | undefined): PaletteEntry[] {
   const entries: PaletteEntry[] = NAVIGATION.map(([label, to]) => ({
     id: `nav:${label}`,
     group: 'Navigation',
     label,
     action: { kind: 'navigate', to },
   }));
-  for (const board of boards) {
+  for (const board of boards ?? []) {
     const { slug, name } = board;
     entries.push(
       { id: `start:${slug}`, group: 'Platforms', label: `Start ${name}`, action: { kind: 'start', board } },
@@ -57,9 +60,13 @@ export function paletteEntries(boards: readonly BoardRecord[]): PaletteEntry[] {
       },
     );
   }
+  if (boards) {
+    entries.push(
+      { id: 'start-all', group: 'Global', label: 'Start all platforms', action: { kind: 'start-all' } },
+      { id: 'stop-all', group: 'Global', label: 'Stop all platforms', action: { kind: 'stop-all' } },
+    );
+  }
   entries.push(
-    { id: 'start-all', group: 'Global', label: 'Start all platforms', action: { kind: 'start-all' } },
-    { id: 'stop-all', group: 'Global', label: 'Stop all platforms', action: { kind: 'stop-all' } },
     { id: 'toggle-theme', group: 'Global', label: 'Toggle theme', action: { kind: 'toggle-theme' } },
   );
   return entries;

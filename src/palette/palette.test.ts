@@ -17,6 +17,9 @@ describe('the entries', () => {
     ]);
     expect(labels('').slice(-3)).toEqual(['Start all platforms', 'Stop all platforms', 'Toggle theme']);
     expect(rankEntries(paletteEntries([]), '').map((s) => s.group)).toEqual(['Navigation', 'Global']);
+    // A list not yet read would make "Start all" claim that everything already runs.
+    const unknown = rankEntries(paletteEntries(undefined), '');
+    expect(unknown.at(-1)?.entries.map((e) => e.label)).toEqual(['Toggle theme']);
   });
 
   it.each<[string, string, PaletteAction]>([

@@ -11,8 +11,12 @@ import {
   filterLines,
   fromLive,
   mergeLines,
+  NO_OVERLAP,
+  overlapOf,
+  withoutFetched,
   type LevelFilter,
   type LogLine,
+  type Overlap,
 } from '../domain/logLines';
 import { useLiveLines } from '../realtime/useLiveLines';
 import { useHour12 } from '../stores/clock';
@@ -22,7 +26,8 @@ import { linkState, logExportName, noneOfLevel, summaryText, SYSTEM_LEVELS } fro
 
 export function LogsTab() {
   const hour12 = useHour12();
-  const [lines, setLines] = useState<readonly LogLine[]>([]);
+  const [log, setLog] = useState<{ lines: readonly LogLine[]; overlap: Overlap }>({ lines: [], overlap: NO_OVERLAP });
+  const lines = log.lines;
   const [paused, setPaused] = useState(false);
   const [level, setLevel] = useState<LevelFilter>('all');
   const [autoScroll, setAutoScroll] = useState(true);
@@ -31,11 +36,19 @@ export function LogsTab() {
 
   // The recent lines join what arrived live, each event once, instead of replacing it.
   useEffect(() => {
-    if (recent.data) setLines((current) => mergeLines(current, recent.data));
+    const fetched = recent.data;
+    if (fetched) setLog(({ lines: current }) => ({ lines: mergeLines(current, fetched), overlap: overlapOf(current, fetched) }));
   }, [recent.data]);
 
   const toLine = useCallback((message: unknown) => fromLive(message, hour12, true), [hour12]);
-  const append = useCallback((added: LogLine[]) => setLines((current) => appendLines(current, added)), []);
+  const append = useCallback(
+    (added: LogLine[]) =>
+      setLog(({ lines: current, overlap }) => {
+        const fresh = withoutFetched(added, overlap);
+        return { lines: appendLines(current, fresh.added), overlap: fresh.overlap };
+      }),
+    [],
+  );
   const socket = useLiveLines('/ws/logs/all', !paused, toLine, append, BUFFER_LINES);
 
   const shown = useMemo(() => filterLines(lines, { level, search: '', window: 'all' }, Date.now()), [lines, level]);
@@ -53,7 +66,7 @@ export function LogsTab() {
     if (!ok) return;
     clear.mutate(undefined, {
       onSuccess: () => {
-        setLines([]);
+        setLog({ lines: [], overlap: NO_OVERLAP });
         addToast('success', 'Logs cleared');
       },
     });
