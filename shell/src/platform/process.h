@@ -67,11 +67,13 @@ class ReadPipe {
  public:
   ReadPipe() = default;
   explicit ReadPipe(std::intptr_t handle) : handle_(handle) {}
-  ReadPipe(ReadPipe&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+  ReadPipe(ReadPipe&& other) noexcept
+      : handle_(std::exchange(other.handle_, -1)), nonblocking_(std::exchange(other.nonblocking_, false)) {}
   ReadPipe& operator=(ReadPipe&& other) noexcept {
     if (this != &other) {
       close();
       handle_ = std::exchange(other.handle_, -1);
+      nonblocking_ = std::exchange(other.nonblocking_, false);
     }
     return *this;
   }
@@ -82,11 +84,16 @@ class ReadPipe {
   // Reads up to `size` bytes, repeating interrupted reads: the count, 0 at
   // end of input, or -1 on failure.
   std::ptrdiff_t read(char* buffer, std::size_t size);
+  // Like read, but never waits: kNothingWaiting when no bytes (and no end of
+  // input) are there right now.
+  static constexpr std::ptrdiff_t kNothingWaiting = -2;
+  std::ptrdiff_t read_waiting(char* buffer, std::size_t size);
   void close();
   bool valid() const { return handle_ != -1; }
 
  private:
   std::intptr_t handle_ = -1;
+  bool nonblocking_ = false;  // set by the first read_waiting where the OS needs it
 };
 
 struct LaunchSpec {

@@ -179,6 +179,14 @@ std::ptrdiff_t ReadPipe::read(char* buffer, std::size_t size) {
   return -1;
 }
 
+std::ptrdiff_t ReadPipe::read_waiting(char* buffer, std::size_t size) {
+  DWORD waiting = 0;
+  // A failed peek is a closed pipe or an error, which read reports at once.
+  if (PeekNamedPipe(as_handle(handle_), nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0)
+    return kNothingWaiting;
+  return read(buffer, waiting ? std::min<std::size_t>(size, waiting) : size);
+}
+
 void ReadPipe::close() {
   if (handle_ != -1) CloseHandle(as_handle(std::exchange(handle_, -1)));
 }

@@ -19,6 +19,10 @@
 //                        to PATH
 //   sleep_forever        after pid_file, do nothing more
 //   flood=N              write N lines of 80 bytes to standard output
+//   progress=N           write N progress-bar updates, each "\r" and its
+//                        text, then "\n", to standard output
+//   unended=N            write N bytes "u" without a line end to standard
+//                        output
 //   log_sample           write the log format sample, then exit 0
 //   listen_stamp=PATH    write the monotonic time (ns) once listening
 //   exit_stamp=PATH      write the monotonic time (ns) when the shutdown
@@ -302,6 +306,12 @@ void flood(long long lines) {
   for (; left > 0; --left) write_std(1, line);
 }
 
+void progress(long long updates) {
+  std::string out;
+  for (long long i = 1; i <= updates; ++i) out += "\rprogress " + std::to_string(i) + "/" + std::to_string(updates);
+  write_std(1, out + "\n");
+}
+
 void handle(Socket conn) {
   set_receive_timeout(conn, 2);
   std::string req;
@@ -385,6 +395,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (has("flood")) flood(num("flood", 0));
+  if (has("progress")) progress(num("progress", 0));
+  if (has("unended")) write_std(1, std::string(static_cast<std::size_t>(num("unended", 0)), 'u'));
   if (has("exit_after_ms")) {
     std::thread([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(num("exit_after_ms", 0)));

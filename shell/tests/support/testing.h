@@ -51,6 +51,11 @@ void write_file(const std::filesystem::path& path, const std::string& content);
 bool backtraces_name_functions();
 std::string read_file(const std::filesystem::path& path);
 
+// Whether only its user may use the file or folder: no group or other
+// permission bits on POSIX. Windows files take their folder's access list,
+// which this does not judge: true.
+bool private_to_user(const std::filesystem::path& path);
+
 // Records emitted events and exit requests; runs main-thread work inline.
 class FakeApp : public desktop::AppHandle {
  public:
