@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -61,6 +62,14 @@ class Result {
 
 // "<strerror text> (os error <n>)" for an errno / GetLastError value.
 std::string os_error_text(int code);
+
+// The system takes a NUL as the end of a path, argument or variable, so
+// such texts are refused whole, with this failure text.
+inline constexpr const char* kNulRefused = "contains a NUL character";
+inline bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+inline bool path_holds_nul(const std::filesystem::path& path) {
+  return path.native().find(std::filesystem::path::value_type()) != std::filesystem::path::string_type::npos;
+}
 
 // The reading end of a pipe. Move-only; closes on destruction.
 class ReadPipe {
@@ -147,7 +156,22 @@ class Child {
   std::unique_ptr<Impl> impl_;
 };
 
+// Fails with kNulRefused when a text of the launch holds a NUL.
 Result<Child> spawn(const LaunchSpec& spec);
+
+// Whether a text of a launch holds a NUL.
+inline bool holds_nul(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  if (path_holds_nul(program)) return true;
+  for (const auto& a : args)
+    if (holds_nul(a)) return true;
+  return false;
+}
+inline bool holds_nul(const LaunchSpec& spec) {
+  if (holds_nul(spec.program, spec.args) || (spec.working_dir && path_holds_nul(*spec.working_dir))) return true;
+  for (const auto& [name, value] : spec.env)
+    if (holds_nul(name) || holds_nul(value)) return true;
+  return false;
+}
 
 // A set of process trees that ends with the job: terminate() ends every
 // process in it, and so does the end of the job's owner (kill on job close).
@@ -172,7 +196,7 @@ class ProcessJob {
 
 // Starts a program with arguments (no shell) as an ordinary detached child:
 // not kept, not in any job, its standard streams inherited. Returns once it
-// has been started, or the error text.
+// has been started, or the error text (kNulRefused as spawn).
 Result<bool> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
 
 // Opens a folder in the desktop's file manager: xdg-open on Linux, explorer

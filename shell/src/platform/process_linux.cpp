@@ -596,6 +596,7 @@ bool Child::kill(int) { return send_command(impl_->control.get(), 'T'); }
 
 Result<Child> spawn(const LaunchSpec& spec) {
   using R = Result<Child>;
+  if (holds_nul(spec)) return R::failure(kNulRefused);
   auto path = resolve_program(spec.program);
   if (!path) return R::failure(path.error());
   ExecStrings strings(spec.program.string(), spec.args, spec.env);
@@ -700,6 +701,7 @@ void ProcessJob::terminate(int) {
 }
 
 Result<bool> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  if (holds_nul(program, args)) return Result<bool>::failure(kNulRefused);
   auto path = resolve_program(program);
   if (!path) return Result<bool>::failure(path.error());
   ExecStrings strings(program.string(), args, {});
