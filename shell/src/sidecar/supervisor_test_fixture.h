@@ -114,13 +114,15 @@ class SupervisorTest : public ::testing::Test {
     port_ = free_port();
     sidecar::testing::set_preferred_port(port_);
     // A backend that is to become ready gets room on a busy machine; tests
-    // about a wait running out shorten it themselves.
+    // about a wait running out shorten it themselves. Stopping a backend
+    // that nothing asks to exit (Wine delivers no console break) takes the
+    // shutdown deadline: short, unless a test needs the graceful end.
     sidecar::testing::Timings t;
     t.known_version_budget = kReadyBudget;
     t.new_version_budget = kReadyBudget;
     t.extended_budget = kReadyBudget;
     t.monitor_interval = 100ms;
-    t.shutdown_deadline = kReadyBudget;
+    t.shutdown_deadline = 1s;
     sidecar::testing::set_timings(t);
     sidecar::testing::set_launch_folders(std::nullopt, std::nullopt);
     sidecar::testing::set_message_sink([this](sidecar::Stream s, const std::string& text) {
