@@ -1,84 +1,73 @@
-import {
-  check,
-  checkEqual,
-  eventually,
-  seeText,
-  storageValue,
-  test,
-  waitForShell,
-} from './harness.ts';
+import { expect, storageValue, shellCalls, test } from './fixtures.ts';
 
-test('first start shows the agreement; "I accept" unlocks only within 24 px of the end', async (t) => {
-  const page = await t.openApp({ storage: {} });
+test('first start shows the agreement; "I accept" unlocks only within 24 px of the end', async ({ openApp }) => {
+  const page = await openApp({ storage: {} });
   const accept = page.getByRole('button', { name: 'I accept' });
-  await accept.waitFor({ state: 'visible' });
-  await seeText(page, 'Corvane End User License Agreement');
-  await seeText(page, 'Version 2026-05-09');
+  await expect(accept).toBeVisible();
+  await expect(page.getByRole('dialog', { name: 'Corvane End User License Agreement' })).toBeVisible();
+  await expect(page.getByText('Version 2026-05-09', { exact: true })).toBeVisible();
   // The splash handed over to the gate.
-  await eventually(() => page.evaluate(() => document.getElementById('boot-splash') === null), 'the splash to go');
-  await seeText(page, 'Scroll to the end to enable Accept.');
-  check(await accept.isDisabled(), '"I accept" starts disabled');
+  await expect(page.locator('#boot-splash')).toHaveCount(0);
+  await expect(page.getByText('Scroll to the end to enable Accept.', { exact: true })).toBeVisible();
+  await expect(accept).toBeDisabled();
 
+  // Scrolls to `short` px before the end; resolves with what is left once the
+  // page has handled the scroll and drawn the result.
   const body = page.getByTestId('agreement-body');
-  const scrollToShort = (px: number) =>
-    body.evaluate((el, short) => {
-      el.scrollTop = el.scrollHeight - el.clientHeight - short;
-      return el.scrollHeight - el.clientHeight - el.scrollTop;
-    }, px);
-  const slack = await scrollToShort(30);
-  check(slack >= 29, `the agreement must be longer than its body (left ${slack}px)`);
-  await page.waitForTimeout(200);
-  check(await accept.isDisabled(), '"I accept" stays disabled 30 px short of the end');
+  const scrollToShort = (short: number) =>
+    body.evaluate(
+      (el, px) =>
+        new Promise<number>((resolve) => {
+          el.addEventListener('scroll', () => requestAnimationFrame(() => resolve(el.scrollHeight - el.clientHeight - el.scrollTop)), {
+            once: true,
+          });
+          el.scrollTop = el.scrollHeight - el.clientHeight - px;
+        }),
+      short,
+    );
+  expect(await scrollToShort(30), 'the agreement is longer than its body').toBeGreaterThanOrEqual(29);
+  await expect(accept, '30 px short of the end').toBeDisabled();
 
   await scrollToShort(20);
-  await eventually(() => accept.isEnabled(), '"I accept" to enable 20 px short of the end');
-  await seeText(page, 'Scroll-through complete.');
+  await expect(accept).toBeEnabled();
+  await expect(page.getByText('Scroll-through complete.', { exact: true })).toBeVisible();
   await accept.click();
 
-  await waitForShell(page);
-  checkEqual(await storageValue(page, 'eula.acceptedVersion'), '2026-05-09', 'accepted version');
+  await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
+  expect(await storageValue(page, 'eula.acceptedVersion')).toBe('2026-05-09');
   const at = await storageValue(page, 'eula.acceptedAt');
-  check(at !== null && !Number.isNaN(Date.parse(at)), `acceptedAt is a time (${at})`);
+  expect(Number.isNaN(Date.parse(at ?? '')), `acceptedAt is a time (${at})`).toBe(false);
 });
 
-test('an older accepted version shows the agreement again', async (t) => {
-  const page = await t.openApp({ storage: { 'eula.acceptedVersion': '2025-01-01' } });
-  await page.getByRole('button', { name: 'I accept' }).waitFor();
-  check((await page.locator('nav[aria-label="Main"]').count()) === 0, 'no shell behind the gate');
+test('an older accepted version shows the agreement again', async ({ openApp }) => {
+  const page = await openApp({ storage: { 'eula.acceptedVersion': '2025-01-01' } });
+  await expect(page.getByRole('button', { name: 'I accept' })).toBeVisible();
+  await expect(page.getByRole('navigation', { name: 'Main' }), 'no shell behind the gate').toHaveCount(0);
 });
 
-test('"Decline & quit" asks the shell to exit', async (t) => {
-  const page = await t.openApp({ storage: {} });
+test('"Decline & quit" asks the shell to exit', async ({ openApp }) => {
+  const page = await openApp({ storage: {} });
   await page.getByRole('button', { name: 'Decline & quit' }).click();
-  await eventually(
-    () => page.evaluate(() => (window as any).__e2eBridge.calls.some((c: { cmd: string }) => c.cmd === 'exit_app')),
-    'exit_app',
-  );
+  await expect.poll(async () => (await shellCalls(page)).map((c) => c.cmd)).toContain('exit_app');
 });
 
-const FIRST_FRAME = () => {
-  // Runs before the page's own scripts: notes the colours of the first frame.
-  requestAnimationFrame(() => {
-    const splash = document.getElementById('boot-splash');
-    (window as any).__firstFrame = {
-      theme: document.documentElement.getAttribute('data-theme'),
-      page: getComputedStyle(document.body).backgroundColor,
-      splash: splash ? getComputedStyle(splash).backgroundColor : null,
-      appRendered: (document.getElementById('root')?.childElementCount ?? 0) > 0,
-    };
-  });
-};
+declare global {
+  interface Window {
+    __firstFrame?: { theme: string | null; page: string; splash: string | null; appRendered: boolean };
+  }
+}
 
-test('the stored theme applies before the first paint', async (t) => {
-  const cases = [
-    { stored: 'dark', theme: 'dark', colour: 'rgb(20, 17, 13)' },
-    { stored: null, theme: 'light', colour: 'rgb(250, 247, 240)' },
-  ];
-  for (const c of cases) {
-    const page = await t.context.newPage();
-    // Hold the interface's script back so only index.html can have set the theme.
+const firstPaints = [
+  { stored: 'dark', theme: 'dark', colour: 'rgb(20, 17, 13)' },
+  { stored: null, theme: 'light', colour: 'rgb(250, 247, 240)' },
+];
+for (const c of firstPaints) {
+  test(`the stored theme applies before the first paint (${c.stored ?? 'nothing'} stored)`, async ({ page }) => {
+    // Hold the interface's script back until the first frame is seen, so only index.html can have set the theme.
+    let release = () => {};
+    const held = new Promise<void>((r) => (release = r));
     await page.route('**/assets/*.js', async (route) => {
-      await new Promise((r) => setTimeout(r, 600));
+      await held;
       await route.fallback();
     });
     const storage: Record<string, string> = { 'eula.acceptedVersion': '2026-05-09' };
@@ -87,75 +76,111 @@ test('the stored theme applies before the first paint', async (t) => {
       localStorage.clear();
       for (const [k, v] of Object.entries(s)) localStorage.setItem(k, v);
     }, storage);
-    await page.addInitScript(FIRST_FRAME);
+    await page.addInitScript(() => {
+      requestAnimationFrame(() => {
+        const splash = document.getElementById('boot-splash');
+        window.__firstFrame = {
+          theme: document.documentElement.getAttribute('data-theme'),
+          page: getComputedStyle(document.body).backgroundColor,
+          splash: splash ? getComputedStyle(splash).backgroundColor : null,
+          appRendered: (document.getElementById('root')?.childElementCount ?? 0) > 0,
+        };
+      });
+    });
     await page.goto('/', { waitUntil: 'commit' });
-    const frame = await eventually(() => page.evaluate(() => (window as any).__firstFrame), 'the first frame');
-    checkEqual(frame, { theme: c.theme, page: c.colour, splash: c.colour, appRendered: false }, `first frame (${c.stored})`);
-    await waitForShell(page);
-    checkEqual(await storageValue(page, 'theme-preference'), c.theme, 'stored theme after start');
-    await page.close();
-  }
-});
-
-test('the theme switch flips the palette and remembers it', async (t) => {
-  const page = await t.openApp({ storage: {} });
-  await page.getByRole('button', { name: 'Switch to dark mode' }).click();
-  await page.getByRole('button', { name: 'Switch to light mode' }).waitFor();
-  checkEqual(await page.evaluate(() => document.documentElement.dataset.theme), 'dark', 'data-theme');
-  checkEqual(await storageValue(page, 'theme-preference'), 'dark', 'stored theme');
-  const bg = await page.evaluate(() => getComputedStyle(document.querySelector('.agreement-dialog')!).backgroundColor);
-  checkEqual(bg, 'rgb(34, 28, 22)', 'dark surface');
-});
-
-test('settings with a 24-hour clock switch the clock style', async (t) => {
-  const standin = await t.startOwnStandin();
-  await standin.control('/__control/state', { settings: { display: { time_format: '24h' } } });
-  const page = await t.openApp({
-    standin,
-    storage: { 'eula.acceptedVersion': '2026-05-09', 'corvane.hour12': 'true' },
-    waitForShell: true,
+    await expect
+      .poll(() => page.evaluate(() => window.__firstFrame ?? null))
+      .toEqual({ theme: c.theme, page: c.colour, splash: c.colour, appRendered: false });
+    release();
+    await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
+    expect(await storageValue(page, 'theme-preference')).toBe(c.theme);
   });
-  await eventually(async () => (await storageValue(page, 'corvane.hour12')) === 'false', 'corvane.hour12 = "false"');
+}
+
+test('the theme switch flips the palette and remembers it', async ({ openApp }) => {
+  const page = await openApp({ storage: {} });
+  await page.getByRole('button', { name: 'Switch to dark mode' }).click();
+  await expect(page.getByRole('button', { name: 'Switch to light mode' })).toBeVisible();
+  await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
+  expect(await storageValue(page, 'theme-preference')).toBe('dark');
+  await expect(page.locator('.agreement-dialog')).toHaveCSS('background-color', 'rgb(34, 28, 22)');
 });
 
-test('a path that matches no route shows "Nothing here." with the path', async (t) => {
-  const page = await t.openApp({ path: '/no/such/page', waitForShell: true });
-  await seeText(page, 'Nothing here.');
-  await seeText(page, 'That page does not exist — or it moved. Either way, the Dashboard is a safer bet.');
-  await seeText(page, '/no/such/page');
+test('settings with a 24-hour clock switch the clock style', async ({ openApp, standin }) => {
+  await standin.setState({ settings: { display: { time_format: '24h' } } });
+  const page = await openApp({ storage: { 'eula.acceptedVersion': '2026-05-09', 'corvane.hour12': 'true' }, waitForShell: true });
+  await expect.poll(() => storageValue(page, 'corvane.hour12')).toBe('false');
+});
+
+test('a path that matches no route shows "Nothing here." with the path', async ({ openApp }) => {
+  const page = await openApp({ path: '/no/such/page', waitForShell: true });
+  await expect(page.getByText('Nothing here.', { exact: true })).toBeVisible();
+  await expect(
+    page.getByText('That page does not exist — or it moved. Either way, the Dashboard is a safer bet.', { exact: true }),
+  ).toBeVisible();
+  await expect(page.getByText('/no/such/page', { exact: true })).toBeVisible();
   await page.getByRole('button', { name: 'Back to Dashboard' }).click();
-  await eventually(() => new URL(page.url()).pathname === '/', 'the dashboard path');
+  await expect(page).toHaveURL((url) => url.pathname === '/');
 });
 
-test('/qa?tab=manual lands on /assistant?tab=helper without a history entry for /qa', async (t) => {
-  const page = await t.openApp({ path: '/start-here', waitForShell: true });
+test('/qa?tab=manual lands on /assistant?tab=helper without a history entry for /qa', async ({ openApp }) => {
+  const page = await openApp({ path: '/start-here', waitForShell: true });
   await page.goto('/qa?tab=manual');
-  await eventually(() => {
-    const u = new URL(page.url());
-    return u.pathname === '/assistant' && u.search === '?tab=helper';
-  }, '/assistant?tab=helper');
+  await expect(page).toHaveURL((url) => url.pathname === '/assistant' && url.search === '?tab=helper');
   await page.goBack();
-  await eventually(() => new URL(page.url()).pathname === '/start-here', 'back to where we were');
+  await expect(page).toHaveURL((url) => url.pathname === '/start-here');
 });
 
-test('the sidebar keeps its collapsed state and section state across a reload', async (t) => {
-  const page = await t.openApp({ path: '/settings/ai-voice', waitForShell: true });
-  const active = () =>
-    page.locator('nav[aria-label="Main"] a[aria-current="page"]').evaluateAll((els) => els.map((e) => e.textContent));
-  checkEqual((await active()).sort(), ['Generators', 'Settings'], 'active items');
+test('the sidebar keeps its collapsed state and section state across a reload', async ({ openApp }) => {
+  const page = await openApp({ path: '/settings/ai-voice', waitForShell: true });
+  const nav = page.getByRole('navigation', { name: 'Main' });
+  await expect(nav.locator('a[aria-current="page"]')).toHaveText(['Generators', 'Settings'], { useInnerText: true });
 
   await page.getByRole('button', { name: 'AI' }).click();
-  check((await page.getByRole('link', { name: 'Assistant' }).count()) === 0, 'the AI section closes');
-  checkEqual(await storageValue(page, 'sidebar.expanded.AI'), 'false', 'section state');
+  await expect(page.getByRole('link', { name: 'Assistant' }), 'the AI section closes').toHaveCount(0);
+  expect(await storageValue(page, 'sidebar.expanded.AI')).toBe('false');
 
   await page.getByRole('button', { name: 'Collapse sidebar' }).click();
-  checkEqual(JSON.parse((await storageValue(page, 'sidebar-storage')) ?? 'null'), { state: { isCollapsed: true }, version: 0 }, 'sidebar-storage');
+  await expect.poll(async () => JSON.parse((await storageValue(page, 'sidebar-storage')) ?? 'null')).toEqual({
+    state: { isCollapsed: true },
+    version: 0,
+  });
   // Collapsed, every item shows, with its label as tooltip.
-  await page.getByRole('link', { name: 'Assistant' }).waitFor();
+  await expect(page.getByRole('link', { name: 'Assistant' })).toBeVisible();
 
   await page.reload();
-  await page.getByRole('button', { name: 'Expand sidebar' }).waitFor();
   await page.getByRole('button', { name: 'Expand sidebar' }).click();
-  await page.getByRole('button', { name: 'AI' }).waitFor();
-  check((await page.getByRole('link', { name: 'Assistant' }).count()) === 0, 'the AI section stays closed');
+  await expect(page.getByRole('button', { name: 'AI' })).toBeVisible();
+  await expect(page.getByRole('link', { name: 'Assistant' }), 'the AI section stays closed').toHaveCount(0);
+});
+
+test.describe('the frame’s screens are accessible in both themes', () => {
+  test('boot splash', async ({ page, checkA11y, screenshots }) => {
+    // The splash stands while the interface's script is still on its way.
+    await page.route('**/assets/*.js', () => {});
+    await page.goto('/', { waitUntil: 'commit' });
+    await expect(page.getByRole('status', { name: 'Loading Corvane' })).toBeVisible();
+    await checkA11y();
+    await screenshots('boot-splash');
+  });
+
+  test('agreement', async ({ openApp, checkA11y, screenshots }) => {
+    const page = await openApp({ storage: {} });
+    await expect(page.getByRole('dialog', { name: 'Corvane End User License Agreement' })).toBeVisible();
+    await checkA11y();
+    await screenshots('agreement');
+  });
+
+  test('shell', async ({ openApp, checkA11y, screenshots }) => {
+    await openApp({ waitForShell: true });
+    await checkA11y();
+    await screenshots('shell');
+  });
+
+  test('not-found page', async ({ openApp, checkA11y, screenshots }) => {
+    const page = await openApp({ path: '/no/such/page', waitForShell: true });
+    await expect(page.getByText('Nothing here.', { exact: true })).toBeVisible();
+    await checkA11y();
+    await screenshots('not-found');
+  });
 });

@@ -1,6 +1,10 @@
-import { check, emitShellEvent, eventually, freePort, listening, neverSeeText, seeText, sleep, test, type Standin } from './harness.ts';
+import { createServer } from 'node:net';
+import type { Page, WebSocket } from '@playwright/test';
+import { emitShellEvent, expect, listening, nextFrames, test } from './fixtures.ts';
 
 const STRIP = 'Backend disconnected — reconnecting…';
+const RECONNECT_MS = 3000;
+const TOAST_MS = 4000;
 
 const board = (status: string, counts: Record<string, unknown> = {}) => ({
   status,
@@ -13,95 +17,164 @@ const board = (status: string, counts: Record<string, unknown> = {}) => ({
   daily_limit_reached: false,
   ...counts,
 });
+const statusUpdate = (jobs: Record<string, unknown>) => ({ type: 'status_update', jobs });
 
-/** Pushes until the page's status socket has received the message. */
-async function pushToOpenSocket(standin: Standin, message: unknown): Promise<void> {
-  await eventually(async () => {
-    const answer = (await standin.control('/__control/push', { message })) as { sent: number };
-    return answer.sent > 0;
-  }, 'the status socket to be open');
+/** A loopback port nobody listens on. */
+function deadPort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0));
+    });
+  });
 }
 
-test('a status message that ends a run shows its toast', async (t) => {
-  const standin = await t.startOwnStandin();
-  await standin.control('/__control/state', { missingInfo: { total: 1 } });
-  const page = await t.openApp({ standin, waitForShell: true });
+/** Every WebSocket the page opens, in order. */
+function socketsOf(page: Page): WebSocket[] {
+  const sockets: WebSocket[] = [];
+  page.on('websocket', (ws) => sockets.push(ws));
+  return sockets;
+}
 
-  await pushToOpenSocket(standin, {
-    type: 'status_update',
-    jobs: { linkedin: board('running'), dice: board('running') },
+async function closed(ws: WebSocket): Promise<void> {
+  if (!ws.isClosed()) await ws.waitForEvent('close');
+}
+
+declare global {
+  interface Window {
+    __toastsShown?: string[];
+  }
+}
+
+/** Notes the text of every toast that appears, for as long as the page lives. */
+async function recordToasts(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    window.__toastsShown = [];
+    new MutationObserver((records) => {
+      for (const r of records) {
+        r.addedNodes.forEach((node) => {
+          if (!(node instanceof Element)) return;
+          const found = node.matches('.toast__message') ? [node] : [...node.querySelectorAll('.toast__message')];
+          for (const el of found) window.__toastsShown!.push(el.textContent ?? '');
+        });
+      }
+    }).observe(document, { childList: true, subtree: true });
   });
-  await sleep(200);
-  await standin.control('/__control/push', {
-    message: {
-      type: 'status_update',
-      jobs: {
-        linkedin: board('completed', { jobs_found: 7, jobs_applied: 4, jobs_failed: 1 }),
-        dice: board('failed', { error_message: 'The browser crashed' }),
-      },
-    },
-  });
-  await seeText(
-    page,
-    "LinkedIn finished — 4 applied, 1 failed, 2 still queued. 1 failed for missing info — see what's missing on the Dashboard.",
+}
+
+test('a status message that ends a run shows its toast', async ({ openApp, standin }) => {
+  await standin.setState({ missingInfo: { total: 1 } });
+  const page = await openApp({ waitForShell: true });
+
+  await standin.pushWhenOpen(statusUpdate({ linkedin: board('running'), dice: board('running') }));
+  await standin.push(
+    statusUpdate({
+      linkedin: board('completed', { jobs_found: 7, jobs_applied: 4, jobs_failed: 1 }),
+      dice: board('failed', { error_message: 'The browser crashed' }),
+    }),
   );
-  await seeText(page, 'Dice stopped with an error: The browser crashed.');
-
-  // The same state again is no new end of a run.
-  await standin.control('/__control/push', {
-    message: { type: 'status_update', jobs: { linkedin: board('completed', { jobs_found: 7, jobs_applied: 4, jobs_failed: 1 }) } },
-  });
-  await sleep(500);
-  check((await page.getByText(/^LinkedIn finished/).count()) === 1, 'one LinkedIn toast');
+  await expect(
+    page.getByText(
+      "LinkedIn finished — 4 applied, 1 failed, 2 still queued. 1 failed for missing info — see what's missing on the Dashboard.",
+      { exact: true },
+    ),
+  ).toBeVisible();
+  await expect(page.getByText('Dice stopped with an error: The browser crashed.', { exact: true })).toBeVisible();
 });
 
-test('the disconnected strip shows only after the socket was open once', async (t) => {
-  // A backend that never answers: the socket never opens, no strip.
-  const deadPort = await freePort();
-  const page = await t.openApp({ bridge: { answers: { get_backend_port: deadPort } }, waitForShell: true });
-  await neverSeeText(page, STRIP, 1500);
-  await page.close();
+test('announces a finished run once, however often its end is repeated', async ({ page, openApp, standin }) => {
+  await page.clock.install();
+  await recordToasts(page);
+  await openApp({ waitForShell: true });
+  const linkedIn = 'LinkedIn finished — 4 applied, 0 failed.';
+  const dice = 'Dice finished — 2 applied, 0 failed.';
+  const ended = board('completed', { jobs_found: 4, jobs_applied: 4 });
 
-  const standin = await t.startOwnStandin();
-  t.page = await t.context.newPage();
-  const shown = await t.openApp({ standin, waitForShell: true });
-  await pushToOpenSocket(standin, { type: 'outcomes_updated' });
-  await neverSeeText(shown, STRIP, 300);
+  await standin.pushWhenOpen(statusUpdate({ linkedin: board('running') }));
+  await standin.push(statusUpdate({ linkedin: ended }));
+  await expect(page.getByText(linkedIn, { exact: true })).toBeVisible();
+  // Once its toast has closed, the same text could show again.
+  await page.clock.fastForward(TOAST_MS);
+  await expect(page.getByText(linkedIn, { exact: true })).toHaveCount(0);
 
-  await standin.control('/__control/close-sockets', {});
-  await seeText(shown, STRIP, 2000);
-  // Reconnects after 3 seconds and the strip goes.
-  await shown.getByText(STRIP).waitFor({ state: 'detached', timeout: 8000 });
+  // The same end again, then another board's run ends: messages are read in order.
+  await standin.push(statusUpdate({ linkedin: ended, dice: board('running') }));
+  await standin.push(statusUpdate({ linkedin: ended, dice: board('completed', { jobs_found: 2, jobs_applied: 2 }) }));
+  await expect(page.getByText(dice, { exact: true })).toBeVisible();
+  expect(await page.evaluate(() => window.__toastsShown)).toEqual([linkedIn, dice]);
+});
 
-  // Once the application quits the strip never shows again.
-  await listening(shown, 'app-quitting');
-  await emitShellEvent(shown, 'app-quitting', null);
-  await standin.control('/__control/close-sockets', {});
-  await neverSeeText(shown, STRIP, 4000);
-}, { timeoutMs: 40_000 });
+test('the disconnected strip does not show while the socket never opened', async ({ page, openApp }) => {
+  await page.clock.install();
+  const sockets = socketsOf(page);
+  await openApp({ bridge: { answers: { get_backend_port: await deadPort() } }, waitForShell: true });
+  await expect.poll(() => sockets.length).toBe(1);
+  await closed(sockets[0]);
+  // The page tries again once it has handled the failure.
+  await page.clock.fastForward(RECONNECT_MS);
+  await expect.poll(() => sockets.length).toBe(2);
+  await nextFrames(page);
+  await expect(page.getByText(STRIP)).toHaveCount(0);
+});
 
-test('browser-closure banners: one per board, dismissed through the backend', async (t) => {
-  const standin = await t.startOwnStandin();
-  await standin.control('/__control/state', {
+test('the disconnected strip shows once an open socket closes, goes on reconnecting, and never after quitting', async ({
+  page,
+  openApp,
+  standin,
+}) => {
+  await page.clock.install();
+  const sockets = socketsOf(page);
+  await openApp({ waitForShell: true });
+  // A run's end shows: the socket is open and the page reads it.
+  await standin.pushWhenOpen(statusUpdate({ linkedin: board('running') }));
+  await standin.push(statusUpdate({ linkedin: board('completed', { jobs_found: 1, jobs_applied: 1 }) }));
+  await expect(page.getByText('LinkedIn finished — 1 applied, 0 failed.', { exact: true })).toBeVisible();
+  await expect(page.getByText(STRIP)).toHaveCount(0);
+
+  await standin.closeSockets();
+  await expect(page.getByText(STRIP, { exact: true })).toBeVisible();
+  await page.clock.fastForward(RECONNECT_MS);
+  await expect(page.getByText(STRIP)).toHaveCount(0);
+
+  // Once the application quits, no socket opens again and the strip never shows.
+  await listening(page, 'app-quitting');
+  await emitShellEvent(page, 'app-quitting', null);
+  await closed(sockets.at(-1)!);
+  const opened = sockets.length;
+  await standin.closeSockets();
+  await page.clock.fastForward(RECONNECT_MS * 3);
+  await nextFrames(page);
+  expect(sockets.length, 'sockets opened after quitting').toBe(opened);
+  await expect(page.getByText(STRIP)).toHaveCount(0);
+});
+
+test('browser-closure banners: one per board, dismissed through the backend', async ({ openApp, standin }) => {
+  await standin.setState({
     boards: { linkedin: { browser_disconnected: true }, ziprecruiter: { browser_disconnected: true } },
   });
   // The first dismissal of LinkedIn fails.
-  await standin.control('/__control/fail', {
+  await standin.script({
     path: '/api/jobs/linkedin/browser-disconnected',
     method: 'DELETE',
     status: 409,
     detail: 'The run is still closing',
   });
-  const page = await t.openApp({ standin, waitForShell: true });
-  await seeText(page, "Browser closed for LinkedIn mid-run. Restart the run when you're ready.");
-  await seeText(page, "Browser closed for ZipRecruiter mid-run. Restart the run when you're ready.");
+  const page = await openApp({ waitForShell: true });
+  const linkedIn = page.getByText("Browser closed for LinkedIn mid-run. Restart the run when you're ready.", { exact: true });
+  const zipRecruiter = page.getByText("Browser closed for ZipRecruiter mid-run. Restart the run when you're ready.", { exact: true });
+  await expect(linkedIn).toBeVisible();
+  await expect(zipRecruiter).toBeVisible();
 
   const dismissLinkedIn = page.getByRole('button', { name: 'Dismiss browser closure notification for LinkedIn' });
   await dismissLinkedIn.click();
-  await seeText(page, 'Could not dismiss banner: The run is still closing');
-  await seeText(page, "Browser closed for LinkedIn mid-run. Restart the run when you're ready.");
+  await expect(page.getByText('Could not dismiss banner: The run is still closing', { exact: true })).toBeVisible();
+  await expect(linkedIn).toBeVisible();
 
   await dismissLinkedIn.click();
-  await page.getByText('Browser closed for LinkedIn mid-run.', { exact: false }).waitFor({ state: 'detached', timeout: 3000 });
-  await seeText(page, "Browser closed for ZipRecruiter mid-run. Restart the run when you're ready.");
+  await expect(linkedIn).toHaveCount(0);
+  await expect(zipRecruiter).toBeVisible();
+  const dismissals = (await standin.requests()).filter((r) => r.method === 'DELETE').map((r) => r.path);
+  expect(dismissals).toEqual(['/api/jobs/linkedin/browser-disconnected', '/api/jobs/linkedin/browser-disconnected']);
 });

@@ -16,7 +16,7 @@ function option(name, fallback) {
 const dist = option('--dist', join(root, 'dist'));
 const out = option('--out', join(root, 'dist-size-report.json'));
 
-export const MAIN_CHUNK_BUDGET = 600_000;
+export const MAIN_CHUNK_BUDGET = 350_000;
 export const TOTAL_BROTLI_BUDGET = 450_000;
 
 function walk(dir) {

@@ -16,7 +16,7 @@ npm test --silent
 npm run --silent build
 
 step "shell: build (warnings are errors)"
-cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON >/dev/null
+cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON >/dev/null
 cmake --build build -j "$jobs"
 
 step "shell: unit and integration tests"
@@ -24,19 +24,19 @@ step "shell: unit and integration tests"
 
 step "shell: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S shell -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_GUI=OFF \
-  -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON >/dev/null
+  -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -L unit --timeout 900)
 
-step "fuzzing: log redaction (bounded)"
+step "fuzzing: log redaction and command requests (bounded)"
 FUZZ_SECONDS=${FUZZ_SECONDS:-60} shell/fuzz/run.sh > build/fuzz.log 2>&1 || { tail -50 build/fuzz.log; exit 1; }
 tail -3 build/fuzz.log
 
 step "shell: Windows build under Wine"
 scripts/test-windows.sh
 
-step "browser tests"
+step "browser tests (Playwright, parallel workers)"
 npm run --silent test:e2e
 
 step "all tests passed"

@@ -2,12 +2,14 @@
 // Contract tests against the real stand-in, started as the shell starts it.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
 import { baseDataDir } from './src/dataDir.mjs';
+import { startStandin } from './src/server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const bin = join(here, 'corvane-sidecar');
@@ -66,6 +68,25 @@ function openSocket(s, protocols) {
     ws.once('unexpected-response', (_req, res) => reject(new Error(`HTTP ${res.statusCode}`)));
   });
   return { ws, messages, opened };
+}
+
+/** Sends raw request bytes (no client rewrites the target) and returns the answer's status. */
+function rawStatus(port, request) {
+  return new Promise((resolve, reject) => {
+    const socket = connect({ port, host: '127.0.0.1' });
+    let answer = '';
+    socket.on('data', (d) => {
+      answer += d;
+      const m = /^HTTP\/1\.1 (\d{3})/.exec(answer);
+      if (m) {
+        socket.destroy();
+        resolve(Number(m[1]));
+      }
+    });
+    socket.on('error', reject);
+    socket.on('close', () => resolve(answer ? answer.slice(0, 40) : 'closed without an answer'));
+    socket.write(request);
+  });
 }
 
 const until = async (check, ms = 3000) => {
@@ -141,6 +162,71 @@ describe('stand-in backend contract', () => {
     ws.close();
   });
 
+  it('answers a malformed request target or %-escape with 400, on HTTP and socket upgrades, and keeps serving', async () => {
+    const upgrade = 'Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n';
+    const cases = [
+      ['DELETE /api/jobs/%E0%A4/browser-disconnected', `X-API-Key: ${s.key}\r\n`, 400],
+      ['DELETE /api/jobs/%zz/browser-disconnected', `X-API-Key: ${s.key}\r\n`, 400],
+      ['GET //', '', 400],
+      ['GET //evil/api/settings', `X-API-Key: ${s.key}\r\n`, 400],
+      ['GET //', upgrade, 400],
+      ['GET //x/ws/jobs/status', upgrade, 400],
+      ['GET /ws/jobs/%E0', upgrade, 404],
+    ];
+    for (const [line, headers, status] of cases) {
+      expect([line, await rawStatus(s.port, `${line} HTTP/1.1\r\nHost: 127.0.0.1\r\n${headers}\r\n`)]).toEqual([line, status]);
+    }
+    expect(s.child.exitCode).toBeNull();
+    expect((await s.api('/api/settings')).status).toBe(200);
+  });
+
+  it('scripts calls: a status with a detail, a body, a delay, a dropped connection, for a count of calls', async () => {
+    await s.control('reset', {});
+    const path = '/api/jobs/analytics';
+    const script = (body) => s.control('script', { path, ...body });
+    const unscripted = await (await s.api(path)).json();
+    await script({ detail: 'Board is busy' });
+    await script({ status: 409, detail: 'Already running', method: 'GET' });
+    await script({ status: 200, body: { analytics: { total: 1 } } });
+    await script({ drop: true });
+    await script({ delayMs: 150 });
+    const answers = [];
+    for (let i = 0; i < 6; i++) {
+      const started = Date.now();
+      try {
+        const res = await s.api(path);
+        answers.push([res.status, await res.json(), Date.now() - started >= 150]);
+      } catch (error) {
+        answers.push(['dropped', String(error.cause?.code ?? error.message)]);
+      }
+    }
+    expect(answers.slice(0, 3)).toEqual([
+      [400, { detail: 'Board is busy' }, false],
+      [409, { detail: 'Already running' }, false],
+      [200, { analytics: { total: 1 } }, false],
+    ]);
+    expect(answers[3][0]).toBe('dropped');
+    // The delayed call is answered late by the route itself; then the route answers at once.
+    expect(answers[4]).toEqual([200, unscripted, true]);
+    expect(answers[5][0]).toBe(200);
+
+    await s.control('script', { path, count: -1, status: 503 });
+    expect([(await s.api(path)).status, (await s.api(path)).status]).toEqual([503, 503]);
+    await s.control('reset', {});
+    expect((await s.api(path)).status).toBe(200);
+
+    const refused = [
+      {},
+      { path: 'api/x' },
+      { path, count: 0 },
+      { path, status: 'teapot' },
+      { path, delayMs: -1 },
+      { path, drop: 'yes' },
+      { path, detial: 'typo' },
+    ];
+    for (const body of refused) expect([body, (await s.control('script', body)).status]).toEqual([body, 422]);
+  });
+
   it('scripts failures for the next calls and records the requests', async () => {
     await s.control('reset', {});
     await s.control('fail', { path: '/api/jobs/analytics', count: 2, status: 503 });
@@ -161,6 +247,51 @@ describe('stand-in backend contract', () => {
     expect(await res.json()).toEqual({ ok: true });
     const { events } = await (await s.control('telemetry')).json();
     expect(events.at(-1).message).toBe('boom');
+  });
+});
+
+describe('route files', () => {
+  const withStandin = async (extraRoutes, fn) => {
+    const standin = await startStandin({ port: 0, apiKey: 'k', testControl: true, extraRoutes });
+    try {
+      await fn(`http://127.0.0.1:${standin.port}`);
+    } finally {
+      await standin.close();
+    }
+  };
+
+  it('seed data sizes through the seeders they register', async () => {
+    const things = (router, state, { seeder }) => {
+      state.things ??= [];
+      router.get('/api/things', () => ({ total: state.things.length }));
+      seeder('things', (st, size) => {
+        st.things = Array.from({ length: size }, (_, i) => ({ id: i }));
+      });
+    };
+    await withStandin([things], async (base) => {
+      const seed = (body) =>
+        fetch(`${base}/__control/seed`, { method: 'POST', body: JSON.stringify(body) }).then(async (r) => [r.status, await r.json()]);
+      expect(await seed({ things: 2500 })).toEqual([200, { seeded: { things: 2500 } }]);
+      expect(await (await fetch(`${base}/api/things`, { headers: { 'X-API-Key': 'k' } })).json()).toEqual({ total: 2500 });
+      const refused = [
+        [{ things: -1 }, 'things: size must be a whole number'],
+        [{ things: 1.5 }, 'things: size must be a whole number'],
+        [{}, 'name the data to seed: {"<name>": size}'],
+      ];
+      for (const [body, detail] of refused) expect(await seed(body)).toEqual([422, { detail }]);
+      const [status, unknown] = await seed({ nothings: 3 });
+      expect([status, unknown.detail]).toEqual([422, expect.stringMatching(/^no seeder named nothings \(known: .*\bthings\b/)]);
+      expect(await (await fetch(`${base}/api/things`, { headers: { 'X-API-Key': 'k' } })).json()).toEqual({ total: 2500 });
+    });
+  });
+
+  it('may not answer a call another route file answers', async () => {
+    const again = (router) => router.get('/api/jobs/{other}/browser-disconnected', () => ({}));
+    const clash = (router) => router.delete('/api/jobs/{other}/browser-disconnected', () => ({}));
+    await withStandin([again], async () => {}); // another method is another call
+    await expect(withStandin([clash], async () => {})).rejects.toThrow(
+      'DELETE /api/jobs/{}/browser-disconnected is registered twice (routes/core.mjs and extra route 1)',
+    );
   });
 });
 

@@ -1,4 +1,5 @@
 import { fireEvent, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { vi } from 'vitest';
 
 const invoke = vi.fn();
@@ -25,6 +26,31 @@ describe('agreement dialog', () => {
     expect(screen.queryByRole('button', { name: 'I accept' })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     expect(onClose).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['the gate ignores Escape', 'accept', false],
+    ['the read-only copy closes on Escape', 'review', true],
+  ] as const)('keeps Tab inside the dialog; %s', async (_label, mode, escapeCloses) => {
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    render(
+      <>
+        <button type="button">Behind</button>
+        {mode === 'accept' ? <AgreementDialog mode="accept" onAccepted={() => undefined} /> : <AgreementDialog mode="review" onClose={onClose} />}
+      </>,
+    );
+    const dialog = screen.getByRole('dialog');
+    expect(screen.getByTestId('agreement-body')).toHaveFocus();
+    for (const shift of [false, true]) {
+      for (let i = 0; i < 6; i++) {
+        await user.tab({ shift });
+        expect(dialog).toContainElement(document.activeElement as HTMLElement);
+      }
+    }
+    await user.keyboard('{Escape}');
+    expect(onClose).toHaveBeenCalledTimes(escapeCloses ? 1 : 0);
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
   });
 
   it('declining without a shell closes the window', async () => {

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { Modal } from '../components/Modal';
 import { ThemeSwitch } from '../components/ThemeSwitch';
 import { invoke } from '../desktop/core';
 import { Markdown } from './Markdown';
@@ -36,7 +37,6 @@ export function AgreementDialog(props: Props) {
 
   // A text that fits without scrolling counts as read.
   useLayoutEffect(() => {
-    bodyRef.current?.focus({ preventScroll: true });
     if (accepting) check();
   }, [accepting, check]);
 
@@ -53,58 +53,59 @@ export function AgreementDialog(props: Props) {
   };
 
   return (
-    <div className="agreement-backdrop">
-      <div
-        className="agreement-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="agreement-title"
-      >
-        <header className="agreement-header">
-          <div>
-            <h1 id="agreement-title" className="agreement-title">
-              {accepting ? 'Corvane End User License Agreement' : 'End User License Agreement'}
-            </h1>
-            {accepting && <div className="agreement-version">Version {AGREEMENT_VERSION}</div>}
-          </div>
-          {accepting && <ThemeSwitch />}
-        </header>
-        <div
-          className="agreement-body"
-          ref={bodyRef}
-          onScroll={accepting ? check : undefined}
-          tabIndex={0}
-          data-testid="agreement-body"
-        >
-          <Markdown source={AGREEMENT_MARKDOWN} />
+    // The gate cannot be dismissed; the read-only copy closes with Escape too.
+    <Modal
+      open
+      onClose={accepting ? undefined : props.onClose}
+      labelledBy="agreement-title"
+      initialFocus={bodyRef}
+      className="agreement-dialog"
+      backdropClassName="agreement-backdrop"
+    >
+      <header className="agreement-header">
+        <div>
+          <h1 id="agreement-title" className="agreement-title">
+            {accepting ? 'Corvane End User License Agreement' : 'End User License Agreement'}
+          </h1>
+          {accepting && <div className="agreement-version">Version {AGREEMENT_VERSION}</div>}
         </div>
-        <footer className="agreement-footer">
-          {props.mode === 'accept' ? (
-            <>
-              <span className="agreement-hint" aria-live="polite">
-                {scrolledThrough ? 'Scroll-through complete.' : 'Scroll to the end to enable Accept.'}
-              </span>
-              <div className="agreement-actions">
-                <button type="button" className="button button-ghost" onClick={() => void declineAndQuit()}>
-                  Decline &amp; quit
-                </button>
-                <button type="button" className="button button-primary" disabled={!scrolledThrough} onClick={onAccept}>
-                  I accept
-                </button>
-              </div>
-            </>
-          ) : (
-            <>
-              <span className="agreement-hint">Read-only. You accepted version {AGREEMENT_VERSION}.</span>
-              <div className="agreement-actions">
-                <button type="button" className="button button-primary" onClick={props.onClose}>
-                  Close
-                </button>
-              </div>
-            </>
-          )}
-        </footer>
+        {accepting && <ThemeSwitch />}
+      </header>
+      <div
+        className="agreement-body"
+        ref={bodyRef}
+        onScroll={accepting ? check : undefined}
+        tabIndex={0}
+        data-testid="agreement-body"
+      >
+        <Markdown source={AGREEMENT_MARKDOWN} />
       </div>
-    </div>
+      <footer className="agreement-footer">
+        {props.mode === 'accept' ? (
+          <>
+            <span className="agreement-hint" aria-live="polite">
+              {scrolledThrough ? 'Scroll-through complete.' : 'Scroll to the end to enable Accept.'}
+            </span>
+            <div className="agreement-actions">
+              <button type="button" className="button button-ghost" onClick={() => void declineAndQuit()}>
+                Decline &amp; quit
+              </button>
+              <button type="button" className="button button-primary" disabled={!scrolledThrough} onClick={onAccept}>
+                I accept
+              </button>
+            </div>
+          </>
+        ) : (
+          <>
+            <span className="agreement-hint">Read-only. You accepted version {AGREEMENT_VERSION}.</span>
+            <div className="agreement-actions">
+              <button type="button" className="button button-primary" onClick={props.onClose}>
+                Close
+              </button>
+            </div>
+          </>
+        )}
+      </footer>
+    </Modal>
   );
 }

@@ -91,6 +91,18 @@ describe('apiClient retries', () => {
   });
 
   it.each([
+    ['a 5xx answer', () => jsonResponse(502, { detail: 'bad gateway' }, 'Bad Gateway'), { message: 'bad gateway', status: 502 }],
+    ['a refused connection', () => new TypeError('Failed to fetch'), { message: 'Failed to fetch' }],
+  ])('sends a call with no retries once, whatever %s', async (_label, answer, failure) => {
+    useShell();
+    const fetchMock = stubFetch(answer());
+    const call = track(apiClient.post('/api/cover-letter/generate', {}, { maxRetries: 0 }));
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(call.error).toMatchObject(failure);
+  });
+
+  it.each([
     ['a text detail', 422, { detail: 'Job title is required' }, 'Unprocessable Entity', 'Job title is required', 'Job title is required'],
     ['an object detail with only error', 422, { detail: { error: 'bad slug' } }, 'Unprocessable Entity', 'bad slug', { error: 'bad slug' }],
     ['an object detail with message', 409, { detail: { message: 'already running', error: 'x' } }, 'Conflict', 'already running', { message: 'already running', error: 'x' }],
@@ -165,6 +177,34 @@ describe('apiClient time limits and cancelling', () => {
     expect(call.error).toBe(controller.signal.reason);
     expect((call.error as Error).name).toBe('AbortError');
     expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a JSON answer', 200, 'json'],
+    ['a text answer', 200, 'text'],
+    ['a blob answer', 200, 'blob'],
+    ['an error answer', 422, 'json'],
+  ] as const)('rejects with the caller’s abort error while %s’s body is still arriving', async (_label, status, responseType) => {
+    useShell();
+    const encoder = new TextEncoder();
+    let body!: ReadableStreamDefaultController<Uint8Array>;
+    const stream = new ReadableStream<Uint8Array>({
+      start(c) {
+        body = c;
+        c.enqueue(encoder.encode('{"detail": "par'));
+      },
+    });
+    vi.stubGlobal('fetch', vi.fn(async () => new Response(stream, { status })));
+    const controller = new AbortController();
+    const call = track(apiClient.get('/api/export', { signal: controller.signal, responseType }));
+    await vi.advanceTimersByTimeAsync(10);
+    expect(call.done).toBe(false);
+    controller.abort();
+    // The rest of the body arrives after the abort.
+    body.enqueue(encoder.encode('tial"}'));
+    body.close();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(call).toEqual({ done: true, error: controller.signal.reason });
   });
 
   it('does not send at all when the caller’s signal is already aborted', async () => {

@@ -28,6 +28,8 @@ export interface RequestOptions {
   headers?: Record<string, string>;
   signal?: AbortSignal;
   timeoutMs?: number;
+  /** This request's retry limit instead of the client's (0 for calls that must not run twice). */
+  maxRetries?: number;
   responseType?: ResponseType;
 }
 
@@ -70,6 +72,19 @@ function wait(ms: number, signal?: AbortSignal): Promise<void> {
       resolve();
     }, ms);
     signal?.addEventListener('abort', onAbort, { once: true });
+  });
+}
+
+/** `work`, or the signal's reason as soon as the signal aborts (a body still arriving, say). */
+function untilAborted<T>(work: Promise<T>, signal: AbortSignal): Promise<T> {
+  if (signal.aborted) {
+    work.catch(() => {});
+    return Promise.reject(signal.reason);
+  }
+  return new Promise<T>((resolve, reject) => {
+    const onAbort = () => reject(signal.reason);
+    signal.addEventListener('abort', onAbort, { once: true });
+    work.then(resolve, reject).finally(() => signal.removeEventListener('abort', onAbort));
   });
 }
 
@@ -121,6 +136,7 @@ export class APIClient {
 
     const callerSignal = options.signal;
     const limit = options.timeoutMs ?? this.requestTimeoutMs;
+    const retries = options.maxRetries ?? this.maxRetries;
 
     for (let attempt = 0; ; attempt++) {
       const key = await getApiKey();
@@ -131,38 +147,42 @@ export class APIClient {
       if (callerSignal?.aborted) controller.abort(callerSignal.reason);
       else callerSignal?.addEventListener('abort', onCallerAbort, { once: true });
 
+      // The timer covers the answer's head (and an error answer's body); the caller's
+      // abort covers the whole call, the reading of a successful body included.
       let timedOut = false;
       const timer = setTimeout(() => {
         timedOut = true;
         controller.abort();
       }, limit);
-      const settle = () => {
-        clearTimeout(timer);
-        callerSignal?.removeEventListener('abort', onCallerAbort);
-      };
+      const stopListening = () => callerSignal?.removeEventListener('abort', onCallerAbort);
 
       let res: Response;
       let failure: { message: string; detail: unknown } | null = null;
       try {
         res = await fetch(url, { method, headers, body: payload, signal: controller.signal });
-        if (!res.ok) failure = await readError(res);
+        if (!res.ok) failure = await untilAborted(readError(res), controller.signal);
       } catch (err) {
-        settle();
+        clearTimeout(timer);
+        stopListening();
         if (timedOut) throw new ApiError(TIMEOUT_MESSAGE, 0);
         if (callerSignal?.aborted) throw err;
         // Network failure: retried like a 5xx answer.
-        if (attempt < this.maxRetries) {
+        if (attempt < retries) {
           await wait(this.retryDelay * (attempt + 1), callerSignal);
           continue;
         }
         throw err;
       }
-      settle();
+      clearTimeout(timer);
 
-      if (!failure) return parseBody<T>(res, responseType);
+      try {
+        if (!failure) return await untilAborted(parseBody<T>(res, responseType), controller.signal);
+      } finally {
+        stopListening();
+      }
 
       const error = new ApiError(failure.message, res.status, failure.detail);
-      if (res.status >= 500 && attempt < this.maxRetries) {
+      if (res.status >= 500 && attempt < retries) {
         await wait(this.retryDelay * (attempt + 1), callerSignal);
         continue;
       }

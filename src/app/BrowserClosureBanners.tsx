@@ -1,6 +1,6 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { boardDisplayName } from '../api/boards';
+import { boardDisplayName } from '../domain/boardTable';
 import { failureTextOrUnknown } from '../components/errorText';
 import { pollKeys, useBrowserDisconnected } from '../realtime/polls';
 import { addToast } from '../toasts/store';

@@ -45,6 +45,10 @@ describe('splitTarget', () => {
     ['/settings', { pathname: '/settings', search: '', hash: '' }],
     ['/database?tab=logs#end', { pathname: '/database', search: '?tab=logs', hash: '#end' }],
     ['?tab=x', { pathname: '/', search: '?tab=x', hash: '' }],
+    ['/background?tab', { pathname: '/background', search: '?tab', hash: '' }],
+    ['/jobs?q=data%20engineer&sort=date', { pathname: '/jobs', search: '?q=data%20engineer&sort=date', hash: '' }],
+    ['/jobs?q=c%2B%2B+dev&&x=%3D', { pathname: '/jobs', search: '?q=c%2B%2B+dev&&x=%3D', hash: '' }],
+    ['/settings?#privacy', { pathname: '/settings', search: '', hash: '#privacy' }],
   ])('%s', (target, parts) => {
     expect(splitTarget(target)).toEqual(parts);
   });

@@ -1,15 +1,14 @@
 import { useCallback } from 'react';
 import { useNavigate, type NavigateOptions } from 'react-router-dom';
 
-/** Splits "/analytics?tab=jobs#x" into the route and its search parameters. */
+/** Splits "/analytics?tab=jobs#x" into the route, its query and its hash, each kept as written. */
 export function splitTarget(target: string): { pathname: string; search: string; hash: string } {
   const hashAt = target.indexOf('#');
   const hash = hashAt >= 0 ? target.slice(hashAt) : '';
   const rest = hashAt >= 0 ? target.slice(0, hashAt) : target;
   const queryAt = rest.indexOf('?');
   const pathname = (queryAt >= 0 ? rest.slice(0, queryAt) : rest) || '/';
-  const query = queryAt >= 0 ? rest.slice(queryAt + 1) : '';
-  const search = query ? `?${new URLSearchParams(query).toString()}` : '';
+  const search = queryAt >= 0 && queryAt < rest.length - 1 ? rest.slice(queryAt) : '';
   return { pathname, search, hash };
 }
 

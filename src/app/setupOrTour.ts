@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { jobKeys } from '../api/boards';
+import { jobStatsQuery } from '../domain/jobs';
 import { tourFinishedBefore, useTourStore } from '../stores/tour';
 
 export const TOUR_DELAY_MS = 600;
@@ -19,7 +19,7 @@ export function useSetupOrTour(openWalkthrough: WalkthroughOpener = neverOpens):
     queryKey: ['profile', 'completeness'],
     queryFn: () => apiClient.get('/api/user-profile/completeness'),
   });
-  const stats = useQuery({ queryKey: jobKeys.stats, queryFn: () => apiClient.get('/api/jobs/analytics') });
+  const stats = useQuery(jobStatsQuery);
   const decided = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const settled = !completeness.isPending && !stats.isPending;

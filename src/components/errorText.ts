@@ -12,3 +12,8 @@ export function failureText(error: unknown): string {
 export function failureTextOrUnknown(error: unknown): string {
   return failureText(error) || 'unknown error';
 }
+
+/** A call the user (or the screen) cancelled: it ends with no toast. */
+export function isAbortError(error: unknown): boolean {
+  return (error as { name?: unknown } | null)?.name === 'AbortError';
+}

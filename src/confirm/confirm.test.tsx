@@ -18,7 +18,7 @@ describe('confirmation dialog', () => {
   it.each([
     ['the confirm button', (labels: { confirm: string }) => screen.getByRole('button', { name: labels.confirm }), true],
     ['the cancel button', () => screen.getByRole('button', { name: 'Cancel' }), false],
-    ['the dimmed background', () => screen.getByTestId('confirm-backdrop'), false],
+    ['the dimmed background', () => document.querySelector<HTMLElement>('.confirm-backdrop')!, false],
   ])('resolves from %s and closes', async (_label, target, expected) => {
     const user = userEvent.setup();
     render(<ConfirmDialog />);
@@ -27,6 +27,33 @@ describe('confirmation dialog', () => {
     await user.click(target({ confirm: 'Delete' }));
     await expect(answer).resolves.toBe(expected);
     expect(screen.queryByRole('alertdialog')).toBeNull();
+  });
+
+  it('keeps Tab inside, cancels on Escape and gives focus back to the button that asked', async () => {
+    const user = userEvent.setup();
+    let answer: Promise<boolean> = Promise.resolve(true);
+    render(
+      <>
+        <button type="button" onClick={() => (answer = confirmService.show({ title: 'Delete backup?', message: '', confirmLabel: 'Delete' }))}>
+          Delete backup
+        </button>
+        <ConfirmDialog />
+      </>,
+    );
+    const opener = screen.getByRole('button', { name: 'Delete backup' });
+    await user.click(opener);
+    const cancel = screen.getByRole('button', { name: 'Cancel' });
+    expect(cancel).toHaveFocus();
+    await user.tab();
+    expect(screen.getByRole('button', { name: 'Delete' })).toHaveFocus();
+    await user.tab();
+    expect(cancel).toHaveFocus();
+    await user.tab({ shift: true });
+    expect(screen.getByRole('button', { name: 'Delete' })).toHaveFocus();
+    await user.keyboard('{Escape}');
+    await expect(answer).resolves.toBe(false);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(opener).toHaveFocus();
   });
 
   it('uses the default labels and the danger style only when asked', () => {

@@ -41,16 +41,15 @@ describe('query client', () => {
     expect(toasts()).toEqual([]);
   });
 
-  it('refreshes the named domains after a successful change', async () => {
+  it('refreshes every query under the named domains after a successful change', async () => {
     const client = createQueryClient();
-    client.setQueryData(['platforms', 'list'], [1]);
-    client.setQueryData(['settings'], {});
+    const keys = [['platforms', 'list'], ['settings'], ['settings', 'inbox'], ['settings', 'inbox', 'gmail'], ['settings', 'speed']];
+    for (const key of keys) client.setQueryData(key, {});
     const m = client.getMutationCache().build(client, {
       mutationFn: () => Promise.resolve({}),
-      meta: { invalidates: [['platforms']] },
+      meta: { invalidates: [['platforms'], ['settings', 'inbox']] },
     });
     await m.execute(undefined);
-    expect(client.getQueryState(['platforms', 'list'])?.isInvalidated).toBe(true);
-    expect(client.getQueryState(['settings'])?.isInvalidated).toBe(false);
+    expect(keys.map((key) => client.getQueryState(key)?.isInvalidated)).toEqual([true, false, true, true, false]);
   });
 });

@@ -1,10 +1,11 @@
-import { MutationCache, QueryClient, type QueryKey } from '@tanstack/react-query';
+import { MutationCache, QueryClient, type Mutation, type QueryKey } from '@tanstack/react-query';
+import { isAbortError } from '../components/errorText';
 import { addToast } from '../toasts/store';
 
 declare module '@tanstack/react-query' {
   interface Register {
     mutationMeta: {
-      /** The screen words its own failure toast; the shared one is not shown. */
+      /** The screen words its own failure toast for every call; the shared one is not shown. */
       handlesError?: boolean;
       /** Query keys (usually a domain, e.g. ['platforms']) refreshed after success. */
       invalidates?: QueryKey[];
@@ -12,29 +13,42 @@ declare module '@tanstack/react-query' {
   }
 }
 
-function isAbort(error: unknown): boolean {
-  return (error as { name?: unknown } | null)?.name === 'AbortError';
+type AnyMutation = Mutation<any, any, any, any>;
+
+const leftToCaller = new WeakSet<AnyMutation>();
+
+/** This run's failure is handled where it was started (see ./mutation.ts). */
+export function leaveFailureToCaller(mutation: AnyMutation): void {
+  leftToCaller.add(mutation);
 }
 
 /** The shared toast text of a failed change. */
 export function mutationErrorText(error: unknown): string {
-  return error instanceof Error ? error.message : 'Request failed';
+  if (!(error instanceof Error)) return 'Request failed';
+  return error.message || 'unknown error';
 }
 
 // No automatic retry, no refetch on focus, no polling while the page is hidden.
 export function createQueryClient(): QueryClient {
+  const mutationCache = new MutationCache({
+    onSuccess: (_data, _vars, _ctx, mutation) => {
+      for (const queryKey of mutation.meta?.invalidates ?? []) {
+        void client.invalidateQueries({ queryKey });
+      }
+    },
+  });
+  // The shared failure toast is decided on the failed run's update event, which comes
+  // after the per-call onError of the screen that started it has run.
+  mutationCache.subscribe((event) => {
+    if (event.type !== 'updated' || event.action.type !== 'error') return;
+    const { mutation } = event;
+    const error = event.action.error;
+    if (mutation.options.onError || mutation.meta?.handlesError || leftToCaller.has(mutation)) return;
+    if (isAbortError(error)) return;
+    addToast('error', mutationErrorText(error));
+  });
   const client: QueryClient = new QueryClient({
-    mutationCache: new MutationCache({
-      onError: (error, _vars, _ctx, mutation) => {
-        if (mutation.options.onError || mutation.meta?.handlesError || isAbort(error)) return;
-        addToast('error', mutationErrorText(error));
-      },
-      onSuccess: (_data, _vars, _ctx, mutation) => {
-        for (const queryKey of mutation.meta?.invalidates ?? []) {
-          void client.invalidateQueries({ queryKey });
-        }
-      },
-    }),
+    mutationCache,
     defaultOptions: {
       queries: {
         retry: false,

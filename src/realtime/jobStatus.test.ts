@@ -1,7 +1,7 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBackendStateForTests } from '../api/backend';
-import { mapBoardStatus, type BoardRecord } from '../api/boards';
+import type { BoardRecord } from '../domain/boards';
 import { jsonResponse } from '../api/testing';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
 import { createJobStatusHandler } from './jobStatus';
@@ -84,6 +84,58 @@ describe('end-of-run toasts', () => {
     expect(toasts()).toEqual([]);
   });
 
+  it.each([
+    [
+      'in separate messages',
+      [
+        status({ linkedin: { status: 'completed', jobs_found: 2, jobs_applied: 1, jobs_failed: 1, start_time: 't0' } }),
+        status({ indeed: { status: 'failed' } }),
+      ],
+    ],
+    [
+      'in one message',
+      [
+        status({
+          linkedin: { status: 'completed', jobs_found: 2, jobs_applied: 1, jobs_failed: 1, start_time: 't0' },
+          indeed: { status: 'failed' },
+        }),
+      ],
+    ],
+  ])('announces runs that end %s in arrival order, even when the first waits for its lookup', async (_label, ends) => {
+    let answer!: (r: Response) => void;
+    fetchMock.mockImplementation(() => new Promise<Response>((resolve) => (answer = resolve)));
+    handle(status({ linkedin: { status: 'running' }, indeed: { status: 'running' } }));
+    for (const end of ends) handle(end);
+    await vi.waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(1));
+    answer(jsonResponse(200, { total: 1 }));
+    await vi.waitFor(() => expect(toasts()).toHaveLength(2));
+    expect(toasts()).toEqual([
+      {
+        type: 'warning',
+        message: "LinkedIn finished — 1 applied, 1 failed. 1 failed for missing info — see what's missing on the Dashboard.",
+      },
+      { type: 'error', message: 'Indeed stopped with an error.' },
+    ]);
+  });
+
+  it('patches the board list in arrival order behind a message that waits', async () => {
+    let answer!: (r: Response) => void;
+    fetchMock.mockImplementation(() => new Promise<Response>((resolve) => (answer = resolve)));
+    qc.setQueryData<BoardRecord[]>(['platforms', 'list'], [
+      { slug: 'dice', name: 'Dice', tier: 'best-effort', status: 'inactive', authenticated: true, dailyLimitReached: false, jobsFound: 0, applicationsSubmitted: 0 },
+    ]);
+    const diceStatus = () => qc.getQueryData<BoardRecord[]>(['platforms', 'list'])![0].status;
+    handle(status({ dice: { status: 'running' } }));
+    handle(status({ dice: { status: 'completed', jobs_found: 1, jobs_failed: 1, start_time: 't0' } }));
+    handle(status({ dice: { status: 'starting' } }));
+    await vi.waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(1));
+    expect(diceStatus()).toBe('active');
+    answer(jsonResponse(200, { total: 0 }));
+    await vi.waitFor(() => expect(toasts()).toHaveLength(1));
+    await settle();
+    expect(diceStatus()).toBe('active');
+  });
+
   it('uses the slug of a board it does not know', async () => {
     handle(status({ monster: { status: 'running' } }));
     handle(status({ monster: { status: 'failed' } }));
@@ -96,6 +148,7 @@ describe('cache updates', () => {
   const board = (slug: string, extra: Partial<BoardRecord> = {}): BoardRecord => ({
     slug,
     name: slug,
+    tier: null,
     status: 'inactive',
     authenticated: true,
     dailyLimitReached: false,
@@ -110,13 +163,6 @@ describe('cache updates', () => {
     const [dice, indeed] = qc.getQueryData<BoardRecord[]>(['platforms', 'list'])!;
     expect(dice).toEqual(board('dice'));
     expect(indeed).toMatchObject({ status: 'active', applicationsSubmitted: 5, jobsFound: 10, dailyLimitReached: false, errorMessage: null });
-  });
-
-  it.each([
-    ['running', 'active'], ['starting', 'active'], ['paused', 'paused'], ['pausing', 'pausing'],
-    ['stopping', 'stopping'], ['failed', 'error'], ['error', 'error'], ['completed', 'inactive'], [undefined, 'inactive'],
-  ])('maps the backend status %s to %s', (from, to) => {
-    expect(mapBoardStatus(from)).toBe(to);
   });
 
   it('updates a cached job in place, or refreshes the list when it is not held', async () => {

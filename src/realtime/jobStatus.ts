@@ -3,7 +3,8 @@ import type { QueryClient } from '@tanstack/react-query';
 import { useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { apiClient } from '../api/client';
-import { boardDisplayName, boardKeys, jobKeys, mapBoardStatus, type BoardRecord } from '../api/boards';
+import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boardTable';
+import { jobKeys, type ApplicationRecord } from '../domain/jobs';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';
 
@@ -30,15 +31,6 @@ interface JobPatch {
   error_message?: string | null;
   applied_date?: string | null;
   date_added?: string | null;
-}
-
-interface CachedJob {
-  id: string;
-  status?: string;
-  errorMessage?: string | null;
-  appliedDate?: string;
-  lastUpdated?: string;
-  [field: string]: unknown;
 }
 
 const count = (n: unknown): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
@@ -69,16 +61,20 @@ async function missingInfoTotal(slug: string, since: string): Promise<number> {
   }
 }
 
-async function announceRunEnd(slug: string, run: BoardRunStatus): Promise<void> {
-  let { type, text } = runEndedMessage(slug, run);
-  if (count(run.jobs_failed) > 0 && run.start_time) {
-    const total = await missingInfoTotal(slug, run.start_time);
-    if (total > 0) {
-      text += ` ${total} failed for missing info — see what's missing on the Dashboard.`;
-      if (type === 'success') type = 'warning';
-    }
-  }
-  addToast(type, text);
+type RunEndToast = { type: ToastType; text: string };
+
+/** The end-of-run toast; it waits for the missing-information count when failures may be due to it. */
+function runEndToast(slug: string, run: BoardRunStatus): RunEndToast | Promise<RunEndToast> {
+  const toast = runEndedMessage(slug, run);
+  if (!(count(run.jobs_failed) > 0 && run.start_time)) return toast;
+  return missingInfoTotal(slug, run.start_time).then((total) =>
+    total > 0
+      ? {
+          type: toast.type === 'success' ? 'warning' : toast.type,
+          text: `${toast.text} ${total} failed for missing info — see what's missing on the Dashboard.`,
+        }
+      : toast,
+  );
 }
 
 function patchBoards(queryClient: QueryClient, jobs: Record<string, BoardRunStatus>): void {
@@ -100,19 +96,19 @@ function patchBoards(queryClient: QueryClient, jobs: Record<string, BoardRunStat
 }
 
 function applyJobUpdate(queryClient: QueryClient, id: string, job: JobPatch): void {
-  const list = queryClient.getQueryData<CachedJob[]>(jobKeys.list);
+  const list = queryClient.getQueryData<ApplicationRecord[]>(jobKeys.list);
   const held = Array.isArray(list) && list.some((j) => String(j.id) === id);
   if (!held) {
     void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
     return;
   }
-  queryClient.setQueryData<CachedJob[]>(jobKeys.list, (jobs) =>
+  queryClient.setQueryData<ApplicationRecord[]>(jobKeys.list, (jobs) =>
     jobs?.map((j) => {
       if (String(j.id) !== id) return j;
-      const next: CachedJob = { ...j };
+      const next: ApplicationRecord = { ...j };
       const status = job.application_status ?? job.status;
       if (status !== undefined) next.status = status;
-      if (job.error_message !== undefined) next.errorMessage = job.error_message;
+      if (job.error_message !== undefined) next.errorMessage = job.error_message || null;
       if (job.applied_date != null) next.appliedDate = job.applied_date;
       if (job.date_added != null) next.lastUpdated = job.date_added;
       return next;
@@ -120,11 +116,18 @@ function applyJobUpdate(queryClient: QueryClient, id: string, job: JobPatch): vo
   );
 }
 
-/** Builds the reader of the jobs-status messages; it keeps each board's last status. */
+/**
+ * Builds the reader of the jobs-status messages; it keeps each board's last status.
+ * Messages are handled one at a time, in arrival order: one whose toast waits for a
+ * lookup holds back those behind it; otherwise a message is handled at once.
+ */
 export function createJobStatusHandler(queryClient: QueryClient): (message: unknown) => void {
   const lastStatus = new Map<string, string>();
+  const waiting: unknown[] = [];
+  let busy = false;
 
-  return (message) => {
+  /** Handles one message; a promise when it has to wait. */
+  const handle = (message: unknown): Promise<void> | undefined => {
     if (!message || typeof message !== 'object') return;
     const msg = message as { type?: unknown; [k: string]: unknown };
 
@@ -132,17 +135,23 @@ export function createJobStatusHandler(queryClient: QueryClient): (message: unkn
       const jobs = msg.jobs;
       if (!jobs || typeof jobs !== 'object') return;
       const runs = jobs as Record<string, BoardRunStatus>;
+      const ended: Array<RunEndToast | Promise<RunEndToast>> = [];
       for (const [slug, run] of Object.entries(runs)) {
         if (!run || typeof run !== 'object') continue;
         const previous = lastStatus.get(slug);
         const next = typeof run.status === 'string' ? run.status : undefined;
         if (previous && RUNNING_STATES.has(previous) && next && ENDED_STATES.has(next)) {
           void queryClient.invalidateQueries({ queryKey: ['jobs', 'missing-info'] });
-          void announceRunEnd(slug, run);
+          ended.push(runEndToast(slug, run));
         }
         if (next !== undefined) lastStatus.set(slug, next);
       }
-      patchBoards(queryClient, runs);
+      const finish = (toasts: RunEndToast[]) => {
+        for (const t of toasts) addToast(t.type, t.text);
+        patchBoards(queryClient, runs);
+      };
+      if (ended.some((t) => t instanceof Promise)) return Promise.all(ended).then(finish);
+      finish(ended as RunEndToast[]);
       return;
     }
 
@@ -164,6 +173,28 @@ export function createJobStatusHandler(queryClient: QueryClient): (message: unkn
         void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
       }
     }
+  };
+
+  const drain = () => {
+    busy = true;
+    while (waiting.length > 0) {
+      let step: Promise<void> | undefined;
+      try {
+        step = handle(waiting.shift());
+      } catch {
+        step = undefined;
+      }
+      if (step) {
+        void step.catch(() => {}).then(drain);
+        return;
+      }
+    }
+    busy = false;
+  };
+
+  return (message) => {
+    waiting.push(message);
+    if (!busy) drain();
   };
 }
 

@@ -1,5 +1,5 @@
 import { invoke } from '../desktop/core';
-import { failureTextOrUnknown } from '../components/errorText';
+import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
 import { diagnosticsText, LOG_STATUS_SENTENCES, type BackendDiagnostics, type FatalState, type LogStatus } from './diagnostics';
 import { dismissFatal, markRetrying, useBackendLifecycle } from './lifecycle';
@@ -19,7 +19,7 @@ async function retry(): Promise<void> {
     await invoke('retry_backend_spawn');
     addToast('info', 'Starting the background service again…');
   } catch (error) {
-    addToast('error', `Couldn't retry: ${failureTextOrUnknown(error)}`);
+    toastFailure('retry', error);
   } finally {
     markRetrying(false);
   }
@@ -31,7 +31,7 @@ async function copyDiagnostics(fatal: FatalState, diagnostics: BackendDiagnostic
     await navigator.clipboard.writeText(diagnosticsText(fatal, diagnostics));
     addToast('success', 'Diagnostics copied — paste them into a message.');
   } catch (error) {
-    addToast('error', `Couldn't copy: ${failureTextOrUnknown(error)}`);
+    toastFailure('copy', error);
   }
 }
 
@@ -39,7 +39,7 @@ async function openLogs(path: string): Promise<void> {
   try {
     await invoke('open_folder', { path });
   } catch (error) {
-    addToast('error', `Couldn't open the folder: ${failureTextOrUnknown(error)}`);
+    toastFailure('open the folder', error);
   }
 }
 

@@ -31,3 +31,10 @@ export function formatClockTime(value: Date | string | number, hour12: boolean, 
     hour12,
   });
 }
+
+/** Local date and time in the user's clock style, e.g. "Jun 1, 2026, 3:07 PM"; "" when unreadable. */
+export function formatDateTime(value: Date | string | number, hour12: boolean): string {
+  const date = value instanceof Date ? value : new Date(value);
+  if (Number.isNaN(date.getTime())) return '';
+  return date.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short', hour12 });
+}

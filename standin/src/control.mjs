@@ -1,16 +1,18 @@
 // Test-only control surface, present only when the stand-in is started with
 // --test-control (or CORVANE_STANDIN_TEST_CONTROL=1).
 //
-//   POST /__control/push     {path?, message}            send to every socket on path (default /ws/jobs/status)
-//   POST /__control/fail     {path, method?, count?, status?, detail?}
-//                                                        the next count calls (default 1) answer status (default 503)
-//   POST /__control/script   {path, method?, count?, status?, body?, delayMs?}
-//                                                        scripted answers; count -1 = until reset
-//   POST /__control/state    {settings?, analytics?, missingInfo?, boards?}   merge into the demo state
-//   POST /__control/close-sockets {path?}               close sockets from the server side
-//   GET  /__control/requests                            the recorded /api/ requests and socket upgrades
-//   GET  /__control/telemetry                           the UI error events received
-//   POST /__control/reset                               drop scripts and recorded requests
+//   POST /__control/script   {path, method?, count?, status?, detail?, body?, delayMs?, drop?}
+//                            how the next `count` calls (default 1; -1 = until reset) to path answer:
+//                            a status with {detail} or a body, after delayMs, or a dropped
+//                            connection (drop: true); with only delayMs the route answers late
+//   POST /__control/fail     the same, with status 503 by default
+//   POST /__control/seed     {"<name>": size, ...}  runs the seeders route files registered
+//   POST /__control/push     {path?, message}       send to every socket on path (default /ws/jobs/status)
+//   POST /__control/state    {...}                  merge into the demo state
+//   POST /__control/close-sockets {path?}           close sockets from the server side
+//   GET  /__control/requests                        the recorded /api/ requests and socket upgrades
+//   GET  /__control/telemetry                       the UI error events received
+//   POST /__control/reset                           drop scripts and recorded requests
 import { HttpError } from './router.mjs';
 
 function merge(target, patch) {
@@ -23,20 +25,64 @@ function merge(target, patch) {
   }
 }
 
-export function registerControl({ state, scripts, recorded, sockets, push }) {
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+/** Reads a script's body; every field is checked so a typo fails loudly. */
+function readScript(b, defaults) {
+  if (!isObject(b) || typeof b.path !== 'string' || !b.path.startsWith('/')) {
+    throw new HttpError(422, 'path is required and starts with "/"');
+  }
+  const known = new Set(['path', 'method', 'count', 'status', 'detail', 'body', 'delayMs', 'drop']);
+  const unknown = Object.keys(b).filter((k) => !known.has(k));
+  if (unknown.length) throw new HttpError(422, `unknown script fields: ${unknown.join(', ')}`);
+  const count = b.count ?? defaults.count;
+  if (!Number.isInteger(count) || count === 0 || count < -1) throw new HttpError(422, 'count must be a positive integer or -1');
+  const status = b.status ?? defaults.status ?? (b.detail !== undefined ? 400 : undefined);
+  if (status !== undefined && !(Number.isInteger(status) && status >= 100 && status <= 599)) {
+    throw new HttpError(422, 'status must be an HTTP status');
+  }
+  if (b.delayMs !== undefined && !(Number.isInteger(b.delayMs) && b.delayMs >= 0)) {
+    throw new HttpError(422, 'delayMs must be a whole number of milliseconds');
+  }
+  if (b.drop !== undefined && typeof b.drop !== 'boolean') throw new HttpError(422, 'drop must be true or false');
+  return {
+    path: b.path,
+    method: b.method ? String(b.method).toUpperCase() : undefined,
+    status: b.drop ? undefined : status,
+    body: b.body ?? (b.detail !== undefined ? { detail: b.detail } : undefined),
+    delayMs: b.delayMs ?? 0,
+    drop: b.drop === true,
+    remaining: count,
+  };
+}
+
+/** The scripted answer for this call, counted down; undefined when none is scripted. */
+export function takeScript(scripts, method, path) {
+  const scripted = scripts.find((s) => s.path === path && (!s.method || s.method === method) && s.remaining !== 0);
+  if (scripted && scripted.remaining > 0) scripted.remaining--;
+  return scripted;
+}
+
+export function registerControl({ state, scripts, recorded, sockets, seeders, push }) {
   const addScript = (b, defaults) => {
-    if (!b || typeof b.path !== 'string') throw new HttpError(422, 'path is required');
-    const count = b.count ?? defaults.count;
-    if (!Number.isInteger(count) || count === 0 || count < -1) throw new HttpError(422, 'count must be a positive integer or -1');
-    scripts.push({
-      path: b.path,
-      method: b.method ? String(b.method).toUpperCase() : undefined,
-      status: b.status ?? defaults.status,
-      body: b.body ?? (b.detail !== undefined ? { detail: b.detail } : undefined),
-      delayMs: b.delayMs,
-      remaining: count,
-    });
+    scripts.push(readScript(b, defaults));
     return { body: { ok: true, scripts: scripts.length } };
+  };
+
+  const seed = (b) => {
+    if (!isObject(b) || Object.keys(b).length === 0) throw new HttpError(422, 'name the data to seed: {"<name>": size}');
+    for (const [name, size] of Object.entries(b)) {
+      if (!seeders.has(name)) {
+        throw new HttpError(422, `no seeder named ${name} (known: ${[...seeders.keys()].sort().join(', ') || 'none'})`);
+      }
+      if (!Number.isInteger(size) || size < 0) throw new HttpError(422, `${name}: size must be a whole number`);
+    }
+    const seeded = {};
+    for (const [name, size] of Object.entries(b)) {
+      seeders.get(name)(state, size);
+      seeded[name] = size;
+    }
+    return { body: { seeded } };
   };
 
   return {
@@ -50,6 +96,8 @@ export function registerControl({ state, scripts, recorded, sockets, push }) {
           return addScript(b, { count: 1, status: 503 });
         case 'POST /__control/script':
           return addScript(b, { count: 1, status: undefined });
+        case 'POST /__control/seed':
+          return seed(b);
         case 'POST /__control/state':
           merge(state, b);
           return { body: { ok: true } };

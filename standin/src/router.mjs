@@ -8,6 +8,31 @@ export class HttpError extends Error {
   }
 }
 
+/** A path segment's text; a malformed %-escape is the caller's fault (400). */
+export function decodeSegment(text) {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    throw new HttpError(400, 'Malformed percent-escape in the request path');
+  }
+}
+
+function decodeParams(names, match) {
+  const params = {};
+  names.forEach((n, i) => {
+    params[n] = decodeSegment(match[i + 1]);
+  });
+  return params;
+}
+
+/** A non-JSON answer: a handler returns it to send its body as it is. */
+export class RawBody {
+  constructor(body, headers = {}) {
+    this.body = body;
+    this.headers = headers;
+  }
+}
+
 function compile(pattern) {
   const names = [];
   const source = pattern
@@ -26,28 +51,39 @@ export class Router {
   constructor() {
     this.routes = [];
     this.sockets = [];
+    this.claimed = new Map();
+    /** The route file being loaded, named in a clash. */
+    this.registering = undefined;
   }
 
   /** A WebSocket path; onConnect(send, params) runs for each new connection. */
   socket(pattern, onConnect = () => {}) {
+    this.claim('WS', pattern);
     this.sockets.push({ pattern, onConnect, ...compile(pattern) });
     return this;
+  }
+
+  /** Two route files answering the same call would hide one of them: refuse at start. */
+  claim(method, pattern) {
+    const key = `${method} ${pattern.replace(/\{\w+\}/g, '{}')}`;
+    const owner = this.claimed.get(key);
+    if (owner !== undefined) {
+      throw new Error(`${key} is registered twice (${owner} and ${this.registering ?? 'unknown'})`);
+    }
+    this.claimed.set(key, this.registering ?? 'unknown');
   }
 
   matchSocket(path) {
     for (const s of this.sockets) {
       const m = s.regex.exec(path);
       if (!m) continue;
-      const params = {};
-      s.names.forEach((n, i) => {
-        params[n] = decodeURIComponent(m[i + 1]);
-      });
-      return { onConnect: s.onConnect, params };
+      return { onConnect: s.onConnect, params: decodeParams(s.names, m) };
     }
     return null;
   }
 
   add(method, pattern, handler) {
+    this.claim(method, pattern);
     this.routes.push({ method, pattern, handler, ...compile(pattern) });
     return this;
   }
@@ -65,11 +101,7 @@ export class Router {
       if (!m) continue;
       pathMatched = true;
       if (r.method !== method) continue;
-      const params = {};
-      r.names.forEach((n, i) => {
-        params[n] = decodeURIComponent(m[i + 1]);
-      });
-      return { handler: r.handler, params };
+      return { handler: r.handler, params: decodeParams(r.names, m) };
     }
     return pathMatched ? { notAllowed: true } : null;
   }

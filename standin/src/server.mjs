@@ -5,11 +5,12 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { timingSafeEqual } from 'node:crypto';
 import { WebSocketServer } from 'ws';
-import { HttpError, Router } from './router.mjs';
+import { HttpError, RawBody, Router } from './router.mjs';
 import { createState } from './state.mjs';
-import { registerControl } from './control.mjs';
+import { registerControl, takeScript } from './control.mjs';
 
-const MAX_BODY_BYTES = 10 * 1024 * 1024;
+// Uploads carry files of up to 10 MB; a multipart body adds its framing.
+const MAX_BODY_BYTES = 11 * 1024 * 1024;
 const MAX_RECORDED = 1000;
 const routesDir = join(dirname(fileURLToPath(import.meta.url)), 'routes');
 
@@ -37,20 +38,20 @@ function send(res, status, body) {
   res.end(text);
 }
 
+// A body over the limit is read to its end without being kept, so that the
+// client, still sending, receives the 413 answer instead of a reset.
 function readBody(req) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;
     req.on('data', (c) => {
       size += c.length;
-      if (size > MAX_BODY_BYTES) {
-        reject(new HttpError(413, 'Request body too large'));
-        req.destroy();
-        return;
-      }
-      chunks.push(c);
+      if (size <= MAX_BODY_BYTES) chunks.push(c);
     });
-    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('end', () => {
+      if (size > MAX_BODY_BYTES) reject(new HttpError(413, `Request body is larger than ${MAX_BODY_BYTES} bytes`));
+      else resolve(Buffer.concat(chunks));
+    });
     req.on('error', reject);
   });
 }
@@ -67,26 +68,47 @@ function parseBody(buf, contentType) {
   return buf;
 }
 
+/**
+ * A request target's path (still %-encoded, never resolved) and query; null
+ * when it is not a path at all ("//", "*", an absolute address).
+ */
+export function splitTarget(target = '/') {
+  const q = target.indexOf('?');
+  const path = q < 0 ? target : target.slice(0, q);
+  if (!path.startsWith('/') || path.startsWith('//')) return null;
+  const search = q < 0 ? '' : target.slice(q);
+  return { path, search, query: new URLSearchParams(search) };
+}
+
 /** Loads every route file; a page adds its routes in a file of its own. */
-async function loadRoutes(router, state, helpers) {
+async function loadRoutes(router, state, helpers, extraRoutes) {
   const files = readdirSync(routesDir).filter((f) => f.endsWith('.mjs')).sort();
+  const registers = [];
   for (const f of files) {
     const mod = await import(pathToFileURL(join(routesDir, f)).href);
-    mod.register(router, state, helpers);
+    registers.push([`routes/${f}`, mod.register]);
   }
+  extraRoutes.forEach((register, i) => registers.push([`extra route ${i + 1}`, register]));
+  for (const [name, register] of registers) {
+    router.registering = name;
+    helpers.registering = name;
+    register(router, state, helpers);
+  }
+  router.registering = undefined;
 }
 
 /**
  * Starts the stand-in. Resolves once it listens, with its port, a way to push
  * socket messages and a close function.
  */
-export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, testControl = false, onShutdown }) {
+export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, testControl = false, onShutdown, extraRoutes = [] }) {
   if (!apiKey) throw new Error('an API key is required');
   const state = createState();
   const router = new Router();
   const sockets = new Map(); // path -> Set<WebSocket>
-  const scripts = []; // scripted answers: { method, path, status, body, remaining, delayMs }
+  const scripts = []; // scripted answers: { method, path, status, body, remaining, delayMs, drop }
   const recorded = [];
+  const seeders = new Map(); // name -> (state, size) => void
 
   const push = (path, message) => {
     const text = typeof message === 'string' ? message : JSON.stringify(message);
@@ -117,19 +139,28 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
     return { type: 'status_update', jobs };
   };
 
-  const helpers = { push, jobsStatusMessage };
-  await loadRoutes(router, state, helpers);
+  const helpers = {
+    push,
+    jobsStatusMessage,
+    /** Lets `POST /__control/seed {"<name>": size}` fill the demo state to a size. */
+    seeder(name, fn) {
+      if (typeof name !== 'string' || !name || typeof fn !== 'function') throw new Error('seeder(name, fn) needs a name and a function');
+      if (seeders.has(name)) throw new Error(`seeder ${name} is registered twice (${helpers.registering})`);
+      seeders.set(name, fn);
+    },
+  };
+  await loadRoutes(router, state, helpers, extraRoutes);
 
   const control = testControl
-    ? registerControl({ state, scripts, recorded, sockets, push })
+    ? registerControl({ state, scripts, recorded, sockets, seeders, push })
     : null;
 
   let shuttingDown = false;
 
-  const server = createServer(async (req, res) => {
-    const url = new URL(req.url ?? '/', 'http://standin');
-    const path = url.pathname;
+  const answer = async (req, res) => {
     const method = req.method ?? 'GET';
+    const target = splitTarget(req.url);
+    const path = target?.path ?? String(req.url);
 
     if (method === 'OPTIONS') {
       res.writeHead(204, CORS_HEADERS);
@@ -138,6 +169,8 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
     }
 
     try {
+      if (!target) throw new HttpError(400, 'Malformed request target');
+
       if (control && path.startsWith('/__control/')) {
         const body = parseBody(await readBody(req), 'application/json');
         const answer = await control.handle(method, path, body);
@@ -148,7 +181,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
       if (!path.startsWith('/api/')) throw new HttpError(404, 'Not Found');
 
       const given = req.headers['x-api-key'];
-      const entry = { method, path, query: url.search, hasKey: given !== undefined, at: Date.now() };
+      const entry = { method, path, query: target.search, hasKey: given !== undefined, at: Date.now() };
       recorded.push(entry);
       if (recorded.length > MAX_RECORDED) recorded.shift();
 
@@ -158,10 +191,13 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
       const body = parseBody(raw, req.headers['content-type']);
       if (body !== undefined && !Buffer.isBuffer(body)) entry.body = body;
 
-      const scripted = scripts.find((s) => s.path === path && (!s.method || s.method === method) && s.remaining !== 0);
+      const scripted = takeScript(scripts, method, path);
       if (scripted) {
-        if (scripted.remaining > 0) scripted.remaining--;
         if (scripted.delayMs) await new Promise((r) => setTimeout(r, scripted.delayMs));
+        if (scripted.drop) {
+          req.socket.destroy();
+          return;
+        }
         if (scripted.status !== undefined || scripted.body !== undefined) {
           const status = scripted.status ?? 200;
           send(res, status, scripted.body ?? (status >= 400 ? { detail: `Scripted failure (${status})` } : {}));
@@ -181,8 +217,11 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
       const found = router.match(method, path);
       if (!found) throw new HttpError(404, 'Not Found');
       if (found.notAllowed) throw new HttpError(405, 'Method Not Allowed');
-      const result = await found.handler({ params: found.params, query: url.searchParams, body, state, push, req });
-      if (result && typeof result === 'object' && result.__status) {
+      const result = await found.handler({ params: found.params, query: target.query, body, state, push, req });
+      if (result instanceof RawBody) {
+        res.writeHead(200, { ...CORS_HEADERS, ...result.headers, 'Content-Length': Buffer.byteLength(result.body) });
+        res.end(result.body);
+      } else if (result && typeof result === 'object' && result.__status) {
         send(res, result.__status, result.body ?? {});
       } else {
         send(res, 200, result ?? {});
@@ -195,6 +234,14 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
         send(res, 500, { detail: 'Internal error in the stand-in service' });
       }
     }
+  };
+
+  const server = createServer((req, res) => {
+    answer(req, res).catch((err) => {
+      // Answering itself failed (the peer went away): drop the connection.
+      console.error(`[standin] ${req.method} ${req.url}: ${err?.stack ?? err}`);
+      res.destroy();
+    });
   });
 
   const wss = new WebSocketServer({
@@ -206,35 +253,52 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
     },
   });
 
-  server.on('upgrade', (req, socket, head) => {
-    const url = new URL(req.url ?? '/', 'http://standin');
+  const upgrade = (req, socket, head) => {
+    const reject = (status, text) => {
+      socket.end(`HTTP/1.1 ${status} ${text}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
+    };
+    const target = splitTarget(req.url);
+    if (!target) return reject(400, 'Bad Request');
     const offered = String(req.headers['sec-websocket-protocol'] ?? '')
       .split(',')
       .map((p) => p.trim())
       .filter(Boolean);
-    recorded.push({ method: 'WS', path: url.pathname, query: url.search, hasKey: offered.length > 0, at: Date.now() });
+    recorded.push({ method: 'WS', path: target.path, query: target.search, hasKey: offered.length > 0, at: Date.now() });
     if (recorded.length > MAX_RECORDED) recorded.shift();
 
-    const reject = (status, text) => {
-      socket.write(`HTTP/1.1 ${status} ${text}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
-      socket.destroy();
-    };
-    const route = router.matchSocket(url.pathname);
+    let route;
+    try {
+      route = router.matchSocket(target.path);
+    } catch (err) {
+      if (err instanceof HttpError) return reject(err.status, 'Bad Request');
+      throw err;
+    }
     if (!route) return reject(404, 'Not Found');
     if (!offered.some((p) => keyMatches(p, `api-key.${apiKey}`))) return reject(401, 'Unauthorized');
 
     wss.handleUpgrade(req, socket, head, (ws) => {
-      const set = sockets.get(url.pathname) ?? new Set();
-      sockets.set(url.pathname, set);
+      const set = sockets.get(target.path) ?? new Set();
+      sockets.set(target.path, set);
       set.add(ws);
       ws.on('close', () => set.delete(ws));
       ws.on('error', () => set.delete(ws));
       try {
         route.onConnect((msg) => ws.send(typeof msg === 'string' ? msg : JSON.stringify(msg)), route.params);
       } catch (err) {
-        console.error(`[standin] socket ${url.pathname}: ${err}`);
+        console.error(`[standin] socket ${target.path}: ${err}`);
       }
     });
+  };
+
+  server.on('upgrade', (req, socket, head) => {
+    // A peer that goes away mid-answer must not end the process.
+    socket.on('error', () => socket.destroy());
+    try {
+      upgrade(req, socket, head);
+    } catch (err) {
+      console.error(`[standin] upgrade ${req.url}: ${err?.stack ?? err}`);
+      socket.destroy();
+    }
   });
 
   await new Promise((resolve, reject) => {

@@ -1,4 +1,6 @@
-// The stand-in's in-memory demo state, shared by every route file.
+// The stand-in's in-memory demo state, shared by every route file. A page
+// feature keeps its own part under state.<feature>, made by its data module.
+import { createCoreState } from './data/core.mjs';
 
 export const BOARDS = ['indeed', 'dice', 'linkedin', 'glassdoor', 'ziprecruiter', 'wellfound', 'careerbuilder'];
 
@@ -21,14 +23,5 @@ export function createState() {
       browser_disconnected: false,
     };
   }
-  return {
-    boards,
-    settings: {
-      display: { time_format: '12h', show_ticker: false },
-      privacy: { telemetry_enabled: false, crash_reporting_enabled: false, beta_build: false },
-    },
-    analytics: { total: 128, applied: 97, pending: 12, failed: 19 },
-    missingInfo: { total: 0 },
-    telemetry: [],
-  };
+  return { boards, ...createCoreState() };
 }

@@ -17,16 +17,19 @@ function(corvane_embed_dir dir symbol out_var)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
 
-# The front end's build in `library` (the test fixture when there is none),
+# The front end's build in `library` (in test builds, the test fixture when
+# there is none; any other build without it fails),
 # and the fixture in `tests` when that target exists.
 function(corvane_embed_tables library tests)
   # Configures again when the front end is built.
   file(GLOB_RECURSE dist_files CONFIGURE_DEPENDS "${CORVANE_DIST_DIR}/*")
   if(EXISTS "${CORVANE_DIST_DIR}/index.html")
     set(embed_dir ${CORVANE_DIST_DIR})
-  else()
-    message(WARNING "No front-end build in ${CORVANE_DIST_DIR} (run `npm run build`); embedding the test fixture instead.")
+  elseif(CORVANE_TEST_SEAMS)
+    message(WARNING "No front-end build in ${CORVANE_DIST_DIR} (run `npm run build`); this test build embeds the test fixture instead.")
     set(embed_dir ${CORVANE_ASSETS_FIXTURE})
+  else()
+    message(FATAL_ERROR "No front-end build in ${CORVANE_DIST_DIR}: run `npm run build` first.")
   endif()
   corvane_embed_dir(${embed_dir} embedded_table embedded_cpp)
   target_sources(${library} PRIVATE ${embedded_cpp})

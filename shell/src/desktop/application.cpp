@@ -1,21 +1,29 @@
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <libsoup/soup.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
+#include "bridge/download_name.h"
+#include "bridge/navigation.h"
+#include "bridge/request.h"
 #include "desktop/bridge_script.h"
 #include "desktop/desktop.h"
 #include "desktop/internal.h"
+#include "desktop/test_seams.h"
+#include "platform/random.h"
 #include "runtime/panic.h"
 
 namespace desktop {
@@ -25,12 +33,42 @@ namespace {
 constexpr const char* kScheme = "webui";
 constexpr const char* kSchemeOrigin = "webui://localhost";
 
-std::string env_or_empty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
+// A fresh random key for a window's bridge, as hex text.
+std::string new_bridge_key() {
+  unsigned char bytes[16];
+  if (!platform::random_bytes(bytes, sizeof bytes).ok()) runtime::panic("no random source for the bridge key");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : bytes) {
+    key += kHex[b >> 4];
+    key += kHex[b & 15];
+  }
+  return key;
+}
+
+bool has_scheme(const std::string& url, const char* scheme) {
+  return g_ascii_strncasecmp(url.c_str(), scheme, std::strlen(scheme)) == 0;
+}
+
+// Hands an address to the desktop's default program (the user's browser or
+// mail program) without waiting for it.
+void open_outside(const std::string& uri) {
+  g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 
 class AppImpl;
+
+// Answers every open dialog with "cancel", so that a dialog that runs a loop
+// of its own (the web view's print dialog) ends before the process does.
+void close_dialogs() {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+    }
+  }
+  g_list_free(toplevels);
+}
 
 // Scripts sent to pages whose completion has not come back yet.
 std::atomic<int> g_scripts_in_flight{0};
@@ -79,6 +117,11 @@ class WebWindow final : public Window {
   }
 
   void load(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+  // The address of the document now shown, as it was committed; a load that
+  // has only started does not change it.
+  const std::string& committed_url() const { return committed_; }
+  // Test builds: lets the window open this one address from elsewhere.
+  void allow_start(const std::string& url) { start_ = url; }
   void run_script(const std::string& script) {
     if (!alive_) return;
     g_scripts_in_flight.fetch_add(1);
@@ -101,9 +144,20 @@ class WebWindow final : public Window {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self);
   static void on_test_log(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  static gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self);
+  static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
 
   AppImpl* app_;
   std::string label_;
+  std::string key_ = new_bridge_key();
+  std::string committed_;
+  std::string start_;
+  std::string last_app_page_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool alive_ = true;
@@ -154,25 +208,9 @@ class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppI
     }
     for (auto& script : batch) {
       for (auto& [label, window] : windows_) {
-        if (trusted_page(window->url())) window->run_script(script);
+        if (bridge::is_app_page(window->committed_url(), origins_)) window->run_script(script);
       }
     }
-  }
-
-  // Events go only to the application's own pages: the embedded files or
-  // the development server.
-  bool trusted_page(const std::string& url) const {
-    auto under = [&url](const std::string& origin) {
-      return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 &&
-             url[origin.size()] == '/';
-    };
-    if (under(kSchemeOrigin)) return true;
-    if (context_.dev_url) {
-      std::string origin = *context_.dev_url;
-      while (!origin.empty() && origin.back() == '/') origin.pop_back();
-      if (under(origin)) return true;
-    }
-    return false;
   }
 
   void run_on_main_thread(std::function<void()> task) override {
@@ -187,7 +225,10 @@ class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppI
   bool request_exit(int code) override {
     if (loop_ended_ || !loop_running_) return false;
     exit_code_ = code;
-    run_on_main_thread([] { gtk_main_quit(); });
+    run_on_main_thread([] {
+      close_dialogs();
+      gtk_main_quit();
+    });
     return true;
   }
 
@@ -240,6 +281,10 @@ class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppI
 
   // Internals
   Context context_;
+  // The application's own origins: the embedded files and, in development
+  // builds, the development server. Only their pages get the bridge, events
+  // and the window's navigation.
+  bridge::Origins origins_;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   CommandHandler handler_;
@@ -350,6 +395,10 @@ class ReplyResponder final : public Responder {
 
 void AppImpl::route(const Invocation& inv, const std::shared_ptr<Responder>& responder) {
   auto self = shared_from_this();
+  if (!bridge::is_app_page(inv.page_url, origins_)) {
+    responder->reject(Json("Command " + inv.command + " not allowed by ACL"));
+    return;
+  }
   if (access_check_) {
     if (auto refusal = access_check_(inv)) {
       responder->reject(Json(*refusal));
@@ -410,30 +459,36 @@ WebWindow::WebWindow(AppImpl* app, const WindowConfig& config) : app_(app), labe
   }
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  auto add_script = [ucm](const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  // The bridge and the plugins' scripts go to the top frame of the
+  // application's own pages only.
+  std::vector<std::string> patterns = bridge::page_patterns(app->origins_);
+  std::vector<const char*> allow;
+  for (const auto& p : patterns) allow.push_back(p.c_str());
+  allow.push_back(nullptr);
+  auto add_script = [ucm](const std::string& source, WebKitUserContentInjectedFrames frames,
+                          const char* const* allow_list) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
   };
-  add_script(kBridgeScript);
+  std::string bridge_script = kBridgeScript;
+  bridge_script.replace(bridge_script.find(kBridgeKeyPlaceholder), std::string_view(kBridgeKeyPlaceholder).size(),
+                        key_);
+  add_script(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, allow.data());
   for (auto& plugin : app->plugins_) {
     auto source = plugin->init_script();
-    if (!source.empty()) add_script(source);
+    if (!source.empty()) add_script(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, allow.data());
   }
   g_signal_connect(ucm, "script-message-with-reply-received::corvane",
                    G_CALLBACK(&WebWindow::on_script_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "corvane", nullptr);
 
-  // Test seam: a script run in every page and a log the page can write to.
-  if (auto inject = env_or_empty("CORVANE_TEST_INJECT_SCRIPT"); !inject.empty()) {
-    std::ifstream in(inject);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    add_script(ss.str());
+  // Test builds: a script in every frame of every page, and a log pages can write to.
+  if (auto inject = seams::inject_script(); !inject.empty()) {
+    add_script(inject, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
   }
-  if (!env_or_empty("CORVANE_TEST_PAGE_LOG").empty()) {
+  if (!seams::page_log().empty()) {
     g_signal_connect(ucm, "script-message-received::corvaneTestLog",
                      G_CALLBACK(&WebWindow::on_test_log), this);
     webkit_user_content_manager_register_script_message_handler(ucm, "corvaneTestLog");
@@ -447,7 +502,15 @@ WebWindow::WebWindow(AppImpl* app, const WindowConfig& config) : app_(app), labe
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Pages write to the clipboard through the clipboard interface from a
+  // user gesture; reading it without the user's paste is refused.
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&WebWindow::on_load_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&WebWindow::on_create), this);
+  g_signal_connect(view_, "print", G_CALLBACK(&WebWindow::on_print), this);
+  g_signal_connect(view_, "run-file-chooser", G_CALLBACK(&WebWindow::on_file_chooser), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(&WebWindow::on_permission), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(&WebWindow::on_delete), this);
@@ -504,18 +567,30 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
   auto responder =
       std::make_shared<ReplyResponder>(app, reply, jsc_value_get_context(value), self->label_);
 
-  Invocation inv;
-  inv.window_label = self->label_;
-  inv.page_url = self->url();
-  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-  Json message = Json::parse(text ? text : "", nullptr, false);
-  g_free(text);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+  std::optional<bridge::Request> request;
+  if (jsc_value_is_string(value)) {
+    // Long texts are refused before they are copied out of the script engine.
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    const double chars = length ? jsc_value_to_double(length) : 0;
+    if (length) g_object_unref(length);
+    if (chars <= static_cast<double>(bridge::kMaxRequestBytes)) {
+      char* text = jsc_value_to_string(value);
+      request = bridge::parse_request(text ? text : "");
+      g_free(text);
+    }
+  }
+  if (!request) {
     responder->reject(Json("malformed command request"));
     return TRUE;
   }
-  inv.command = message["cmd"].get<std::string>();
-  inv.args = message.contains("args") && message["args"].is_object() ? message["args"] : Json::object();
+  Invocation inv;
+  inv.window_label = self->label_;
+  // The sender is judged by the document committed in the window, and only
+  // a page that holds the window's key is one of ours: a request of any
+  // other page or frame counts as coming from no page.
+  if (request->key == self->key_) inv.page_url = self->committed_;
+  inv.command = std::move(request->command);
+  inv.args = std::move(request->args);
   guarded([&] { app->route(inv, responder); });
   return TRUE;
 }
@@ -523,9 +598,188 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
 void WebWindow::on_test_log(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   char* text = jsc_value_to_string(value);
-  std::ofstream out(env_or_empty("CORVANE_TEST_PAGE_LOG"), std::ios::app);
-  out << (text ? text : "") << '\n';
+  seams::append_line(seams::page_log(), text ? text : "");
   g_free(text);
+}
+
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // Until a new document commits, requests still come from the one shown,
+  // and are judged by its address; a load that is refused or fails leaves it.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  self->committed_ = uri ? uri : "";
+  if (bridge::is_app_page(self->committed_, self->app_->origins_)) {
+    self->last_app_page_ = self->committed_;
+  } else if (self->committed_ != self->start_ && !self->last_app_page_.empty()) {
+    // Whatever slipped past the navigation policy is left at once.
+    webkit_web_view_load_uri(view, self->last_app_page_.c_str());
+  }
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  const bridge::Destination where = bridge::classify(url, self->app_->origins_);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    if (where == bridge::Destination::App || (!self->start_.empty() && url == self->start_)) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    if (g_ascii_strcasecmp(url.c_str(), "about:srcdoc") == 0) {
+      // A frame's own markup (the print view): a frame of the page, never
+      // shown in the main frame, never given the bridge.
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    if (has_scheme(url, "blob:")) {
+      // Files a page made (exports): saved by the window, never shown.
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+  }
+  // The main frame leaves the application's pages, or a new window is asked
+  // for: web and mail links go to the user's programs, the rest nowhere.
+  if (where == bridge::Destination::Browser) open_outside(url);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* WebWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  if (bridge::classify(url, self->app_->origins_) == bridge::Destination::Browser) open_outside(url);
+  return nullptr;  // the application has one window
+}
+
+// Test builds: answers the print dialog the web view opened by printing to
+// a PDF file beside the print log, once the file printer is listed.
+gboolean answer_print_dialog(gpointer data) {
+  auto* pdf = static_cast<std::string*>(data);
+  GtkPrintUnixDialog* dialog = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l && !dialog; l = l->next) {
+    if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      dialog = GTK_PRINT_UNIX_DIALOG(l->data);
+    }
+  }
+  g_list_free(toplevels);
+  if (!dialog) return G_SOURCE_CONTINUE;
+  GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+  if (!printer || !gtk_printer_is_virtual(printer)) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gchar* uri = g_filename_to_uri(pdf->c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    g_free(uri);
+    gtk_print_unix_dialog_set_settings(dialog, settings);
+    g_object_unref(settings);
+    return G_SOURCE_CONTINUE;
+  }
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean WebWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // The web view's own dialog prints the document of the frame that asked
+  // (a page prints its print view from a frame); a quit while it is open
+  // closes it first (close_dialogs).
+  if (std::string log = seams::print_log(); !log.empty()) {
+    static int printed = 0;
+    auto* pdf = new std::string(log + "." + std::to_string(++printed) + ".pdf");
+    Json record = {{"page", self->committed_}, {"pdf", *pdf}};
+    seams::append_line(log, record.dump());
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 20, &answer_print_dialog, pdf,
+                       [](gpointer p) { delete static_cast<std::string*>(p); });
+  }
+  (void)operation;
+  return FALSE;
+}
+
+gboolean WebWindow::on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+  // Test builds may answer the chooser with given files; otherwise the
+  // web view's own chooser runs (it does not block the window).
+  auto files = seams::upload_files();
+  if (!files) return FALSE;
+  if (!webkit_file_chooser_request_get_select_multiple(request) && files->size() > 1) files->resize(1);
+  std::vector<const gchar*> list;
+  for (const auto& f : *files) list.push_back(f.c_str());
+  list.push_back(nullptr);
+  webkit_file_chooser_request_select_files(request, list.data());
+  return TRUE;
+}
+
+// Downloads started by the pages are saved in the user's download folder
+// under the suggested name, made unique when it is taken.
+std::filesystem::path downloads_folder() {
+  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir && *dir) return dir;
+  return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  const std::filesystem::path folder = downloads_folder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  for (unsigned attempt = 0; attempt < 10000; ++attempt) {
+    const std::filesystem::path path = folder / bridge::download_name(suggested ? suggested : "", attempt);
+    // Taken here, so no other download can pick the same name meanwhile.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    ::close(fd);
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    g_object_set_data_full(G_OBJECT(download), "corvane-path", g_strdup(path.c_str()), g_free);
+    return TRUE;
+  }
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) {
+                     g_object_set_data(G_OBJECT(d), "corvane-failed", GINT_TO_POINTER(1));
+                     // The name taken for it is given back.
+                     if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(d), "corvane-path"))) {
+                       ::unlink(path);
+                     }
+                   }),
+                   nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) {
+                     auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(d), "corvane-path"));
+                     if (!path || g_object_get_data(G_OBJECT(d), "corvane-failed")) return;
+                     seams::append_line(seams::download_log(), Json({{"path", path}}).dump());
+                   }),
+                   nullptr);
+}
+
+gboolean WebWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  // Reading the clipboard without the user's own paste is refused.
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -657,7 +911,15 @@ std::unique_ptr<Application> Builder::build(Context context, std::string* error)
 
   if (app->instance_lock_) app->serve_later_launches();
 
+  app->origins_ = {kSchemeOrigin};
+  if (app->context_.dev_url) {
+    std::string origin = *app->context_.dev_url;
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    app->origins_.push_back(origin);
+  }
+
   WebKitWebContext* web_context = webkit_web_context_get_default();
+  g_signal_connect(web_context, "download-started", G_CALLBACK(&on_download_started), nullptr);
   webkit_web_context_register_uri_scheme(web_context, kScheme, &on_scheme_request, app.get(), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -675,6 +937,11 @@ std::unique_ptr<Application> Builder::build(Context context, std::string* error)
       std::string base = app->context_.dev_url ? *app->context_.dev_url : std::string(kSchemeOrigin) + "/";
       while (!url.empty() && url.front() == '/') url.erase(0, 1);
       url = base + url;
+    }
+    if (std::string start = seams::start_url(); !start.empty()) {
+      // Test builds: the window opens a page of another origin first.
+      window->allow_start(start);
+      url = start;
     }
     window->load(url);
     if (config.visible) window->show();

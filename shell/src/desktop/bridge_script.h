@@ -1,7 +1,12 @@
-// The page side of the command bridge, injected before every page's scripts.
+// The page side of the command bridge, injected before the scripts of the
+// application's own pages (top frame only). Every request carries the
+// window's key, which only this script holds: a frame or page that did not
+// get the script cannot post a request the shell accepts.
 #pragma once
 
 namespace desktop {
+
+inline constexpr const char* kBridgeKeyPlaceholder = "__CORVANE_BRIDGE_KEY__";
 
 inline constexpr const char* kBridgeScript = R"JS((function () {
   if (window.__CORVANE_IPC__ || !window.webkit || !window.webkit.messageHandlers ||
@@ -9,6 +14,7 @@ inline constexpr const char* kBridgeScript = R"JS((function () {
     return;
   }
   var post = window.webkit.messageHandlers.corvane;
+  var key = "__CORVANE_BRIDGE_KEY__";
   var listeners = new Map();
   var channels = new Map();
   var nextId = 1;
@@ -20,7 +26,7 @@ inline constexpr const char* kBridgeScript = R"JS((function () {
     }
     var body;
     try {
-      body = JSON.stringify({ cmd: String(cmd), args: args });
+      body = JSON.stringify({ cmd: String(cmd), args: args, key: key });
     } catch (e) {
       return Promise.reject("invalid args for command " + String(cmd) + ": " + e);
     }

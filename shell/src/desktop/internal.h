@@ -8,9 +8,10 @@
 
 namespace desktop {
 
-// The single-instance lock: a listening socket in the abstract namespace,
-// named after the application identifier, the user and the desktop session. The kernel releases
-// it with the process, however the process ends.
+// The single-instance lock: a locked file and a listening socket beside it in
+// a folder only this user can enter (the session's runtime folder), named
+// after the application identifier and the desktop session. The kernel
+// releases the lock with the process, however the process ends.
 class InstanceLock {
  public:
   using Handler = std::function<void(std::vector<std::string> args, std::string cwd)>;

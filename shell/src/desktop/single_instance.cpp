@@ -1,14 +1,18 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -20,29 +24,42 @@ namespace desktop {
 
 namespace {
 
-// Abstract socket address: a leading NUL, then the name; nothing on disk.
-socklen_t make_address(const std::string& name, sockaddr_un* addr) {
-  std::memset(addr, 0, sizeof *addr);
-  addr->sun_family = AF_UNIX;
-  std::size_t len = std::min(name.size(), sizeof(addr->sun_path) - 1);
-  std::memcpy(addr->sun_path + 1, name.data(), len);
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + len);
+constexpr std::size_t kMaxMessage = 1u << 20;
+constexpr guint kClientSeconds = 5;
+
+std::string os_error(const char* what, int err) {
+  return std::string("single instance: ") + what + ": " + std::strerror(err);
 }
 
-std::string read_all(int fd) {
-  std::string data;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      data.append(buf, static_cast<std::size_t>(n));
-      if (data.size() > (1u << 20)) break;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    break;
+// A folder only this user can enter: the session's runtime folder, else one
+// of our own under /tmp. Empty with `error` set when neither is safe.
+std::string private_dir(const std::string& identifier, std::string* error) {
+  auto safe = [](const std::string& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+  };
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && safe(runtime)) {
+    return runtime;
   }
-  return data;
+  std::string dir = "/tmp/" + identifier + "-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = os_error("mkdir", errno);
+    return {};
+  }
+  if (!safe(dir)) {
+    *error = "single instance: " + dir + " is not a private folder of this user";
+    return {};
+  }
+  return dir;
+}
+
+bool fill_address(const std::string& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size());
+  return true;
 }
 
 bool write_all(int fd, const std::string& data) {
@@ -56,89 +73,159 @@ bool write_all(int fd, const std::string& data) {
   return true;
 }
 
-void set_timeout(int fd, int seconds) {
-  timeval tv{seconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+uid_t peer_uid(int fd) {
+  ucred peer{};
+  socklen_t len = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0) return static_cast<uid_t>(-1);
+  return peer.uid;
 }
 
-// Hands this launch to the running instance. True once it acknowledged.
-bool hand_over(const sockaddr_un& addr, socklen_t len, std::string* error) {
+enum class HandOver { Done, NotListening, Failed };
+
+// Hands this launch to the running instance: its arguments and working
+// directory, once the listener has shown that it runs as this user.
+HandOver hand_over(const sockaddr_un& addr, std::string* error) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    *error = std::string("single instance: socket: ") + std::strerror(errno);
-    return false;
+    *error = os_error("socket", errno);
+    return HandOver::Failed;
   }
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0) {
-    *error = std::string("single instance: connect: ") + std::strerror(errno);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    *error = os_error("connect", errno);
     ::close(fd);
-    return false;
+    return HandOver::NotListening;
+  }
+  if (peer_uid(fd) != ::getuid()) {
+    ::close(fd);
+    *error = "single instance: the running instance belongs to another user";
+    return HandOver::Failed;
   }
   nlohmann::json message;
-  std::vector<std::string> args = platform::process_arguments();
   std::error_code ec;
-  message["args"] = args;
+  message["args"] = platform::process_arguments();
   message["cwd"] = std::filesystem::current_path(ec).string();
   // The running instance may be busy (stopping its backend) for a while.
-  set_timeout(fd, 60);
-  bool ok = write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
-            ::shutdown(fd, SHUT_WR) == 0;
-  std::string reply = ok ? read_all(fd) : std::string();
+  timeval tv{60, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  std::string reply;
+  if (write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
+      ::shutdown(fd, SHUT_WR) == 0) {
+    char buf[16];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+      if (n > 0) reply.append(buf, static_cast<std::size_t>(n));
+    }
+  }
   ::close(fd);
   if (reply.rfind("ok", 0) != 0) {
     *error = "single instance: the running instance did not take over this launch";
-    return false;
+    return HandOver::Failed;
   }
-  return true;
+  return HandOver::Done;
 }
 
 }  // namespace
 
-struct InstanceLock::State {
+// One later launch talking to us. Read as it arrives, never waited for: a
+// client that sends nothing holds up nothing and is dropped after a while.
+struct Client {
   int fd = -1;
   guint watch = 0;
+  guint timer = 0;
+  std::string data;
+};
+
+struct InstanceLock::State {
+  int lock_fd = -1;
+  int fd = -1;
+  std::string socket_path;
+  guint watch = 0;
   Handler handler;
+  std::map<int, Client> clients;
+
+  void drop(int fd) {
+    auto it = clients.find(fd);
+    if (it == clients.end()) return;
+    if (it->second.watch) g_source_remove(it->second.watch);
+    if (it->second.timer) g_source_remove(it->second.timer);
+    ::close(fd);
+    clients.erase(it);
+  }
+
+  void finish(int fd) {
+    std::string data = std::move(clients[fd].data);
+    auto message = nlohmann::json::parse(data, nullptr, false);
+    if (message.is_object()) {
+      std::vector<std::string> args;
+      std::string cwd;
+      if (auto a = message.find("args"); a != message.end() && a->is_array()) {
+        for (auto& v : *a) {
+          if (v.is_string()) args.push_back(v.get<std::string>());
+        }
+      }
+      if (auto c = message.find("cwd"); c != message.end() && c->is_string()) cwd = c->get<std::string>();
+      if (handler) handler(std::move(args), std::move(cwd));
+      write_all(fd, "ok\n");
+    }
+    drop(fd);
+  }
 };
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& identifier, std::string* error) {
+  std::string dir = private_dir(identifier, error);
+  if (dir.empty()) return nullptr;
   // One instance per user and desktop session (its session bus).
-  std::string name = identifier + ".instance." + std::to_string(::getuid());
+  std::string name = identifier + ".instance";
   if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus && *bus) {
     name += "." + std::to_string(std::hash<std::string>{}(bus));
   }
+  const std::string lock_path = dir + "/" + name + ".lock";
+  const std::string socket_path = dir + "/" + name + ".sock";
   sockaddr_un addr;
-  socklen_t len = make_address(name, &addr);
+  if (!fill_address(socket_path, &addr)) {
+    *error = "single instance: the socket path is too long: " + socket_path;
+    return nullptr;
+  }
 
-  // The holder may be ending right now; a few tries cover the hand-off.
+  // The lock file's lock is the instance's: the kernel lets go of it with the
+  // process. Its holder owns the socket beside it.
   std::string last_error;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-      *error = std::string("single instance: socket: ") + std::strerror(errno);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock_fd < 0) {
+      *error = os_error("open", errno);
       return nullptr;
     }
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-      if (::listen(fd, 16) != 0) {
-        *error = std::string("single instance: listen: ") + std::strerror(errno);
-        ::close(fd);
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(socket_path.c_str());  // left by an instance that ended
+      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        *error = os_error(fd < 0 ? "socket" : "bind", errno);
+        if (fd >= 0) ::close(fd);
+        ::close(lock_fd);
         return nullptr;
       }
       std::unique_ptr<InstanceLock> lock(new InstanceLock());
       lock->state_ = std::make_unique<State>();
+      lock->state_->lock_fd = lock_fd;
       lock->state_->fd = fd;
+      lock->state_->socket_path = socket_path;
       return lock;
     }
-    int bind_errno = errno;
-    ::close(fd);
-    if (bind_errno != EADDRINUSE) {
-      *error = std::string("single instance: bind: ") + std::strerror(bind_errno);
-      return nullptr;
+    ::close(lock_fd);
+    switch (hand_over(addr, &last_error)) {
+      case HandOver::Done:
+        error->clear();
+        return nullptr;
+      case HandOver::Failed:
+        *error = last_error;
+        return nullptr;
+      case HandOver::NotListening:
+        // The holder is starting or ending right now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        break;
     }
-    if (hand_over(addr, len, &last_error)) {
-      error->clear();
-      return nullptr;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   *error = last_error;
   return nullptr;
@@ -153,31 +240,52 @@ void InstanceLock::listen(Handler handler) {
       state_->fd, G_IO_IN,
       [](gint fd, GIOCondition, gpointer data) -> gboolean {
         auto* state = static_cast<State*>(data);
-        int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) return G_SOURCE_CONTINUE;
         // Only launches by the same user may hand over.
-        ucred peer{};
-        socklen_t peer_len = sizeof peer;
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &peer_len) != 0 ||
-            peer.uid != ::getuid()) {
+        if (peer_uid(client) != ::getuid()) {
           ::close(client);
           return G_SOURCE_CONTINUE;
         }
-        set_timeout(client, 5);
-        auto message = nlohmann::json::parse(read_all(client), nullptr, false);
-        std::vector<std::string> args;
-        std::string cwd;
-        if (message.is_object()) {
-          if (message.contains("args") && message["args"].is_array()) {
-            for (auto& a : message["args"]) {
-              if (a.is_string()) args.push_back(a.get<std::string>());
-            }
-          }
-          if (message.contains("cwd") && message["cwd"].is_string()) cwd = message["cwd"];
-        }
-        if (message.is_object() && state->handler) state->handler(std::move(args), std::move(cwd));
-        write_all(client, "ok\n");
-        ::close(client);
+        Client& c = state->clients[client];
+        c.fd = client;
+        c.watch = g_unix_fd_add(
+            client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+            [](gint fd, GIOCondition, gpointer data) -> gboolean {
+              auto* state = static_cast<State*>(data);
+              char buf[4096];
+              for (;;) {
+                ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n > 0) {
+                  std::string& pending = state->clients[fd].data;
+                  pending.append(buf, static_cast<std::size_t>(n));
+                  if (pending.size() > kMaxMessage) break;
+                  continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
+                if (n == 0) {
+                  state->clients[fd].watch = 0;
+                  state->finish(fd);
+                  return G_SOURCE_REMOVE;
+                }
+                break;
+              }
+              state->clients[fd].watch = 0;
+              state->drop(fd);
+              return G_SOURCE_REMOVE;
+            },
+            state);
+        c.timer = g_timeout_add_seconds_full(
+            G_PRIORITY_DEFAULT, kClientSeconds,
+            [](gpointer data) -> gboolean {
+              auto* client = static_cast<std::pair<State*, int>*>(data);
+              client->first->clients[client->second].timer = 0;
+              client->first->drop(client->second);
+              return G_SOURCE_REMOVE;
+            },
+            new std::pair<State*, int>(state, client),
+            [](gpointer data) { delete static_cast<std::pair<State*, int>*>(data); });
         return G_SOURCE_CONTINUE;
       },
       state_.get());
@@ -189,9 +297,15 @@ void InstanceLock::release() {
     g_source_remove(state_->watch);
     state_->watch = 0;
   }
+  while (!state_->clients.empty()) state_->drop(state_->clients.begin()->first);
   if (state_->fd >= 0) {
     ::close(state_->fd);
     state_->fd = -1;
+    ::unlink(state_->socket_path.c_str());
+  }
+  if (state_->lock_fd >= 0) {
+    ::close(state_->lock_fd);
+    state_->lock_fd = -1;
   }
 }
 

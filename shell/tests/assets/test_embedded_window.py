@@ -13,8 +13,8 @@ from harness import Session, page_logger_script, wait_until  # noqa: E402
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
 
-# On the embedded page: probe the policy and the commands, then go to a page of
-# another origin (FOREIGN_URL) and try a command from there.
+# On the embedded page: probe the policy and the commands, then try to go to a
+# page of another origin (FOREIGN_URL): the window stays where it is.
 PAGE_SCRIPT = """
   var ipc = window.__CORVANE_IPC__;
   function outcome(cmd, args) {
@@ -64,13 +64,16 @@ PAGE_SCRIPT = """
         Promise.all(calls.map(function (c) { return outcome(c[0], c[1]); })).then(function (results) {
           log("calls", {results: results.map(function (r, i) { return [calls[i][0], r]; })});
           location.href = "FOREIGN_URL";
+          // Answered once the window has decided on the navigation.
+          setTimeout(function () {
+            outcome("get_backend_port").then(function () { log("stayed", {url: location.href}); });
+          }, 0);
         });
         });
       }, 1500);
     });
-  } else if (ipc) {
-    outcome("get_backend_port").then(function (r) { log("foreign", {url: location.href, result: r}); });
-    outcome("plugin:autostart|is_enabled").then(function (r) { log("foreign", {url: location.href, result: r}); });
+  } else {
+    log("foreign", {url: location.href});
   }
 """
 
@@ -172,13 +175,10 @@ class EmbeddedWindowTest(unittest.TestCase):
         wait_until(lambda: len(self.opened_links()) >= 2, timeout=20, what="the link handler")
         self.assertEqual(sorted(self.opened_links()), ["https://corvane.app/proxy-setup/", "mailto:help@corvane.app"])
 
-        # A page of another origin in the same window is refused everything.
-        foreign_results = wait_until(lambda: len(app.page_records("foreign")) >= 2 and app.page_records("foreign"),
-                                     timeout=30, what="the foreign page's calls")
-        errors = sorted(r["result"].get("error") for r in foreign_results)
-        self.assertEqual(errors, ["Command get_backend_port not allowed by ACL",
-                                  "Command plugin:autostart|is_enabled not allowed by ACL"])
-        self.assertTrue(all(r["url"].startswith("http://127.0.0.1:") for r in foreign_results))
+        # The window does not follow the page to another origin.
+        stayed = wait_until(lambda: app.page_records("stayed"), timeout=30, what="the page to stay")[0]
+        self.assertTrue(stayed["url"].startswith("webui://localhost/"), stayed)
+        self.assertEqual(app.page_records("foreign"), [])
         app.kill()
 
 

@@ -8,12 +8,14 @@ so tests see exactly what a desktop would.
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 import threading
 import time
+import unittest
 
 import gi
 
@@ -252,6 +254,48 @@ class Session:
         )
         return path
 
+    def click(self, win, x, y):
+        """A real pointer click (XTEST) at (x, y) inside `win`: the page sees
+        a user gesture."""
+        subprocess.run(
+            ["xdotool", "mousemove", "--window", str(win.id), str(int(x)), str(int(y)), "click", "1"],
+            env={"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")},
+            check=True,
+        )
+
+    # The clipboard, through a GTK program on the session's display.
+
+    _CLIPBOARD = (
+        "import sys, gi\n"
+        "gi.require_version('Gtk', '3.0'); gi.require_version('Gdk', '3.0')\n"
+        "from gi.repository import Gtk, Gdk\n"
+        "board = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)\n"
+        "if sys.argv[1] == 'get':\n"
+        "    sys.stdout.write(board.wait_for_text() or '')\n"
+        "else:\n"
+        "    board.set_text(sys.argv[2], -1); board.store()\n"
+        "    board.connect('owner-change', lambda *a: Gtk.main_quit())\n"
+        "    print('ready', flush=True); Gtk.main()\n"
+    )
+
+    def clipboard_text(self):
+        """What a paste would insert now."""
+        out = subprocess.run(
+            ["/usr/bin/python3", "-c", self._CLIPBOARD, "get"],
+            env=self.env(), capture_output=True, timeout=30, check=True,
+        )
+        return out.stdout.decode()
+
+    def own_clipboard(self, text):
+        """Puts `text` on the clipboard, held by a helper until another
+        program takes the clipboard or the session ends."""
+        proc = subprocess.Popen(
+            ["/usr/bin/python3", "-c", self._CLIPBOARD, "set", text],
+            env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        )
+        self.procs.append(proc)
+        assert proc.stdout.readline().strip() == b"ready"
+
     # D-Bus helpers
 
     def call(self, name, path, iface, method, params=None, reply_type=None, timeout_ms=10000):
@@ -354,17 +398,30 @@ class App:
         wins = wait_until(lambda: self.session.find_windows("Corvane"), timeout, what="the window")
         return wins[0]
 
+    def page_record(self, kind, timeout=30, **match):
+        """The first record of `kind` whose fields equal `match`, waited for."""
+        def find():
+            for record in self.page_records(kind):
+                if all(record.get(k) == v for k, v in match.items()):
+                    return record
+            return None
+        return wait_for(self, find, timeout, what=f"the page's {kind} record {match}")
+
     def tray_item(self, timeout=20):
         return wait_until(lambda: list(self.session.tray.items), timeout, what="the tray item")[-1]
 
 
 class LoopbackServer:
     """A small HTTP server on 127.0.0.1 whose GET answers come from `answer`:
-    a function of the request path returning (content type, body bytes)."""
+    a function of the request path returning (content type, body bytes).
+    `requests` lists the paths asked for."""
 
     def __init__(self, answer, path="/"):
+        requests = self.requests = []
+
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
+                requests.append(self.path)
                 content_type, body = answer(self.path)
                 self.send_response(200)
                 self.send_header("Content-Type", content_type)
@@ -383,6 +440,85 @@ class LoopbackServer:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class Director(LoopbackServer):
+    """Hands the page its next steps: the page polls it over loopback HTTP
+    (DIRECTOR_POLL in the page script) and runs each command once."""
+
+    def __init__(self):
+        self.commands = []
+        self.lock = threading.Lock()
+
+        def answer(path):
+            start = int(path.rsplit("=", 1)[-1]) if "=" in path else 0
+            with self.lock:
+                return "application/json", json.dumps(self.commands[start:]).encode()
+
+        super().__init__(answer, "/next")
+
+    def send(self, *command):
+        with self.lock:
+            self.commands.append(list(command))
+
+
+class DirectedTest(unittest.TestCase):
+    """A test with a session and a director for its pages."""
+
+    def setUp(self):
+        self.session = Session(self.id())
+        self.addCleanup(self.session.close)
+        self.director = Director()
+        self.addCleanup(self.director.close)
+
+
+# Page script part: polls the director at `director` and hands each command to
+# `run(command)`, which the script defines. Progress survives a reload.
+DIRECTOR_POLL = """
+  var done = Number(sessionStorage.getItem("t.done") || "0");
+  function poll() {
+    fetch(director + "?from=" + done).then(function (r) { return r.json(); }).then(function (list) {
+      list.forEach(function (c) {
+        done++;
+        sessionStorage.setItem("t.done", String(done));
+        run(c);
+      });
+    }).catch(function () {}).then(function () { setTimeout(poll, 100); });
+  }
+  poll();
+"""
+
+
+# Page script part: logs the page's policy violations ("violation") and
+# uncaught errors ("page-error"), naming the page by `here`, which the script defines.
+PAGE_PROBLEMS = """
+  document.addEventListener("securitypolicyviolation", function (e) {
+    log("violation", {page: here, directive: e.effectiveDirective, blocked: e.blockedURI,
+                      source: e.sourceFile + ":" + e.lineNumber});
+  });
+  window.addEventListener("error", function (e) {
+    log("page-error", {page: here, message: String(e.message), source: e.filename + ":" + e.lineno});
+  });
+  window.addEventListener("unhandledrejection", function (e) {
+    var reason = e.reason && e.reason.stack ? e.reason.stack : String(e.reason);
+    log("page-error", {page: here, message: "unhandled rejection: " + reason});
+  });
+"""
+
+
+def json_lines(path):
+    """The records of a file of JSON lines; none while it does not exist."""
+    try:
+        with open(path) as f:
+            return [json.loads(line) for line in f]
+    except FileNotFoundError:
+        return []
+
+
+def pdf_pages(path):
+    """How many pages a PDF file has."""
+    with open(path, "rb") as f:
+        return len(re.findall(rb"/Type\s*/Page[^s]", f.read()))
 
 
 def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):

@@ -5,12 +5,11 @@ import json
 import os
 import signal
 import sys
-import threading
 import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import LoopbackServer, Session, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -23,33 +22,15 @@ SECRET_LINE = f"login failed for {SECRET_EMAIL} with password={SECRET_PASSWORD}"
 REDACTED_LINE = "login failed for [redacted] with password=[redacted]"
 
 
-class Director(LoopbackServer):
-    """Hands the page its next steps: the page polls it over loopback HTTP."""
-
-    def __init__(self):
-        self.commands = []
-        self.lock = threading.Lock()
-
-        def answer(path):
-            start = int(path.rsplit("=", 1)[-1]) if "=" in path else 0
-            with self.lock:
-                return "application/json", json.dumps(self.commands[start:]).encode()
-
-        super().__init__(answer, "/next")
-
-    def send(self, *command):
-        with self.lock:
-            self.commands.append(list(command))
-
-
 # Logs what the window shows whenever it changes, and runs the director's
 # commands. The splash's hiding is held until the director releases it, so
 # that it can be seen.
 PAGE_BODY = """
   var director = %s;
+  // Which page this is: a record of the page before a reload is not one of the page after it.
+  var instance = Math.random().toString(36).slice(2);
   // Progress survives a reload of the page.
   var released = sessionStorage.getItem("t.released") === "1";
-  var done = Number(sessionStorage.getItem("t.done") || "0");
   var realHide = null, hideAsked = false;
   Object.defineProperty(window, "__hideBootSplash", {
     configurable: true,
@@ -103,7 +84,7 @@ PAGE_BODY = """
   function observe() {
     if (!document.body) return;
     var now = JSON.stringify(snapshot());
-    if (now !== last) { last = now; log("state", JSON.parse(now)); }
+    if (now !== last) { last = now; log("state", Object.assign({page: instance}, JSON.parse(now))); }
   }
 
   function run(command) {
@@ -123,18 +104,8 @@ PAGE_BODY = """
       if (b) b.click();
     }
   }
-  function poll() {
-    fetch(director + "?from=" + done).then(function (r) { return r.json(); }).then(function (list) {
-      list.forEach(function (c) {
-        done++;
-        sessionStorage.setItem("t.done", String(done));
-        run(c);
-      });
-    }).catch(function () {}).then(function () { setTimeout(poll, 100); });
-  }
-  poll();
   setInterval(observe, 50);
-"""
+""" + DIRECTOR_POLL
 
 
 def descendants_of(pid):
@@ -208,15 +179,7 @@ def ready_ports(stdout):
 RUN_END_TOAST = "LinkedIn finished — 4 applied, 0 failed."
 
 
-class InterfaceTest(unittest.TestCase):
-    def setUp(self):
-        self.session = Session(self.id())
-        self.director = Director()
-
-    def tearDown(self):
-        self.director.close()
-        self.session.close()
-
+class InterfaceTest(DirectedTest):
     def wait_state(self, app, what, predicate, timeout=30):
         def check():
             states = app.page_records("state")
@@ -318,10 +281,11 @@ class InterfaceTest(unittest.TestCase):
         # The page keeps the first backend's address and key until it is
         # reloaded; after that it talks to the new backend, and the agreement
         # stays accepted.
+        before_reload = app.page_records("state")[-1]["page"]
         self.director.send("reload")
         wait_for(app, lambda: len(app.page_records("hide-asked")) >= 2, what="the page to load again")
         again = self.wait_state(app, "the shell after the reload",
-                                lambda st: st["sidebar"] and st["splash"] == "gone")
+                                lambda st: st["page"] != before_reload and st["sidebar"] and st["splash"] == "gone")
         self.assertIsNone(again["agreement"])
         self.assertEqual(again["toasts"], [])
         self.assert_talks_to(app, ready_ports(app.stdout())[-1])

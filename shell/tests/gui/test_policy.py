@@ -274,52 +274,173 @@ class PolicyTest(unittest.TestCase):
 
         self.assertEqual(app.wait_exit(), 0, app.stderr())
 
-    def test_page_of_another_origin_is_refused(self):
+    def autostart_entry(self):
+        return os.path.join(self.session.home, ".config", "autostart", "corvane.desktop")
+
+    def test_foreign_page_posting_until_it_unloads_changes_nothing(self):
+        # A page of another origin in the window posts the autostart switch on
+        # a timer, by the bridge when it has one and straight to the message
+        # handler, while it navigates to the embedded page, until it unloads.
         site = ForeignSite()
         self.addCleanup(site.close)
-        calls = [["get_backend_port", {}], ["plugin:autostart|is_enabled", {}], ["get_api_key", {}]]
         page = page_logger_script(
-            CALLS_HELPER
-            + """
-  var calls = %s;
-  var foreign = %s;
-  document.addEventListener("DOMContentLoaded", function () {
-    if (location.protocol === "webui:" && location.search === "?back") {
-      runCalls("back", calls);
-    } else if (location.protocol === "webui:") {
-      runCalls("embedded", calls, function () { location.href = foreign; });
-    } else {
-      log("foreign-page", {origin: location.origin, bridge: !!window.__CORVANE_IPC__});
-      runCalls("foreign", calls, function () {
-        // Calls made while a navigation to the embedded page is under way
-        // still come from this page.
-        location.href = "webui://localhost/index.html?back";
-        for (var i = 0; i < 50; i++) {
-          window.__CORVANE_IPC__.invoke("get_backend_port").then(function () {
-            log("leaving", {ok: true});
-          }, function (error) {
-            log("leaving", {ok: false, error: String(error)});
-          });
-        }
+            """
+  var handler = window.webkit.messageHandlers.corvane;
+  var request = JSON.stringify({cmd: "plugin:autostart|enable", args: {}});
+  if (location.protocol === "http:") {
+    log("foreign", {bridge: !!window.__CORVANE_IPC__});
+    var posted = 0, answers = [];
+    function note(ok, value) { if (answers.length < 5) answers.push({ok: ok, value: String(value)}); }
+    var timer = setInterval(function () {
+      posted++;
+      if (window.__CORVANE_IPC__) {
+        window.__CORVANE_IPC__.invoke("plugin:autostart|enable").then(function (v) { note(true, v); },
+                                                                         function (e) { note(false, e); });
+      }
+      handler.postMessage(request).then(function (reply) {
+        var r = JSON.parse(reply);
+        note(r.ok, r.ok ? r.value : r.error);
+      }, function (e) { note(false, e); });
+      if (posted % 20 === 0) log("posted", {count: posted, answers: answers.slice()});
+    }, 2);
+    setTimeout(function () { location.href = "webui://localhost/index.html?back"; }, 300);
+  } else if (location.search === "?back") {
+    var loaded = new Promise(function (resolve) { document.addEventListener("DOMContentLoaded", resolve); });
+    Promise.all([window.__CORVANE_IPC__.invoke("plugin:autostart|is_enabled"), loaded]).then(function (got) {
+      var on = got[0];
+      var b = document.createElement("button");
+      b.style.cssText = "position:fixed;left:0;top:0;width:300px;height:100px;z-index:99999";
+      b.addEventListener("click", function () {
+        window.__CORVANE_IPC__.invoke("plugin:autostart|enable").then(function () { log("enabled", {}); },
+                                                                       function (e) { log("enabled", {error: String(e)}); });
       });
-    }
-  });
+      document.body.appendChild(b);
+      log("back", {enabled: on});
+    });
+  }
 """
-            % (json.dumps(calls), json.dumps(site.url))
+        )
+        app = self.launch(page, {"CORVANE_TEST_START_URL": site.url})
+        self.assertEqual(app.page_record("foreign")["bridge"], False)
+        back = app.page_record("back", 40)
+        self.assertFalse(back["enabled"])
+        self.assertFalse(os.path.exists(self.autostart_entry()))
+        posted = app.page_records("posted")
+        self.assertGreaterEqual(posted[-1]["count"], 20)
+        refusals = [a for r in posted for a in r["answers"]]
+        self.assertTrue(refusals)
+        self.assertEqual([a for a in refusals if a["ok"]], [])
+        self.assertIn("plugin:autostart|enable not allowed by ACL", refusals[0]["value"])
+        # The embedded page itself may: the switch does leave its trace.
+        self.session.click(app.main_window(), 150, 50)
+        self.assertEqual(app.page_record("enabled"), {"kind": "enabled"})
+        self.assertTrue(os.path.exists(self.autostart_entry()))
+        app.kill()
+
+    def test_frames_cannot_post_requests(self):
+        page = page_logger_script(
+            """
+  var request = JSON.stringify({cmd: "plugin:autostart|enable", args: {}});
+  if (window.top !== window) {
+    // A frame: its own document, another origin than the page.
+    window.webkit.messageHandlers.corvane.postMessage(request).then(function (reply) {
+      var r = JSON.parse(reply);
+      log("frame", {ok: r.ok, error: r.error, bridge: !!window.__CORVANE_IPC__});
+    }, function (e) {
+      log("frame", {ok: false, error: String(e), bridge: !!window.__CORVANE_IPC__});
+    });
+  } else {
+    document.addEventListener("DOMContentLoaded", function () {
+      var frame = document.createElement("iframe");
+      frame.sandbox = "allow-scripts";  // an origin of its own
+      frame.srcdoc = "<p>frame</p>";
+      document.body.appendChild(frame);
+    });
+  }
+"""
         )
         app = self.launch(page)
-        wait_for(app, lambda: len(app.page_records("foreign")) == len(calls), 40, what="the foreign page's calls")
-        embedded = app.page_records("embedded")
-        self.assertEqual([(r["cmd"], r["ok"]) for r in embedded], [(c[0], True) for c in calls])
-        self.assertEqual(app.page_records("foreign-page")[0]["origin"], site.url.rsplit("/", 1)[0])
-        foreign = app.page_records("foreign")
-        self.assertEqual([(r["cmd"], r["ok"], r.get("error")) for r in foreign],
-                         [(c[0], False, acl(c[0])) for c in calls])
+        frame = app.page_record("frame", 40)
+        self.assertEqual((frame["ok"], frame["bridge"]), (False, False), frame)
+        self.assertEqual(frame["error"], acl("plugin:autostart|enable"))
+        self.assertFalse(os.path.exists(self.autostart_entry()))
+        app.kill()
 
-        wait_for(app, lambda: len(app.page_records("back")) == len(calls), 40, what="the calls after coming back")
-        self.assertEqual([(r["cmd"], r["ok"]) for r in app.page_records("back")], [(c[0], True) for c in calls])
-        leaving = app.page_records("leaving")
-        self.assertEqual([r for r in leaving if r["ok"] or r["error"] != acl("get_backend_port")], [])
+    def test_the_window_keeps_to_the_applications_pages(self):
+        # Each case is a button the test clicks (a user's gesture); a link to
+        # the web goes to the user's browser, anything else goes nowhere, and
+        # the window never leaves the embedded page, whose requests still run.
+        record = install_url_handler(self.session)
+        site = ForeignSite()
+        self.addCleanup(site.close)
+        web = site.url
+        cases = [
+            ("assign", f"location.href = {json.dumps(web + '?assign')}", web + "?assign"),
+            ("link", f"follow({json.dumps(web + '?link')}, '')", web + "?link"),
+            ("blank", f"follow({json.dumps(web + '?blank')}, '_blank')", web + "?blank"),
+            ("open", f"window.open({json.dumps(web + '?open')})", web + "?open"),
+            ("mail", "follow('mailto:jobs@example.com', '_blank')", "mailto:jobs@example.com"),
+            ("file", "location.href = 'file:///etc/hostname'", None),
+            ("data", "location.href = 'data:text/html,<p>data</p>'", None),
+            ("about", "location.href = 'about:blank'", None),
+            ("open-file", "window.open('file:///etc/hostname')", None),
+            ("script", "follow('javascript:void(0)', '_blank')", None),
+        ]
+        buttons = "".join(
+            f"""
+    add({json.dumps(name)}, function () {{ {action}; }});"""
+            for name, action, _ in cases
+        )
+        page = page_logger_script(
+            """
+  if (location.protocol !== "webui:") { log("left", {url: location.href}); return; }
+  function follow(href, target) {
+    var a = document.createElement("a");
+    a.href = href;
+    if (target) a.target = target;
+    document.body.appendChild(a);
+    a.click();
+  }
+  var y = 0;
+  function add(name, act) {
+    var b = document.createElement("button");
+    b.textContent = name;
+    b.style.cssText = "position:fixed;left:0;top:" + y + "px;width:300px;height:40px;z-index:99999";
+    y += 44;
+    b.addEventListener("click", function () {
+      try { act(); } catch (e) { log("threw", {name: name, error: String(e)}); }
+      // Settled after the window has decided on what the click asked for.
+      setTimeout(function () {
+        window.__CORVANE_IPC__.invoke("get_backend_port").then(function () { log("acted", {name: name}); });
+      }, 0);
+    });
+    document.body.appendChild(b);
+  }
+  document.addEventListener("DOMContentLoaded", function () {
+    log("loaded", {url: location.href});
+    %s
+    log("ready", {});
+  });
+"""
+            % buttons
+        )
+        app = self.launch(page)
+        app.page_record("ready", 40)
+        win = app.main_window()
+        for index, (name, _action, _expected) in enumerate(cases):
+            with self.subTest(case=name):
+                self.session.click(win, 150, index * 44 + 20)
+                try:
+                    app.page_record("acted", name=name, timeout=10)
+                except AssertionError:
+                    print(app.page_lines(), app.stderr()[-2000:])
+                    raise
+        expected = sorted(e for _, _, e in cases if e)
+        wait_until(lambda: len(read_lines(record)) >= len(expected), what="the links handed to the browser")
+        self.assertEqual(sorted(read_lines(record)), expected)
+        self.assertEqual(len(app.page_records("loaded")), 1, app.page_records("loaded"))
+        self.assertEqual(app.page_records("left"), [])
+        self.assertEqual(site.requests, [])
         app.kill()
 
     def test_events_reach_only_the_applications_own_pages(self):
@@ -327,25 +448,42 @@ class PolicyTest(unittest.TestCase):
         self.addCleanup(site.close)
         page = page_logger_script(
             """
-  var foreign = %s;
   if (window.__CORVANE_IPC__) {
     window.__CORVANE_IPC__.listen("app-quitting", function () { log("quitting", {origin: location.origin}); });
   }
   document.addEventListener("DOMContentLoaded", function () {
-    if (location.protocol === "webui:") {
-      location.href = foreign;
-    } else {
-      log("foreign-page", {origin: location.origin});
-    }
+    log("page", {origin: location.origin, bridge: !!window.__CORVANE_IPC__});
   });
 """
-            % json.dumps(site.url)
         )
-        app = self.launch(page)
-        wait_for(app, lambda: app.page_records("foreign-page"), 40, what="the foreign page")
+        app = self.launch(page, {"CORVANE_TEST_START_URL": site.url})
+        self.assertEqual(app.page_record("page", 40)["bridge"], False)
         self.session.send_close(app.main_window())
         self.assertEqual(app.wait_exit(), 0, app.stderr())
         self.assertEqual(app.page_records("quitting"), [])
+
+    def test_oversized_and_deeply_nested_requests_are_refused(self):
+        page = page_logger_script(
+            """
+  document.addEventListener("DOMContentLoaded", function () {
+    var deep = "";
+    for (var i = 0; i < 100000; i++) deep += "[";
+    var handler = window.webkit.messageHandlers.corvane;
+    var big = JSON.stringify({cmd: "get_backend_port", args: {pad: new Array(9 << 20).join("x")}});
+    function error(reply) { return JSON.parse(reply).error; }
+    handler.postMessage(deep).then(function (reply) { log("deep", {error: error(reply)}); }).then(function () {
+      return handler.postMessage(big);
+    }).then(function (reply) { log("big", {error: error(reply)}); }).then(function () {
+      return window.__CORVANE_IPC__.invoke("get_backend_port");
+    }).then(function (port) { log("alive", {port: port}); });
+  });
+"""
+        )
+        app = self.launch(page)
+        self.assertEqual(app.page_record("alive", 60)["port"], 0)
+        self.assertEqual(app.page_record("deep")["error"], "malformed command request")
+        self.assertEqual(app.page_record("big")["error"], "malformed command request")
+        app.kill()
 
 
 if __name__ == "__main__":

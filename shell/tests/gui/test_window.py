@@ -1,12 +1,15 @@
 """The window, the tray, second launches and quitting, in a real X session."""
 
+import glob
 import os
+import socket
+import stat
 import sys
-import time
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_until  # noqa: E402
+from harness import Session, page_logger_script, wait_for, wait_until  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
@@ -19,6 +22,8 @@ PAGE_SCRIPT = page_logger_script(
   });
   document.addEventListener("DOMContentLoaded", function () {
     log("loaded", {url: location.href});
+    // Two frames later the page has been painted.
+    requestAnimationFrame(function () { requestAnimationFrame(function () { log("painted", {}); }); });
   });
 """
 )
@@ -75,7 +80,7 @@ class WindowTest(unittest.TestCase):
         self.assertEqual((pixmaps[0][0], pixmaps[0][1], len(pixmaps[0][2])), (32, 32, 4096))
         self.assertEqual([label for _, label in menu_items(s, sender)], ["Show Corvane", "Quit"])
 
-        time.sleep(1.0)  # let the page paint for the picture
+        wait_until(lambda: app.page_records("painted"), what="the page to paint")
         s.screenshot("main-window.png", win)
 
         s.send_close(win)
@@ -94,7 +99,11 @@ class WindowTest(unittest.TestCase):
         # A second launch at sign-in changes nothing and ends with 0.
         second = self.launch("--autostart")
         self.assertEqual(second.wait_exit(20), 0, second.stderr())
-        time.sleep(0.5)
+        # The hand-over was answered after its callback ran; a call the main
+        # loop answers next, and an X round trip, bring any window change
+        # it made to the display before the window is looked at.
+        menu_items(s, sender)
+        s.x.sync()
         self.assertTrue(all(not s.is_mapped(w) for w in s.find_windows("Corvane")))
 
         # A left click on the icon brings the window up.
@@ -108,6 +117,65 @@ class WindowTest(unittest.TestCase):
         click_menu(s, sender, quit_id)
         self.assertEqual(app.wait_exit(), 0, app.stderr())
         self.assertEqual([e["name"] for e in app.page_records("event")], ["app-quitting"])
+
+    def test_quit_from_the_tray_while_a_dialog_is_open(self):
+        s = self.session
+        cases = [
+            ("message", 'window.__CORVANE_IPC__.invoke("plugin:dialog|message", '
+                        '{message: "Leave the page?", title: "Question for the test"})', "Question for the test"),
+            ("print", 'var f = document.createElement("iframe"); f.srcdoc = "<p>letter</p>";'
+                      'f.onload = function () { f.contentWindow.print(); }; document.body.appendChild(f)', "Print"),
+        ]
+        for name, action, title in cases:
+            with self.subTest(dialog=name):
+                script = page_logger_script(
+                    """
+  if (window.top !== window) return;
+  window.__CORVANE_IPC__.listen("app-quitting", function () { log("event", {name: "app-quitting"}); });
+  document.addEventListener("DOMContentLoaded", function () { %s; });
+""" % action)
+                merged = dict(self.env)
+                app = s.launch(PROGRAM, [], merged, script)
+                sender, _ = app.tray_item()
+                wait_for(app, lambda: any(s.is_mapped(w) for w in s.find_windows(title)), what="the dialog")
+                quit_id = [i for i, label in menu_items(s, sender) if label == "Quit"][0]
+                click_menu(s, sender, quit_id)
+                self.assertEqual(app.wait_exit(), 0, app.stderr())
+                self.assertEqual([e["name"] for e in app.page_records("event")], ["app-quitting"])
+                s.tray.items.clear()
+
+    def test_a_client_that_says_nothing_holds_nothing_up(self):
+        s = self.session
+        app = self.launch("--autostart")
+        app.tray_item()
+        # The lock lives in the session's private runtime folder.
+        sockets = glob.glob(os.path.join(s.tmp, "*.sock"))
+        self.assertEqual(len(sockets), 1, sockets)
+        folder = os.stat(s.tmp)
+        self.assertEqual((stat.S_IMODE(folder.st_mode), folder.st_uid), (0o700, os.getuid()))
+
+        # A same-user client connects and then trickles bytes without ever
+        # finishing its message.
+        stop = threading.Event()
+        client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        client.connect(sockets[0])
+
+        def trickle():
+            while not stop.wait(0.5):
+                try:
+                    client.send(b" ")
+                except OSError:
+                    return
+
+        threading.Thread(target=trickle, daemon=True).start()
+        self.addCleanup(client.close)
+        self.addCleanup(stop.set)
+
+        second = self.launch()
+        self.assertEqual(second.wait_exit(20), 0, second.stderr())
+        win = app.main_window()
+        wait_until(lambda: s.is_mapped(win), what="the window to be shown")
+        app.kill()
 
     def test_second_launch_shows_the_window(self):
         s = self.session

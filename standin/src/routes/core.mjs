@@ -4,23 +4,6 @@ import { HttpError } from '../router.mjs';
 export function register(router, state, { jobsStatusMessage }) {
   router.get('/api/settings', () => ({ settings: state.settings }));
 
-  router.get('/api/user-profile/completeness', () => ({
-    success: true,
-    report: {
-      ready: true,
-      blocking: [],
-      blocking_labels: [],
-      warnings: [],
-      sections: {
-        profile: { label: 'Profile', status: 'complete', blocking: false },
-        resume: { label: 'Résumé', status: 'complete', blocking: false },
-      },
-      percent: 100,
-    },
-  }));
-
-  router.get('/api/jobs/analytics', () => ({ analytics: state.analytics }));
-
   router.get('/api/jobs/status', () => state.boards);
 
   router.delete('/api/jobs/{slug}/browser-disconnected', ({ params }) => {

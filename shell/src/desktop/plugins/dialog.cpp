@@ -1,4 +1,7 @@
-// Native message and file dialogs, modal to the calling window.
+// Native message and file dialogs, modal to the calling window. They run
+// beside the event loop, never in a loop of their own: the request settles
+// when the user answers, and the shell (a tray "Quit" included) goes on
+// meanwhile.
 #include <gtk/gtk.h>
 
 #include "desktop/plugins/command_plugin.h"
@@ -50,7 +53,7 @@ void set_default_path(GtkFileChooser* chooser, const std::string& path, bool sav
 class DialogPlugin final : public CommandPlugin {
  public:
   DialogPlugin() : CommandPlugin("dialog") {
-    on_simple("message", [](const AppPtr&, const Invocation& inv) {
+    on("message", [](const AppPtr&, const Invocation& inv, const ResponderPtr& responder) {
       const std::string text = arg_string(inv, "message");
       const std::string kind = opt_string(inv, "kind").value_or("info");
       const GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
@@ -60,16 +63,21 @@ class DialogPlugin final : public CommandPlugin {
       if (cancel) gtk_dialog_add_button(GTK_DIALOG(d), cancel->c_str(), GTK_RESPONSE_CANCEL);
       gtk_dialog_add_button(GTK_DIALOG(d), opt_string(inv, "okButtonLabel").value_or("OK").c_str(), GTK_RESPONSE_OK);
       gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-      const int response = gtk_dialog_run(GTK_DIALOG(d));
-      gtk_widget_destroy(d);
-      return Json(response == GTK_RESPONSE_OK);
+      auto* pending = new ResponderPtr(responder);
+      g_signal_connect_data(
+          d, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer p) {
+            (*static_cast<ResponderPtr*>(p))->resolve(Json(response == GTK_RESPONSE_OK));
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+          }),
+          pending, [](gpointer p, GClosure*) { delete static_cast<ResponderPtr*>(p); }, GConnectFlags(0));
+      gtk_widget_show(d);
     });
-    on_simple("open", [](const AppPtr&, const Invocation& inv) { return choose(inv, false); });
-    on_simple("save", [](const AppPtr&, const Invocation& inv) { return choose(inv, true); });
+    on("open", [](const AppPtr&, const Invocation& inv, const ResponderPtr& r) { choose(inv, false, r); });
+    on("save", [](const AppPtr&, const Invocation& inv, const ResponderPtr& r) { choose(inv, true, r); });
   }
 
  private:
-  static Json choose(const Invocation& inv, bool saving) {
+  static void choose(const Invocation& inv, bool saving, const ResponderPtr& responder) {
     const bool directory = !saving && inv.args.value("directory", false);
     const bool multiple = !saving && inv.args.value("multiple", false);
     const GtkFileChooserAction action = saving      ? GTK_FILE_CHOOSER_ACTION_SAVE
@@ -83,22 +91,33 @@ class DialogPlugin final : public CommandPlugin {
     if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     add_filters(chooser, inv.args.value("filters", Json(nullptr)));
     set_default_path(chooser, opt_string(inv, "defaultPath").value_or(""), saving);
-    Json result = nullptr;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-      GSList* files = gtk_file_chooser_get_filenames(chooser);
-      Json paths = Json::array();
-      for (GSList* l = files; l; l = l->next) {
-        paths.push_back(static_cast<char*>(l->data));
-        g_free(l->data);
-      }
-      g_slist_free(files);
-      if (multiple)
-        result = paths;
-      else if (!paths.empty())
-        result = paths[0];
-    }
-    g_object_unref(dialog);
-    return result;
+    struct Pending {
+      ResponderPtr responder;
+      bool multiple;
+    };
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer p) {
+          auto* pending = static_cast<Pending*>(p);
+          Json result = nullptr;
+          if (response == GTK_RESPONSE_ACCEPT) {
+            GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
+            Json paths = Json::array();
+            for (GSList* l = files; l; l = l->next) {
+              paths.push_back(static_cast<char*>(l->data));
+              g_free(l->data);
+            }
+            g_slist_free(files);
+            if (pending->multiple)
+              result = paths;
+            else if (!paths.empty())
+              result = paths[0];
+          }
+          pending->responder->resolve(std::move(result));
+          g_object_unref(native);
+        }),
+        new Pending{responder, multiple}, [](gpointer p, GClosure*) { delete static_cast<Pending*>(p); },
+        GConnectFlags(0));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   }
 };
 

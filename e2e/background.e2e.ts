@@ -1,0 +1,251 @@
+import type { Page } from '@playwright/test';
+import { expect, test, type Standin } from './fixtures.ts';
+
+// Tab id, its label, and the heading its page shows.
+const TABS = [
+  ['profile', 'Profile', 'Your profile'],
+  ['resume', 'Résumé & Cover Letter', 'Your résumé'],
+  ['experience', 'Experience', 'Work history'],
+  ['skills', 'Skills', 'Skills'],
+  ['education', 'Education', 'Education'],
+  ['certifications', 'Certifications', 'Certifications'],
+  ['projects', 'Projects', 'Projects'],
+  ['preferences', 'Preferences', 'Application preferences'],
+  ['answers', 'Answers', 'Saved answers'],
+] as const;
+
+const heading = (page: Page, name: string) => page.getByRole('heading', { level: 1, name, exact: true });
+const toast = (page: Page, text: string) => page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: true });
+
+async function calls(standin: Standin, method: string, path: string) {
+  return (await standin.requests()).filter((r) => r.method === method && r.path === path);
+}
+
+const pdf = (name: string, size = 2048) => ({ name, mimeType: 'application/pdf', buffer: Buffer.alloc(size, '%PDF-1.4 ') });
+
+for (const [tab, label, title] of TABS) {
+  test(`the ${label} tab draws, passes the accessibility check and is pictured in both themes`, async ({ openApp, checkA11y, screenshots }) => {
+    const page = await openApp({ path: tab === 'profile' ? '/background' : `/background?tab=${tab}`, waitForShell: true });
+    await expect(page.getByRole('tab', { name: label, exact: true })).toHaveAttribute('aria-selected', 'true');
+    await expect(heading(page, title)).toBeVisible();
+    await expect(page.locator('[aria-busy="true"]')).toHaveCount(0);
+    await checkA11y();
+    await screenshots(`background-${tab}`);
+  });
+}
+
+test('each tab with a route of its own shows alone, without the tabs', async ({ openApp }) => {
+  const page = await openApp({ path: '/', waitForShell: true });
+  for (const [path, title] of [
+    ['/profile', 'Your profile'],
+    ['/resume', 'Your résumé'],
+    ['/experience', 'Work history'],
+    ['/education', 'Education'],
+    ['/skills', 'Skills'],
+    ['/preferences', 'Application preferences'],
+  ] as const) {
+    await page.goto(path);
+    await expect(heading(page, title)).toBeVisible();
+    await expect(page.getByRole('tablist')).toHaveCount(0);
+  }
+});
+
+test('tabs replace the address, and unsaved edits survive switching', async ({ openApp }) => {
+  const page = await openApp({ path: '/background', waitForShell: true });
+  await expect(page.getByLabel('Full name')).toHaveValue('Jordan Avery');
+  const before = await page.evaluate(() => history.length);
+
+  await page.getByLabel('Job title').fill('Staff Engineer');
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
+  await page.getByRole('tab', { name: 'Skills' }).click();
+  await expect(page).toHaveURL(/\/background\?tab=skills$/);
+  await expect(heading(page, 'Skills')).toBeVisible();
+  await expect(page.getByLabel('Job title')).toBeHidden();
+
+  await page.getByRole('tab', { name: 'Profile' }).click();
+  await expect(page).toHaveURL(/\/background$/);
+  await expect(page.getByLabel('Job title')).toHaveValue('Staff Engineer');
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
+  expect(await page.evaluate(() => history.length), 'switching tabs adds no history').toBe(before);
+
+  // The salary type lives on the page only: no unsaved marker of its own.
+  await page.getByLabel('Job title').fill('Senior Software Engineer');
+  await expect(page.getByText('Unsaved changes')).toBeHidden();
+  await page.getByLabel('Salary type').selectOption('Hourly');
+  await expect(page.getByText('Unsaved changes')).toBeHidden();
+});
+
+test('saving the profile sends its twenty members, keeps a two-word first name and reads back', async ({ openApp, standin }) => {
+  await standin.setState({ background: { profile: { first_name: 'Mary Ann', last_name: 'Lee' } } });
+  const page = await openApp({ path: '/profile', waitForShell: true });
+  await expect(page.getByLabel('Full name')).toHaveValue('Mary Ann Lee');
+  await page.getByRole('textbox', { name: 'Location', exact: true }).fill('Asheville, NC');
+  await page.getByLabel('Years of experience').fill('9.7');
+  await page.getByRole('button', { name: 'Save profile' }).click();
+  await expect(toast(page, 'Profile saved')).toBeVisible();
+  await expect(page.getByText('Unsaved changes')).toBeHidden();
+
+  const [save] = await calls(standin, 'POST', '/api/user-profile');
+  expect(Object.keys(save.body as object).sort()).toEqual(
+    [
+      'first_name', 'last_name', 'preferred_name', 'email', 'phone', 'phone_country_code', 'linkedin_url', 'street_address',
+      'city', 'state', 'zip_code', 'country', 'nearby_cities', 'english_proficiency', 'languages_spoken', 'current_job_title',
+      'years_of_experience', 'desired_salary', 'summary', 'reason_for_leaving',
+    ].sort(),
+  );
+  expect(save.body).toMatchObject({ first_name: 'Mary Ann', last_name: 'Lee', city: 'Asheville', state: 'NC', years_of_experience: 9 });
+
+  await page.reload();
+  await expect(page.getByRole('textbox', { name: 'Location', exact: true })).toHaveValue('Asheville, NC');
+  await expect(page.getByLabel('Years of experience')).toHaveValue('9');
+  await expect(page.getByLabel('Full name')).toHaveValue('Mary Ann Lee');
+});
+
+test('while the profile has not loaded, saving is refused and nothing is written', async ({ openApp, standin }) => {
+  await standin.script({ path: '/api/user-profile', method: 'GET', status: 404, detail: 'Profile store unavailable' });
+  const page = await openApp({ path: '/profile', waitForShell: true });
+  await expect(page.getByText("Couldn't load your profile: Profile store unavailable")).toBeVisible();
+  await page.getByLabel('Email').fill('someone@example.com');
+  await page.getByRole('button', { name: 'Save profile' }).click();
+  await expect(toast(page, "Your saved profile didn't load, so saving now could erase it. Press Try again first.")).toBeVisible();
+  expect(await calls(standin, 'POST', '/api/user-profile')).toEqual([]);
+
+  await page.getByRole('button', { name: 'Try again' }).click();
+  await expect(page.getByText(/Couldn't load your profile/)).toBeHidden();
+  // The typed e-mail stays; the rest comes from the record.
+  await expect(page.getByLabel('Email')).toHaveValue('someone@example.com');
+  await expect(page.getByLabel('Full name')).toHaveValue('Jordan Avery');
+});
+
+test('the required answers refuse to save over answers that did not load', async ({ openApp, standin }) => {
+  await standin.script({ path: '/api/application-preferences/sensitive', method: 'GET', status: 404, detail: 'gone' });
+  const page = await openApp({ path: '/preferences', waitForShell: true });
+  await expect(page.getByText("Couldn't load your answers: gone")).toBeVisible();
+  await page.getByRole('button', { name: 'Save answers' }).click();
+  await expect(toast(page, "Your saved answers didn't load, so saving now could erase them. Press Try again first.")).toBeVisible();
+  expect(await calls(standin, 'POST', '/api/application-preferences/sensitive')).toEqual([]);
+});
+
+test('a résumé upload lands in the versions and another version becomes the default', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/resume', waitForShell: true });
+  await expect(page.getByText('1 saved version')).toBeVisible();
+
+  await page.getByTestId('resume-file').setInputFiles(pdf('Design Portfolio.pdf'));
+  await expect(toast(page, 'Uploaded Design Portfolio.pdf')).toBeVisible();
+  await expect(page.getByText('2 saved versions')).toBeVisible();
+  const { resumes } = await (await fetch(`${standin.url}/api/resumes`, { headers: { 'X-API-Key': standin.key } })).json();
+  expect(resumes.map((r: { name: string; file_size: number }) => [r.name, r.file_size])).toEqual([
+    ['General', expect.any(Number)],
+    ['Design Portfolio', 2048],
+  ]);
+
+  await page.getByRole('button', { name: 'Set Design Portfolio as default' }).click();
+  await expect(toast(page, '"Design Portfolio" is now your default')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Set General as default' })).toBeVisible();
+  await expect(page.locator('section', { hasText: 'Currently active' }).getByText('Design Portfolio', { exact: true })).toBeVisible();
+});
+
+test('files over 10 MB and files that are no PDF are refused before sending', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/resume', waitForShell: true });
+  await page.getByTestId('resume-file').setInputFiles(pdf('huge.pdf', 10 * 1024 * 1024 + 1));
+  await expect(toast(page, 'huge.pdf is larger than 10 MB — choose a smaller file.')).toBeVisible();
+  await page.getByTestId('resume-file').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('hi') });
+  await expect(toast(page, 'Résumés must be a PDF — job boards require it.')).toBeVisible();
+  await page.getByTestId('cover-letter-file').setInputFiles(pdf('letter.pdf', 10 * 1024 * 1024 + 1));
+  await expect(toast(page, 'Upload failed: letter.pdf is larger than 10 MB — choose a smaller file.')).toBeVisible();
+  const uploads = (await standin.requests()).filter((r) => r.method === 'POST');
+  expect(uploads).toEqual([]);
+});
+
+test('auto-populate: review, apply and the result, with the profile form taking what was applied', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/background', waitForShell: true });
+  // An unrelated unsaved edit on the Profile tab.
+  await page.locator('#profile-section-personal').getByRole('button', { name: 'Show optional fields (1)' }).click();
+  await page.getByLabel('Preferred name').fill('Jo');
+
+  await page.getByRole('button', { name: 'Auto-populate from resume' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Auto-populate from Resume' });
+  await expect(dialog.getByText('Personal Info (6)')).toBeVisible();
+  // Contact fills start unselected; the rest keeps the backend's choice.
+  await expect(dialog.getByRole('checkbox', { name: 'Apply Phone' })).toBeChecked();
+  await expect(dialog.getByText('10 items selected to apply')).toBeVisible();
+  await dialog.getByRole('checkbox', { name: 'Apply Phone' }).uncheck();
+  await dialog.getByRole('textbox', { name: 'New Current Job Title' }).fill('Principal Engineer');
+  await dialog.getByRole('button', { name: 'Apply Selected' }).click();
+
+  await expect(dialog.getByRole('heading', { name: 'Applied to your profile' })).toBeVisible();
+  await expect(dialog.getByText(/^Added 3 profile fields, 2 skills, 1 work entry, 1 education entry, 1 certification, 1 project\. Skipped 3 already-set or duplicate\./)).toBeVisible();
+  await expect(dialog.getByRole('button', { name: 'Answers tab' })).toBeVisible();
+  const [apply] = await calls(standin, 'POST', '/api/user-profile/resume/auto-populate/apply');
+  expect(apply.body).toMatchObject({ plan_id: expect.any(String), plan: { profile_diffs: expect.arrayContaining([expect.objectContaining({ field: 'current_job_title', new_value: 'Principal Engineer' })]) } });
+  await dialog.getByRole('button', { name: 'Done' }).click();
+  await expect(dialog).toBeHidden();
+
+  // The applied values reach the form; the unsaved edit stays.
+  await expect(page.getByLabel('Job title')).toHaveValue('Principal Engineer');
+  await expect(page.getByLabel('Preferred name')).toHaveValue('Jo');
+  await page.getByRole('button', { name: 'Save profile' }).click();
+  await expect(toast(page, 'Profile saved')).toBeVisible();
+  const saves = await calls(standin, 'POST', '/api/user-profile');
+  expect(saves.at(-1)!.body).toMatchObject({ current_job_title: 'Principal Engineer', preferred_name: 'Jo', city: 'Raleigh' });
+});
+
+test('auto-populate: a failed read offers the ways out, a missing file its own', async ({ openApp, standin }) => {
+  await standin.script({ path: '/api/user-profile/resume/auto-populate/preview', status: 422, detail: 'The PDF has no text layer' });
+  const page = await openApp({ path: '/resume', waitForShell: true });
+  await page.getByRole('button', { name: 'Auto-populate from résumé' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Auto-populate from Resume' });
+  await expect(dialog.getByText('Couldn’t read your resume')).toBeVisible();
+  await expect(dialog.getByText('The PDF has no text layer')).toBeVisible();
+  await expect(dialog.getByRole('button', { name: 'Preview a file without saving' })).toBeVisible();
+
+  await standin.script({ path: '/api/user-profile/resume/auto-populate/preview', status: 404, detail: 'gone' });
+  await dialog.getByRole('button', { name: 'Try the saved resume again' }).click();
+  await expect(dialog.getByText('Your saved resume is missing')).toBeVisible();
+
+  // Previewing a file reads it without saving it.
+  await dialog.getByTestId('auto-populate-preview-file').setInputFiles({ name: 'sam-lee-designer.docx', mimeType: 'application/octet-stream', buffer: Buffer.from('PK') });
+  await expect(dialog.getByRole('textbox', { name: 'New Current Job Title' })).toHaveValue('Designer');
+  expect(await calls(standin, 'POST', '/api/resumes')).toEqual([]);
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+});
+
+test('saving work history walks the list; an entry the backend does not confirm stays unsaved and is created once later', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/experience', waitForShell: true });
+  await expect(page.getByRole('heading', { name: 'Senior Software Engineer' })).toBeVisible();
+  for (const [n, title] of [
+    [3, 'Intern'],
+    [4, 'Teaching Assistant'],
+  ] as const) {
+    await page.getByRole('button', { name: 'Add a role' }).click();
+    await page.getByRole('textbox', { name: 'Position', exact: true }).nth(n - 1).fill(title);
+    await page.getByRole('textbox', { name: 'Company', exact: true }).nth(n - 1).fill('Campus Labs');
+  }
+  // The first create answers without an id (and creates nothing).
+  await standin.script({ path: '/api/user-profile/work-experience', method: 'POST', body: { success: true } });
+  await page.getByRole('button', { name: 'Save work history' }).click();
+  await expect(toast(page, "1 entry didn't save — still shown as unsaved. (1 added, 2 updated.)")).toBeVisible();
+  await expect(page.locator('.entry-card', { hasText: 'Unsaved' })).toHaveCount(1);
+
+  await page.getByRole('button', { name: 'Save work history' }).click();
+  await expect(toast(page, 'Saved — 1 added, 3 updated.')).toBeVisible();
+  const { experiences } = await (await fetch(`${standin.url}/api/user-profile/work-experience`, { headers: { 'X-API-Key': standin.key } })).json();
+  expect(experiences.map((e: { title: string }) => e.title)).toEqual(['Senior Software Engineer', 'Software Engineer', 'Teaching Assistant', 'Intern']);
+  await expect(page.locator('.entry-card', { hasText: 'Unsaved' })).toHaveCount(0);
+});
+
+test('education dates in red block the save; the completeness report follows the save', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/education', waitForShell: true });
+  await page.getByLabel('Start (year-month)').fill('2013-13');
+  await page.getByRole('button', { name: 'Save education' }).click();
+  await expect(toast(page, 'Fix the dates marked in red first. Use year and month, like 2018-08, or just the year.')).toBeVisible();
+  await expect(page.getByText('Use year and month, like 2018-08, or just the year.', { exact: true })).toBeVisible();
+  expect(await calls(standin, 'PUT', '/api/user-profile/education/21')).toEqual([]);
+
+  const before = (await calls(standin, 'GET', '/api/user-profile/completeness')).length;
+  await page.getByLabel('Start (year-month)').fill('2013');
+  await page.getByRole('button', { name: 'Save education' }).click();
+  await expect(toast(page, 'Saved — 1 updated.')).toBeVisible();
+  await expect.poll(async () => (await calls(standin, 'GET', '/api/user-profile/completeness')).length).toBeGreaterThan(before);
+});

@@ -1,0 +1,267 @@
+import type { Locator, Page } from '@playwright/test';
+import { expect, test, type Standin } from './fixtures.ts';
+
+const card = (page: Page, slug: string) => page.getByTestId(`board-card-${slug}`);
+const statusOf = (page: Page, slug: string) => card(page, slug).getByTestId('card-status');
+const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
+
+/** Runs neither progress nor take time to stop, so counts and states stay where a test puts them. */
+async function steadyRuns(standin: Standin, patch: Record<string, unknown> = {}) {
+  await standin.setState({ ...patch, boardConfig: { runTiming: { progressMs: 0, stopMs: 0 }, ...(patch.boardConfig ?? {}) } });
+}
+
+/** Every board's risk already acknowledged. */
+const acknowledged = Object.fromEntries(
+  ['indeed', 'dice', 'linkedin', 'glassdoor', 'ziprecruiter', 'wellfound', 'careerbuilder'].map((s) => [
+    s,
+    { risk_warning_acknowledged: true },
+  ]),
+);
+
+async function posts(standin: Standin): Promise<string[]> {
+  return (await standin.requests()).filter((r) => r.method === 'POST').map((r) => r.path);
+}
+
+/** The board status message the backend would send for these boards. */
+const statusUpdate = (jobs: Record<string, Record<string, unknown>>) => ({
+  type: 'status_update',
+  jobs: Object.fromEntries(
+    Object.entries(jobs).map(([slug, run]) => [
+      slug,
+      { jobs_found: 0, jobs_applied: 0, jobs_failed: 0, jobs_skipped: 0, start_time: null, error_message: null, ...run },
+    ]),
+  ),
+});
+
+/** Presses Tab until `target` has the focus. */
+async function tabTo(page: Page, target: Locator) {
+  for (let i = 0; i < 120; i++) {
+    if (await target.evaluate((el) => el === document.activeElement)) return;
+    await page.keyboard.press('Tab');
+  }
+  throw new Error('the keyboard never reached the element');
+}
+
+test('cards follow each board’s state, session and cap', async ({ openApp, standin }) => {
+  await steadyRuns(standin, {
+    boards: {
+      indeed: { status: 'running', jobs_applied: 3 },
+      dice: { status: 'paused' },
+      linkedin: { status: 'error', error_message: 'Browser crashed' },
+      ziprecruiter: { status: 'stopping' },
+    },
+    boardConfig: { limits: { dice: { applied_today: 15 } } },
+  });
+  const page = await openApp({ waitForShell: true });
+
+  const expected: Array<[string, string, string, string[]]> = [
+    ['indeed', 'running', 'Running · 3 of 15 today', ['Pause Indeed', 'Stop Indeed']],
+    // A reached cap takes the place of a start only: a paused board keeps Resume and Stop.
+    ['dice', 'paused', 'Cap reached · 15 of 15 · resets at midnight', ['Resume Dice', 'Stop Dice']],
+    ['linkedin', 'error', 'Error · 6 of 25 today', ['Try again LinkedIn', 'Logs LinkedIn']],
+    ['glassdoor', 'sign-in', 'Signed out', ['Sign in again Glassdoor']],
+    ['ziprecruiter', 'stopping', 'Stopping…', ['Force stop ZipRecruiter']],
+    ['wellfound', 'sign-in', 'Needs sign-in', ['Sign in Wellfound']],
+  ];
+  for (const [slug, state, line, buttons] of expected) {
+    await expect(card(page, slug)).toHaveAttribute('data-state', state);
+    await expect(statusOf(page, slug)).toHaveText(line);
+    const names = await card(page, slug).locator('.board-card-actions button').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+    expect(names, slug).toEqual(buttons);
+  }
+  await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 1 of 7 platforms');
+  await expect(page.getByTestId('platforms-meta')).toHaveText('1 running · 1 error · 1 paused · 2 need sign-in');
+});
+
+test('a board at its cap offers only "Raise cap"; the backend’s flag alone says so without numbers', async ({
+  openApp,
+  standin,
+}) => {
+  await steadyRuns(standin, {
+    boards: { indeed: { daily_limit_reached: true } },
+    boardConfig: { limits: { dice: { applied_today: 15 } } },
+  });
+  await standin.script({ path: '/api/platforms/indeed/limits', method: 'GET', status: 404, detail: 'No limits', count: -1 });
+  const page = await openApp({ waitForShell: true });
+
+  await expect(statusOf(page, 'indeed')).toHaveText('Cap reached · resets at midnight');
+  await expect(statusOf(page, 'dice')).toHaveText('Cap reached · 15 of 15 · resets at midnight');
+  await expect(card(page, 'dice').locator('.board-card-actions button')).toHaveText(['Raise cap']);
+  await card(page, 'dice').getByRole('button', { name: 'Raise cap Dice' }).click();
+  await expect(page).toHaveURL(/\/platforms\/dice\/config$/);
+});
+
+test('the first start asks about the risk: cancel sends nothing, confirm records it and then starts', async ({
+  openApp,
+  standin,
+}) => {
+  await steadyRuns(standin);
+  const page = await openApp({ waitForShell: true });
+  const dialog = page.getByRole('alertdialog', { name: 'Before you enable Dice' });
+
+  await card(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
+  await expect(dialog).toContainText('Keep speed setting on Slow or Medium for the first week');
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  await expect(dialog).toBeHidden();
+  await expect(card(page, 'dice').getByRole('button', { name: 'Start Dice' })).toBeEnabled();
+  expect(await posts(standin)).toEqual([]);
+
+  await card(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
+  await dialog.getByRole('button', { name: 'Enable Dice' }).click();
+  await expect(toast(page, 'Dice started — applying now.')).toBeVisible();
+  await expect(card(page, 'dice')).toHaveAttribute('data-state', 'running');
+  expect(await posts(standin)).toEqual(['/api/platforms/dice/risk-acknowledged', '/api/jobs/dice']);
+});
+
+test('the socket moves cards to running; Pause all pauses every running board and Resume all resumes them', async ({
+  openApp,
+  standin,
+}) => {
+  await steadyRuns(standin, { boards: { indeed: { status: 'running' }, linkedin: { status: 'running' } } });
+  const page = await openApp({ waitForShell: true });
+  await standin.pushWhenOpen(statusUpdate({ indeed: { status: 'running' }, linkedin: { status: 'running', jobs_applied: 2 } }));
+
+  await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 2 of 7 platforms');
+  await expect(statusOf(page, 'linkedin')).toHaveText('Running · 6 of 25 today');
+  await page.getByRole('button', { name: 'Pause all' }).click();
+  await expect(toast(page, 'Paused 2 platforms.')).toBeVisible();
+  await expect(page.getByText('Everything is paused — nothing will apply until you resume.')).toBeVisible();
+  await expect(card(page, 'indeed')).toHaveAttribute('data-state', 'paused');
+
+  await page.getByRole('button', { name: 'Resume all' }).click();
+  await expect(toast(page, 'Resumed 2 platforms.')).toBeVisible();
+  await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 2 of 7 platforms');
+  const calls = (await posts(standin)).sort();
+  expect(calls).toEqual([
+    '/api/jobs/indeed/pause',
+    '/api/jobs/indeed/resume',
+    '/api/jobs/linkedin/pause',
+    '/api/jobs/linkedin/resume',
+  ]);
+});
+
+test('Start all stops at the concurrent-platform cap: the third board is never posted', async ({ openApp, standin }) => {
+  // Candidates: Indeed, Dice, LinkedIn (Glassdoor's session expired; the others are signed out).
+  await steadyRuns(standin, {
+    boards: { ziprecruiter: { cookies_available: false, authenticated: false } },
+    boardConfig: { limits: acknowledged },
+  });
+  await standin.script({ path: '/api/jobs/dice', method: 'POST', status: 409, detail: 'Too many CONCURRENT PLATFORMS are running' });
+  const page = await openApp({ waitForShell: true });
+  await expect(card(page, 'linkedin')).toHaveAttribute('data-state', 'ready');
+
+  await page.getByRole('button', { name: 'Start all' }).click();
+  await expect(
+    toast(page, 'Indeed started. Dice, LinkedIn will wait — the concurrent-platform cap is full; start them when a slot frees.'),
+  ).toBeVisible();
+  expect(await posts(standin)).toEqual(['/api/jobs/indeed', '/api/jobs/dice']);
+});
+
+test('an unfinished profile blocks starting and leads to what is missing', async ({ openApp, standin }) => {
+  await standin.script({
+    path: '/api/user-profile/completeness',
+    method: 'GET',
+    count: -1,
+    body: {
+      success: true,
+      report: {
+        ready: false,
+        blocking: ['resume'],
+        blocking_labels: ['Résumé'],
+        sections: { resume: { label: 'Résumé', status: 'missing', blocking: true } },
+      },
+    },
+  });
+  const page = await openApp({ waitForShell: true });
+
+  const startAll = page.getByRole('button', { name: 'Start all' });
+  await expect(startAll).toBeDisabled();
+  await expect(startAll).toHaveAttribute('title', 'Finish your profile first — missing: Résumé');
+  await expect(page.getByRole('heading', { name: 'Finish setup to start applying' })).toBeVisible();
+  await expect(statusOf(page, 'dice')).toHaveText('Finish setup');
+  await card(page, 'dice').getByRole('button', { name: 'Finish setup Dice' }).click();
+  await expect(page).toHaveURL(/\/background\?tab=resume$/);
+});
+
+test('?configure= opens that board’s card with its emphasis and leaves the address clean', async ({ openApp }) => {
+  const page = await openApp({ path: '/?configure=dice', waitForShell: true });
+  await expect(statusOf(page, 'dice')).toHaveText('Signed in');
+  await expect(card(page, 'dice').getByRole('button', { name: 'Configure Dice' })).toBeVisible();
+  await expect(card(page, 'dice').getByRole('button', { name: 'Collapse Dice' })).toHaveAttribute('aria-expanded', 'true');
+  await expect(card(page, 'dice')).toContainText('Signed in. Worth a look at your job titles before the first run.');
+  await expect(page).toHaveURL((url) => url.pathname === '/' && url.search === '');
+});
+
+test('when the board list cannot be read, every board shows idle and signed out', async ({ page, openApp, standin }) => {
+  await page.clock.install();
+  // The first read and its three retries all fail.
+  await standin.script({ path: '/api/jobs/status', method: 'GET', status: 500, detail: 'Backend busy', count: -1 });
+  await openApp({ waitForShell: true });
+  // Move time on until the retries have run out and the list stands.
+  await expect
+    .poll(async () => {
+      await page.clock.fastForward(1000);
+      return page.locator('.board-card').count();
+    })
+    .toBe(7);
+  await expect(page.locator('.board-card[data-state="sign-in"]')).toHaveCount(7);
+  await expect(page.getByTestId('platforms-meta')).toHaveText('0 running · 7 need sign-in');
+  const reads = (await standin.requests()).filter((r) => r.method === 'GET' && r.path === '/api/jobs/status');
+  expect(reads.length).toBeGreaterThanOrEqual(4);
+});
+
+test('the keyboard alone starts, pauses and stops a board', async ({ openApp, standin }) => {
+  await steadyRuns(standin);
+  const page = await openApp({ waitForShell: true });
+  await expect(card(page, 'dice')).toHaveAttribute('data-state', 'ready');
+
+  await tabTo(page, card(page, 'dice').getByRole('button', { name: 'Start Dice' }));
+  await page.keyboard.press('Enter');
+  const risk = page.getByRole('alertdialog', { name: 'Before you enable Dice' });
+  await tabTo(page, risk.getByRole('button', { name: 'Enable Dice' }));
+  await page.keyboard.press('Enter');
+  await expect(card(page, 'dice')).toHaveAttribute('data-state', 'running');
+
+  await tabTo(page, card(page, 'dice').getByRole('button', { name: 'Pause Dice' }));
+  await page.keyboard.press('Enter');
+  await expect(card(page, 'dice')).toHaveAttribute('data-state', 'paused');
+
+  await tabTo(page, card(page, 'dice').getByRole('button', { name: 'Stop Dice' }));
+  await page.keyboard.press('Enter');
+  const stop = page.getByRole('alertdialog', { name: 'Stop Dice?' });
+  await expect(stop).toContainText('Dice is paused.');
+  await tabTo(page, stop.getByRole('button', { name: 'Stop', exact: true }));
+  await page.keyboard.press('Enter');
+  await expect(toast(page, 'Stopped Dice.')).toBeVisible();
+  await expect(card(page, 'dice')).toHaveAttribute('data-state', 'ready');
+  expect(await posts(standin)).toEqual([
+    '/api/platforms/dice/risk-acknowledged',
+    '/api/jobs/dice',
+    '/api/jobs/dice/pause',
+    '/api/jobs/dice/stop',
+  ]);
+});
+
+test.describe('screens', () => {
+  test('dashboard', async ({ openApp, checkA11y, screenshots }) => {
+    const page = await openApp({ waitForShell: true });
+    await expect(card(page, 'linkedin')).toBeVisible();
+    await checkA11y();
+    await screenshots('dashboard');
+    await page.getByTestId('board-card-linkedin').getByRole('button', { name: 'Manage LinkedIn' }).click();
+    await page.getByRole('heading', { name: 'Latest activity' }).evaluate((el) => el.scrollIntoView({ block: 'end' }));
+    await checkA11y();
+    await screenshots('dashboard-boards');
+  });
+
+  test('dashboard while boards run', async ({ openApp, standin, checkA11y, screenshots }) => {
+    await steadyRuns(standin, {
+      boards: { indeed: { status: 'running', jobs_applied: 4 }, dice: { status: 'paused' }, linkedin: { status: 'error' } },
+    });
+    const page = await openApp({ waitForShell: true });
+    await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 1 of 7 platforms');
+    await page.getByRole('heading', { name: 'Platforms' }).evaluate((el) => el.scrollIntoView({ block: 'start' }));
+    await checkA11y();
+    await screenshots('dashboard-running');
+  });
+});

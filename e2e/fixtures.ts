@@ -1,0 +1,204 @@
+// What every browser test uses: `test` with its fixtures, and `expect`.
+// See e2e/README.md for how to write a page test.
+import { join } from 'node:path';
+import AxeBuilder from '@axe-core/playwright';
+import { expect, test as base, type Page } from '@playwright/test';
+import { ACCEPTED_AGREEMENT, bridgeFor, installPageSetup, type BridgeOptions } from './bridge.ts';
+import { serveDist } from './dist.ts';
+import { ARTIFACTS } from './paths.ts';
+import { startStandin, type Standin } from './standin.ts';
+
+export { expect };
+export { ACCEPTED_AGREEMENT, emitShellEvent, listening, shellCalls, type BridgeOptions, type ShellCall } from './bridge.ts';
+export type { Script, Standin } from './standin.ts';
+
+export type Theme = 'light' | 'dark';
+export const THEMES: readonly Theme[] = ['light', 'dark'];
+
+export interface OpenAppOptions {
+  /** Where to start; default "/". */
+  path?: string;
+  /** localStorage before any page script runs; default: the agreement accepted. */
+  storage?: Record<string, string>;
+  /** The fake shell bridge's extra answers and failures; false for a plain browser. */
+  bridge?: BridgeOptions | false;
+  /** The backend the bridge names; default the test's own stand-in if it took one, else the worker's shared one. */
+  standin?: Standin;
+  /** Resolve only once the application shell (its sidebar) shows. */
+  waitForShell?: boolean;
+  /** Another tab of the test's context; default the test's page. */
+  page?: Page;
+}
+
+export interface A11yOptions {
+  /** Check only this part of the page (a CSS selector). */
+  include?: string;
+  exclude?: string[];
+  /** Rules to leave out; say why next to the call. */
+  disableRules?: string[];
+}
+
+interface Fixtures {
+  /** A stand-in of the test's own, started on first use: script it, seed it, change its state. */
+  standin: Standin;
+  /** Opens the interface with the fake shell bridge and seeded storage. */
+  openApp: (options?: OpenAppOptions) => Promise<Page>;
+  /** Runs axe-core on the page as it is, in both themes; fails on serious or critical findings. */
+  checkA11y: (options?: A11yOptions) => Promise<void>;
+  /** Saves test-artifacts/e2e/<name>-light.png and <name>-dark.png of the whole window. */
+  screenshots: (name: string) => Promise<void>;
+  /** Set with test.use({ allowPageErrors: true }) where an uncaught page error is the point. */
+  allowPageErrors: boolean;
+  failOnPageErrors: void;
+  ownStandin: { current?: Standin };
+}
+
+interface WorkerFixtures {
+  /** The worker's stand-in, shared by its tests: read it, never change it. */
+  sharedStandin: Standin;
+  distServer: { url: string };
+}
+
+const isLoopback = (url: URL) =>
+  ['data:', 'blob:', 'about:'].includes(url.protocol) || ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname);
+
+/** Hides what moves or only greets (the welcome overlay), so checks and pictures see the screen itself. */
+const QUIET_CSS = `
+  *, *::before, *::after { transition: none !important; animation: none !important; caret-color: transparent !important; }
+  [data-testid="welcome-overlay"] { display: none !important; }
+`;
+
+/** Runs `fn` with the page in each theme, then puts the page's own theme back. */
+async function inEachTheme(page: Page, fn: (theme: Theme) => Promise<void>): Promise<void> {
+  const setTheme = (theme: string | null) =>
+    page.evaluate((t) => {
+      if (t === null) document.documentElement.removeAttribute('data-theme');
+      else document.documentElement.setAttribute('data-theme', t);
+    }, theme);
+  const original = await page.evaluate(() => document.documentElement.getAttribute('data-theme'));
+  try {
+    for (const theme of THEMES) {
+      await setTheme(theme);
+      await fn(theme);
+    }
+  } finally {
+    await setTheme(original);
+  }
+}
+
+export const test = base.extend<Fixtures, WorkerFixtures>({
+  sharedStandin: [
+    async ({}, use) => {
+      const standin = await startStandin();
+      await use(standin);
+      await standin.stop();
+    },
+    { scope: 'worker' },
+  ],
+
+  distServer: [
+    async ({}, use) => {
+      const server = await serveDist();
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+
+  baseURL: async ({ distServer }, use) => {
+    await use(distServer.url);
+  },
+
+  // Tests never leave this machine.
+  context: async ({ context }, use) => {
+    await context.route((url) => !isLoopback(url), (route) => route.abort());
+    await use(context);
+  },
+
+  allowPageErrors: [false, { option: true }],
+
+  failOnPageErrors: [
+    async ({ context, allowPageErrors }, use) => {
+      const errors: string[] = [];
+      context.on('weberror', (e) => errors.push(`${e.page()?.url() ?? '?'}: ${e.error().stack ?? e.error().message}`));
+      await use();
+      if (!allowPageErrors) expect(errors, 'uncaught errors in the page').toEqual([]);
+    },
+    { auto: true },
+  ],
+
+  ownStandin: async ({}, use) => {
+    await use({});
+  },
+
+  standin: async ({ ownStandin }, use) => {
+    const standin = await startStandin();
+    ownStandin.current = standin;
+    await use(standin);
+    await standin.stop();
+  },
+
+  openApp: async ({ page, sharedStandin, ownStandin }, use) => {
+    await use(async (options = {}) => {
+      const target = options.page ?? page;
+      const backend = options.standin ?? ownStandin.current ?? sharedStandin;
+      const bridge = options.bridge === false ? null : bridgeFor(backend, options.bridge ?? {});
+      await installPageSetup(target, options.storage ?? ACCEPTED_AGREEMENT, bridge);
+      await target.goto(options.path ?? '/');
+      if (options.waitForShell) await expect(target.getByRole('navigation', { name: 'Main' })).toBeVisible();
+      return target;
+    });
+  },
+
+  checkA11y: async ({ page }, use) => {
+    await use(async (options = {}) => {
+      const quiet = await page.addStyleTag({ content: QUIET_CSS });
+      const found: Array<{ theme: Theme; rule: string; impact: string; help: string; targets: string[] }> = [];
+      try {
+        await inEachTheme(page, async (theme) => {
+          let builder = new AxeBuilder({ page });
+          if (options.include) builder = builder.include(options.include);
+          for (const selector of options.exclude ?? []) builder = builder.exclude(selector);
+          if (options.disableRules?.length) builder = builder.disableRules(options.disableRules);
+          const { violations } = await builder.analyze();
+          for (const v of violations) {
+            if (v.impact !== 'serious' && v.impact !== 'critical') continue;
+            found.push({
+              theme,
+              rule: v.id,
+              impact: v.impact,
+              help: v.help,
+              targets: v.nodes.map((n) => `${n.target.join(' ')} — ${n.failureSummary ?? ''}`.replace(/\s+/g, ' ')),
+            });
+          }
+        });
+      } finally {
+        await quiet.evaluate((el) => (el as Element).remove());
+      }
+      expect(found, `accessibility findings on ${page.url()}`).toEqual([]);
+    });
+  },
+
+  screenshots: async ({ page }, use) => {
+    await use(async (name) => {
+      if (!/^[a-z0-9][a-z0-9-]*$/.test(name)) throw new Error(`screenshot names are lower-case words with "-": ${name}`);
+      await page.evaluate(() => document.fonts.ready);
+      await inEachTheme(page, async (theme) => {
+        await page.screenshot({ path: join(ARTIFACTS, `${name}-${theme}.png`), animations: 'disabled', style: QUIET_CSS });
+      });
+    });
+  },
+});
+
+/** The stored value of a localStorage key. */
+export function storageValue(page: Page, key: string): Promise<string | null> {
+  return page.evaluate((k) => window.localStorage.getItem(k), key);
+}
+
+/**
+ * Resolves once the page has drawn two more frames: what it was told before
+ * is on screen by then. Use it before a "not shown" check (never with a paused clock).
+ */
+export async function nextFrames(page: Page): Promise<void> {
+  await page.evaluate(() => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+}

@@ -1,0 +1,121 @@
+import type { Page } from '@playwright/test';
+import { expect, test, type Standin } from './fixtures.ts';
+
+const row = (page: Page, slug: string) => page.getByTestId(`platform-row-${slug}`);
+const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
+
+async function bodiesOf(standin: Standin, method: string, path: string): Promise<unknown[]> {
+  return (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
+}
+
+test('board list: resume sends the resume call, a stopping board is never offered a start, stop names the state', async ({
+  openApp,
+  standin,
+}) => {
+  await standin.setState({
+    boards: { dice: { status: 'paused' }, linkedin: { status: 'stopping' }, indeed: { status: 'pausing' } },
+    boardConfig: { runTiming: { progressMs: 0, stopMs: 0 } },
+  });
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+
+  await expect(row(page, 'linkedin')).toContainText('Stopping…');
+  await expect(row(page, 'linkedin').getByRole('button')).toHaveText(['Re-sign in', 'Force stop']);
+  await expect(row(page, 'indeed').getByRole('button')).toHaveText(['Re-sign in', 'Stop']);
+  const paused = page.getByRole('region', { name: /^Paused/ });
+  await expect(paused.getByTestId('platform-row-indeed')).toContainText('Pausing…');
+  await expect(paused.getByTestId('platform-row-dice')).toBeVisible();
+
+  await row(page, 'dice').getByRole('button', { name: 'Resume Dice' }).click();
+  await expect(toast(page, 'Dice resumed.')).toBeVisible();
+  const calls = (await standin.requests()).filter((r) => r.method === 'POST').map((r) => r.path);
+  expect(calls).toEqual(['/api/jobs/dice/resume']);
+
+  await row(page, 'dice').getByRole('button', { name: 'Stop Dice' }).click();
+  const question = page.getByRole('alertdialog', { name: 'Stop Dice?' });
+  await expect(question).toContainText('Dice is running. Stopping ends the current session');
+  await question.getByRole('button', { name: 'Keep running' }).click();
+  await row(page, 'linkedin').getByRole('button', { name: 'Force stop LinkedIn' }).click();
+  await expect(page.getByRole('alertdialog', { name: 'Force stop LinkedIn?' })).toContainText('LinkedIn is still stopping.');
+});
+
+test('board list: Start applies the job-title gate', async ({ openApp, standin }) => {
+  await standin.setState({ boardConfig: { profileJobTitles: [] } });
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+  await row(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
+  await expect(toast(page, 'Dice has no job title to search for yet — add one to start.')).toBeVisible();
+  await expect(page).toHaveURL(/\/platforms\/dice\/config$/);
+});
+
+test('configuration page: edits show "Unsaved" until saved; each side card saves its own value without losing others', async ({
+  openApp,
+  standin,
+}) => {
+  const page = await openApp({ path: '/platforms/dice/config', waitForShell: true });
+  const titles = page.getByLabel('Job titles');
+  await expect(titles).toBeEnabled();
+  await expect(page.getByText('Searching Software Engineer, Backend Developer — from your profile.')).toBeVisible();
+
+  await titles.fill('SRE, Platform Engineer');
+  await page.getByLabel('Senior').check();
+  await expect(page.getByText('Unsaved', { exact: true })).toBeVisible();
+  await page.getByRole('button', { name: 'Save filters' }).click();
+  await expect(toast(page, 'Filters saved — 2 job titles active')).toBeVisible();
+  await expect(page.getByText('Unsaved', { exact: true })).toHaveCount(0);
+  const [saved] = await bodiesOf(standin, 'POST', '/api/jobs/dice/run-config');
+  expect(saved).toMatchObject({ jobTitles: 'SRE, Platform Engineer', experienceLevels: ['mid', 'senior'], enabled: true });
+
+  await page.getByRole('spinbutton', { name: /^Jobs per run/ }).fill('30');
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  await expect(toast(page, 'Dice will pull up to 30 jobs per run.')).toBeVisible();
+  expect(await bodiesOf(standin, 'POST', '/api/settings/job-search')).toEqual([
+    { num_jobs_to_apply: { linkedin: 15, indeed: 10, dice: 30 } },
+  ]);
+
+  await page.getByRole('checkbox', { name: /Route through proxy/ }).uncheck();
+  await expect(toast(page, 'Dice will connect directly, without the proxy.')).toBeVisible();
+  expect(await bodiesOf(standin, 'POST', '/api/settings/proxy')).toEqual([
+    expect.objectContaining({ password: '', enabled: true, disabled_platforms: ['linkedin', 'dice'] }),
+  ]);
+
+  await page.getByRole('radio', { name: /Medium/ }).click();
+  await expect(toast(page, 'Dice pace set to medium.')).toBeVisible();
+  expect(await bodiesOf(standin, 'POST', '/api/settings/speed')).toEqual([{ dice: 'medium' }]);
+
+  const cap = page.getByLabel('Your override (blank = default of 15)');
+  await cap.fill('12.5');
+  await page.getByRole('button', { name: 'Save cap' }).click();
+  await expect(toast(page, 'Cap must be a whole number between 1 and 500.')).toBeVisible();
+  await cap.fill('40');
+  await page.getByRole('button', { name: 'Save cap' }).click();
+  await expect(toast(page, 'Cap set to 40/day.')).toBeVisible();
+  await expect(page.getByText('Daily cap — today 0 / 40')).toBeVisible();
+  expect(await bodiesOf(standin, 'PUT', '/api/platforms/dice/limits')).toEqual([{ override: 40 }]);
+});
+
+test('configuration page: a save the server does not confirm is a failure', async ({ openApp, standin }) => {
+  await standin.script({ path: '/api/jobs/dice/run-config', method: 'POST', body: { success: false } });
+  const page = await openApp({ path: '/platforms/dice/config', waitForShell: true });
+  await page.getByLabel('Locations').fill('Berlin');
+  await page.getByRole('button', { name: 'Save filters' }).click();
+  await expect(toast(page, 'Could not save filters: Save was not confirmed by the server')).toBeVisible();
+  await expect(page.getByText('Unsaved', { exact: true })).toBeVisible();
+});
+
+test.describe('screens', () => {
+  test('platforms', async ({ openApp, checkA11y, screenshots }) => {
+    const page = await openApp({ path: '/platforms', waitForShell: true });
+    await expect(row(page, 'linkedin')).toBeVisible();
+    await checkA11y();
+    await screenshots('platforms');
+  });
+
+  test('platform configuration', async ({ openApp, checkA11y, screenshots }) => {
+    const page = await openApp({ path: '/platforms/linkedin/config', waitForShell: true });
+    await expect(page.getByLabel('Job titles')).toHaveValue('Staff Engineer, Platform Engineer');
+    await expect(page.getByText('Daily cap — today')).toBeVisible();
+    await checkA11y();
+    await screenshots('platform-config');
+    await page.getByRole('heading', { name: 'Proxy' }).scrollIntoViewIfNeeded();
+    await screenshots('platform-config-side');
+  });
+});

@@ -1,0 +1,41 @@
+// Browser tests: Debian's Chromium (never a downloaded browser) against the
+// built interface in dist/ and the stand-in backend. `npm run test:e2e`.
+import { availableParallelism } from 'node:os';
+import { defineConfig } from '@playwright/test';
+
+// Each worker drives a browser and a stand-in of its own; keep a core spare
+// for them on small machines. CORVANE_E2E_WORKERS overrides.
+const cores = availableParallelism();
+const workers = Number(process.env.CORVANE_E2E_WORKERS) || Math.max(2, Math.min(8, cores - 1));
+
+export default defineConfig({
+  testDir: '.',
+  testMatch: '*.e2e.ts',
+  globalSetup: './globalSetup.ts',
+  outputDir: '../test-artifacts/e2e-results',
+  fullyParallel: true,
+  forbidOnly: true,
+  retries: 0,
+  workers,
+  timeout: 60_000,
+  expect: { timeout: 10_000 },
+  reporter: [['list']],
+  use: {
+    viewport: { width: 1280, height: 800 },
+    acceptDownloads: false,
+    trace: 'retain-on-failure',
+    screenshot: 'only-on-failure',
+    launchOptions: {
+      executablePath: process.env.CORVANE_E2E_CHROMIUM || '/usr/bin/chromium',
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        '--no-first-run',
+      ],
+    },
+  },
+  projects: [{ name: 'chromium', use: { browserName: 'chromium', headless: true } }],
+});

@@ -1,0 +1,167 @@
+import type { Page } from '@playwright/test';
+import { expect, test, type Standin } from './fixtures.ts';
+
+// The demo store lists the filters 1 ("No senior roles"), 2 ("Skip staffing
+// agencies") and 4 ("Remote only", disabled), and one e-mail reply rule (3).
+const toast = (page: Page, text: string) => page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: true });
+const cards = (page: Page) => page.locator('.rule-item');
+/** Waits for what a screen reader is told during a keyboard move. */
+const heard = (page: Page, text: string) => expect(page.getByText(text, { exact: true })).toBeAttached();
+const grip = (page: Page, name: string) => cards(page).filter({ hasText: name }).getByRole('button', { name: 'Drag to reorder' });
+/**
+ * Picks up a rule by keyboard. The drag library starts listening for the arrow
+ * keys in a task it queues on pick-up; a task queued after it runs later.
+ */
+async function pickUp(page: Page, name: string) {
+  await grip(page, name).focus();
+  await page.keyboard.press('Space');
+  await expect(grip(page, name)).toHaveAttribute('aria-pressed', 'true');
+  await page.evaluate(() => new Promise((queued) => setTimeout(queued, 0)));
+}
+
+async function ruleCalls(standin: Standin, method: string, path = '/api/response-rules') {
+  return (await standin.requests()).filter((r) => r.method === method && r.path.startsWith(path));
+}
+
+async function order(page: Page) {
+  return cards(page).locator('.rule-card-title strong').allTextContents();
+}
+
+test('the rules page draws, passes the accessibility check and is pictured in both themes', async ({ openApp, checkA11y, screenshots }) => {
+  const page = await openApp({ path: '/rules', waitForShell: true });
+  await expect(page.getByRole('heading', { level: 1, name: 'Filter rules' })).toBeVisible();
+  // Reply rules of the same store are not listed.
+  expect(await order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
+  await expect(page.getByRole('listitem').filter({ hasText: 'If the job title contains "senior", skip it.' }).first()).toBeVisible();
+  await checkA11y();
+  await screenshots('rules');
+
+  await cards(page).first().getByRole('button', { name: 'Edit rule' }).click();
+  await expect(page.getByLabel('Rule name (for your reference)')).toHaveValue('No senior roles');
+  await checkA11y();
+  await screenshots('rules-editor');
+});
+
+test('a new rule is created on "Done"; a blank one is not', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/rules', waitForShell: true });
+  await page.getByRole('button', { name: 'Add a rule' }).click();
+  await page.getByRole('button', { name: 'Done' }).click();
+  await expect(toast(page, 'Add a rule name or value before saving.')).toBeVisible();
+  expect(await ruleCalls(standin, 'POST')).toEqual([]);
+
+  await page.getByLabel('Value').fill('Contract');
+  await page.getByLabel('Field').selectOption('title');
+  await page.getByLabel('Action').selectOption('skip');
+  await expect(page.getByText('“If the job title contains "Contract", skip it.”')).toBeVisible();
+  await page.getByRole('button', { name: 'Done' }).click();
+  await expect(toast(page, 'Saved "Contract".')).toBeVisible();
+  const [create] = await ruleCalls(standin, 'POST');
+  expect(create.body).toEqual({
+    rule_name: '',
+    rule_description: 'title contains "Contract" → skip',
+    rule_content: '{"condition":"contains","field":"title","value":"Contract","action":"skip"}',
+    is_active: true,
+    applies_to: 'job_filter',
+    priority: 3,
+  });
+  await expect(cards(page).filter({ hasText: 'Unsaved' })).toHaveCount(0);
+  expect(await order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only', 'Untitled rule']);
+});
+
+test('typing in a saved rule sends one update after a pause; the switch saves at once', async ({ openApp, standin, page }) => {
+  await page.clock.install();
+  await openApp({ path: '/rules', waitForShell: true });
+  await cards(page).first().getByRole('button', { name: 'Edit rule' }).click();
+  await page.clock.pauseAt(Date.now() + 60_000);
+  const value = page.getByLabel('Value');
+  await value.fill('');
+  await value.pressSequentially('staff');
+  // The timer is 300 ms from the last keystroke.
+  await page.clock.runFor(299);
+  expect(await ruleCalls(standin, 'PUT', '/api/response-rules/1')).toEqual([]);
+  await page.clock.runFor(1);
+  await expect.poll(async () => (await ruleCalls(standin, 'PUT', '/api/response-rules/1')).map((c) => JSON.parse((c.body as { rule_content: string }).rule_content).value)).toEqual(['staff']);
+
+  // The query cache hands new data over on a timer: let time run again.
+  await page.clock.resume();
+  await cards(page).nth(1).getByRole('switch', { name: 'Disable rule' }).click();
+  await expect(toast(page, 'Rule disabled.')).toBeVisible();
+  await expect(cards(page).nth(1).getByRole('switch', { name: 'Enable rule' })).toBeVisible();
+});
+
+test('leaving the page sends the edit still waiting for its timer', async ({ openApp, standin, page }) => {
+  await page.clock.install();
+  await openApp({ path: '/rules', waitForShell: true });
+  await cards(page).first().getByRole('button', { name: 'Edit rule' }).click();
+  await page.clock.pauseAt(Date.now() + 60_000);
+  await page.getByLabel('Rule name (for your reference)').fill('No senior or lead roles');
+  await page.getByLabel('Value').fill('lead');
+  expect(await ruleCalls(standin, 'PUT')).toEqual([]);
+
+  await page.getByRole('link', { name: 'Dashboard' }).click();
+  await expect(page.getByRole('heading', { name: 'Filter rules' })).toBeHidden();
+  await expect.poll(async () => (await ruleCalls(standin, 'PUT')).map((c) => [c.path, (c.body as { rule_name: string }).rule_name])).toEqual([
+    ['/api/response-rules/1', 'No senior or lead roles'],
+  ]);
+});
+
+test('rules reorder by keyboard and by mouse, and the order is saved', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/rules', waitForShell: true });
+
+  // Keyboard: pick up "Remote only", move it up twice, drop it.
+  await pickUp(page, 'Remote only');
+  await page.keyboard.press('ArrowUp');
+  await heard(page, 'Rule Remote only is over position 2 of 3.');
+  await page.keyboard.press('ArrowUp');
+  await heard(page, 'Rule Remote only is over position 1 of 3.');
+  await page.keyboard.press('Space');
+  await heard(page, 'Rule Remote only was dropped at position 1 of 3.');
+  await expect(toast(page, 'Rule order saved.')).toBeVisible();
+  expect(await order(page)).toEqual(['Remote only', 'No senior roles', 'Skip staffing agencies']);
+  expect((await ruleCalls(standin, 'PUT', '/api/response-rules/reorder')).map((c) => c.body)).toEqual([{ rule_ids: [4, 1, 2] }]);
+
+  // Mouse: drag "Remote only" down onto "Skip staffing agencies"; it lands after it.
+  const from = await grip(page, 'Remote only').boundingBox();
+  const to = await cards(page).filter({ hasText: 'Skip staffing agencies' }).boundingBox();
+  await page.mouse.move(from!.x + from!.width / 2, from!.y + from!.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(from!.x + from!.width / 2, from!.y + 20, { steps: 4 });
+  await page.mouse.move(to!.x + 16, to!.y + to!.height / 2 + 4, { steps: 12 });
+  await page.mouse.up();
+  await expect.poll(() => order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
+  await expect.poll(async () => (await ruleCalls(standin, 'PUT', '/api/response-rules/reorder')).map((c) => c.body)).toEqual([
+    { rule_ids: [4, 1, 2] },
+    { rule_ids: [1, 2, 4] },
+  ]);
+
+  // The store kept the order and left the e-mail rule in its place.
+  const { rules } = await (await fetch(`${standin.url}/api/response-rules`, { headers: { 'X-API-Key': standin.key } })).json();
+  expect(rules.map((r: { id: number }) => r.id)).toEqual([1, 2, 4, 3]);
+});
+
+test('with an unsaved rule in the list, a reorder stays on screen only', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/rules', waitForShell: true });
+  await page.getByRole('button', { name: 'Add a rule' }).click();
+  await pickUp(page, 'No senior roles');
+  await page.keyboard.press('ArrowDown');
+  await heard(page, 'Rule No senior roles is over position 2 of 4.');
+  await page.keyboard.press('Space');
+  await expect.poll(() => order(page)).toEqual(['Skip staffing agencies', 'No senior roles', 'Remote only', 'Untitled rule']);
+  expect(await ruleCalls(standin, 'PUT')).toEqual([]);
+});
+
+test('deleting a rule asks first and a refused removal puts it back', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/rules', waitForShell: true });
+  await standin.script({ path: '/api/response-rules/2', method: 'DELETE', status: 409, detail: 'Rule is in use' });
+  await cards(page).nth(1).getByRole('button', { name: 'Delete rule' }).click();
+  const confirm = page.getByRole('alertdialog').or(page.getByRole('dialog'));
+  await expect(confirm.getByText('Remove "Skip staffing agencies"?')).toBeVisible();
+  await confirm.getByRole('button', { name: 'Remove' }).click();
+  await expect(toast(page, 'Couldn\'t remove "Skip staffing agencies": Rule is in use')).toBeVisible();
+  expect(await order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
+
+  await cards(page).nth(1).getByRole('button', { name: 'Delete rule' }).click();
+  await confirm.getByRole('button', { name: 'Remove' }).click();
+  await expect(toast(page, 'Removed "Skip staffing agencies".')).toBeVisible();
+  expect(await order(page)).toEqual(['No senior roles', 'Remote only']);
+});

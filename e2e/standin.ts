@@ -1,0 +1,136 @@
+// The stand-in backend as a child process of the test worker, with its test
+// control on, its own data folder and a port it picked itself.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { expect } from '@playwright/test';
+import { ROOT } from './paths.ts';
+
+const STANDIN = join(ROOT, 'standin', 'corvane-sidecar');
+
+/** How the next calls to a path answer (see standin/src/control.mjs). */
+export interface Script {
+  path: string;
+  method?: string;
+  /** How many calls; -1 for every call until a reset. Default 1. */
+  count?: number;
+  status?: number;
+  /** Answers {"detail": detail}, with status 400 unless one is given. */
+  detail?: string;
+  body?: unknown;
+  /** Answers late; with nothing else scripted the route itself answers. */
+  delayMs?: number;
+  /** Closes the connection without an answer. */
+  drop?: boolean;
+}
+
+export interface Standin {
+  port: number;
+  url: string;
+  key: string;
+  dataDir: string;
+  /** Any call of the test control: POST with a body, GET without. */
+  control<T = unknown>(path: string, body?: unknown): Promise<T>;
+  script(script: Script): Promise<void>;
+  /** Fills demo data to sizes through the seeders route files registered: {"<name>": size}. */
+  seed(sizes: Record<string, number>): Promise<void>;
+  /** Merges into the demo state. */
+  setState(patch: Record<string, unknown>): Promise<void>;
+  /** Sends a socket message; resolves to how many sockets got it. */
+  push(message: unknown, path?: string): Promise<number>;
+  /** Sends a socket message once a page's socket on the path is open. */
+  pushWhenOpen(message: unknown, path?: string): Promise<void>;
+  closeSockets(path?: string): Promise<number>;
+  /** The recorded /api/ calls and socket upgrades. */
+  requests(): Promise<Array<{ method: string; path: string; query: string; hasKey: boolean; body?: unknown }>>;
+  stop(): Promise<void>;
+}
+
+const JOBS_STATUS = '/ws/jobs/status';
+
+/** Starts a stand-in and resolves once it listens. */
+export async function startStandin(): Promise<Standin> {
+  const dataDir = mkdtempSync(join(tmpdir(), 'corvane-e2e-data-'));
+  const child = spawn(process.execPath, [STANDIN, '--port', '0', '--host', '127.0.0.1', '--data-dir', dataDir, '--test-control'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, CORVANE_DATA_DIR: dataDir },
+  });
+  const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
+  let output = '';
+  const port = await new Promise<number>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${output}`)), 20_000);
+    child.stdout.on('data', (d: Buffer) => {
+      output += d;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(output);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    });
+    child.stderr.on('data', (d: Buffer) => (output += d));
+    void exited.then(() => {
+      clearTimeout(timer);
+      reject(new Error(`the stand-in ended before it listened:\n${output}`));
+    });
+  }).catch((error: unknown) => {
+    child.kill('SIGKILL');
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  });
+  const key = String(JSON.parse(readFileSync(join(dataDir, '.api_key'), 'utf8')).api_key);
+  const url = `http://127.0.0.1:${port}`;
+
+  const control = async <T>(path: string, body?: unknown): Promise<T> => {
+    const res = await fetch(`${url}/__control/${path.replace(/^\/?(__control\/)?/, '')}`, {
+      method: body === undefined ? 'GET' : 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await res.text();
+    if (!res.ok) throw new Error(`stand-in control ${path}: HTTP ${res.status} ${text}`);
+    return (text ? JSON.parse(text) : null) as T;
+  };
+  const push = async (message: unknown, path = JOBS_STATUS) =>
+    (await control<{ sent: number }>('push', { path, message })).sent;
+
+  return {
+    port,
+    url,
+    key,
+    dataDir,
+    control,
+    async script(script) {
+      await control('script', script);
+    },
+    async seed(sizes) {
+      await control('seed', sizes);
+    },
+    async setState(patch) {
+      await control('state', patch);
+    },
+    push,
+    async pushWhenOpen(message, path = JOBS_STATUS) {
+      // The stand-in cannot tell when a page connects: push until a socket takes it.
+      await expect
+        .poll(() => push(message, path), { message: `a socket on ${path} to be open`, intervals: [50] })
+        .toBeGreaterThan(0);
+    },
+    async closeSockets(path) {
+      return (await control<{ closed: number }>('close-sockets', path ? { path } : {})).closed;
+    },
+    async requests() {
+      return (await control<{ requests: Awaited<ReturnType<Standin['requests']>> }>('requests')).requests;
+    },
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill('SIGTERM');
+        const killer = setTimeout(() => child.kill('SIGKILL'), 3000);
+        await exited;
+        clearTimeout(killer);
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+

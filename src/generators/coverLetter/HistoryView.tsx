@@ -1,0 +1,156 @@
+import { useHour12 } from '../../stores/clock';
+import { confirmAndRun } from '../common/confirmAndRun';
+import { EmptyState } from '../common/EmptyState';
+import { failureMessage, formatDateTime } from '../common/format';
+import { useCopy } from '../common/useCopy';
+import { useLetterActions, useLetterEntry, useLetterHistory } from './api';
+import { cellText, entryHeading, letterCountLabel } from './logic';
+import type { PrintLetter } from './printView';
+
+type Id = string | number;
+
+interface Props {
+  openId: Id | null;
+  onOpen: (id: Id | null) => void;
+  onPrint: (letter: PrintLetter) => void;
+}
+
+export function HistoryView({ openId, onOpen, onPrint }: Props) {
+  const hour12 = useHour12();
+  const history = useLetterHistory(true);
+  const { remove, clear } = useLetterActions();
+
+  const onDelete = (id: Id) =>
+    confirmAndRun(
+      {
+        title: 'Delete this cover letter?',
+        message: 'This removes the entry from history. The job application keeps any letter already attached.',
+        confirmLabel: 'Delete',
+      },
+      remove,
+      id,
+      'Entry deleted',
+      () => openId === id && onOpen(null),
+    );
+
+  const onClearAll = (n: number) =>
+    confirmAndRun(
+      {
+        title: `Clear ${n} entries?`,
+        message: 'All cover letter history will be removed. This cannot be undone.',
+        confirmLabel: 'Clear all',
+      },
+      clear,
+      undefined,
+      'History cleared',
+      () => onOpen(null),
+    );
+
+  if (openId !== null) {
+    return <EntryView id={openId} onBack={() => onOpen(null)} onDelete={onDelete} onPrint={onPrint} busy={remove.isPending} />;
+  }
+  if (history.isPending) return <p className="gen-muted" role="status">Loading…</p>;
+  if (history.isError) return <p className="gen-error">{failureMessage('Couldn\u2019t load the history', history.error, 'unknown error')}</p>;
+  const entries = history.data;
+  if (entries.length === 0) {
+    return <EmptyState title="Nothing drafted yet." hint="Generate your first cover letter and it'll land here." />;
+  }
+  return (
+    <div className="gen-card">
+      <div className="gen-list-head">
+        <span className="gen-count">{letterCountLabel(entries.length)}</span>
+        <button type="button" className="button" onClick={() => void onClearAll(entries.length)} disabled={clear.isPending}>
+          Clear all
+        </button>
+      </div>
+      <table className="gen-table">
+        <thead>
+          <tr>
+            <th scope="col">Company</th>
+            <th scope="col">Job Title</th>
+            <th scope="col" className="gen-num">Words</th>
+            <th scope="col">Date</th>
+          </tr>
+        </thead>
+        <tbody>
+          {entries.map((e) => (
+            <tr key={e.id}>
+              <td>
+                <button
+                  type="button"
+                  className="gen-row-link"
+                  onClick={() => onOpen(e.id)}
+                  aria-label={e.companyName.trim() ? undefined : `Open the letter of ${formatDateTime(e.createdAt, hour12) || 'an unknown date'}`}
+                >
+                  {cellText(e.companyName)}
+                </button>
+              </td>
+              <td>{cellText(e.jobTitle)}</td>
+              <td className="gen-num">{e.wordCount}</td>
+              <td>{formatDateTime(e.createdAt, hour12)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+interface EntryProps {
+  id: Id;
+  busy: boolean;
+  onBack: () => void;
+  onDelete: (id: Id) => Promise<void>;
+  onPrint: (letter: PrintLetter) => void;
+}
+
+function EntryView({ id, busy, onBack, onDelete, onPrint }: EntryProps) {
+  const hour12 = useHour12();
+  const entry = useLetterEntry(id);
+  const copy = useCopy('Cover letter copied');
+  const back = (
+    <button type="button" className="button button-ghost gen-back" onClick={onBack}>
+      ← Back to list
+    </button>
+  );
+  if (entry.isPending) return <div className="gen-card">{back}<p className="gen-muted" role="status">Loading…</p></div>;
+  if (entry.isError || !entry.data) {
+    return (
+      <div className="gen-card">
+        {back}
+        <p className="gen-error">
+          {entry.isError ? failureMessage('Couldn\u2019t open the entry', entry.error, 'unknown error') : 'This entry is no longer in history.'}
+        </p>
+      </div>
+    );
+  }
+  const e = entry.data;
+  return (
+    <article className="gen-card gen-entry" aria-labelledby="letter-entry-heading">
+      {back}
+      <p className="gen-muted">{formatDateTime(e.createdAt, hour12)}</p>
+      <h2 id="letter-entry-heading" className="gen-entry__heading">{entryHeading(e.companyName, e.jobTitle)}</h2>
+      <label className="gen-label" htmlFor="letter-entry-text">Cover letter</label>
+      <textarea id="letter-entry-text" className="gen-input gen-textarea gen-letter" rows={14} value={e.coverLetterText} readOnly />
+      {e.jobDescription.trim() !== '' && (
+        <details className="gen-details">
+          <summary>View job description</summary>
+          <p className="gen-pre">{e.jobDescription}</p>
+        </details>
+      )}
+      <div className="gen-actions">
+        <button type="button" className="button" onClick={() => void copy(e.coverLetterText)}>Copy</button>
+        <button
+          type="button"
+          className="button"
+          onClick={() => onPrint({ company: e.companyName, title: e.jobTitle, text: e.coverLetterText })}
+        >
+          Save as PDF
+        </button>
+        <button type="button" className="button gen-danger" onClick={() => void onDelete(e.id)} disabled={busy}>
+          Delete
+        </button>
+      </div>
+    </article>
+  );
+}
