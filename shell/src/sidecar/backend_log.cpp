@@ -110,7 +110,7 @@ void LogLineWriter::line(std::string_view text, std::string& out, bool valid) {
   out.resize(at + prefix_.size() + text.size() + 1);
   char* p = out.data() + at;
   std::memcpy(p, prefix_.data(), prefix_.size());
-  std::memcpy(p + prefix_.size(), text.data(), text.size());
+  if (!text.empty()) std::memcpy(p + prefix_.size(), text.data(), text.size());
   p[prefix_.size() + text.size()] = '\n';
 }
 
