@@ -114,6 +114,17 @@ void saw_name(std::string_view name, LineState& st, bool bare) {
   if (contains_name(name, "cookie")) st.cookies = true;
 }
 
+// Where a value begins after position `sep`: past a run of "=" and ":".
+std::size_t value_start(std::string_view t, std::size_t sep) {
+  return std::min(t.find_first_not_of("=:", sep), t.size());
+}
+
+// A word that stands between a name and its value: separators only
+// ("=", "==", ":") or one of kSeparatorWords.
+bool is_separator_word(std::string_view t) {
+  return t.find_first_not_of("=:") == std::string_view::npos || is_one_of(t, kSeparatorWords);
+}
+
 // Writes the word up to `from`, then the mask and the whitespace.
 void mask_from(std::string_view t, std::size_t from, std::string_view w, std::string& out) {
   out.append(t.substr(0, from));
@@ -121,77 +132,105 @@ void mask_from(std::string_view t, std::size_t from, std::string_view w, std::st
   out.append(w);
 }
 
+constexpr std::size_t kNowhere = std::string_view::npos;
+
 // "key=value" or "key:value" at separator `sep` when the key names a
-// secret: the value and everything after it in the word are masked.
-bool mask_secret_value(std::string_view t, std::size_t sep, std::string_view w, LineState& st, std::string& out) {
-  if (sep + 1 >= t.size()) return false;
+// secret: where the mask begins (the value and everything after it in the
+// word), or kNowhere. Applies what the name asks of the rest of the line.
+std::size_t secret_value_at(std::string_view t, std::size_t sep, LineState& st) {
+  const std::size_t value = value_start(t, sep);
+  if (value >= t.size()) return kNowhere;
   const std::string_view key = key_before(t, sep);
-  if (key.empty() || !is_secret_name(key)) return false;
-  mask_from(t, sep + 1, w, out);
+  if (key.empty() || !is_secret_name(key)) return kNowhere;
   saw_name(key, st, false);
+  // What comes before may itself be a secret ("user@host:...", a token):
+  // then the whole word goes, as a word the flag masks would.
+  const std::string_view before = strip_wrapping(t.substr(0, sep));
+  if (before.size() >= 8 && has_secret_shape(before)) {
+    if (st.redact_next > 0) --st.redact_next;
+    return 0;
+  }
   // "Authorization:Bearer": the credentials are the next word.
-  const std::string_view value = strip_wrapping(t.substr(sep + 1));
+  const std::string_view masked = strip_wrapping(t.substr(value));
   st.redact_next = 0;
   for (std::string_view scheme : kAuthSchemes)
-    if (equals_lower(value, scheme)) st.redact_next = 1;
-  return true;
+    if (equals_lower(masked, scheme)) st.redact_next = 1;
+  return value;
+}
+
+// Inside a word: a secret's name before a later "=" or ":" (URL query
+// parameters, JSON members), or a token after one. Where the mask begins,
+// or kNowhere.
+std::size_t inner_secret(std::string_view t, LineState& st) {
+  for (auto sep = t.find_first_of("=:"); sep != kNowhere && sep + 1 < t.size(); sep = t.find_first_of("=:", sep + 1)) {
+    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
+    std::size_t v = sep + 1;
+    while (v < t.size() && is_wrapping_char(t[v])) ++v;
+    const std::string_view value = strip_wrapping(t.substr(v));
+    if (value.size() >= 8 && has_secret_shape(value)) return value_start(t, sep);
+  }
+  return kNowhere;
+}
+
+// After a cookie header: a pair's value, or the whole pair when its name
+// looks like a token (masked beside its value it would be long enough to
+// count). Set-Cookie attributes stay. Where the mask begins, or kNowhere.
+std::size_t cookie_value(std::string_view t) {
+  const auto eq = t.find('=');
+  if (eq == kNowhere) return kNowhere;
+  const std::string_view key = strip_wrapping(t.substr(0, eq));
+  if (std::any_of(kCookieAttributes.begin(), kCookieAttributes.end(),
+                  [&](std::string_view a) { return equals_lower(key, a); }))
+    return kNowhere;
+  return has_secret_shape(key) ? 0 : value_start(t, eq);
 }
 
 // Redacts one piece: `t` is the word, `w` the whitespace that ended it.
 void redact_piece(std::string_view t, std::string_view w, LineState& st, std::string& out) {
   // Blanks and words like "=" between a name and its value pass unchanged
   // and keep what the name asked for.
-  if (t.empty() || is_one_of(t, kSeparatorWords)) {
+  if (t.empty() || is_separator_word(t)) {
     out.append(t);
     out.append(w);
     return;
   }
   // The first "=" or ":" after a secret's name.
-  if (const auto sep = t.find_first_of("=:"); sep != std::string_view::npos && mask_secret_value(t, sep, w, st, out))
-    return;
+  if (const auto sep = t.find_first_of("=:"); sep != kNowhere) {
+    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) {
+      mask_from(t, from, w, out);
+      return;
+    }
+  }
   const auto name = bare_name(t);
   const bool secret_name = name && is_secret_name(*name);
+  const std::string_view c = strip_wrapping(t);
+  // A token may read as a name too ("ghp_...pwd..."): its shape decides.
+  const bool shaped = c.size() >= 8 && has_secret_shape(c);
   if (st.redact_next > 0) {
     --st.redact_next;
     // "password =hunter2": the separator stays.
-    mask_from(t, std::min(t.find_first_not_of("=:"), t.size()), w, out);
+    mask_from(t, value_start(t, 0), w, out);
     // A masked word that is a name itself masks its own value too.
     if (secret_name) saw_name(*name, st, true);
     return;
   }
   if (secret_name) {
-    out.append(t);
-    out.append(w);
+    if (shaped) mask_from(t, 0, w, out);
+    else {
+      out.append(t);
+      out.append(w);
+    }
     saw_name(*name, st, true);
     return;
   }
-  if (st.cookies) {
-    if (const auto eq = t.find('='); eq != std::string_view::npos) {
-      const std::string_view key = strip_wrapping(t.substr(0, eq));
-      if (!std::any_of(kCookieAttributes.begin(), kCookieAttributes.end(),
-                       [&](std::string_view a) { return equals_lower(key, a); })) {
-        mask_from(t, eq + 1, w, out);
-        return;
-      }
-    }
-  }
-  const std::string_view c = strip_wrapping(t);
-  if (c.size() >= 8 && has_secret_shape(c)) {
+  if (shaped) {
     mask_from(t, 0, w, out);
     return;
   }
-  // Inside the word: a secret's name before a later "=" or ":" (URL query
-  // parameters, JSON members), or a token after one.
-  for (auto sep = t.find_first_of("=:"); sep != std::string_view::npos && sep + 1 < t.size();
-       sep = t.find_first_of("=:", sep + 1)) {
-    if (mask_secret_value(t, sep, w, st, out)) return;
-    std::size_t v = sep + 1;
-    while (v < t.size() && is_wrapping_char(t[v])) ++v;
-    const std::string_view value = strip_wrapping(t.substr(v));
-    if (value.size() >= 8 && has_secret_shape(value)) {
-      mask_from(t, sep + 1, w, out);
-      return;
-    }
+  const std::size_t from = std::min(inner_secret(t, st), st.cookies ? cookie_value(t) : kNowhere);
+  if (from != kNowhere) {
+    mask_from(t, from, w, out);
+    return;
   }
   out.append(t);
   out.append(w);

@@ -103,6 +103,8 @@ const std::vector<RedactCase>& redact_cases() {
       {"colon_between_blanks", "password : hunter2", "password : [redacted]"},
       {"equals_before_value", "password =hunter2", "password =[redacted]"},
       {"arrow", "'password' => 'hunter2',", "'password' => [redacted]"},
+      {"separators_only", "password == hunter2", "password == [redacted]"},
+      {"separator_run_kept", "api_key:=abc", "api_key:=[redacted]"},
 
       // JSON members
       {"json_member", "{\"password\":\"x\"}", "{\"password\":[redacted]"},
@@ -121,6 +123,8 @@ const std::vector<RedactCase>& redact_cases() {
       // every cookie pair
       {"cookie_pairs", "Cookie: a=1; sid=abc; theme=dark", "Cookie: [redacted] sid=[redacted] theme=[redacted]"},
       {"cookie_header_without_blank", "cookie:a=1;b=2 c=3", "cookie:[redacted] c=[redacted]"},
+      {"cookie_pair_before_a_later_secret", "Cookie: s=1; a=1;token=x", "Cookie: [redacted] a=[redacted]"},
+      {"cookie_name_that_looks_like_a_token", "Cookie: s=1; ghp_a=x", "Cookie: [redacted] [redacted]"},
       {"set_cookie_attributes_kept", "Set-Cookie: id=a3fWa; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure",
        "Set-Cookie: [redacted] Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure"},
 
@@ -150,6 +154,7 @@ const std::vector<RedactCase>& redact_cases() {
       {"docker_hub_token", "dckr_pat_abcdef012", "[redacted]"},
       {"hugging_face_token", "hf_abcdefghij0123", "[redacted]"},
       {"replicate_token", "r8_abcdefghij0123", "[redacted]"},
+      {"token_that_reads_as_a_name", "ghp_Zq4pwdD9 next", "[redacted] [redacted]"},
   };
   return cases;
 }
