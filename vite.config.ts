@@ -2,14 +2,41 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 
+/**
+ * A hosted origin fixed at build time from the environment, the same variables
+ * the shell's build takes (CMake cache variables of the same names), so a test
+ * build can point the interface at local servers. Only an origin is accepted:
+ * https, or http on the loopback interface.
+ */
+function hostedOrigin(name: string, fallback: string): string {
+  const value = process.env[name]?.trim() || fallback;
+  let url: URL;
+  try {
+    url = new URL(value);
+  } catch {
+    throw new Error(`${name}=${value} is not an address`);
+  }
+  const loopback = ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname);
+  if (url.origin !== value.replace(/\/$/, '') || !(url.protocol === 'https:' || (url.protocol === 'http:' && loopback))) {
+    throw new Error(`${name}=${value} must be an origin: https://host[:port], or http:// on the loopback interface`);
+  }
+  return url.origin;
+}
+
 export default defineConfig({
   plugins: [react()],
+  define: {
+    __CORVANE_API_ORIGIN__: JSON.stringify(hostedOrigin('CORVANE_API_ORIGIN', 'https://api.corvane.app')),
+    __CORVANE_SITE_ORIGIN__: JSON.stringify(hostedOrigin('CORVANE_SITE_ORIGIN', 'https://corvane.app')),
+  },
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: {
     outDir: 'dist',
     assetsDir: 'assets',
-    target: 'es2021',
+    // The web views that run it (WebView2, WebKitGTK 2.40 and later) take ES2022 as written:
+    // private class fields stay native instead of growing into helper code.
+    target: 'es2022',
     // Keep every script an external module file; the shell serves dist/ as-is.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },

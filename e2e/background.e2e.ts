@@ -11,7 +11,7 @@ const TABS = [
   ['certifications', 'Certifications', 'Certifications'],
   ['projects', 'Projects', 'Projects'],
   ['preferences', 'Preferences', 'Application preferences'],
-  ['answers', 'Answers', 'Saved answers'],
+  ['answers', 'Answers', 'Your answers'],
 ] as const;
 
 const heading = (page: Page, name: string) => page.getByRole('heading', { level: 1, name, exact: true });

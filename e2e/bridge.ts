@@ -8,6 +8,8 @@ export interface BridgeOptions {
   answers?: Record<string, unknown>;
   /** Commands that reject with the given text. */
   failures?: Record<string, string>;
+  /** Commands that answer only when the test says so (`releaseCommand`), for work that takes a while. */
+  held?: string[];
 }
 
 export interface ShellCall {
@@ -15,10 +17,11 @@ export interface ShellCall {
   args: unknown;
 }
 
-/** The agreement counts as accepted. */
+/** The agreement counts as accepted and the guided tour as seen: a returning user, with nothing over the shell. */
 export const ACCEPTED_AGREEMENT: Record<string, string> = {
   'eula.acceptedVersion': '2026-05-09',
   'eula.acceptedAt': '2026-05-10T09:00:00.000Z',
+  'corvane.tutorial.dismissed.v1': 'true',
 };
 
 /** The answers of a shell whose backend is `standin`, plus `extra`. */
@@ -35,6 +38,7 @@ export function bridgeFor(standin: Standin, extra: BridgeOptions = {}): BridgeOp
       ...extra.answers,
     },
     failures: extra.failures,
+    held: extra.held,
   };
 }
 
@@ -42,6 +46,11 @@ interface FakeBridge {
   calls: ShellCall[];
   emit(event: string, payload: unknown): void;
   listenerCount(event: string): number;
+  /** Delivers a message to a progress channel the page opened. */
+  send(channel: number, message: unknown): void;
+  /** Settles the oldest held call of a command; false when none is held. */
+  release(cmd: string, outcome: { value?: unknown; error?: string }): boolean;
+  heldCount(cmd: string): number;
 }
 
 declare global {
@@ -58,8 +67,10 @@ function pageSetup(setup: { storage: Record<string, string>; bridge: BridgeOptio
     sessionStorage.setItem('__e2e_seeded', '1');
   }
   if (!setup.bridge) return;
-  const { answers = {}, failures = {} } = setup.bridge;
+  const { answers = {}, failures = {}, held = [] } = setup.bridge;
   const listeners = new Map<number, { event: string; handler: (payload: unknown) => void }>();
+  const channels = new Map<number, (message: unknown) => void>();
+  const waiting: { cmd: string; resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
   const calls: ShellCall[] = [];
   let nextId = 1;
   window.__e2eBridge = {
@@ -70,10 +81,25 @@ function pageSetup(setup: { storage: Record<string, string>; bridge: BridgeOptio
     listenerCount(event) {
       return [...listeners.values()].filter((l) => l.event === event).length;
     },
+    send(channel, message) {
+      channels.get(channel)?.(message);
+    },
+    release(cmd, outcome) {
+      const at = waiting.findIndex((w) => w.cmd === cmd);
+      if (at < 0) return false;
+      const [call] = waiting.splice(at, 1);
+      if (outcome.error !== undefined) call.reject(outcome.error);
+      else call.resolve(outcome.value ?? null);
+      return true;
+    },
+    heldCount(cmd) {
+      return waiting.filter((w) => w.cmd === cmd).length;
+    },
   };
   window.__CORVANE_IPC__ = {
     invoke(cmd: string, args?: unknown) {
       calls.push({ cmd, args });
+      if (held.includes(cmd)) return new Promise((resolve, reject) => waiting.push({ cmd, resolve, reject }));
       if (cmd in failures) return Promise.reject(failures[cmd]);
       if (cmd in answers) return Promise.resolve(answers[cmd]);
       return Promise.reject(`command ${cmd} not allowed`);
@@ -86,10 +112,14 @@ function pageSetup(setup: { storage: Record<string, string>; bridge: BridgeOptio
     unlisten(id: number) {
       listeners.delete(id);
     },
-    channel() {
-      return nextId++;
+    channel(onmessage: (message: unknown) => void) {
+      const id = nextId++;
+      channels.set(id, onmessage);
+      return id;
     },
-    unchannel() {},
+    unchannel(id: number) {
+      channels.delete(id);
+    },
   };
 }
 
@@ -112,4 +142,28 @@ export async function listening(page: Page, event: string): Promise<void> {
   await expect
     .poll(() => page.evaluate((e) => window.__e2eBridge!.listenerCount(e), event), { message: `a listener for ${event}` })
     .toBeGreaterThan(0);
+}
+
+/** Waits until the page has made a held call of `cmd`, then settles it with a value or an error text. */
+export async function releaseCommand(page: Page, cmd: string, outcome: { value?: unknown; error?: string } = {}): Promise<void> {
+  await expect.poll(() => page.evaluate((c) => window.__e2eBridge!.heldCount(c), cmd), { message: `a held ${cmd} call` }).toBeGreaterThan(0);
+  await page.evaluate(([c, o]) => window.__e2eBridge!.release(c, o), [cmd, outcome] as const);
+}
+
+/** The progress channel the page passed to its latest call of `cmd` (as `onEvent`). */
+export async function channelOf(page: Page, cmd: string): Promise<number> {
+  let id = -1;
+  await expect
+    .poll(async () => {
+      const calls = (await shellCalls(page)).filter((c) => c.cmd === cmd);
+      id = (calls.at(-1)?.args as { onEvent?: { __channel__?: number } } | undefined)?.onEvent?.__channel__ ?? -1;
+      return id;
+    }, { message: `a ${cmd} call with a channel` })
+    .toBeGreaterThan(0);
+  return id;
+}
+
+/** Delivers a message to a progress channel the page opened. */
+export async function sendToChannel(page: Page, channel: number, message: unknown): Promise<void> {
+  await page.evaluate(([c, m]) => window.__e2eBridge!.send(c, m), [channel, message] as const);
 }

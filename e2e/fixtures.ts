@@ -1,15 +1,26 @@
 // What every browser test uses: `test` with its fixtures, and `expect`.
 // See e2e/README.md for how to write a page test.
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import AxeBuilder from '@axe-core/playwright';
-import { expect, test as base, type Page } from '@playwright/test';
+import { expect, test as base, type Locator, type Page } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, bridgeFor, installPageSetup, type BridgeOptions } from './bridge.ts';
 import { serveDist } from './dist.ts';
 import { ARTIFACTS } from './paths.ts';
 import { startStandin, type Standin } from './standin.ts';
 
 export { expect };
-export { ACCEPTED_AGREEMENT, emitShellEvent, listening, shellCalls, type BridgeOptions, type ShellCall } from './bridge.ts';
+export {
+  ACCEPTED_AGREEMENT,
+  channelOf,
+  emitShellEvent,
+  listening,
+  releaseCommand,
+  sendToChannel,
+  shellCalls,
+  type BridgeOptions,
+  type ShellCall,
+} from './bridge.ts';
 export type { Script, Standin } from './standin.ts';
 
 export type Theme = 'light' | 'dark';
@@ -38,15 +49,33 @@ export interface A11yOptions {
   disableRules?: string[];
 }
 
+export interface ScreenshotOptions {
+  /** Picture only this element (scrolled into view). */
+  element?: Locator;
+  /** Waits, after each theme switch, for what redraws on its own (a chart, a canvas). */
+  ready?: (theme: Theme) => Promise<void>;
+}
+
+/** The hosted job-board health feed, served by a local server of the test's own. */
+export interface HealthFeed {
+  url: string;
+  /** What the feed answers from now on: its entries, or a failing status. */
+  answer(body: { platforms: unknown[] } | unknown, status?: number): void;
+  /** How many times the page asked. */
+  requests(): number;
+}
+
 interface Fixtures {
+  /** A health feed of the test's own; the page's requests for the feed (whatever origin the build names) reach it. */
+  healthFeed: HealthFeed;
   /** A stand-in of the test's own, started on first use: script it, seed it, change its state. */
   standin: Standin;
   /** Opens the interface with the fake shell bridge and seeded storage. */
   openApp: (options?: OpenAppOptions) => Promise<Page>;
   /** Runs axe-core on the page as it is, in both themes; fails on serious or critical findings. */
   checkA11y: (options?: A11yOptions) => Promise<void>;
-  /** Saves test-artifacts/e2e/<name>-light.png and <name>-dark.png of the whole window. */
-  screenshots: (name: string) => Promise<void>;
+  /** Saves test-artifacts/e2e/<name>-light.png and <name>-dark.png of the whole window (or of `element`). */
+  screenshots: (name: string, options?: ScreenshotOptions) => Promise<void>;
   /** Set with test.use({ allowPageErrors: true }) where an uncaught page error is the point. */
   allowPageErrors: boolean;
   failOnPageErrors: void;
@@ -127,6 +156,39 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
     { auto: true },
   ],
 
+  healthFeed: async ({ context }, use) => {
+    let body: unknown = { platforms: [] };
+    let status = 200;
+    let asked = 0;
+    const server = createServer((req, res) => {
+      if (new URL(req.url ?? '/', 'http://x').pathname !== '/platform-health') {
+        res.writeHead(404).end();
+        return;
+      }
+      asked++;
+      res.writeHead(status, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+      res.end(JSON.stringify(body));
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    const address = server.address();
+    const url = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
+    // The built interface names the hosted API host; its feed requests are answered here.
+    await context.route('**/platform-health', async (route) => {
+      const response = await route.fetch({ url: `${url}/platform-health` });
+      await route.fulfill({ response });
+    });
+    await use({
+      url,
+      answer(next, nextStatus = 200) {
+        body = next;
+        status = nextStatus;
+      },
+      requests: () => asked,
+    });
+    server.closeAllConnections();
+    await new Promise<void>((r) => server.close(() => r()));
+  },
+
   ownStandin: async ({}, use) => {
     await use({});
   },
@@ -180,11 +242,13 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
   },
 
   screenshots: async ({ page }, use) => {
-    await use(async (name) => {
+    await use(async (name, options = {}) => {
       if (!/^[a-z0-9][a-z0-9-]*$/.test(name)) throw new Error(`screenshot names are lower-case words with "-": ${name}`);
       await page.evaluate(() => document.fonts.ready);
       await inEachTheme(page, async (theme) => {
-        await page.screenshot({ path: join(ARTIFACTS, `${name}-${theme}.png`), animations: 'disabled', style: QUIET_CSS });
+        await options.ready?.(theme);
+        const shot = { path: join(ARTIFACTS, `${name}-${theme}.png`), animations: 'disabled', style: QUIET_CSS } as const;
+        await (options.element ? options.element.screenshot(shot) : page.screenshot(shot));
       });
     });
   },
@@ -201,4 +265,23 @@ export function storageValue(page: Page, key: string): Promise<string | null> {
  */
 export async function nextFrames(page: Page): Promise<void> {
   await page.evaluate(() => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+}
+
+/**
+ * Holds the page's requests whose URL matches `url` (a glob or a RegExp) until
+ * `release()`, so a test can see the waiting state however fast the backend is.
+ */
+export async function holdCalls(page: Page, url: string | RegExp): Promise<{ release(): Promise<void> }> {
+  const held: Array<() => Promise<void>> = [];
+  let holding = true;
+  await page.route(url, (route) => {
+    if (holding) held.push(() => route.fallback());
+    else void route.fallback();
+  });
+  return {
+    async release() {
+      holding = false;
+      await Promise.all(held.splice(0).map((go) => go()));
+    },
+  };
 }

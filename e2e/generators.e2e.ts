@@ -1,5 +1,5 @@
 import type { BrowserContext, Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, holdCalls, test, type Standin } from './fixtures.ts';
 
 declare global {
   interface Window {
@@ -97,10 +97,11 @@ test.describe('cover letters', () => {
     await expect(page.getByLabel('Job Description')).toHaveValue('Keep the platform healthy.\nOwn the CI.');
 
     // The answer comes after the client's ordinary 15 s limit would have run out.
-    await standin.script({ path: '/api/cover-letter/generate', delayMs: 2_000 });
+    const generation = await holdCalls(page, '**/api/cover-letter/generate');
     await generate.click();
     await expect(page.getByRole('button', { name: 'Generating…' })).toBeDisabled();
     await page.clock.fastForward(20_000);
+    await generation.release();
     const letter = page.getByLabel('Generated cover letter');
     await expect(letter).toHaveValue(/^Dear Smith & <Sons> hiring team,/);
     await expect(toast(page, 'Cover letter generated and saved to history')).toBeVisible();
@@ -190,15 +191,16 @@ test.describe('e-mail replies', () => {
 
   test('analyse, draft a reply, copy it and find it in history', async ({ openApp, standin, context, baseURL, checkA11y, screenshots }) => {
     await allowClipboard(context, baseURL);
-    await standin.setState({ generators: { generationDelayMs: 300 } });
     const page = await openApp({ path: '/generators?tab=email', waitForShell: true });
     await expect(page.getByText('Replies', { exact: true })).toBeVisible();
 
     const analyze = page.getByRole('button', { name: 'Analyze first' });
     await expect(analyze).toBeDisabled();
     await page.getByLabel('Email Received').fill(EMAIL);
+    const analysis = await holdCalls(page, '**/api/email-responder/analyze');
     await analyze.click();
     await expect(page.getByRole('button', { name: 'Analyzing…' })).toBeVisible();
+    await analysis.release();
     const panel = page.getByRole('region', { name: 'Email analysis' });
     await expect(panel.getByText('INTERVIEW_REQUEST')).toBeVisible();
     await expect(panel.getByText('high priority')).toHaveClass(/gen-chip--clay/);
@@ -206,8 +208,10 @@ test.describe('e-mail replies', () => {
     await expect(panel.getByRole('listitem')).toHaveText(['Can you do a call tomorrow?', 'What are your salary expectations?']);
     await expect(toast(page, 'Email analyzed')).toBeVisible();
 
+    const generation = await holdCalls(page, '**/api/email-responder/generate');
     await page.getByRole('button', { name: 'Generate Response' }).click();
     await expect(page.getByRole('button', { name: 'Generating...' })).toBeVisible();
+    await generation.release();
     const reply = page.getByLabel('Generated Response');
     await expect(reply).toHaveValue(/^Hi Priya,/);
     await expect(toast(page, 'Reply drafted')).toBeVisible();
@@ -241,9 +245,11 @@ test.describe('e-mail replies', () => {
     await page.clock.install();
     await openApp({ path: '/email', waitForShell: true });
     await page.getByLabel('Email Received').fill(EMAIL);
-    await standin.script({ path: '/api/email-responder/generate', delayMs: 1_500 });
+    const generation = await holdCalls(page, '**/api/email-responder/generate');
     await page.getByRole('button', { name: 'Generate Response' }).click();
+    await expect(page.getByRole('button', { name: 'Generating...' })).toBeVisible();
     await page.clock.fastForward(20_000);
+    await generation.release();
     await expect(page.getByLabel('Generated Response')).toHaveValue(/^Hi Priya,/);
 
     await standin.script({ path: '/api/email-responder/generate', status: 503, detail: 'model offline' });
@@ -411,10 +417,11 @@ test.describe('writing voice', () => {
     await checkA11y();
     await screenshots('generators-voice');
 
-    await standin.script({ path: '/api/settings/ai-voice/preview', delayMs: 1_500 });
+    const preview = await holdCalls(page, '**/api/settings/ai-voice/preview');
     await page.getByRole('button', { name: 'Test the voice' }).click();
     await expect(page.getByRole('button', { name: 'Generating…' })).toBeVisible();
     await page.clock.fastForward(20_000);
+    await preview.release();
     await expect(page.getByRole('heading', { name: 'Preview — Senior Frontend Engineer at Acme' })).toBeVisible();
     await expect(toast(page, 'Preview generated.')).toBeVisible();
 

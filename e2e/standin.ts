@@ -54,7 +54,8 @@ export async function startStandin(): Promise<Standin> {
   const dataDir = mkdtempSync(join(tmpdir(), 'corvane-e2e-data-'));
   const child = spawn(process.execPath, [STANDIN, '--port', '0', '--host', '127.0.0.1', '--data-dir', dataDir, '--test-control'], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, CORVANE_DATA_DIR: dataDir },
+    // Files the stand-in saves "to the Desktop" stay in the test's data folder.
+    env: { ...process.env, CORVANE_DATA_DIR: dataDir, CORVANE_STANDIN_DESKTOP_DIR: join(dataDir, 'Desktop') },
   });
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
   let output = '';

@@ -17,7 +17,9 @@ const dist = option('--dist', join(root, 'dist'));
 const out = option('--out', join(root, 'dist-size-report.json'));
 
 export const MAIN_CHUNK_BUDGET = 350_000;
-export const TOTAL_BROTLI_BUDGET = 450_000;
+// Every file is compressed on its own (as the shell embeds it); the charts' library alone is about
+// 175 kB of it.
+export const TOTAL_BROTLI_BUDGET = 490_000;
 
 function walk(dir) {
   const out = [];

@@ -38,7 +38,7 @@ describe('size report', () => {
 
   it.each([
     ['a main chunk over 350 kB', { main: 'a'.repeat(350_001) }, /main chunk/],
-    ['over 450 kB compressed in total', { main: 'x', extra: { 'big.js': randomBytes(460_000).toString('latin1') } }, /total compressed/],
+    ['over 490 kB compressed in total', { main: 'x', extra: { 'big.js': randomBytes(500_000).toString('latin1') } }, /total compressed/],
   ])('fails the build with %s', (_label, { main, extra }, message) => {
     const { run } = fakeDist(main, extra);
     expect(run.status).toBe(1);

@@ -7,6 +7,10 @@ jobs=$(nproc)
 
 step() { printf '\n==== %s ====\n' "$*"; }
 
+# The test build's hosted API host is a loopback port that the real-window tests
+# serve; the interface and the shell are built with the same origin.
+export CORVANE_API_ORIGIN=${CORVANE_API_ORIGIN:-http://127.0.0.1:47311}
+
 step "set-up"
 scripts/setup.sh
 
@@ -16,7 +20,8 @@ npm test --silent
 npm run --silent build
 
 step "shell: build (warnings are errors)"
-cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON >/dev/null
+cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON \
+  -DCORVANE_API_ORIGIN="$CORVANE_API_ORIGIN" >/dev/null
 cmake --build build -j "$jobs"
 
 step "shell: unit and integration tests"

@@ -10,6 +10,7 @@ import {
   riskSignals,
   seedApplications,
 } from './src/data/applications.mjs';
+import WebSocket from 'ws';
 import { startStandin } from './src/server.mjs';
 
 const NOW = new Date(2026, 4, 9, 14, 0, 0);
@@ -121,6 +122,20 @@ describe('application calls', () => {
     expect(cleaned.deleted).toBe(before.stale_count);
     expect((await api('/api/jobs/cleanup/preview?days_old=7')).body.stale_count).toBe(0);
     expect((await api('/api/jobs/cleanup?days_old=7', json('POST', {}))).body.deleted).toBe(0);
+  });
+
+  it('moves a card for a reply read from the inbox and tells the status socket', async () => {
+    const ws = new WebSocket(`ws://127.0.0.1:${s.port}/ws/jobs/status`, ['api-key.key']);
+    const messages = [];
+    ws.on('message', (d) => messages.push(JSON.parse(String(d))));
+    await new Promise((resolve) => ws.once('open', resolve));
+    const before = s.state.applications.filter((r) => r.outcome !== null).length;
+    await api('/api/settings/inbox', json('PUT', { enabled: true, email: 'me@example.com' }));
+    const check = (await api('/api/settings/inbox/check', json('POST', {}))).body;
+    expect(check).toMatchObject({ success: true, moved: 1 });
+    expect(s.state.applications.filter((r) => r.outcome !== null).length).toBe(before + 1);
+    await expect.poll(() => messages.map((m) => m.type)).toContain('outcomes_updated');
+    ws.close();
   });
 
   it('serves the activity export as a CSV body', async () => {

@@ -69,6 +69,9 @@ describe('uploads', () => {
 describe('profile and completeness', () => {
   it('reads a save back and derives the report from what is stored', async () => {
     let report = (await (await api('/api/user-profile/completeness')).json()).report;
+    expect(report.blocking).toEqual([]);
+    await json('/api/application-preferences/sensitive', 'POST', { drug_test_consent: null });
+    report = (await (await api('/api/user-profile/completeness')).json()).report;
     expect(report.blocking).toEqual(['sensitive']);
     await json('/api/user-profile', 'POST', { first_name: 'Mary Ann', last_name: 'Lee', email: '' });
     await json('/api/application-preferences/sensitive', 'POST', {

@@ -3,20 +3,12 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
 import { startStandin } from './src/server.mjs';
+import { caller } from './testing.mjs';
 
 const KEY = 'k'.repeat(32);
 let s;
 
-async function call(method, path, body) {
-  const res = await fetch(`http://127.0.0.1:${s.port}${path}`, {
-    method,
-    headers: { 'X-API-Key': KEY, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: res.status, body: await res.json() };
-}
-const get = (path) => call('GET', path);
-const post = (path, body = {}) => call('POST', path, body);
+const { call, get, post } = caller(() => s, KEY);
 
 /** A jobs-status socket with the messages it received, and a wait for one that matches. */
 async function statusSocket() {

@@ -285,6 +285,26 @@ describe('route files', () => {
     });
   });
 
+  it('a path of its own wins over a pattern another file registered first', async () => {
+    const pattern = (router) => {
+      router.get('/api/widgets/{slug}', ({ params }) => ({ from: 'pattern', slug: params.slug }));
+      router.socket('/ws/widgets/{slug}', (send, params) => send({ from: 'pattern', slug: params.slug }));
+    };
+    const literal = (router) => {
+      router.get('/api/widgets/all', () => ({ from: 'literal' }));
+      router.socket('/ws/widgets/all', (send) => send({ from: 'literal' }));
+    };
+    await withStandin([pattern, literal], async (base) => {
+      const get = async (path) => (await fetch(`${base}${path}`, { headers: { 'X-API-Key': 'k' } })).json();
+      expect(await get('/api/widgets/all')).toEqual({ from: 'literal' });
+      expect(await get('/api/widgets/dice')).toEqual({ from: 'pattern', slug: 'dice' });
+      const ws = new WebSocket(`${base.replace('http', 'ws')}/ws/widgets/all`, ['api-key.k']);
+      const first = await new Promise((resolve) => ws.on('message', (m) => resolve(JSON.parse(String(m)))));
+      ws.close();
+      expect(first).toEqual({ from: 'literal' });
+    });
+  });
+
   it('may not answer a call another route file answers', async () => {
     const again = (router) => router.get('/api/jobs/{other}/browser-disconnected', () => ({}));
     const clash = (router) => router.delete('/api/jobs/{other}/browser-disconnected', () => ({}));

@@ -1,10 +1,45 @@
+import { lazy, Suspense } from 'react';
 import { Outlet } from 'react-router-dom';
 import { ConfirmDialog } from '../confirm/ConfirmDialog';
+import { usePaletteInShell, usePaletteStore } from '../palette/store';
+import { useReviewStore, useReviewWait } from '../review/useReviewWait';
+import { useRunAlerts } from '../realtime/polls';
+import { useTourStore } from '../stores/tour';
+import { useUpdateStore } from '../updates/store';
 import { BrowserClosureBanners } from './BrowserClosureBanners';
+import { HealthBanners } from './HealthBanners';
 import { Sidebar } from './Sidebar';
+import { useSettingsRead } from '../domain/settings';
 import { WelcomeOverlay } from './WelcomeOverlay';
 
+// Loaded the first time they are needed.
+const RunAlerts = lazy(() => import('../runAlerts/RunAlerts'));
+const UpdateBanner = lazy(() => import('../updates/UpdateBanner'));
+const ReviewDialog = lazy(() => import('../review/ReviewDialog'));
+const Tour = lazy(() => import('../tour/Tour'));
+const CommandPalette = lazy(() => import('../palette/CommandPalette'));
+const Ticker = lazy(() => import('./ticker/Ticker'));
+
+function Overlays() {
+  const review = useReviewStore((s) => s.summary);
+  const touring = useTourStore((s) => s.isActive);
+  const paletteOpen = usePaletteStore((s) => s.open);
+  return (
+    <Suspense fallback={null}>
+      {review && <ReviewDialog summary={review} />}
+      {touring && <Tour />}
+      {paletteOpen && <CommandPalette />}
+    </Suspense>
+  );
+}
+
 export function AppShell({ disconnected }: { disconnected: boolean }) {
+  const updateShown = useUpdateStore((s) => s.phase !== 'idle' && !s.dismissed);
+  const alerts = useRunAlerts<{ alerts?: unknown }>().data?.alerts;
+  const alertsListed = Array.isArray(alerts) && alerts.length > 0;
+  useReviewWait();
+  usePaletteInShell();
+  const showTicker = useSettingsRead().data?.display?.show_ticker === true;
   return (
     <div className="app-shell">
       <WelcomeOverlay />
@@ -14,12 +49,23 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
         </div>
       )}
       <BrowserClosureBanners />
+      <Suspense fallback={null}>
+        {alertsListed && <RunAlerts />}
+        {updateShown && <UpdateBanner />}
+      </Suspense>
       <div className="app-row">
         <Sidebar />
         <main className="app-main">
+          <HealthBanners />
           <Outlet />
         </main>
       </div>
+      {showTicker && (
+        <Suspense fallback={null}>
+          <Ticker />
+        </Suspense>
+      )}
+      <Overlays />
       <ConfirmDialog />
     </div>
   );

@@ -7,7 +7,9 @@ let socketStatus = 'closed';
 vi.mock('../realtime/jobStatus', () => ({ useJobStatusStream: () => ({ status: socketStatus }) }));
 vi.mock('../realtime/polls', () => ({
   useBrowserDisconnected: () => ({ data: [] }),
+  useRunAlerts: () => ({ data: undefined }),
   pollKeys: { browserDisconnected: ['jobs', 'browser-disconnected'] },
+  usePlatformHealth: () => ({ data: [] }),
 }));
 vi.mock('../api/client', () => ({ apiClient: { get: () => Promise.reject(new Error('offline')) } }));
 vi.mock('../desktop/core', () => ({ invoke: () => Promise.reject('no shell'), isDesktop: () => false }));

@@ -7,10 +7,13 @@ import { useJobStatusStream } from '../realtime/jobStatus';
 import { FatalScreen } from '../startup/FatalScreen';
 import { StartupScreen } from '../startup/StartupScreen';
 import { registerBackendListeners, useBackendLifecycle } from '../startup/lifecycle';
+import { usePaletteShortcut } from '../palette/store';
 import { initTheme, watchThemeAttribute } from '../stores/theme';
 import { ToastRegion } from '../toasts/ToastRegion';
+import { useUpdateServices } from '../updates/services';
 import { AppShell } from './AppShell';
 import { useSetupOrTour } from './setupOrTour';
+import { useWalkthroughOpener } from './walkthroughOpener';
 import { useClockFromSettings } from './useClockFromSettings';
 
 export const LOADING_MS = 400;
@@ -49,6 +52,9 @@ export function RootLayout() {
     };
   }, []);
 
+  usePaletteShortcut();
+  useUpdateServices();
+
   const { status } = useJobStatusStream();
   useEffect(() => {
     if (status === 'open') setSocketWasOpen(true);
@@ -61,7 +67,7 @@ export function RootLayout() {
     return () => clearTimeout(timer);
   }, []);
 
-  useSetupOrTour();
+  useSetupOrTour(useWalkthroughOpener());
 
   let screen;
   if (fatal) screen = <FatalScreen fatal={fatal} />;

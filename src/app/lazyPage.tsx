@@ -1,12 +1,9 @@
-import { lazy, Suspense, type ComponentType } from 'react';
+import { createElement, lazy, Suspense, type ComponentType } from 'react';
 import { PagePlaceholder } from '../components/PagePlaceholder';
 
-/** A page loaded on its first visit, with grey blocks while it loads. */
-export function lazyPage(load: () => Promise<{ default: ComponentType }>) {
-  const Page = lazy(load);
-  return (
-    <Suspense fallback={<PagePlaceholder />}>
-      <Page />
-    </Suspense>
-  );
+/** A page loaded on its first visit, with grey blocks while it loads; `props` go to the page. */
+export function lazyPage<P extends object>(load: () => Promise<{ default: ComponentType<P> }>, ...props: {} extends P ? [] : [P]) {
+  // The lazy wrapper takes the page's own props; TypeScript cannot see that for a generic P.
+  const Page = lazy(load) as unknown as ComponentType<P>;
+  return <Suspense fallback={<PagePlaceholder />}>{createElement(Page, (props as [P?])[0])}</Suspense>;
 }

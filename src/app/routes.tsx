@@ -1,9 +1,12 @@
+import { lazy } from 'react';
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
 import { TAB_LOADERS } from '../background/tabPages';
-import { lazyPage } from './lazyPage';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
+import { loadQuickStart, loadSetup } from '../setup/loaders';
+import { lazyPage } from './lazyPage';
+import './pageStyles';
 import { RootLayout } from './RootLayout';
 
 /** The window opens the page file itself; the interface starts at "/". */
@@ -13,6 +16,12 @@ function StartPage() {
 }
 
 const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
+const systemPage = lazyPage(() => import('../system/SystemPage'));
+// The saved answers library, also the Answers tab of "Your background" (whose frame shows its own placeholder while it loads).
+const loadLibrary = () => import('../library/LibraryPage');
+const answersTab = lazy(loadLibrary);
+// One element for the activity page's three addresses, so moving between them keeps it mounted.
+const activityPage = lazyPage(() => import('../activity/ActivityPage'));
 
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
@@ -20,15 +29,30 @@ export const pageRoutes: RouteObject[] = [
   { path: 'platforms', element: lazyPage(() => import('../platforms/PlatformsPage')) },
   { path: 'platforms/:slug/config', element: lazyPage(() => import('../platforms/ConfigPage')) },
   { path: 'platforms/:slug/auth', element: lazyPage(() => import('../signin/SignInPage')) },
+  { path: 'platforms/:slug/logs', element: lazyPage(() => import('../logs/LogsPage')) },
+  { path: 'scheduling', element: lazyPage(() => import('../scheduling/SchedulingPage')) },
+  { path: 'quickstart', element: lazyPage(loadQuickStart) },
+  { path: 'setup', element: lazyPage(loadSetup) },
+  { path: 'analytics', element: activityPage },
+  { path: 'jobs', element: activityPage },
+  { path: 'risk', element: activityPage },
+  { path: 'pipeline', element: lazyPage(() => import('../pipeline/PipelinePage')) },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
-  { path: 'background', element: lazyPage(() => import('../background/BackgroundPage')) },
+  { path: 'qa/library', element: lazyPage(loadLibrary) },
+  { path: 'qa/ai-cache', element: lazyPage(() => import('../assistant/AutoAnsweredPage')) },
+  { path: 'qa/manual', element: lazyPage(() => import('../assistant/LiveHelperPage')) },
+  { path: 'assistant', element: lazyPage(() => import('../assistant/AssistantPage')) },
+  { path: 'background', element: lazyPage(() => import('../background/BackgroundPage'), { answers: answersTab }) },
   ...(['profile', 'resume', 'experience', 'education', 'skills', 'preferences'] as const).map((tab) => ({
     path: tab,
     element: lazyPage(TAB_LOADERS[tab]),
   })),
   { path: 'rules', element: lazyPage(() => import('../rules/RulesPage')) },
   { path: 'generators', element: generatorsPage },
+  { path: 'settings', element: lazyPage(() => import('../settings/SettingsPage')) },
+  { path: 'database', element: systemPage },
+  { path: 'logs', element: systemPage },
   { path: 'settings/ai-voice', element: generatorsPage },
   { path: 'cover-letter', element: lazyPage(() => import('../generators/coverLetter/CoverLetterPage')) },
   { path: 'email', element: lazyPage(() => import('../generators/email/EmailPage')) },

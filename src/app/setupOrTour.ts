@@ -6,10 +6,7 @@ import { tourFinishedBefore, useTourStore } from '../stores/tour';
 
 export const TOUR_DELAY_MS = 600;
 
-/**
- * Opens the setup walkthrough when it is due; true when it did. The walkthrough
- * page is not part of the app yet, so it never opens.
- */
+/** Opens the setup walkthrough when it is due; true when it did. */
 export type WalkthroughOpener = (completeness: unknown, stats: unknown) => boolean;
 const neverOpens: WalkthroughOpener = () => false;
 

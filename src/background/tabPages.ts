@@ -4,10 +4,13 @@ import type { BackgroundTab } from '../domain/profile';
 
 type Loader = () => Promise<{ default: ComponentType }>;
 
+/** The tabs whose pages live here; the Answers tab's page is the saved answers library, given to the frame. */
+export type OwnTab = Exclude<BackgroundTab, 'answers'>;
+
 const cards = (name: 'ExperiencePage' | 'EducationPage' | 'CertificationsPage' | 'ProjectsPage'): Loader => () =>
   import('./cards/pages').then((m) => ({ default: m[name] }));
 
-export const TAB_LOADERS: Readonly<Record<BackgroundTab, Loader>> = {
+export const TAB_LOADERS: Readonly<Record<OwnTab, Loader>> = {
   profile: () => import('./profile/ProfileTab'),
   resume: () => import('./resume/ResumeTab'),
   experience: cards('ExperiencePage'),
@@ -16,10 +19,8 @@ export const TAB_LOADERS: Readonly<Record<BackgroundTab, Loader>> = {
   certifications: cards('CertificationsPage'),
   projects: cards('ProjectsPage'),
   preferences: () => import('./preferences/PreferencesTab'),
-  // The saved answers library takes this slot when it is built.
-  answers: () => import('./AnswersSlot'),
 };
 
 export const TAB_PAGES = Object.fromEntries(
   Object.entries(TAB_LOADERS).map(([tab, load]) => [tab, lazy(load)]),
-) as Record<BackgroundTab, LazyExoticComponent<ComponentType>>;
+) as Record<OwnTab, LazyExoticComponent<ComponentType>>;

@@ -1,22 +1,18 @@
-import { useQueries, type UseQueryResult } from '@tanstack/react-query';
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
 import {
   acknowledgeRisk,
   authPath,
-  BOARD_SLUGS,
-  boardKeys,
   configPath,
   confirmStop,
   deriveCard,
-  fetchLimits,
   firstBlockingPath,
   logsPath,
   missingLabels,
   useBoardList,
+  useLimitsBySlug,
   useRunBoardAction,
   type BoardRecord,
-  type LimitsRecord,
   type RunAction,
 } from '../domain/boards';
 import { CompactFunnel } from '../domain/CompactFunnel';
@@ -58,8 +54,6 @@ export const SETUP_DISMISSED_KEY = 'corvane-getting-started-dismissed';
 const MINUTE = 60_000;
 const NO_STATS: JobStats = { total: 0, completed: 0, inProgress: 0, failed: 0 };
 const NONE: never[] = [];
-
-const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => r.data ?? null);
 
 /** The current time, refreshed every half minute for relative times and the greeting. */
 function useNow(): Date {
@@ -114,13 +108,7 @@ export default function DashboardPage() {
   const daily = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE }).data ?? NONE;
   const jobs = useApplications({ enabled: stats.total > 0 }).data;
   const profile = useProfileRecord().data;
-  const limits = useQueries({
-    queries: BOARD_SLUGS.map((slug) => ({
-      queryKey: boardKeys.limits(slug),
-      queryFn: ({ signal }: { signal: AbortSignal }) => fetchLimits(slug, signal),
-    })),
-    combine: combineLimits,
-  });
+  const limitsBySlug = useLimitsBySlug();
   const run = useRunBoardAction();
 
   const [starting, setStarting] = useState<string | null>(null);
@@ -146,7 +134,6 @@ export default function DashboardPage() {
     return () => clearTimeout(t);
   }, [configure, params, setParams]);
 
-  const limitsBySlug = useMemo(() => new Map(BOARD_SLUGS.map((s, i) => [s, limits[i]])), [limits]);
   const views = useMemo(
     () =>
       new Map(
@@ -256,7 +243,7 @@ export default function DashboardPage() {
 
   return (
     <div className="page dashboard">
-      <DashboardBanners />
+      <DashboardBanners running={counts.running} />
 
       <div className="masthead">
         <span className="masthead-date">{dateKicker(now)}</span>

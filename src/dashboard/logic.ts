@@ -1,6 +1,7 @@
 // The dashboard's derived values: counts, the engine, today's count and the 14 bars,
 // tiles, greeting, set-up steps and the latest activity.
 import type { BoardRecord } from '../domain/boards';
+import { checklistDone, checklistDoneCount } from '../domain/checklist';
 import { localDaySeries, valueOnDate, type DailyPoint } from '../domain/dailySeries';
 import { localDateKey, parseBackendDate } from '../domain/dates';
 import type { ApplicationRecord } from '../domain/jobs';
@@ -182,21 +183,9 @@ export function tiles(
 
 export const SETUP_STEPS = 4;
 
-const complete = (report: CompletenessReport, section: string) => report.sections[section]?.status === 'complete';
-
-export function setupStepsDone(
-  report: CompletenessReport | null,
-  boards: readonly BoardRecord[],
-  statsTotal: number,
-): number {
-  const anyActive = boards.some((b) => b.status === 'active');
-  return (
-    Number(!!report && ['personal', 'resume', 'work_history', 'profession'].every((s) => complete(report, s))) +
-    Number(boards.some((b) => b.authenticated) || anyActive) +
-    Number(!!report && complete(report, 'sensitive')) +
-    Number(statsTotal > 0 || anyActive)
-  );
-}
+/** The set-up card counts the quick-start checklist's steps. */
+export const setupStepsDone = (report: CompletenessReport | null, boards: readonly BoardRecord[], statsTotal: number): number =>
+  checklistDoneCount(checklistDone(report, boards, statsTotal));
 
 /**
  * Whether the set-up card shows: once the report has loaded or failed (undefined while loading),

@@ -1,8 +1,8 @@
 // The job boards every page shares: the board table and tiers, the board list
 // with its status mapping, the four run actions, the card state of one board
 // and the first-start risk acknowledgement.
-import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { useCallback } from 'react';
+import { useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryResult } from '@tanstack/react-query';
+import { useCallback, useMemo } from 'react';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
 import { failureText } from '../components/errorText';
 import { confirmService, type ConfirmRequest } from '../confirm/store';
@@ -134,6 +134,20 @@ export function useBoardLimits(slug: string, enabled = true) {
     queryFn: ({ signal }) => fetchLimits(slug, signal),
     enabled,
   });
+}
+
+const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => r.data ?? null);
+
+/** Every board's limits record by slug (none while loading or after a failure). */
+export function useLimitsBySlug(): ReadonlyMap<string, LimitsRecord | null> {
+  const limits = useQueries({
+    queries: BOARD_TABLE.map(({ slug }) => ({
+      queryKey: boardKeys.limits(slug),
+      queryFn: ({ signal }: { signal: AbortSignal }) => fetchLimits(slug, signal),
+    })),
+    combine: combineLimits,
+  });
+  return useMemo(() => new Map(BOARD_TABLE.map(({ slug }, i) => [slug, limits[i]])), [limits]);
 }
 
 // ---------------------------------------------------------------------------
@@ -380,7 +394,7 @@ export function riskMessage(limits: LimitsRecord): string {
   return [
     'Job platforms watch for unusual activity. Day-one caution helps a lot.',
     'When you press Enable, Corvane opens a browser and submits real applications for you — automatically, without stopping on each one.',
-    'Want to check each application before it is sent? Turn on Review mode in Settings > Apply behavior first, then come back and start.',
+    'Want to check each application before it is sent? Turn on Review mode in Settings → Applying first, then come back and start.',
     cap !== null
       ? `We've set a conservative starting cap of ${cap} applications per day. After a few smooth days, you can raise it from this platform's settings page.`
       : "We've set a conservative starting cap on applications per day. After a few smooth days, you can raise it from this platform's settings page.",

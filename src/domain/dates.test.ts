@@ -11,12 +11,14 @@ describe('backend date-time texts', () => {
     ['an ISO text without offset (local)', '2026-05-09T14:03:22', '2026-05-09 14:03'],
     ['a UTC text', '2026-05-09T02:30:00Z', '2026-05-08 22:30'],
     ['a bare date (local midnight, not UTC)', '2026-05-09', '2026-05-09 00:00'],
+    ['hours and minutes only', '2026-05-09T07:45', '2026-05-09 07:45'],
+    ['fractions of a second and an offset', '2026-05-09T14:03:22.5+02:00', '2026-05-09 08:03'],
   ])('reads %s', (_label, text, local) => {
     const d = parseBackendDate(text)!;
     expect(`${localDateKey(d)} ${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`).toBe(local);
   });
 
-  it.each([[''], ['   '], ['yesterday'], ['2026-02-30'], [null], [undefined], [1715263402]])('gives null for %j', (text) => {
+  it.each([[''], ['   '], ['yesterday'], ['2026-02-30'], ['2026-02-30 10:00:00'], ['2026-05-09 24:00:00'], ['2026-05-09 10:60'], [null], [undefined], [1715263402]])('gives null for %j', (text) => {
     expect(parseBackendDate(text)).toBeNull();
   });
 });

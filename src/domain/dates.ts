@@ -1,6 +1,8 @@
 // Local calendar dates and the backend's date-time texts.
 
 const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
+/** The backend's usual form, read without the general parser: local date and time, no zone. */
+const LOCAL_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2}))?$/;
 
 /**
  * A backend date-time text as a time, or null when it does not parse. A text
@@ -9,6 +11,13 @@ const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
  */
 export function parseBackendDate(text: unknown): Date | null {
   if (typeof text !== 'string') return null;
+  const local = LOCAL_DATE_TIME.exec(text);
+  if (local) {
+    const [, y, mo, d, h, mi, sec] = local;
+    const date = new Date(Number(y), Number(mo) - 1, Number(d), Number(h), Number(mi), sec ? Number(sec) : 0);
+    const valid = Number(h) < 24 && Number(mi) < 60 && (!sec || Number(sec) < 60) && date.getMonth() === Number(mo) - 1 && date.getDate() === Number(d);
+    return valid ? date : null;
+  }
   const trimmed = text.trim();
   if (!trimmed) return null;
   const dateOnly = DATE_ONLY.exec(trimmed);
@@ -39,4 +48,24 @@ export function localDaysBetween(from: Date, to: Date): number {
   const a = Date.UTC(from.getFullYear(), from.getMonth(), from.getDate());
   const b = Date.UTC(to.getFullYear(), to.getMonth(), to.getDate());
   return Math.round((b - a) / 86_400_000);
+}
+
+const formats = new Map<string, Intl.DateTimeFormat>();
+
+/** A date formatter made once per locale and options: making one costs far more than using it. */
+export function dateFormat(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = `${locale ?? ''}|${JSON.stringify(options)}`;
+  let format = formats.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, options);
+    formats.set(key, format);
+  }
+  return format;
+}
+
+/** A backend date-time as short month, day, hour and two-digit minute ("May 1, 3:07 PM"); unreadable text as it is. */
+export function shortDateTime(text: string, hour12: boolean): string {
+  const date = parseBackendDate(text);
+  if (!date) return text;
+  return dateFormat(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit', hour12 }).format(date);
 }

@@ -79,6 +79,8 @@ export async function fetchApplications(signal?: AbortSignal): Promise<Applicati
 export const applicationsQuery = queryOptions({
   queryKey: jobKeys.list,
   queryFn: ({ signal }) => fetchApplications(signal),
+  // A refetch replaces the list whole: comparing up to 100,000 records field by field costs more than it saves.
+  structuralSharing: false,
 });
 
 export function useApplications(options: { enabled?: boolean } = {}) {

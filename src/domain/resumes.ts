@@ -2,6 +2,8 @@
 // auto-populate dialog.
 import { queryOptions, type QueryClient } from '@tanstack/react-query';
 import { apiClient, UPLOAD_TIMEOUT_MS } from '../api/client';
+import { failureText } from '../components/errorText';
+import { addToast } from '../toasts/store';
 import { listMember } from './json';
 import { profileKeys } from './profile';
 
@@ -64,6 +66,21 @@ export function uploadFile(
 /** A file counts as a PDF by its type or by its name. */
 export const isPdfFile = (file: { type: string; name: string }) =>
   file.type === 'application/pdf' || /\.pdf$/i.test(file.name);
+
+const NOT_PDF = 'Résumés must be a PDF — job boards require it.';
+
+/** Checks a picked résumé file; shows why it is refused and answers false. */
+export function acceptResume(file: File): boolean {
+  const refusal = isPdfFile(file) ? uploadRefusal(file) : NOT_PDF;
+  if (refusal) addToast('error', refusal);
+  return refusal === null;
+}
+
+/** The toasts of a résumé upload, for a mutation's per-call handlers. */
+export const resumeUploadToasts = (label: string) => ({
+  onSuccess: () => addToast('success', `Uploaded ${label}`),
+  onError: (e: unknown) => addToast('error', `Upload failed: ${failureText(e) || 'unknown'}`),
+});
 
 /** Uploads a résumé PDF as a new version (named only when a name is given). */
 export function uploadResume(file: File, name?: string): Promise<unknown> {

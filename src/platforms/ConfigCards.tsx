@@ -1,18 +1,13 @@
 // The side cards of a board's configuration page: pace, jobs per run, daily cap and proxy routing.
+import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { failureTextOrUnknown } from '../components/errorText';
 import { useBoardLimits } from '../domain/boards';
 import { addToast } from '../toasts/store';
-import {
-  useJobSearchSettings,
-  useProxySettings,
-  useSaveCap,
-  useSaveJobsPerRun,
-  useSavePace,
-  useSaveRouting,
-  useSpeedSettings,
-} from './api';
-import { capBar, checkCap, checkJobsPerRun, PACES, readJobsPerRun, readPace, readProxy, type Pace } from './runConfig';
+import { readJobsPerRun, readPace, useJobSearchSettings, useSpeedSettings, type Pace } from '../domain/searchSettings';
+import { proxySettingsQuery, readProxy } from '../domain/proxySettings';
+import { useSaveCap, useSaveJobsPerRun, useSavePace, useSaveRouting } from './api';
+import { capBar, checkCap, checkJobsPerRun, PACES } from './runConfig';
 
 interface CardProps {
   slug: string;
@@ -214,7 +209,7 @@ export function CapCard({ slug, name }: CardProps) {
 }
 
 export function ProxyCard({ slug, name }: CardProps) {
-  const proxyQuery = useProxySettings();
+  const proxyQuery = useQuery(proxySettingsQuery);
   const save = useSaveRouting();
   const [choice, setChoice] = useState<boolean | null>(null);
   useEffect(() => setChoice(null), [proxyQuery.data]);

@@ -3,33 +3,22 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { boardKeys } from '../domain/boards';
 import { useMutation } from '../query/mutation';
-import { confirmedTitles, readRunConfig, type ProxySettings, type RunConfig, proxyRoutingBody } from './runConfig';
-
-export const settingsKeys = {
-  speed: ['settings', 'speed'] as const,
-  jobSearch: ['settings', 'job-search'] as const,
-  proxy: ['settings', 'proxy'] as const,
-};
+import { postProxy, type ProxySettings } from '../domain/proxySettings';
+import { refreshAfterRunConfigSave, runConfigQuery, saveRunConfig, type RunConfig } from '../domain/runConfig';
+import { postJobSearch, postPace } from '../domain/searchSettings';
+import { settingsKeys } from '../domain/settings';
+import { proxyRoutingBody } from './runConfig';
 
 const board = (slug: string) => encodeURIComponent(slug);
 
-export function useRunConfig(slug: string) {
-  return useQuery({
-    queryKey: boardKeys.config(slug),
-    queryFn: async ({ signal }) => readRunConfig(await apiClient.get(`/api/jobs/${board(slug)}/run-config`, { signal })),
-  });
-}
+export const useRunConfig = (slug: string) => useQuery(runConfigQuery(slug));
 
 /** Saves the whole form; resolves to the active job titles. */
 export function useSaveRunConfig(slug: string) {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: async (config: RunConfig) =>
-      confirmedTitles(await apiClient.post(`/api/jobs/${board(slug)}/run-config`, config)),
-    onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: boardKeys.config(slug) });
-      void qc.invalidateQueries({ queryKey: boardKeys.jobTitleReadiness });
-    },
+    mutationFn: (config: RunConfig) => saveRunConfig(slug, config),
+    onSuccess: () => refreshAfterRunConfigSave(qc, slug),
   });
 }
 
@@ -41,19 +30,10 @@ export function useSaveCap(slug: string) {
   });
 }
 
-const settingsQuery = (key: readonly string[], path: string) => ({
-  queryKey: key,
-  queryFn: ({ signal }: { signal: AbortSignal }) => apiClient.get<unknown>(path, { signal }),
-});
-
-export const useSpeedSettings = () => useQuery(settingsQuery(settingsKeys.speed, '/api/settings/speed'));
-export const useJobSearchSettings = () => useQuery(settingsQuery(settingsKeys.jobSearch, '/api/settings/job-search'));
-export const useProxySettings = () => useQuery(settingsQuery(settingsKeys.proxy, '/api/settings/proxy'));
-
 export function useSavePace() {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: (change: Record<string, string>) => apiClient.post('/api/settings/speed', change),
+    mutationFn: (change: Record<string, string>) => postPace(change),
     onSuccess: () => void qc.invalidateQueries({ queryKey: settingsKeys.speed }),
   });
 }
@@ -62,11 +42,7 @@ export function useSavePace() {
 export function useSaveJobsPerRun() {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: async (perRun: Record<string, number>) => {
-      const answer = await apiClient.post<{ success?: unknown }>('/api/settings/job-search', { num_jobs_to_apply: perRun });
-      if (answer?.success !== true) throw new Error('Save was not confirmed by the server');
-      return answer;
-    },
+    mutationFn: (perRun: Record<string, number>) => postJobSearch({ num_jobs_to_apply: perRun }),
     onSuccess: (answer) => {
       qc.setQueryData(settingsKeys.jobSearch, answer);
       void qc.invalidateQueries({ queryKey: settingsKeys.jobSearch });
@@ -78,7 +54,7 @@ export function useSaveRouting() {
   const qc = useQueryClient();
   return useMutation({
     mutationFn: ({ proxy, slug, routed }: { proxy: ProxySettings; slug: string; routed: boolean }) =>
-      apiClient.post('/api/settings/proxy', proxyRoutingBody(proxy, slug, routed)),
+      postProxy(proxyRoutingBody(proxy, slug, routed)),
     onSuccess: () => void qc.invalidateQueries({ queryKey: settingsKeys.proxy }),
   });
 }

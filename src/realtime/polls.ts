@@ -60,28 +60,50 @@ export function useBrowserDisconnected() {
   });
 }
 
+export type PlatformHealthStatus = 'ok' | 'degraded' | 'paused' | 'unknown';
+
 export interface PlatformHealthEntry {
   platform: string;
-  status: 'ok' | 'degraded' | 'paused' | 'unknown' | string;
+  status: PlatformHealthStatus;
   message?: string | null;
   eta?: string | null;
   updated_at?: string | null;
 }
 
-/** The hosted job-board health feed: no credentials, no backend key. */
-export async function fetchPlatformHealth(signal?: AbortSignal): Promise<PlatformHealthEntry[]> {
-  const res = await fetch(PLATFORM_HEALTH_URL, { credentials: 'omit', signal });
-  if (!res.ok) throw new Error(`HTTP ${res.status}: ${res.statusText}`);
-  const body = (await res.json()) as { platforms?: unknown };
-  return Array.isArray(body?.platforms) ? (body.platforms as PlatformHealthEntry[]) : [];
+const HEALTH_STATUSES = new Set<string>(['ok', 'degraded', 'paused', 'unknown']);
+
+/** The feed's entries; anything but an object with a `platforms` list is none, and so is an entry that is not readable. */
+export function readPlatformHealth(body: unknown): PlatformHealthEntry[] {
+  const list = body && typeof body === 'object' ? (body as { platforms?: unknown }).platforms : undefined;
+  if (!Array.isArray(list)) return [];
+  return list.filter(
+    (e): e is PlatformHealthEntry =>
+      !!e && typeof e === 'object' && typeof e.platform === 'string' && HEALTH_STATUSES.has(e.status),
+  );
 }
 
+/**
+ * The hosted job-board health feed: no credentials, no backend key. A failing
+ * request gives an empty list (never the last good answer).
+ */
+export async function fetchPlatformHealth(signal?: AbortSignal): Promise<PlatformHealthEntry[]> {
+  try {
+    const res = await fetch(PLATFORM_HEALTH_URL, { credentials: 'omit', signal });
+    return res.ok ? readPlatformHealth(await res.json()) : [];
+  } catch (error) {
+    if ((error as { name?: unknown } | null)?.name === 'AbortError') throw error;
+    return [];
+  }
+}
+
+/** Every 5 minutes, fresh for one, again when the window regains focus; never retried. */
 export function usePlatformHealth() {
   return useQuery({
     queryKey: pollKeys.platformHealth,
     queryFn: ({ signal }) => fetchPlatformHealth(signal),
     refetchInterval: 5 * MINUTE,
     staleTime: MINUTE,
+    refetchOnWindowFocus: true,
     retry: 0,
   });
 }

@@ -23,15 +23,14 @@ import {
   isFilterRule,
   refreshResponseRules,
   reorderResponseRules,
-  responseRuleKeys,
   updateResponseRule,
 } from '../domain/responseRules';
 import { addToast } from '../toasts/store';
 import { RuleEditor } from './RuleEditor';
 import { FieldIcon } from './FieldIcon';
 import { RuleSaver } from './ruleSaver';
+import { filterRulesQuery } from '../domain/filterRules';
 import {
-  filterRules,
   isUnsaved,
   mergeRules,
   moveRule,
@@ -49,10 +48,7 @@ const tempId = () => `tmp-${(lastTemp = Math.max(Date.now(), lastTemp + 1))}`;
 
 export default function RulesPage() {
   const client = useQueryClient();
-  const query = useQuery({
-    queryKey: responseRuleKeys.filters,
-    queryFn: async ({ signal }) => filterRules(await fetchResponseRules(signal)),
-  });
+  const query = useQuery(filterRulesQuery);
   const [rules, setRules] = useState<FilterRule[]>([]);
   const rulesRef = useRef(rules);
   rulesRef.current = rules;

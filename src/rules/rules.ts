@@ -1,6 +1,6 @@
-// Never-apply rules: reading them from the rule store, their sentences and bodies.
-import { isFilterRule, FILTER_RULE_CATEGORY, type RuleBody, type StoredRule } from '../domain/responseRules';
-import { asObject } from '../domain/json';
+// Never-apply rules: the choices, sentences, and the page's list operations.
+import type { FilterRule } from '../domain/filterRules';
+export { filterRules, readFilterRule, ruleBody, type FilterRule } from '../domain/filterRules';
 
 export const FIELDS = [
   { value: 'title', label: 'job title' },
@@ -17,48 +17,7 @@ export const ACTIONS = [
   { value: 'apply', label: 'apply to it' },
 ] as const;
 
-export interface FilterRule {
-  /** The stored id as text, or "tmp-…" while unsaved. */
-  id: string;
-  name: string;
-  field: string;
-  condition: string;
-  value: string;
-  action: string;
-  enabled: boolean;
-  order: number;
-}
-
 export const isUnsaved = (r: FilterRule) => r.id.startsWith('tmp-');
-
-const text = (v: unknown) => (typeof v === 'string' ? v : '');
-
-/** A stored rule as the page holds it; content that is no JSON object reads as the defaults. */
-export function readFilterRule(s: StoredRule): FilterRule {
-  let content: Record<string, unknown> = {};
-  const raw = s.rule_content ?? s.response_template;
-  if (typeof raw === 'string') {
-    try {
-      content = asObject(JSON.parse(raw)) ?? {};
-    } catch {
-      content = {};
-    }
-  }
-  const active = s.is_active ?? s.active;
-  return {
-    id: String(s.id ?? ''),
-    name: text(s.rule_name ?? s.name),
-    field: text(content.field) || 'title',
-    condition: text(content.condition) || 'contains',
-    value: text(content.value),
-    action: text(content.action) || 'apply',
-    enabled: active === undefined || active === null ? true : active === true || active === 1,
-    order: typeof s.priority === 'number' && Number.isFinite(s.priority) ? s.priority : 0,
-  };
-}
-
-/** The filter rules of the store, in the store's order. */
-export const filterRules = (stored: readonly StoredRule[]) => stored.filter(isFilterRule).map(readFilterRule);
 
 export function newRule(id: string, order: number): FilterRule {
   return { id, name: '', field: 'title', condition: 'contains', value: '', action: 'apply', enabled: true, order };
@@ -72,21 +31,6 @@ export function ruleSentence(r: FilterRule): string {
   const shown = value ? `"${value}"` : '…';
   const action = r.action === 'apply' ? 'apply to it' : 'skip it';
   return `If the ${labelOf(FIELDS, r.field)} ${labelOf(CONDITIONS, r.condition)} ${shown}, ${action}.`;
-}
-
-/**
- * The body of a create or update. Updates carry no priority: the order is the
- * reorder call's, and a late update must not move a rule back.
- */
-export function ruleBody(r: FilterRule, withPriority: boolean): RuleBody {
-  return {
-    rule_name: r.name,
-    rule_description: `${r.field} ${r.condition} "${r.value}" → ${r.action}`,
-    rule_content: JSON.stringify({ condition: r.condition, field: r.field, value: r.value, action: r.action }),
-    is_active: r.enabled,
-    applies_to: FILTER_RULE_CATEGORY,
-    ...(withPriority && Number.isFinite(r.order) ? { priority: r.order } : {}),
-  };
 }
 
 /** The stored rules, each edited one in its local version, then the unsaved ones. */

@@ -4,6 +4,7 @@ import { BoardMark } from '../components/BoardMark';
 import { failureText } from '../components/errorText';
 import { confirmService } from '../confirm/store';
 import { boardInfo } from '../domain/boards';
+import { BrowserBanner } from '../domain/BrowserBanner';
 import { SignInButtons } from '../domain/SignInButtons';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
@@ -56,7 +57,7 @@ function SignInPage({ slug }: { slug: string }) {
       <Link className="crumb" to="/">
         ← Dashboard
       </Link>
-      {/* The browser-required banner stands here. */}
+      <BrowserBanner />
       <header className="signin-head">
         <BoardMark slug={slug} size="lg" />
         <div>

@@ -1,4 +1,5 @@
 import { invoke } from '../desktop/core';
+import { copyText } from '../components/fileSave';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
 import { diagnosticsText, LOG_STATUS_SENTENCES, type BackendDiagnostics, type FatalState, type LogStatus } from './diagnostics';
@@ -27,8 +28,7 @@ async function retry(): Promise<void> {
 
 async function copyDiagnostics(fatal: FatalState, diagnostics: BackendDiagnostics | null): Promise<void> {
   try {
-    if (!navigator.clipboard) throw new Error('Clipboard unavailable');
-    await navigator.clipboard.writeText(diagnosticsText(fatal, diagnostics));
+    await copyText(diagnosticsText(fatal, diagnostics));
     addToast('success', 'Diagnostics copied — paste them into a message.');
   } catch (error) {
     toastFailure('copy', error);

@@ -6,6 +6,17 @@ import { addToast } from './store';
  * when the failure carries no text. A cancelled call shows none.
  */
 export function toastFailure(action: string, error: unknown): void {
-  if (isAbortError(error)) return;
-  addToast('error', `Couldn't ${action}: ${failureTextOrUnknown(error)}`);
+  failedWith(`Couldn't ${action}`)(error);
 }
+
+/**
+ * A failure handler that toasts the screen's own words before the error's text
+ * ("Cleanup failed: <error text>"). A cancelled call shows none.
+ *   cleanup.mutate(days, { onError: failedWith('Cleanup failed') });
+ */
+export const failedWith =
+  (words: string) =>
+  (error: unknown): void => {
+    if (isAbortError(error)) return;
+    addToast('error', `${words}: ${failureTextOrUnknown(error)}`);
+  };

@@ -55,7 +55,7 @@ export async function runCli(argv) {
   process.on('SIGINT', () => void stop('SIGINT'));
 
   try {
-    standin = await startStandin({ host: opts.host, port: opts.port, apiKey, testControl: opts.testControl, onShutdown: stop });
+    standin = await startStandin({ host: opts.host, port: opts.port, apiKey, dataDir: dir, testControl: opts.testControl, onShutdown: stop });
   } catch (err) {
     console.error(`[standin] cannot listen on ${opts.host}:${opts.port}: ${err.message}`);
     process.exit(1);

@@ -13,6 +13,7 @@
 //   GET  /__control/requests                        the recorded /api/ requests and socket upgrades
 //   GET  /__control/telemetry                       the UI error events received
 //   POST /__control/reset                           drop scripts and recorded requests
+//   POST /__control/<name>                          a call a route file added with helpers.control(name, fn)
 import { HttpError } from './router.mjs';
 
 function merge(target, patch) {
@@ -63,7 +64,7 @@ export function takeScript(scripts, method, path) {
   return scripted;
 }
 
-export function registerControl({ state, scripts, recorded, sockets, seeders, push }) {
+export function registerControl({ state, scripts, recorded, sockets, seeders, controls = new Map(), push }) {
   const addScript = (b, defaults) => {
     scripts.push(readScript(b, defaults));
     return { body: { ok: true, scripts: scripts.length } };
@@ -120,8 +121,11 @@ export function registerControl({ state, scripts, recorded, sockets, seeders, pu
           scripts.length = 0;
           recorded.length = 0;
           return { body: { ok: true } };
-        default:
-          throw new HttpError(404, 'Not Found');
+        default: {
+          const own = method === 'POST' ? controls.get(path.slice('/__control/'.length)) : undefined;
+          if (!own) throw new HttpError(404, 'Not Found');
+          return { body: (await own(b, state)) ?? { ok: true } };
+        }
       }
     },
   };

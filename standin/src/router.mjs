@@ -47,6 +47,13 @@ function compile(pattern) {
   return { regex: new RegExp(`^${source}$`), names };
 }
 
+/** A path without parameters wins over a pattern ("/api/logs/recent" over "/api/logs/{slug}"), whatever file came first. */
+function insert(list, route) {
+  const firstPattern = list.findIndex((r) => r.names.length > 0);
+  if (route.names.length > 0 || firstPattern < 0) list.push(route);
+  else list.splice(firstPattern, 0, route);
+}
+
 export class Router {
   constructor() {
     this.routes = [];
@@ -59,7 +66,7 @@ export class Router {
   /** A WebSocket path; onConnect(send, params) runs for each new connection. */
   socket(pattern, onConnect = () => {}) {
     this.claim('WS', pattern);
-    this.sockets.push({ pattern, onConnect, ...compile(pattern) });
+    insert(this.sockets, { pattern, onConnect, ...compile(pattern) });
     return this;
   }
 
@@ -84,7 +91,7 @@ export class Router {
 
   add(method, pattern, handler) {
     this.claim(method, pattern);
-    this.routes.push({ method, pattern, handler, ...compile(pattern) });
+    insert(this.routes, { method, pattern, handler, ...compile(pattern) });
     return this;
   }
 

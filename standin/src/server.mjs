@@ -19,6 +19,8 @@ const CORS_HEADERS = {
   'Access-Control-Allow-Methods': 'GET, POST, PUT, DELETE',
   'Access-Control-Allow-Headers': 'X-API-Key, Content-Type',
   'Access-Control-Max-Age': '600',
+  // Downloads name their file in this header; the page reads it across origins.
+  'Access-Control-Expose-Headers': 'Content-Disposition',
 };
 
 function keyMatches(given, key) {
@@ -101,7 +103,7 @@ async function loadRoutes(router, state, helpers, extraRoutes) {
  * Starts the stand-in. Resolves once it listens, with its port, a way to push
  * socket messages and a close function.
  */
-export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, testControl = false, onShutdown, extraRoutes = [] }) {
+export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, dataDir = null, testControl = false, onShutdown, extraRoutes = [] }) {
   if (!apiKey) throw new Error('an API key is required');
   const state = createState();
   const router = new Router();
@@ -109,6 +111,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
   const scripts = []; // scripted answers: { method, path, status, body, remaining, delayMs, drop }
   const recorded = [];
   const seeders = new Map(); // name -> (state, size) => void
+  const controls = new Map(); // name -> (body, state) => answer body
 
   const push = (path, message) => {
     const text = typeof message === 'string' ? message : JSON.stringify(message);
@@ -142,17 +145,27 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, te
   const helpers = {
     push,
     jobsStatusMessage,
+    /** The base data directory the stand-in wrote its key to; null when started without one. */
+    dataDir,
     /** Lets `POST /__control/seed {"<name>": size}` fill the demo state to a size. */
     seeder(name, fn) {
       if (typeof name !== 'string' || !name || typeof fn !== 'function') throw new Error('seeder(name, fn) needs a name and a function');
       if (seeders.has(name)) throw new Error(`seeder ${name} is registered twice (${helpers.registering})`);
       seeders.set(name, fn);
     },
+    /** Adds `POST /__control/<name>`: the handler gets the JSON body and the state and returns the answer. */
+    control(name, fn) {
+      if (typeof name !== 'string' || !/^[a-z][a-z0-9-]*$/.test(name) || typeof fn !== 'function') {
+        throw new Error('control(name, fn) needs a lower-case name and a function');
+      }
+      if (controls.has(name)) throw new Error(`control ${name} is registered twice (${helpers.registering})`);
+      controls.set(name, fn);
+    },
   };
   await loadRoutes(router, state, helpers, extraRoutes);
 
   const control = testControl
-    ? registerControl({ state, scripts, recorded, sockets, seeders, push })
+    ? registerControl({ state, scripts, recorded, sockets, seeders, controls, push })
     : null;
 
   let shuttingDown = false;

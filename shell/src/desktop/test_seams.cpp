@@ -33,6 +33,8 @@ std::string page_log() { return env("CORVANE_TEST_PAGE_LOG"); }
 std::string start_url() { return env("CORVANE_TEST_START_URL"); }
 std::string download_log() { return env("CORVANE_TEST_DOWNLOAD_LOG"); }
 std::string print_log() { return env("CORVANE_TEST_PRINT_LOG"); }
+std::string update_endpoint() { return env("CORVANE_TEST_UPDATE_ENDPOINT"); }
+std::string update_pubkey() { return env("CORVANE_TEST_UPDATE_PUBKEY"); }
 
 std::optional<std::vector<std::string>> upload_files() {
   const char* v = std::getenv("CORVANE_TEST_UPLOAD_FILES");
@@ -58,6 +60,8 @@ std::string page_log() { return {}; }
 std::string start_url() { return {}; }
 std::string download_log() { return {}; }
 std::string print_log() { return {}; }
+std::string update_endpoint() { return {}; }
+std::string update_pubkey() { return {}; }
 std::optional<std::vector<std::string>> upload_files() { return std::nullopt; }
 void append_line(const std::string&, const std::string&) {}
 

@@ -22,6 +22,10 @@ std::string download_log();
 std::string print_log();
 // Files that answer every file chooser instead of the dialog.
 std::optional<std::vector<std::string>> upload_files();
+// The update manifest's address and the update-signing public key (Base64 of
+// a minisign public-key file) used instead of the compiled-in ones.
+std::string update_endpoint();
+std::string update_pubkey();
 
 // Appends one line to `path` (nothing when empty).
 void append_line(const std::string& path, const std::string& line);

@@ -256,7 +256,8 @@ class Session:
 
     def click(self, win, x, y):
         """A real pointer click (XTEST) at (x, y) inside `win`: the page sees
-        a user gesture."""
+        a user gesture. Waits for the window to be shown first."""
+        wait_until(lambda: self.is_mapped(win), 20, what="the window to be mapped before a click")
         subprocess.run(
             ["xdotool", "mousemove", "--window", str(win.id), str(int(x)), str(int(y)), "click", "1"],
             env={"DISPLAY": self.display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")},
@@ -407,22 +408,40 @@ class App:
             return None
         return wait_for(self, find, timeout, what=f"the page's {kind} record {match}")
 
+    def state(self, what, predicate, timeout=30):
+        """The latest "state" record once it satisfies `predicate`; a failure names the last one seen."""
+        def check():
+            states = self.page_records("state")
+            return states[-1] if states and predicate(states[-1]) else None
+
+        try:
+            return wait_for(self, check, timeout, what=what)
+        except AssertionError as failure:
+            states = self.page_records("state")
+            raise AssertionError(f"{failure}; last state: {states[-1] if states else None}") from None
+
     def tray_item(self, timeout=20):
         return wait_until(lambda: list(self.session.tray.items), timeout, what="the tray item")[-1]
 
 
 class LoopbackServer:
-    """A small HTTP server on 127.0.0.1 whose GET answers come from `answer`:
-    a function of the request path returning (content type, body bytes).
-    `requests` lists the paths asked for."""
+    """A small HTTP server on 127.0.0.1 (on `port`, else a free one) whose GET
+    answers come from `answer`: a function of the request path returning
+    (content type, body bytes), or None for 404. `requests` lists the paths asked for."""
 
-    def __init__(self, answer, path="/"):
+    def __init__(self, answer, path="/", port=0):
         requests = self.requests = []
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 requests.append(self.path)
-                content_type, body = answer(self.path)
+                answered = answer(self.path)
+                if answered is None:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                content_type, body = answered
                 self.send_response(200)
                 self.send_header("Content-Type", content_type)
                 self.send_header("Access-Control-Allow-Origin", "*")
@@ -433,7 +452,7 @@ class LoopbackServer:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}{path}"
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
@@ -537,12 +556,17 @@ def wait_for(app, predicate, timeout=30, what="condition", interval=0.05):
 
 
 def page_logger_script(body):
-    """A script for every page: `log(kind, data)` writes a record to the test log."""
+    """A script for every page: `log(kind, data)` writes a record to the test log;
+    `logWhenPainted(kind, data)` does so after the page has painted."""
     return (
         "(function(){\n"
         "  function log(kind, data) {\n"
         "    var rec = Object.assign({kind: kind}, data || {});\n"
         "    window.webkit.messageHandlers.corvaneTestLog.postMessage(JSON.stringify(rec));\n"
+        "  }\n"
+        "  // Logs once the page has painted what it just added, so a click lands on it.\n"
+        "  function logWhenPainted(kind, data) {\n"
+        "    requestAnimationFrame(function () { requestAnimationFrame(function () { log(kind, data); }); });\n"
         "  }\n"
         + body
         + "\n})();\n"

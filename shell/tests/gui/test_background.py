@@ -20,6 +20,8 @@ PAGE_BODY = """
     log("violation", {directive: e.effectiveDirective, blocked: e.blockedURI});
   });
   localStorage.setItem("eula.acceptedVersion", "2026-05-09");
+  // A returning user: the guided tour would take the window elsewhere.
+  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
   if (location.pathname !== "/resume") {
     location.href = location.protocol + "//" + location.host + "/resume";
     return;

@@ -46,7 +46,7 @@ class FacilitiesTest(unittest.TestCase):
       navigator.clipboard.writeText("Copied by Corvane").then(function () { log("copied", {ok: true}); },
                                                               function (e) { log("copied", {ok: false, error: String(e)}); });
     });
-    log("ready", {});
+    logWhenPainted("ready", {});
   });
 """
         )
@@ -154,7 +154,7 @@ class FacilitiesTest(unittest.TestCase):
       file.text().then(function (text) { log("chosen", {name: file.name, text: text}); });
     });
     document.body.appendChild(input);
-    log("ready", {});
+    logWhenPainted("ready", {});
   });
 """,
             {"CORVANE_TEST_UPLOAD_FILES": upload},

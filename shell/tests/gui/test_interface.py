@@ -181,15 +181,7 @@ RUN_END_TOAST = "LinkedIn finished — 4 applied, 0 failed."
 
 class InterfaceTest(DirectedTest):
     def wait_state(self, app, what, predicate, timeout=30):
-        def check():
-            states = app.page_records("state")
-            return states[-1] if states and predicate(states[-1]) else None
-
-        try:
-            return wait_for(app, check, timeout, what=what)
-        except AssertionError as failure:
-            states = app.page_records("state")
-            raise AssertionError(f"{failure}; last state: {states[-1] if states else None}") from None
+        return app.state(what, predicate, timeout)
 
     def backend(self, app, exclude=()):
         def find():

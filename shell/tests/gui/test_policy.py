@@ -419,7 +419,7 @@ class PolicyTest(unittest.TestCase):
   document.addEventListener("DOMContentLoaded", function () {
     log("loaded", {url: location.href});
     %s
-    log("ready", {});
+    logWhenPainted("ready", {});
   });
 """
             % buttons

@@ -6,8 +6,9 @@ import { apiClient } from '../../api/client';
 import { addToast } from '../../toasts/store';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
-import { scrollToSection, useScrollSpy } from '../scrollSpy';
-import { LoadFailure, PageHeader, SideNav, YesNo } from '../ui';
+import { scrollToSection, useScrollSpy } from '../../components/scrollSpy';
+import { PageHeader, SideNav } from '../../components/PageParts';
+import { LoadFailure, YesNo } from '../ui';
 import {
   answersFooterText,
   answersSavedText,

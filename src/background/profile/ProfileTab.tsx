@@ -6,9 +6,10 @@ import { TagList } from '../../components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../domain/profile';
 import { addToast } from '../../toasts/store';
 import { useDraft } from '../draft';
-import { scrollToSection, useScrollSpy } from '../scrollSpy';
-import { Field, LoadFailure, PageHeader, SideNav } from '../ui';
-import { useAutoPopulate } from '../useAutoPopulate';
+import { scrollToSection, useScrollSpy } from '../../components/scrollSpy';
+import { Field, PageHeader, SideNav } from '../../components/PageParts';
+import { LoadFailure } from '../ui';
+import { useAutoPopulate } from '../../domain/autopopulate/useAutoPopulate';
 import { COUNTRY_CHOICES, COUNTRY_CODES, ENGLISH_LEVELS, SALARY_TYPES, STATE_CHOICES, type Choice } from './choices';
 import {
   editCityOrState,

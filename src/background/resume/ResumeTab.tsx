@@ -5,50 +5,24 @@ import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
 import { failureText } from '../../components/errorText';
 import { useFilePicker } from '../../components/useFilePicker';
+import { saveBlob } from '../../components/fileSave';
 import { confirmAction } from '../../confirm/store';
 import {
+  acceptResume,
   currentResume,
   fileNameOf,
-  isPdfFile,
   refreshResumes,
+  resumeUploadToasts,
   resumesQueryOptions,
-  uploadRefusal,
   uploadResume,
   type ResumeVersion,
 } from '../../domain/resumes';
 import { addToast } from '../../toasts/store';
-import { PageHeader } from '../ui';
-import { useAutoPopulate } from '../useAutoPopulate';
+import { PageHeader } from '../../components/PageParts';
+import { useAutoPopulate } from '../../domain/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
 import { uploadedText, versionCountText } from './resumeLogic';
-
-const NOT_PDF = 'Résumés must be a PDF — job boards require it.';
-
-/** Checks a picked file; shows why it is refused and answers false. */
-function acceptResume(file: File): boolean {
-  if (!isPdfFile(file)) {
-    addToast('error', NOT_PDF);
-    return false;
-  }
-  const refusal = uploadRefusal(file);
-  if (refusal) {
-    addToast('error', refusal);
-    return false;
-  }
-  return true;
-}
-
-function saveBlob(blob: Blob, name: string) {
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
-}
 
 export default function ResumeTab() {
   const client = useQueryClient();
@@ -71,13 +45,7 @@ export default function ResumeTab() {
 
   const uploadPicked = (file: File) => {
     if (!acceptResume(file)) return;
-    upload.mutate(
-      { file },
-      {
-        onSuccess: () => addToast('success', `Uploaded ${file.name}`),
-        onError: (e) => addToast('error', `Upload failed: ${failureText(e) || 'unknown'}`),
-      },
-    );
+    upload.mutate({ file }, resumeUploadToasts(file.name));
   };
 
   const pick = useFilePicker('application/pdf,.pdf', uploadPicked, 'resume-file');
@@ -88,8 +56,8 @@ export default function ResumeTab() {
     upload.mutate(
       { file, name },
       {
+        ...resumeUploadToasts(file.name),
         onSuccess: () => addToast('success', `Added "${name || file.name}"`),
-        onError: (e) => addToast('error', `Upload failed: ${failureText(e) || 'unknown'}`),
       },
     );
   };

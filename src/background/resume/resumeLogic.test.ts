@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { currentResume, fileNameOf, isPdfFile, readResume, uploadRefusal } from '../../domain/resumes';
-import { setupInProgress } from '../frame';
 import { readCoverLetter, uploadedText, versionNameFromFile } from './resumeLogic';
 
 describe('résumés', () => {
@@ -45,21 +44,5 @@ describe('résumés', () => {
     [{ cover_letter: { template: null, file_path: '' } }, { text: '', hasPdf: false }],
   ])('cover letter %j', (answer, read) => {
     expect(readCoverLetter(answer)).toEqual(read);
-  });
-});
-
-describe('the setup notice', () => {
-  it.each<[Record<string, string>, boolean]>([
-    [{ 'corvane.setup.step': '2' }, true],
-    [{ 'corvane.setup.step': '4' }, true],
-    [{ 'corvane.setup.step': '5' }, false],
-    [{ 'corvane.setup.step': '0' }, false],
-    [{ 'corvane.setup.step': '2.5' }, false],
-    [{ 'corvane.setup.step': 'two' }, false],
-    [{}, false],
-    [{ 'corvane.setup.step': '3', 'corvane.setup.completed.v1': 'true' }, false],
-    [{ 'corvane.setup.step': '3', 'corvane.setup.dismissed.v1': 'true' }, false],
-  ])('%j shows it: %s', (stored, shown) => {
-    expect(setupInProgress((k) => stored[k] ?? null)).toBe(shown);
   });
 });

@@ -8,7 +8,7 @@ import { asObject, listMember } from '../../domain/json';
 import { profileKeys, useProfileRecord } from '../../domain/profile';
 import { addToast } from '../../toasts/store';
 import { refreshAfterSave } from '../calls';
-import { Field, PageHeader } from '../ui';
+import { Field, PageHeader } from '../../components/PageParts';
 import {
   bulkPanelText,
   bulkResultText,

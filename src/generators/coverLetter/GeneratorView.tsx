@@ -1,5 +1,5 @@
 import { useId } from 'react';
-import { pasteText } from '../common/clipboard';
+import { pasteText } from '../../components/fileSave';
 import { EmptyState } from '../common/EmptyState';
 import { useCopy } from '../common/useCopy';
 import { canGenerate, EMPTY_INPUTS, type LetterInputs } from './logic';

@@ -162,6 +162,23 @@ export function seedApplications(state, size, options) {
   return n;
 }
 
+/**
+ * Replies read from the inbox move the newest applied cards that have no outcome
+ * yet: a rejection, an interview invite or an offer, in turn. Gives the outcomes set.
+ */
+export function moveByReplies(state, count) {
+  const kinds = ['rejected', 'interviewed', 'offer'];
+  const moved = [];
+  for (let i = (state.applications ?? []).length - 1; i >= 0 && moved.length < count; i--) {
+    const r = state.applications[i];
+    if (r.application_status !== 'completed' || r.outcome !== null) continue;
+    state.repliesRead = (state.repliesRead ?? 0) + 1;
+    r.outcome = kinds[state.repliesRead % kinds.length];
+    moved.push(r.outcome);
+  }
+  return moved;
+}
+
 // ---- Derived figures ------------------------------------------------------
 
 /** The records of a range (`days` local calendar days up to today; null = all) and a board. */

@@ -145,7 +145,7 @@ export function createBackgroundData() {
       age_18_plus: true,
       criminal_history: false,
       background_check_consent: true,
-      drug_test_consent: null,
+      drug_test_consent: true,
       security_clearance: null,
       holds_clearance: null,
       terminated_for_cause: null,

@@ -30,7 +30,7 @@ const olderThan = (r, days, now) => {
 
 export function register(router, state, helpers) {
   if (!state.applications) seedApplications(state, DEFAULT_APPLICATIONS);
-  helpers.seeder?.('applications', (s, size) => seedApplications(s, size));
+  helpers.seeder('applications', (s, size) => seedApplications(s, size));
 
   const find = (id) => state.applications.find((r) => String(r.id) === String(id));
 

@@ -13,12 +13,6 @@ export function register(router, state, { jobsStatusMessage }) {
     return { success: true };
   });
 
-  router.get('/api/jobs/missing-info', ({ query }) => ({
-    total: state.missingInfo.total,
-    days: Number(query.get('days') ?? 14),
-    platform: query.get('platform'),
-  }));
-
   router.post('/api/telemetry/event', ({ body }) => {
     if (!body || typeof body !== 'object') throw new HttpError(422, 'Expected a JSON object');
     state.telemetry.push(body);

@@ -1,6 +1,7 @@
 // The job-reply inbox: IMAP settings and test, check now, the reading status and the Gmail link.
 import { HttpError } from '../router.mjs';
 import { GOOGLE_AUTH_URL, createInbox } from '../data/inbox.mjs';
+import { moveByReplies } from '../data/applications.mjs';
 
 const TEXT_FIELDS = ['email', 'host', 'label'];
 
@@ -16,7 +17,7 @@ function readFields(body, { needEnabled }) {
   return body;
 }
 
-export function register(router, state) {
+export function register(router, state, { push }) {
   state.inbox ??= createInbox();
   const inbox = () => state.inbox;
 
@@ -61,7 +62,12 @@ export function register(router, state) {
     }
     i.checks++;
     const read = i.checks % 3;
-    const moved = read > 0 ? 1 : 0;
+    // A reply moves an applied card; every open window hears of it on the status socket.
+    const outcomes = read > 0 ? moveByReplies(state, 1) : [];
+    const moved = outcomes.length;
+    const counted = { rejected: 'rejected', interviewed: 'interview', offer: 'offer' };
+    for (const o of outcomes) i.status.counts[counted[o]] = (i.status.counts[counted[o]] ?? 0) + 1;
+    if (moved > 0) push('/ws/jobs/status', { type: 'outcomes_updated' });
     i.status.last_check = new Date().toISOString();
     i.status.last_error = '';
     i.status.moved += moved;

@@ -7,6 +7,7 @@
 #include "desktop/plugins/command_plugin.h"
 #include "desktop/plugins/plugins.h"
 #include "desktop/plugins/resources.h"
+#include "desktop/test_seams.h"
 #include "runtime/panic.h"
 
 namespace plugins {
@@ -22,6 +23,9 @@ UpdaterOptions::UpdaterOptions() {
   config.endpoint = build_config::kUpdateEndpoint;
   config.pubkey = build_config::kUpdatePubkey;
   config.current_version = build_config::kAppVersion;
+  // Test builds only: the real-window tests serve an update signed with a key of their own.
+  if (auto endpoint = desktop::seams::update_endpoint(); !endpoint.empty()) config.endpoint = endpoint;
+  if (auto pubkey = desktop::seams::update_pubkey(); !pubkey.empty()) config.pubkey = pubkey;
 }
 
 namespace {

@@ -1,0 +1,168 @@
+// The saved answers library and the /qa forwards.
+import type { Page } from '@playwright/test';
+import { expect, test, type Standin } from './fixtures.ts';
+
+const LIBRARY = '/api/qa-library';
+
+/** The calls the page made to a path (and method), with their bodies. */
+async function callsTo(standin: Standin, method: string, path: string) {
+  return (await standin.requests()).filter((r) => r.method === method && r.path === path);
+}
+
+const card = (page: Page, question: string) => page.getByRole('listitem').filter({ has: page.getByRole('heading', { name: question, exact: true }) });
+const confirmWith = (page: Page, label: string) => page.getByRole('alertdialog').getByRole('button', { name: label, exact: true }).click();
+
+test.describe('the /qa forwards', () => {
+  for (const [from, to, shows] of [
+    ['/qa?tab=ai-cache', '/assistant?tab=auto', 'Where these come from'],
+    ['/qa?tab=ask', '/assistant?tab=helper', 'Add Q&A'],
+    ['/qa?tab=manual', '/assistant?tab=helper', 'Add Q&A'],
+    ['/qa?tab=library', '/background?tab=answers', 'Pre-answer the questions job applications keep asking. The bot uses these on your behalf.'],
+    ['/qa', '/background?tab=answers', 'Pre-answer the questions job applications keep asking. The bot uses these on your behalf.'],
+  ] as const) {
+    test(`${from} replaces itself by ${to}`, async ({ openApp, page, baseURL }) => {
+      await openApp({ path: '/assistant?tab=review', waitForShell: true });
+      await page.goto(from);
+      await expect(page).toHaveURL(`${baseURL}${to}`);
+      await expect(page.getByText(shows, { exact: true }).first()).toBeVisible();
+      await page.goBack();
+      await expect(page).toHaveURL(`${baseURL}/assistant?tab=review`);
+    });
+  }
+});
+
+test.describe('saved answers library', () => {
+  test('adds an entry, edits one and pauses one, keeping the stored count only when pausing', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await expect(page.getByText('9 of 12 answers', { exact: true })).toBeVisible();
+
+    await page.getByRole('button', { name: 'Add answer' }).click();
+    const form = page.getByRole('form', { name: 'Add an answer' });
+    const save = form.getByRole('button', { name: 'Save', exact: true });
+    await form.getByLabel('Question').fill('What motivates you?');
+    await expect(save).toBeDisabled();
+    await form.getByLabel('Answer').fill('Shipping things people use.');
+    await form.getByLabel('Category').selectOption('strengths');
+    await form.getByRole('textbox', { name: 'Tags' }).fill('drive');
+    await form.getByRole('textbox', { name: 'Tags' }).press('Enter');
+    await save.click();
+    await expect(page.getByText('Answer added to your library', { exact: true })).toBeVisible();
+    await expect(form).toHaveCount(0);
+    const [created] = await callsTo(standin, 'POST', LIBRARY);
+    expect(created.body).toEqual({ question: 'What motivates you?', answer: 'Shipping things people use.', category: 'strengths', tags: ['drive'], active: true });
+    await page.getByRole('searchbox', { name: 'Search answers' }).fill('motivates');
+    await expect(card(page, 'What motivates you?')).toBeVisible();
+    await page.getByRole('searchbox', { name: 'Search answers' }).fill('');
+
+    const salary = card(page, 'What are your salary expectations?');
+    await salary.getByRole('button', { name: 'Deactivate' }).click();
+    await expect(page.getByText('Answer paused', { exact: true })).toBeVisible();
+    // Paused entries leave the list until "Show inactive" is ticked.
+    await expect(salary).toHaveCount(0);
+    await page.getByLabel('Show inactive').check();
+    await card(page, 'What are your salary expectations?').getByRole('button', { name: 'Edit answer' }).click();
+    const editor = page.getByRole('form', { name: 'Edit answer' });
+    await editor.getByLabel('Answer').fill('Open to discussing a fair range.');
+    await editor.getByRole('button', { name: 'Save', exact: true }).click();
+    await expect(page.getByText('Answer saved', { exact: true })).toBeVisible();
+    await expect(card(page, 'What are your salary expectations?')).toContainText('Open to discussing a fair range.');
+
+    const updates = (await callsTo(standin, 'PUT', `${LIBRARY}/4`)).map((r) => r.body as Record<string, unknown>);
+    expect(updates.map((b) => [b.active, b.usageCount])).toEqual([
+      [false, 21],
+      [false, 0],
+    ]);
+  });
+
+  test('filters by search, category, both tags, inactive and covered entries', async ({ openApp, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    const shown = page.getByText(/^\d+ of \d+ answers$/);
+    const search = page.getByRole('searchbox', { name: 'Search answers' });
+    await expect(shown).toHaveText('9 of 12 answers');
+
+    // A category only an entry uses is offered in its alphabetical place.
+    const categories = page.getByRole('combobox', { name: 'Category' });
+    await expect(categories.getByRole('option')).toHaveText([
+      'All categories', 'Behavioral', 'Compensation', 'Experience', 'Logistics', 'Motivation', 'Other', 'Remote-work', 'Strengths', 'Technical',
+    ]);
+    await categories.selectOption('remote-work');
+    await expect(shown).toHaveText('1 of 12 answers');
+    await categories.selectOption('');
+
+    const tags = page.getByRole('group', { name: 'Tags' });
+    await tags.getByRole('button', { name: '#core' }).click();
+    await expect(shown).toHaveText('3 of 12 answers');
+    await tags.getByRole('button', { name: '#skills' }).click();
+    await expect(shown).toHaveText('1 of 12 answers');
+    await expect(card(page, 'Which programming languages do you know best?')).toBeVisible();
+    await tags.getByRole('button', { name: 'clear' }).click();
+
+    await search.fill('  RELOCATE ');
+    await expect(page.getByText('Nothing matches.', { exact: true })).toBeVisible();
+    await page.getByLabel('Show inactive').check();
+    await expect(shown).toHaveText('1 of 12 answers');
+    await search.fill('');
+
+    await expect(page.getByText('2 questions already answered on your Profile or Preferences pages are hidden here to avoid duplicates.')).toBeVisible();
+    await page.getByRole('button', { name: 'Show them' }).click();
+    await expect(shown).toHaveText('12 of 12 answers');
+    const sponsorship = card(page, 'Do you require visa sponsorship?');
+    await expect(sponsorship.getByText('In Preferences', { exact: true })).toHaveAttribute('title', 'This question is already answered on your Preferences page');
+  });
+
+  test('a bulk delete with one failure keeps only the failed entry selected and never deletes what the filters hide', async ({
+    openApp,
+    standin,
+    page,
+  }) => {
+    await standin.script({ path: `${LIBRARY}/2`, method: 'DELETE', status: 409, detail: 'That answer is in use by a running application.' });
+    await openApp({ path: '/qa/library', waitForShell: true });
+    for (const q of ['Why do you want to work here?', 'What is your greatest strength?', 'What are your salary expectations?']) {
+      await page.getByRole('checkbox', { name: `Select ${q}` }).check();
+    }
+    await expect(page.getByText('3 selected', { exact: true })).toBeVisible();
+    await page.getByRole('button', { name: 'Delete selected' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('Delete 3 answers?');
+    await confirmWith(page, 'Delete');
+    await expect(page.getByText('Failed: That answer is in use by a running application.', { exact: true })).toBeVisible();
+    await expect(page.getByText('7 of 10 answers', { exact: true })).toBeVisible();
+    await expect(page.getByText('1 selected', { exact: true })).toBeVisible();
+    await expect(page.getByRole('checkbox', { name: 'Select What is your greatest strength?' })).toBeChecked();
+
+    // A selected entry the search hides is left alone.
+    await page.getByRole('checkbox', { name: 'Select Tell us about a project you are proud of.' }).check();
+    await page.getByRole('searchbox', { name: 'Search answers' }).fill('project');
+    await expect(page.getByText('1 selected', { exact: true })).toBeVisible();
+    await page.getByRole('button', { name: 'Delete selected' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('Delete 1 answer?');
+    await confirmWith(page, 'Delete');
+    await expect(page.getByText('Deleted 1 answer', { exact: true })).toBeVisible();
+    const deleted = (await standin.requests()).filter((r) => r.method === 'DELETE').map((r) => r.path);
+    expect(deleted.sort()).toEqual([`${LIBRARY}/1`, `${LIBRARY}/10`, `${LIBRARY}/2`, `${LIBRARY}/4`]);
+    await page.getByRole('searchbox', { name: 'Search answers' }).fill('');
+    await expect(card(page, 'What is your greatest strength?')).toBeVisible();
+  });
+
+  test('starter questions follow the stored profession; without one the profile opens', async ({ openApp, standin, page, baseURL }) => {
+    await standin.setState({ answers: { library: [] }, background: { profile: { current_job_title: 'Registered Nurse' } } });
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await page.getByRole('button', { name: 'Generate starter questions for my profession' }).click();
+    await expect(page.getByText('Added 3 starter questions for Registered Nurse.', { exact: true })).toBeVisible();
+    await expect(card(page, 'Which units have you worked in?')).toBeVisible();
+
+    await standin.setState({ answers: { library: [] }, background: { profile: { current_job_title: '' } } });
+    await page.reload();
+    await page.getByRole('button', { name: 'Generate starter questions for my profession' }).click();
+    await expect(page.getByText('Add your job title to your profile first — starter questions follow your profession.', { exact: true })).toBeVisible();
+    await expect(page).toHaveURL(`${baseURL}/background`);
+  });
+
+  test('the library is accessible and drawn in both themes', async ({ openApp, page, checkA11y, screenshots }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await page.getByRole('button', { name: 'Show them' }).click();
+    await expect(card(page, 'Do you require visa sponsorship?')).toBeVisible();
+    await page.getByRole('checkbox', { name: 'Select Why do you want to work here?' }).check();
+    await checkA11y();
+    await screenshots('answers-library');
+  });
+});

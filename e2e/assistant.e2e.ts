@@ -1,0 +1,417 @@
+// The assistant: the AI answer cache, the live helper and the answer check.
+import { readFile } from 'node:fs/promises';
+import type { Download, Page } from '@playwright/test';
+import { expect, test, type Standin } from './fixtures.ts';
+
+test.use({ acceptDownloads: true });
+
+const today = () => new Date().toISOString().slice(0, 10);
+const toast = (page: Page, text: string) => page.getByText(text, { exact: true });
+const confirmWith = (page: Page, label: string) => page.getByRole('alertdialog').getByRole('button', { name: label, exact: true }).click();
+const article = (page: Page, question: string) => page.locator('article').filter({ hasText: question });
+
+async function downloaded(page: Page, start: () => Promise<unknown>): Promise<{ name: string; text: string }> {
+  const [download] = await Promise.all([page.waitForEvent('download'), start()]) as [Download, unknown];
+  return { name: download.suggestedFilename(), text: await readFile((await download.path())!, 'utf8') };
+}
+
+async function clipboardText(page: Page): Promise<string> {
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
+const searches = async (standin: Standin) =>
+  (await standin.requests()).filter((r) => r.method === 'GET' && r.path === '/api/ai-cache').map((r) => r.query);
+
+test.describe('auto-answered', () => {
+  test('searches once the typing settles, with "&" encoded', async ({ page, openApp, standin }) => {
+    await page.clock.install();
+    await openApp({ path: '/assistant', waitForShell: true });
+    await expect(page.getByText('Used 18×', { exact: true })).toBeVisible();
+    const before = (await searches(standin)).length;
+
+    // Typing takes no time on the page's clock: only its settling sends the search.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await page.getByRole('searchbox', { name: 'Search cached answers' }).pressSequentially('salary & ben');
+    await page.clock.runFor(290);
+    await expect(page.getByRole('button', { name: /^Do you require visa sponsorship/ })).toBeVisible();
+    expect(await searches(standin)).toHaveLength(before);
+    const sponsorship = page.getByRole('button', { name: /^Do you require visa sponsorship/ });
+    await expect
+      .poll(async () => {
+        await page.clock.runFor(10);
+        return sponsorship.count();
+      })
+      .toBe(0);
+    await expect(page.getByRole('button', { name: /^Salary & benefits/ })).toBeVisible();
+    expect((await searches(standin)).slice(before)).toEqual(['?search=salary+%26+ben']);
+  });
+
+  test('edits, copies and deletes an answer; blanks are refused', async ({ page, openApp, standin, context }) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await openApp({ path: '/assistant', waitForShell: true });
+    const entry = article(page, 'How many years of TypeScript experience do you have?');
+    await entry.getByRole('button', { name: /^How many years/ }).click();
+    await expect(entry.getByText(/^Last used .* · created .*$/)).toBeVisible();
+
+    await entry.getByRole('button', { name: 'Copy', exact: true }).click();
+    await expect(toast(page, 'Answer copied')).toBeVisible();
+    expect(await clipboardText(page)).toBe('7');
+
+    await entry.getByRole('button', { name: 'Edit', exact: true }).click();
+    const editor = entry.getByRole('textbox', { name: 'Edit answer' });
+    await editor.fill('   ');
+    await entry.getByRole('button', { name: 'Save answer' }).click();
+    await expect(toast(page, 'An answer cannot be empty.')).toBeVisible();
+    await editor.fill('  8 years  ');
+    await entry.getByRole('button', { name: 'Save answer' }).click();
+    await expect(toast(page, 'Answer updated — this is what replays next run.')).toBeVisible();
+    await expect(entry.getByText('You edited it', { exact: true })).toBeVisible();
+    await expect(entry.getByText('8 years', { exact: true })).toBeVisible();
+    const puts = (await standin.requests()).filter((r) => r.method === 'PUT');
+    expect(puts.map((r) => [r.path, r.body])).toEqual([['/api/ai-cache/4', { answer: '8 years' }]]);
+
+    await entry.getByRole('button', { name: 'Delete cached answer' }).click();
+    await confirmWith(page, 'Delete');
+    await expect(toast(page, 'Deleted')).toBeVisible();
+    await expect(entry).toHaveCount(0);
+    await expect(page.getByRole('definition').first()).toHaveText('11');
+  });
+
+  test('exports the listed answers, then regenerates and clears the cache', async ({ page, openApp, standin }) => {
+    await standin.script({ path: '/api/ai-cache/regenerate', method: 'POST', delayMs: 400 });
+    await openApp({ path: '/assistant', waitForShell: true });
+    await page.getByRole('searchbox', { name: 'Search cached answers' }).fill('legal');
+    await expect(page.getByRole('button', { name: /^Do you require/ })).toHaveCount(0);
+
+    const file = await downloaded(page, () => page.getByRole('button', { name: 'Export JSON' }).click());
+    expect(file.name).toBe(`ai-cache-${today()}.json`);
+    const exported = JSON.parse(file.text);
+    expect(exported.map((e: { question: string }) => e.question)).toEqual(['What is your full legal name?']);
+    expect(Object.keys(exported[0])).toEqual([
+      'id', 'question', 'normalizedQuestion', 'answer', 'source', 'platform', 'timesUsed', 'costSavedCents', 'costSavedDollars', 'lastUsed', 'createdAt',
+    ]);
+    expect(file.text.split('\n')[1]).toBe('  {');
+
+    await page.getByRole('searchbox', { name: 'Search cached answers' }).fill('');
+    await page.getByRole('button', { name: 'Regenerate' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('The current cache will be cleared so the AI re-answers next run.');
+    await confirmWith(page, 'Regenerate');
+    await expect(page.getByRole('button', { name: 'Marking…' })).toBeDisabled();
+    await expect(toast(page, 'Cache marked for regeneration')).toBeVisible();
+    await expect(page.getByText('Nothing cached yet.', { exact: true })).toBeVisible();
+    await expect(page.getByRole('button', { name: 'Clear' })).toBeDisabled();
+
+    await standin.setState({ answers: { cache: [{ id: 1, raw_question: 'Only one?', answer: 'Yes', source: 'ai' }] } });
+    await page.reload();
+    await page.getByRole('button', { name: 'Clear', exact: true }).click();
+    await confirmWith(page, 'Clear');
+    await expect(toast(page, 'Cache cleared')).toBeVisible();
+    await expect(page.getByText('Nothing cached yet.', { exact: true })).toBeVisible();
+    const calls = (await standin.requests()).filter((r) => r.method === 'POST' || r.method === 'DELETE').map((r) => `${r.method} ${r.path}`);
+    expect(calls).toEqual(['POST /api/ai-cache/regenerate', 'DELETE /api/ai-cache']);
+  });
+});
+
+test.describe('live helper', () => {
+  test('adds, edits and removes pairs; a failed removal puts the pair back', async ({ page, openApp, standin }) => {
+    await openApp({ path: '/assistant?tab=helper', waitForShell: true });
+    await expect(page.getByText('3 pairs • 1 easy • 1 hard', { exact: true })).toBeVisible();
+
+    await page.getByRole('button', { name: 'Add Q&A' }).click();
+    const editor = page.getByRole('form', { name: 'Edit question and answer' });
+    await editor.getByRole('button', { name: 'Save' }).click();
+    await expect(toast(page, 'Add a question or answer before saving.')).toBeVisible();
+    await editor.getByLabel('Interview question').fill('Why this team?');
+    await editor.getByLabel('Your answer').fill('Because it ships.');
+    await editor.getByLabel('Difficulty').selectOption('hard');
+    await editor.getByRole('button', { name: 'Save' }).click();
+    await expect(toast(page, 'Saved.')).toBeVisible();
+    await expect(page.getByText('4 pairs • 1 easy • 2 hard', { exact: true })).toBeVisible();
+    const [created] = (await standin.requests()).filter((r) => r.method === 'POST');
+    expect(created.body).toEqual({
+      session_name: 'Why this team?',
+      raw_input: '',
+      qa_pairs: [{ question: 'Why this team?', answer: 'Because it ships.', category: 'General', difficulty: 'hard' }],
+    });
+
+    // A pair stored without its own id is addressed through its session.
+    const fiveYears = article(page, 'Where do you see yourself in five years?');
+    await fiveYears.getByRole('button', { name: 'Edit answer' }).click();
+    await editor.getByLabel('Category').fill('Career');
+    await editor.getByRole('button', { name: 'Save' }).click();
+    await expect(toast(page, 'Saved.')).toBeVisible();
+    await expect(fiveYears.getByText('Career', { exact: true })).toBeVisible();
+    const [updated] = (await standin.requests()).filter((r) => r.method === 'PUT');
+    expect(updated.path).toBe('/api/manual-qa/qa/s-2-0');
+    expect(updated.body).toMatchObject({ category: 'Career', session_id: 's-2', question_idx: 0, created: '2025-12-28' });
+
+    await standin.script({ path: '/api/manual-qa/qa/p-2', method: 'DELETE', status: 409, detail: 'Locked.' });
+    const bug = article(page, 'Walk me through a hard bug you fixed.');
+    await bug.getByRole('button', { name: 'Delete answer' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('Remove "Walk me through a hard bug you fixed."?');
+    await confirmWith(page, 'Remove');
+    await expect(toast(page, 'Couldn\'t remove "Walk me through a hard bug you fixed.": Locked.')).toBeVisible();
+    await expect(bug).toBeVisible();
+    await bug.getByRole('button', { name: 'Delete answer' }).click();
+    await confirmWith(page, 'Remove');
+    await expect(toast(page, 'Removed "Walk me through a hard bug you fixed.".')).toBeVisible();
+    await expect(bug).toHaveCount(0);
+  });
+
+  test('exports every pair on screen, the unsaved one too, as CSV, JSON and text, and copies them', async ({ page, openApp, standin, context }) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await standin.setState({
+      answers: {
+        sessions: [
+          {
+            id: 's-9',
+            created_at: '2026-01-02',
+            qa_pairs: [{ id: 'p-9', question: 'Why "us"?', answer: 'Because, frankly,\nyou ship — vraiment.', category: '', difficulty: 'easy' }],
+          },
+        ],
+      },
+    });
+    await openApp({ path: '/assistant?tab=helper', waitForShell: true });
+    await page.getByRole('button', { name: 'Add Q&A' }).click();
+    const editor = page.getByRole('form', { name: 'Edit question and answer' });
+    await editor.getByLabel('Interview question').fill('Zürich?');
+    await editor.getByRole('button', { name: 'Cancel' }).click();
+    await expect(page.getByText('2 pairs • 1 easy • 0 hard', { exact: true })).toBeVisible();
+
+    const exportAs = (choice: string) =>
+      downloaded(page, async () => {
+        await page.getByRole('button', { name: 'Export', exact: true }).click();
+        await page.getByRole('menuitem', { name: choice }).click();
+      });
+
+    expect(await exportAs('Export as CSV')).toEqual({
+      name: `live-helper-${today()}.csv`,
+      text: 'Question,Answer,Category,Difficulty\n"Why ""us""?","Because, frankly,\nyou ship — vraiment.","","easy"\n"Zürich?","","General","medium"',
+    });
+    await expect(toast(page, 'Exported 2 answers as CSV.')).toBeVisible();
+    const json = await exportAs('Export as JSON');
+    expect(json.name).toBe(`live-helper-${today()}.json`);
+    expect(JSON.parse(json.text)).toEqual([
+      { question: 'Why "us"?', answer: 'Because, frankly,\nyou ship — vraiment.', category: '', difficulty: 'easy' },
+      { question: 'Zürich?', answer: '', category: 'General', difficulty: 'medium' },
+    ]);
+    expect(await exportAs('Export as plain text')).toEqual({
+      name: `live-helper-${today()}.txt`,
+      text: 'Q1: Why "us"?\nA1: Because, frankly,\nyou ship — vraiment.\nDifficulty: easy\n\nQ2: Zürich?\nA2: \nCategory: General\nDifficulty: medium\n',
+    });
+
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Copy all to clipboard' }).click();
+    await expect(toast(page, 'Copied 2 pairs to clipboard.')).toBeVisible();
+    expect(await clipboardText(page)).toBe('Q1: Why "us"?\nA1: Because, frankly,\nyou ship — vraiment.\n\nQ2: Zürich?\nA2: ');
+
+    // A click outside closes the menu.
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await expect(page.getByRole('menu')).toBeVisible();
+    await page.getByRole('heading', { name: 'Live helper' }).click();
+    await expect(page.getByRole('menu')).toHaveCount(0);
+  });
+});
+
+test.describe('check answers', () => {
+  test('a check polls every 3 s while it runs and stops when it is done', async ({ page, openApp, standin }) => {
+    const reads: number[] = [];
+    page.on('request', (r) => {
+      if (r.method() === 'GET' && new URL(r.url()).pathname === '/api/answer-review') reads.push(reads.length);
+    });
+    await page.clock.install();
+    await openApp({ path: '/assistant?tab=review', waitForShell: true });
+    const status = page.getByRole('status').filter({ hasText: 'Fix an answer once' });
+    await expect(status).toHaveText(/^Last checked .*\. 4 answers not checked yet\. Fix an answer once and every later form uses the fix\.$/);
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    // With the clock paused, answers reach the screen as the clock moves on.
+    const settle = async (text: string | RegExp) =>
+      expect
+        .poll(async () => {
+          await page.clock.runFor(10);
+          return status.textContent();
+        })
+        .toMatch(text);
+
+    const readsBefore = reads.length;
+    await page.getByRole('button', { name: 'Check my answers' }).click();
+    await settle('Checking… 0 of 12 answers so far.');
+    await expect(page.getByRole('button', { name: 'Checking…' })).toBeDisabled();
+    expect(reads.length).toBe(readsBefore + 1);
+
+    await page.clock.runFor(2_800);
+    await page.evaluate(() => 0);
+    expect(reads.length, 'no read before 3 s').toBe(readsBefore + 1);
+    await page.clock.runFor(200);
+    await settle('Checking… 3 of 12 answers so far.');
+    for (const reviewed of [6, 9]) {
+      await page.clock.runFor(3_000);
+      await settle(`Checking… ${reviewed} of 12 answers so far.`);
+    }
+    await page.clock.runFor(3_000);
+    await settle(/^Last checked .*\. Fix an answer once/);
+    expect(reads.length).toBe(readsBefore + 5);
+    await expect(page.getByText('Worth a look', { exact: true }).first()).toBeVisible();
+    await expect(page.getByRole('heading', { name: 'How many years of TypeScript experience do you have?' })).toBeVisible();
+
+    await page.clock.runFor(30_000);
+    await page.evaluate(() => 0);
+    expect(reads.length, 'no read once the check is done').toBe(readsBefore + 5);
+  });
+
+  test('starting a check that the backend already runs says so and changes nothing', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/assistant?tab=review', waitForShell: true });
+    const start = page.getByRole('button', { name: 'Check my answers' });
+    await expect(start).toBeEnabled();
+    // The backend started one by itself after a run; the page has not heard yet.
+    await standin.setState({ answers: { review: { run: { running: true, plan: [1, 2, 3, 4], reviewed: 0, flagged: 0, error: null, finished_at: null }, step: 1 } } });
+    await start.click();
+    await expect(toast(page, 'A check is already running.')).toBeVisible();
+    await expect(page.getByRole('button', { name: 'Checking…' })).toBeDisabled();
+    await expect(page.getByRole('heading', { name: 'Have you ever been convicted of a felony?' })).toBeVisible();
+    const runs = (await standin.requests()).filter((r) => r.path === '/api/answer-review/run');
+    expect(runs).toHaveLength(1);
+  });
+
+  const flagged = (id: string, cacheId: number, question: string, verdict: string, suggestion = '') => ({
+    id,
+    cache_id: cacheId,
+    question,
+    answer: 'old',
+    verdict,
+    reason: 'Does not fit your records.',
+    suggested_answer: suggestion,
+    platform: 'dice',
+    times_used: 2,
+    reviewed_at: null,
+  });
+
+  const cached = (id: number, question: string, answer: string) => ({
+    id,
+    raw_question: question,
+    normalized_question: question.toLowerCase(),
+    answer,
+    source: 'ai',
+    platform: 'dice',
+    times_used: 2,
+    cost_saved_cents: 4,
+    cost_saved_dollars: 0.04,
+    last_used_at: null,
+    created_at: null,
+  });
+
+  test('each resolution refreshes the answer cache', async ({ openApp, standin, page }) => {
+    await standin.setState({
+      answers: {
+        cache: [
+          cached(4, 'How many years of TypeScript experience do you have?', '7'),
+          cached(7, 'Have you ever been convicted of a felony?', 'No'),
+          cached(11, 'Do you hold a security clearance?', 'NA'),
+          cached(12, 'Which time zone do you work in?', 'Eastern Time (UTC−5)'),
+        ],
+        review: {
+          items: [
+            flagged('r-4', 4, 'How many years of TypeScript experience do you have?', 'wrong', '8'),
+            flagged('r-12', 12, 'Which time zone do you work in?', 'check'),
+            flagged('r-11', 11, 'Do you hold a security clearance?', 'check', 'No'),
+            flagged('r-7', 7, 'Have you ever been convicted of a felony?', 'wrong'),
+          ],
+        },
+      },
+    });
+    await openApp({ path: '/assistant', waitForShell: true });
+    await expect(page.getByRole('button', { name: /^Which time zone/ })).toContainText('Eastern Time (UTC−5)');
+    const tab = (name: string) => page.getByRole('tab', { name }).click();
+    await tab('Check answers');
+    await expect(page.getByText('Looks wrong', { exact: true }).first()).toBeVisible();
+
+    const item = (q: string) => article(page, q);
+    await expect(item('Which time zone do you work in?').getByRole('button', { name: 'Use suggestion' })).toHaveCount(0);
+    await item('How many years of TypeScript experience do you have?').getByRole('button', { name: 'Use suggestion' }).click();
+    await expect(toast(page, 'Saved — later forms use the suggested answer.')).toBeVisible();
+
+    await item('Which time zone do you work in?').getByRole('button', { name: 'Edit' }).click();
+    const answer = page.getByRole('textbox', { name: 'Your answer' });
+    await expect(answer).toHaveValue('old');
+    await answer.fill('  Eastern Time  ');
+    await page.getByRole('button', { name: 'Save answer' }).click();
+    await expect(toast(page, 'Saved — later forms use your answer.')).toBeVisible();
+
+    await item('Do you hold a security clearance?').getByRole('button', { name: "It's fine" }).click();
+    await expect(toast(page, 'Kept as it is.')).toBeVisible();
+
+    await item('Have you ever been convicted of a felony?').getByRole('button', { name: 'Forget it (ask again)' }).click();
+    await confirmWith(page, 'Forget it');
+    await expect(toast(page, 'Forgotten — the next form will ask the AI again.')).toBeVisible();
+    await expect(page.getByText('Nothing to fix.', { exact: true })).toBeVisible();
+
+    const resolves = (await standin.requests()).filter((r) => r.path.endsWith('/resolve')).map((r) => [r.path, r.body]);
+    expect(resolves).toEqual([
+      ['/api/answer-review/r-4/resolve', { action: 'accept_suggestion' }],
+      ['/api/answer-review/r-12/resolve', { action: 'edit', answer: 'Eastern Time' }],
+      ['/api/answer-review/r-11/resolve', { action: 'keep' }],
+      ['/api/answer-review/r-7/resolve', { action: 'forget' }],
+    ]);
+
+    // The cache was read before; each resolution made it stale, so it shows the changes at once.
+    await tab('Auto-answered');
+    await expect(page.getByRole('button', { name: /^Which time zone/ })).toContainText('Eastern Time');
+    await expect(page.getByRole('button', { name: /^Which time zone/ })).not.toContainText('UTC');
+    await expect(article(page, 'How many years of TypeScript').getByText('You edited it', { exact: true })).toBeVisible();
+    await expect(page.getByText('Have you ever been convicted of a felony?')).toHaveCount(0);
+  });
+});
+
+test.describe('the assistant frame', () => {
+  test('tabs replace the address; an unknown tab opens Auto-answered', async ({ openApp, page, baseURL }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await page.goto('/assistant?tab=nonsense');
+    await expect(page.getByRole('tab', { name: 'Auto-answered' })).toHaveAttribute('aria-selected', 'true');
+    await page.getByRole('tab', { name: 'Live helper' }).click();
+    await expect(page).toHaveURL(`${baseURL}/assistant?tab=helper`);
+    await page.getByRole('tab', { name: 'Live helper' }).press('ArrowLeft');
+    await expect(page).toHaveURL(`${baseURL}/assistant?tab=review`);
+    await page.getByRole('tab', { name: 'Auto-answered' }).click();
+    await expect(page).toHaveURL(`${baseURL}/assistant`);
+    await page.goBack();
+    await expect(page).toHaveURL(`${baseURL}/qa/library`);
+  });
+
+  for (const [path, call, what, then] of [
+    ['/qa/library', '/api/qa-library', 'your answers', 'Why do you want to work here?'],
+    ['/assistant', '/api/ai-cache', 'the cached answers', 'What is your full legal name?'],
+    ['/assistant?tab=review', '/api/answer-review', 'the answer check', 'Have you ever been convicted of a felony?'],
+    ['/assistant?tab=helper', '/api/manual-qa/sessions', 'your questions and answers', 'Tell me about yourself.'],
+  ] as const) {
+    test(`${path} says when its list cannot be read and reads it again on request`, async ({ openApp, standin, page }) => {
+      await standin.script({ path: call, method: 'GET', status: 409, detail: 'The store is busy.' });
+      await openApp({ path, waitForShell: true });
+      await expect(page.getByRole('alert').filter({ hasText: `Couldn't load ${what}: The store is busy.` })).toBeVisible();
+      await page.getByRole('button', { name: 'Try again' }).click();
+      await expect(page.getByText(then, { exact: true }).first()).toBeVisible();
+    });
+  }
+
+  test('/qa/ai-cache and /qa/manual show their page alone', async ({ openApp, page }) => {
+    await openApp({ path: '/qa/ai-cache', waitForShell: true });
+    await expect(page.getByRole('heading', { level: 1, name: 'Auto-answered' })).toBeVisible();
+    await expect(page.getByRole('tablist')).toHaveCount(0);
+    await page.goto('/qa/manual');
+    await expect(page.getByRole('heading', { level: 1, name: 'Live helper' })).toBeVisible();
+    await expect(page.getByRole('tablist')).toHaveCount(0);
+  });
+
+  for (const [tab, path, ready] of [
+    ['auto', '/assistant', 'Where these come from'],
+    ['review', '/assistant?tab=review', 'Looks wrong'],
+    ['helper', '/assistant?tab=helper', '3 pairs • 1 easy • 1 hard'],
+  ] as const) {
+    test(`the ${tab} tab is accessible and drawn in both themes`, async ({ openApp, page, checkA11y, screenshots }) => {
+      await openApp({ path, waitForShell: true });
+      await expect(page.getByText(ready, { exact: true }).first()).toBeVisible();
+      if (tab === 'auto') await page.getByRole('button', { name: /^Why do you want to work at our company/ }).click();
+      await checkA11y();
+      await screenshots(`assistant-${tab}`);
+    });
+  }
+});

@@ -1,0 +1,133 @@
+import { readFileSync } from 'node:fs';
+import type { Page } from '@playwright/test';
+import { expect, test, type Standin } from './fixtures.ts';
+
+test.use({ acceptDownloads: true });
+
+const toast = (page: Page, text: string | RegExp) => page.getByTestId('toast').filter({ hasText: text });
+const countLine = (page: Page) => page.getByTestId('log-count');
+
+async function shownAndTotal(page: Page): Promise<{ shown: number; total: number }> {
+  const m = /^(\d+) of (\d+) entries/.exec((await countLine(page).textContent()) ?? '');
+  return m ? { shown: Number(m[1]), total: Number(m[2]) } : { shown: -1, total: -1 };
+}
+const total = async (page: Page) => (await shownAndTotal(page)).total;
+
+/** How many lines the stand-in holds for a board. */
+async function stored(standin: Standin, slug: string): Promise<number> {
+  const res = await fetch(`${standin.url}/api/logs/${slug}?lines=20000`, { headers: { 'X-API-Key': standin.key } });
+  return ((await res.json()) as { logs: unknown[] }).logs.length;
+}
+
+const drawnLevels = (page: Page) =>
+  page.locator('.log-line').evaluateAll((els) => [...new Set(els.map((e) => e.className.replace('log-line ', '')))]);
+
+const today = () => new Date().toISOString().slice(0, 10);
+
+// The sanitized export reads "Sanitized" and is named "Export Logs (Sanitized)": the word is in
+// the name, but axe reads "(sanitized)" as another word. Every other rule runs.
+const A11Y = { disableRules: ['label-content-name-mismatch'] };
+
+test('a log at 200 lines a second: levels, search, pause, both exports and clear', async ({ openApp, standin, checkA11y, screenshots }) => {
+  await standin.setState({ logs: { rate: { linkedin: 200 } } });
+  const page = await openApp({ path: '/platforms/linkedin/logs', waitForShell: true });
+  await expect(page.getByRole('heading', { name: 'LinkedIn logs' })).toBeVisible();
+  await expect(page.getByTestId('tail-state')).toHaveText('Live tail');
+  await expect.poll(() => total(page)).toBeGreaterThan(500);
+
+  // "warning" from the fetch and "WARN" live are both warnings, and both counted.
+  await page.getByRole('button', { name: 'Warnings', exact: true }).click();
+  await expect(page.locator('.log-line').first()).toBeVisible();
+  expect(await drawnLevels(page)).toEqual(['log-line--warning']);
+  await expect(page.locator('.log-line', { hasText: 'WARNING ⚠ CAPTCHA shown' }).first()).toBeVisible();
+  await expect(page.locator('.log-line', { hasText: 'WARNING Slow response' }).first()).toBeVisible();
+  await expect(countLine(page)).toHaveText(/^\d+ of \d+ entries · \d+ info · [1-9]\d* warnings · [1-9]\d* errors$/);
+
+  // The search ignores case; errors are read from the level, not from words in the message.
+  await page.getByRole('button', { name: 'Errors', exact: true }).click();
+  await page.getByRole('searchbox', { name: 'Search the log' }).fill('TIMEOUT');
+  await expect(page.locator('.log-line').first()).toContainText('Timeout waiting for');
+  expect(await drawnLevels(page)).toEqual(['log-line--error']);
+
+  // Paused: the socket closes, so the page holds still while the board writes on.
+  await page.getByRole('button', { name: 'Pause' }).click();
+  await expect(page.getByTestId('tail-state')).toHaveText('Tail paused');
+  const held = await total(page);
+  const written = await stored(standin, 'linkedin');
+  await expect.poll(() => stored(standin, 'linkedin')).toBeGreaterThan(written + 300);
+  expect(await total(page)).toBe(held);
+  await checkA11y(A11Y);
+  await screenshots('board-log');
+
+  // Export saves what is shown, one line each.
+  await page.getByRole('searchbox', { name: 'Search the log' }).fill('');
+  await page.getByRole('button', { name: 'All', exact: true }).click();
+  await page.getByRole('searchbox', { name: 'Search the log' }).fill('applied to');
+  const { shown } = await shownAndTotal(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export', exact: true }).click()]);
+  expect(download.suggestedFilename()).toBe(`LinkedIn-logs-${today()}.txt`);
+  const lines = readFileSync((await download.path())!, 'utf8').split('\n');
+  expect(lines).toHaveLength(shown);
+  for (const line of lines) expect(line).toMatch(/INFO:? ✓ Applied to /);
+  await expect(toast(page, `Exported ${shown} log lines`)).toBeVisible();
+
+  // The sanitized copy comes from the backend; a refusal saves nothing.
+  const [sanitized] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'Export Logs (Sanitized)' }).click(),
+  ]);
+  expect(sanitized.suggestedFilename()).toBe(`corvane-logs-linkedin-${today()}.txt`);
+  const text = readFileSync((await sanitized.path())!, 'utf8');
+  expect(text).toContain('[selector]');
+  expect(text).not.toContain('#apply-button-primary');
+  await expect(toast(page, 'Sanitized logs exported')).toBeVisible();
+  await standin.script({ path: '/api/logs/linkedin', status: 403, detail: 'Exports are switched off' });
+  await page.getByRole('button', { name: 'Export Logs (Sanitized)' }).click();
+  await expect(toast(page, 'Failed to export: Exports are switched off')).toBeVisible();
+
+  // Clearing asks for this board, clears the backend's log and the page's lines.
+  await standin.setState({ logs: { rate: { linkedin: 0 } } });
+  await page.getByRole('button', { name: 'Clear', exact: true }).click();
+  const dialog = page.getByRole('alertdialog', { name: 'Clear all LinkedIn logs?' });
+  await expect(dialog).toContainText('This cannot be undone.');
+  await dialog.getByRole('button', { name: 'Clear' }).click();
+  await expect(toast(page, 'Logs cleared')).toBeVisible();
+  await expect(page.getByText('Nothing to report. The bot hasn’t left the house yet.')).toBeVisible();
+  expect(await stored(standin, 'linkedin')).toBe(0);
+});
+
+test('the lines outlive the page, and the recent lines join the live ones once each', async ({ openApp, standin }) => {
+  await standin.setState({ logs: { rate: { indeed: 100 } } });
+  const page = await openApp({ path: '/platforms/indeed/logs', waitForShell: true });
+  await expect.poll(() => total(page)).toBeGreaterThan(400);
+  await standin.setState({ logs: { rate: { indeed: 0 } } });
+  // Once the board stops writing, the page holds every line it received.
+  let last = -1;
+  await expect.poll(async () => {
+    const now = await total(page);
+    const same = now === last;
+    last = now;
+    return same;
+  }, { intervals: [300] }).toBe(true);
+
+  // Away and back in the window: the buffer is still there, and reading the log again adds nothing twice.
+  await page.getByRole('link', { name: '← Dashboard' }).click();
+  await expect(page.getByRole('heading', { name: 'Platforms' })).toBeVisible();
+  await page.goBack();
+  await expect(page.getByRole('heading', { name: 'Indeed logs' })).toBeVisible();
+  await expect(countLine(page)).toBeVisible();
+  expect(await total(page)).toBeGreaterThanOrEqual(last);
+  const all = await stored(standin, 'indeed');
+  await expect.poll(() => total(page)).toBe(all);
+  await expect(page.getByText('Reading the log…')).toHaveCount(0);
+});
+
+test('a board without lines, and filters nothing passes', async ({ openApp, checkA11y }) => {
+  const page = await openApp({ path: '/platforms/wellfound/logs', waitForShell: true });
+  await expect(page.getByText('Nothing to report. The bot hasn’t left the house yet.')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Export', exact: true })).toBeDisabled();
+  await checkA11y(A11Y);
+  const linkedin = await openApp({ path: '/platforms/linkedin/logs' });
+  await linkedin.getByRole('searchbox', { name: 'Search the log' }).fill('no line says this');
+  await expect(linkedin.getByText('Nothing matches — try clearing a filter or widening the time window.')).toBeVisible();
+});

@@ -1,0 +1,101 @@
+import type { Locator, Page } from '@playwright/test';
+import { expect, holdCalls, test } from './fixtures.ts';
+
+const toast = (page: Page, text: string | RegExp) => page.getByRole('region', { name: 'Notifications' }).getByText(text);
+const column = (page: Page, stage: string) => page.locator(`[data-stage="${stage}"]`);
+
+/** Drags a card with the mouse onto a column. */
+async function drag(page: Page, card: Locator, target: Locator): Promise<void> {
+  await card.scrollIntoViewIfNeeded();
+  const from = (await card.boundingBox())!;
+  const to = (await target.boundingBox())!;
+  await page.mouse.move(from.x + 20, from.y + 12);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 40, from.y + 20, { steps: 4 });
+  await expect(page.locator('.pipeline-card--overlay')).toBeVisible();
+  await page.mouse.move(to.x + to.width / 2, to.y + 80, { steps: 12 });
+  // The board may scroll under the pointer while a card is carried: follow the column until it is marked.
+  await expect(async () => {
+    const now = (await target.boundingBox())!;
+    await page.mouse.move(now.x + now.width / 2, now.y + 80, { steps: 2 });
+    await expect(target).toHaveClass(/pipeline-column--target/, { timeout: 1000 });
+  }).toPass();
+  await page.mouse.up();
+}
+
+/** Picks a card up by keyboard, carries it one column along and puts it down there. */
+async function carry(page: Page, card: Locator, key: 'ArrowRight' | 'ArrowLeft', target: Locator): Promise<void> {
+  await card.locator('.pipeline-card__handle').focus();
+  await page.keyboard.press('Space');
+  await expect(page.locator('.pipeline-card--overlay')).toBeVisible();
+  // The sensor listens for arrows from its next turn on: press until the column is marked.
+  await expect(async () => {
+    await page.keyboard.press(key);
+    await expect(target).toHaveClass(/pipeline-column--target/, { timeout: 1000 });
+  }).toPass();
+  await page.keyboard.press('Space');
+}
+
+test('dragging a card records its outcome; a failed move puts only that card back', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/pipeline', waitForShell: true });
+  const applied = column(page, 'applied');
+  const responded = column(page, 'responded');
+  await expect(applied.locator('[data-card]').first()).toBeVisible();
+
+  const first = applied.locator('[data-card]').first();
+  const id = (await first.getAttribute('data-card'))!;
+  await drag(page, first, responded);
+  await expect(toast(page, 'Moved to Responded')).toBeVisible();
+  await expect(responded.locator(`[data-card="${id}"]`)).toBeVisible();
+  expect((await standin.requests()).find((r) => r.method === 'PUT')).toMatchObject({ path: `/api/jobs/${id}/outcome`, body: { outcome: 'responded' } });
+
+  // The next move is refused: the card goes back to Applied and the reason is shown.
+  const second = applied.locator('[data-card]').first();
+  const other = (await second.getAttribute('data-card'))!;
+  await standin.script({ path: `/api/jobs/${other}/outcome`, method: 'PUT', status: 409, detail: 'Application is locked' });
+  const move = await holdCalls(page, `**/api/jobs/${other}/outcome`);
+  await drag(page, second, column(page, 'offer'));
+  await expect(column(page, 'offer').locator(`[data-card="${other}"]`)).toBeVisible();
+  await move.release();
+  await expect(toast(page, "Couldn't move the card: Application is locked")).toBeVisible();
+  await expect(applied.locator(`[data-card="${other}"]`)).toBeVisible();
+  await expect(responded.locator(`[data-card="${id}"]`)).toBeVisible();
+});
+
+test('a card moves to the next column by keyboard, and back to Applied', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/pipeline', waitForShell: true });
+  const card = column(page, 'applied').locator('[data-card]').first();
+  const id = (await card.getAttribute('data-card'))!;
+  await carry(page, card, 'ArrowRight', column(page, 'responded'));
+  await expect(toast(page, 'Moved to Responded')).toBeVisible();
+  const moved = column(page, 'responded').locator(`[data-card="${id}"]`);
+  await expect(moved).toBeVisible();
+
+  await carry(page, moved, 'ArrowLeft', column(page, 'applied'));
+  await expect(toast(page, 'Moved back to Applied')).toBeVisible();
+  expect((await standin.requests()).filter((r) => r.method === 'PUT').map((r) => r.body)).toEqual([{ outcome: 'responded' }, { outcome: null }]);
+});
+
+test('the funnel, the filter and "Show more" follow the applications', async ({ openApp, standin }) => {
+  await standin.seed({ applications: 2000 });
+  const page = await openApp({ path: '/pipeline', waitForShell: true });
+  const applied = column(page, 'applied');
+  await expect(applied.locator('[data-card]')).toHaveCount(50);
+  const more = applied.getByRole('button', { name: /^Show 50 more \(\d+ left\)$/ });
+  await more.click();
+  await expect(applied.locator('[data-card]')).toHaveCount(100);
+
+  await page.getByRole('searchbox', { name: 'Filter by company, role, or platform' }).fill('wellfound');
+  await expect(page.getByText(/^\d+ of \d+ shown$/)).toBeVisible();
+  for (const platform of await page.locator('.pipeline-card__platform').allTextContents()) expect(platform).toBe('WELLFOUND');
+  await page.getByRole('button', { name: 'Clear filter' }).click();
+  await expect(page.getByText(/^\d+ of \d+ shown$/)).toHaveCount(0);
+  await expect(page.getByTitle('Jump to Landed')).toBeVisible();
+});
+
+test('the pipeline passes the accessibility check', async ({ openApp, checkA11y, screenshots }) => {
+  const page = await openApp({ path: '/pipeline', waitForShell: true });
+  await expect(column(page, 'applied').locator('[data-card]').first()).toBeVisible();
+  await checkA11y();
+  await screenshots('pipeline');
+});

@@ -1,0 +1,86 @@
+// The shown lines, drawn a screenful at a time, following the end while
+// auto-scroll is on.
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useEffect, useLayoutEffect, useRef } from 'react';
+import type { LogLine } from '../domain/logLines';
+
+export const ROW_PX = 20;
+/** Within this of the end, a scroll by hand turns auto-scroll on; further away, off. */
+const AT_END_PX = 10;
+/** A scroll this soon after the user's wheel, key or pointer counts as theirs. */
+const USER_SCROLL_MS = 800;
+
+interface Props {
+  lines: readonly LogLine[];
+  autoScroll: boolean;
+  onAutoScroll: (on: boolean) => void;
+}
+
+export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
+  const box = useRef<HTMLDivElement>(null);
+  const userAt = useRef(-Infinity);
+  const pointerDown = useRef(false);
+  const rows = useVirtualizer({
+    count: lines.length,
+    getScrollElement: () => box.current,
+    estimateSize: () => ROW_PX,
+    overscan: 12,
+  });
+
+  // Every change of the shown lines scrolls to the last one while auto-scroll is on.
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!autoScroll || !el || lines.length === 0) return;
+    el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
+  }, [lines, autoScroll]);
+
+  useEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const mark = () => (userAt.current = performance.now());
+    const down = () => {
+      pointerDown.current = true;
+      mark();
+    };
+    const up = () => (pointerDown.current = false);
+    const onScroll = () => {
+      // Only the user's own scrolling decides; the smooth scroll to the end does not.
+      if (!pointerDown.current && performance.now() - userAt.current > USER_SCROLL_MS) return;
+      onAutoScroll(el.scrollHeight - el.scrollTop - el.clientHeight <= AT_END_PX);
+    };
+    el.addEventListener('wheel', mark, { passive: true });
+    el.addEventListener('touchmove', mark, { passive: true });
+    el.addEventListener('keydown', mark);
+    el.addEventListener('pointerdown', down);
+    window.addEventListener('pointerup', up);
+    el.addEventListener('scroll', onScroll, { passive: true });
+    return () => {
+      el.removeEventListener('wheel', mark);
+      el.removeEventListener('touchmove', mark);
+      el.removeEventListener('keydown', mark);
+      el.removeEventListener('pointerdown', down);
+      window.removeEventListener('pointerup', up);
+      el.removeEventListener('scroll', onScroll);
+    };
+  }, [onAutoScroll]);
+
+  return (
+    <div className="log-view" ref={box} tabIndex={0} role="log" aria-label="Log lines" data-testid="log-view">
+      <div className="log-rows" style={{ height: rows.getTotalSize() }}>
+        {rows.getVirtualItems().map((row) => {
+          const line = lines[row.index];
+          return (
+            <div
+              key={row.key}
+              className={`log-line log-line--${line.level}`}
+              style={{ transform: `translateY(${row.start}px)` }}
+              data-index={row.index}
+            >
+              {line.text}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,57 @@
+// The proxy settings as the pages read and write them: whether the proxy is on,
+// its host and which boards bypass it. Shared by a board's configuration, the
+// dashboard's bot-challenge banner and the settings page.
+import { queryOptions } from '@tanstack/react-query';
+import { apiClient } from '../api/client';
+import { asObject } from './json';
+
+export const proxySettingsKey = ['settings', 'proxy'] as const;
+
+export interface ProxySettings {
+  enabled: boolean;
+  host: string;
+  port: string;
+  username: string;
+  country: string;
+  /** A password is stored; it is never read back. */
+  passwordSet: boolean;
+  /** As stored, boards outside the board list included. */
+  disabledPlatforms: string[];
+}
+
+export function readProxy(answer: unknown): ProxySettings {
+  const a = asObject(answer);
+  const p = asObject(a?.proxy) ?? asObject(a?.proxy_settings) ?? {};
+  const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+  return {
+    enabled: p.enabled === true,
+    host: text(p.host),
+    port: text(p.port),
+    username: text(p.username),
+    country: text(p.country) || 'US',
+    passwordSet: p.password_set === true,
+    disabledPlatforms: Array.isArray(p.disabled_platforms)
+      ? p.disabled_platforms.filter((s): s is string => typeof s === 'string')
+      : [],
+  };
+}
+
+export const proxySettingsQuery = queryOptions({
+  queryKey: proxySettingsKey,
+  queryFn: ({ signal }) => apiClient.get<unknown>('/api/settings/proxy', { signal }),
+});
+
+/** The proxy write; an empty password keeps the stored one. */
+export interface ProxyWrite {
+  host: string;
+  port: string;
+  username: string;
+  password: string;
+  country: string;
+  enabled: boolean;
+  disabled_platforms: string[];
+}
+
+export function postProxy(body: ProxyWrite): Promise<unknown> {
+  return apiClient.post('/api/settings/proxy', body);
+}

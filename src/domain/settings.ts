@@ -1,0 +1,41 @@
+// The settings read (GET /api/settings) that the root layout, the ticker and the
+// settings page share, and the keys of every settings read. Every key starts with
+// "settings", so invalidating ['settings'] refreshes them all.
+import { useQuery } from '@tanstack/react-query';
+import { apiClient } from '../api/client';
+import { asObject } from './json';
+
+export const settingsKeys = {
+  /** Every settings read, the inbox reads included. */
+  all: ['settings'] as const,
+  /** GET /api/settings itself. */
+  read: ['settings'] as const,
+  speed: ['settings', 'speed'] as const,
+  jobSearch: ['settings', 'job-search'] as const,
+  proxy: ['settings', 'proxy'] as const,
+};
+
+type Raw = Record<string, unknown>;
+
+/** An answer's `settings` member when present, else the answer itself. */
+export const settingsOf = (answer: unknown): Raw => {
+  const a = asObject(answer);
+  return asObject(a?.settings) ?? a ?? {};
+};
+
+// ---------------------------------------------------------------------------
+// The settings read
+
+export interface SettingsRead {
+  display?: { time_format?: unknown; show_ticker?: unknown; [field: string]: unknown } | null;
+  [section: string]: unknown;
+}
+
+export async function fetchSettings(): Promise<SettingsRead> {
+  return settingsOf(await apiClient.get('/api/settings')) as SettingsRead;
+}
+
+/** The settings read; the root layout, the ticker and the settings page share it. */
+export function useSettingsRead() {
+  return useQuery({ queryKey: settingsKeys.read, queryFn: fetchSettings });
+}

@@ -1,0 +1,38 @@
+// A board's log: its recent lines, the sanitized export and the clear.
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { apiClient } from '../api/client';
+import { useMutation } from '../query/mutation';
+import { readFetched } from '../domain/logLines';
+
+export const logKeys = {
+  all: ['logs'] as const,
+  board: (slug: string) => ['logs', 'platform', slug] as const,
+};
+
+const board = (slug: string) => encodeURIComponent(slug);
+
+/** The last 2,000 lines of the board's log, read into lines once. */
+export function useInitialLines(slug: string) {
+  return useQuery({
+    queryKey: logKeys.board(slug),
+    queryFn: async ({ signal }) => readFetched(await apiClient.get(`/api/logs/${board(slug)}?lines=2000`, { signal })),
+  });
+}
+
+/** The backend's sanitized copy of the last 10,000 lines; anything but text is empty. */
+export async function fetchSanitized(slug: string): Promise<string> {
+  const answer = await apiClient.get<{ logs?: unknown }>(`/api/logs/${board(slug)}?export=true&lines=10000`);
+  return typeof answer?.logs === 'string' ? answer.logs : '';
+}
+
+/** Clears the board's log; its recent lines are read again afterwards. */
+export function useClearLog(slug: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: () => apiClient.post(`/api/logs/${board(slug)}/clear`, {}),
+    onSuccess: () => {
+      client.setQueryData(logKeys.board(slug), []);
+      void client.invalidateQueries({ queryKey: logKeys.board(slug) });
+    },
+  });
+}

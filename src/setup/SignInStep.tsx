@@ -1,0 +1,37 @@
+import { BoardMark } from '../components/BoardMark';
+import type { BoardRecord } from '../domain/boards';
+import { BrowserBanner } from '../domain/BrowserBanner';
+import { SignInButtons } from '../domain/SignInButtons';
+import { Placeholders } from './Placeholders';
+
+export function SignInStep({ boards, loading }: { boards: readonly BoardRecord[]; loading: boolean }) {
+  return (
+    <div className="setup-step-body">
+      <BrowserBanner />
+      <p className="setup-lead">
+        A real browser window opens and you log in there yourself — two-factor prompts, CAPTCHA and all. Corvane keeps the
+        session on this machine; it never sees your password.
+      </p>
+      {loading ? (
+        <Placeholders />
+      ) : (
+        <ul className="setup-boards">
+          {boards.map((b) => (
+            <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
+              <BoardMark slug={b.slug} />
+              <div className="setup-board-name">
+                <span className="setup-board-title">{b.name}</span>
+                <span className="field-help">{b.authenticated ? 'Session saved on this machine' : 'Not signed in'}</span>
+              </div>
+              {b.authenticated ? (
+                <span className="badge badge-sage">Signed in</span>
+              ) : (
+                <SignInButtons slug={b.slug} name={b.name} />
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
