@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,43 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// Ways a secret V is written in real lines; each must be masked whatever
+// stands around it on the line.
+constexpr std::string_view kPlantings[] = {
+    "password=V",    "DB_PASSWORD=V",       "password = V",        "password:V",   "client_secret: V",
+    "{\"password\":\"V\"}", "--api-key V",      "GET /cb?token=V&x=1", "Cookie: a=1; sid=V", "Authorization: Basic V",
+    "key=ghp_V",     "ghp_V",               "{\"Authorization\":\"Bearer V\"}",
+};
+
+// The fuzzer's bytes as a secret value: letters and digits only, at least 8.
+std::string secret_value(std::string_view bytes) {
+  std::string v = "Zq";
+  for (unsigned char c : bytes.substr(0, 24)) v.push_back("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[c % 62]);
+  while (v.size() < 8) v.push_back('9');
+  return v;
+}
+
+// Plants a secret between two halves of the text (line breaks removed) and
+// checks that it does not survive.
+void check_planted(std::string_view text) {
+  if (text.size() < 2) return;
+  std::string line(text.substr(2));
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  const std::string value = secret_value(line);
+  if (line.find(value) != std::string::npos) return;
+  const std::size_t cut = line.empty() ? 0 : static_cast<unsigned char>(text[0]) * line.size() / 256;
+  std::string planting(kPlantings[static_cast<unsigned char>(text[1]) % std::size(kPlantings)]);
+  planting.replace(planting.find('V'), 1, value);
+  const std::string planted = line.substr(0, cut) + " " + planting + " " + line.substr(cut);
+  check(sidecar::redact_line(planted).find(value) == std::string::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_planted(text);
   const bool ends_with_break = !text.empty() && text.back() == '\n';
 
   // Lines: one per "\n", plus an unterminated last one; each is its segment

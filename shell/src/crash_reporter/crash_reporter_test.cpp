@@ -97,6 +97,8 @@ TEST(DeviceId, LivesInTheAccountFolderWhichIsCreated) {
   std::string id = crash_reporter::load_or_create_device_id();
   EXPECT_EQ(read_file(dir / "base" / "accounts" / "a1" / ".device_id"), id);
   EXPECT_FALSE(fs::exists(dir / "base" / ".device_id"));
+  for (const char* created : {"accounts", "accounts/a1", "accounts/a1/.device_id"})
+    EXPECT_TRUE(testing_support::private_to_user(dir / "base" / created)) << created;
 }
 
 TEST(DeviceId, UnwritableOrMissingBaseGivesFreshIdentifierEachCall) {

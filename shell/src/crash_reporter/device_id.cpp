@@ -1,12 +1,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "crash_reporter/crash_reporter.h"
 #include "data_dir/data_dir.h"
 #include "data_dir/text_file.h"
+#include "platform/file.h"
 #include "platform/random.h"
 
 namespace fs = std::filesystem;
@@ -37,19 +37,14 @@ std::string load_or_create_device_id() {
   auto base = data_dir::base_data_dir();
   if (!base) return new_device_id();
   fs::path dir = data_dir::account_data_dir(*base);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+  platform::create_private_directories(dir);
   fs::path file = dir / ".device_id";
   if (auto text = data_dir::read_text_file(file)) {
     auto id = data_dir::trim_whitespace(*text);
     if (!id.empty() && id.size() <= kMaxIdBytes) return std::string(id);
   }
   std::string id = new_device_id();
-  try {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << id;
-  } catch (...) {
-  }
+  platform::write_private_file(file, id);
   return id;
 }
 

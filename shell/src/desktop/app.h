@@ -97,6 +97,11 @@ class AppHandle {
   // Gives up the single-instance lock so that a relaunched copy of the
   // program becomes the primary instance instead of handing over to us.
   virtual void release_single_instance() = 0;
+
+  // Takes the lock back after a relaunch that did not happen. False when
+  // that fails: another instance holds it now (and was handed this launch)
+  // or the lock cannot be made. True also when the application uses none.
+  virtual bool reclaim_single_instance() = 0;
 };
 using AppPtr = std::shared_ptr<AppHandle>;
 

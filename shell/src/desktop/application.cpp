@@ -259,6 +259,26 @@ class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppI
     }
   }
 
+  bool reclaim_single_instance() override {
+    if (!instance_lock_) return true;
+    std::string error;
+    auto lock = InstanceLock::acquire(context_.package.identifier, &error);
+    if (!lock) return false;
+    instance_lock_ = std::move(lock);
+    serve_later_launches();
+    return true;
+  }
+
+  // Hands later launches of the program to the second-instance callback.
+  void serve_later_launches() {
+    std::weak_ptr<AppImpl> weak = shared_from_this();
+    instance_lock_->listen([weak](std::vector<std::string> args, std::string cwd) {
+      auto self = weak.lock();
+      if (!self || !self->second_instance_) return;
+      guarded([&] { self->second_instance_(self, args, cwd); });
+    });
+  }
+
   // Internals
   Context context_;
   // The application's own origins: the embedded files and, in development
@@ -889,14 +909,7 @@ std::unique_ptr<Application> Builder::build(Context context, std::string* error)
   app->setup_ = std::move(state_->setup);
   app->window_event_ = std::move(state_->window_event);
 
-  if (app->instance_lock_) {
-    std::weak_ptr<AppImpl> weak = app;
-    app->instance_lock_->listen([weak](std::vector<std::string> args, std::string cwd) {
-      auto self = weak.lock();
-      if (!self || !self->second_instance_) return;
-      guarded([&] { self->second_instance_(self, args, cwd); });
-    });
-  }
+  if (app->instance_lock_) app->serve_later_launches();
 
   app->origins_ = {kSchemeOrigin};
   if (app->context_.dev_url) {

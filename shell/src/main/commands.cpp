@@ -1,5 +1,6 @@
 #include "main/commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,11 +52,11 @@ void open_folder(const CommandServices& s, const std::string& path,
   // Links and junctions followed; on Windows the extended-length form.
   const auto canonical = platform::canonical_path(platform::path_from_utf8(path));
   if (!canonical) {
-    responder->reject("invalid path " + path + ": " + canonical.error());
+    responder->reject("invalid path " + platform::excerpt(path) + ": " + canonical.error());
     return;
   }
   if (!platform::is_directory(*canonical)) {
-    responder->reject("not a directory: " + path_text(*canonical));
+    responder->reject("not a directory: " + platform::excerpt(path_text(*canonical)));
     return;
   }
   auto started = s.open_in_file_manager(*canonical);
@@ -81,6 +82,19 @@ void get_api_key(const CommandServices& s, const desktop::ResponderPtr& responde
   responder->resolve(value ? Json(*value) : Json(nullptr));
 }
 
+// "not valid JSON at line L, column C": where the parser stopped, counted
+// in characters from 1, for the 1-based byte offset it reports.
+std::string json_error_position(std::string_view text, std::size_t byte) {
+  const std::size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
+  const std::string_view before = text.substr(0, end);
+  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  std::size_t column = 1;
+  for (std::size_t i = line_start; i < end; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+  const auto line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  return "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // The arguments this process was started with, without the program name.
 std::vector<std::string> current_args() {
   auto args = platform::process_arguments();
@@ -99,14 +113,24 @@ fs::path current_program() {
 
 void restart_app(const CommandServices& s, const desktop::AppPtr& app,
                  const desktop::ResponderPtr& responder) {
+  const fs::path program = current_program();
+  if (program.empty() || !platform::exists(program)) {
+    // Checked before anything stops: the backend keeps running.
+    responder->reject("cannot restart: the program file " + path_text(program) + " is gone");
+    return;
+  }
   s.shutdown_backend();
   platform::set_env_utf8("CORVANE_SHOW_WINDOW", "1");
   // The new copy must become the primary instance, not hand over to us.
   app->release_single_instance();
-  auto started = s.spawn_detached(current_program(), current_args());
+  auto started = s.spawn_detached(program, current_args());
   if (!started) {
-    // Nothing replaced us: stay, and say why.
-    responder->reject(started.error());
+    // Nothing replaced us: take the lock back, start the backend again (its
+    // events tell the interface how that goes) and say why.
+    std::string reason = started.error();
+    if (!app->reclaim_single_instance()) reason += "; the single-instance lock could not be taken back";
+    s.spawn_backend_supervisor(app, app->resource_dir());
+    responder->reject(reason);
     return;
   }
   app->cleanup_before_exit();
@@ -137,8 +161,9 @@ std::variant<std::optional<std::string>, ApiKeyError> read_api_key(const fs::pat
   try {
     parsed = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    // The parser quotes the bytes it stopped at, which may end mid-character.
-    return ApiKeyError{"parse " + shown + ": " + platform::utf8_lossy(e.what())};
+    // The parser's own text quotes the bytes it stopped at, which may be
+    // part of the key: only the position is told.
+    return ApiKeyError{"parse " + shown + ": " + json_error_position(text, e.byte)};
   }
   if (parsed.is_object()) {
     if (auto it = parsed.find("api_key"); it != parsed.end() && it->is_string()) {

@@ -162,6 +162,21 @@ TEST_F(CommandsFixture, OpenFolder) {
   dispatch("open_folder", Json{{"path", ""}});
   EXPECT_EQ(responder->rejected->get<std::string>().rfind("invalid path : ", 0), 0u);
 
+  // A NUL would cut the path short on its way to the system.
+  responder = std::make_shared<RecordingResponder>();
+  const std::string with_nul = real.string() + std::string("\0/etc", 5);
+  dispatch("open_folder", Json{{"path", with_nul}});
+  EXPECT_EQ(responder->rejected, Json("invalid path " + with_nul + ": contains a NUL character"));
+
+  // An echoed path is cut to a readable length.
+  responder = std::make_shared<RecordingResponder>();
+  const std::string huge = (dir / std::string(100000, 'a')).string();
+  dispatch("open_folder", Json{{"path", huge}});
+  ASSERT_TRUE(responder->rejected);
+  const std::string cut = responder->rejected->get<std::string>();
+  EXPECT_EQ(cut.rfind("invalid path " + huge.substr(0, 200) + "\u2026: ", 0), 0u) << cut.substr(0, 300);
+  EXPECT_LT(cut.size(), 400u);
+
   responder = std::make_shared<RecordingResponder>();
   open_error = "No such file or directory (os error 2)";
   dispatch("open_folder", Json{{"path", real.string()}});
@@ -176,7 +191,7 @@ TEST_F(CommandsFixture, GetApiKey) {
     const char* name;
     std::optional<std::string> content;  // none: no file
     Json resolved;
-    std::string rejected_prefix;
+    std::string rejected_prefix;  // the whole text unless it ends in ": "
   };
   const std::vector<Case> cases = {
       {"absent", std::nullopt, nullptr, ""},
@@ -189,6 +204,8 @@ TEST_F(CommandsFixture, GetApiKey) {
       {"empty_file", "", nullptr, "parse " + file + ": "},
       {"not_json_beginning_with_a_multibyte_character", "\u00e9t\u00e9", nullptr, "parse " + file + ": "},
       {"not_utf8", "{\"api_key\":\"\xFF\"}", nullptr, "read " + file + ": "},
+      {"unterminated_key", R"({"api_key":"s3cr3t-k3y)", nullptr, "parse " + file + ": not valid JSON at line 1, column 23"},
+      {"bare_key", "{\n  \"api_key\": s3cr3t-k3y}", nullptr, "parse " + file + ": not valid JSON at line 2, column 14"},
   };
   base = dir.path();
   for (const auto& c : cases) {
@@ -202,8 +219,11 @@ TEST_F(CommandsFixture, GetApiKey) {
       ASSERT_TRUE(responder->rejected) << c.name;
       const std::string text = responder->rejected->get<std::string>();
       EXPECT_EQ(text.rfind(c.rejected_prefix, 0), 0u) << c.name << ": " << text;
-      EXPECT_GT(text.size(), c.rejected_prefix.size()) << c.name;
+      if (c.rejected_prefix.ends_with(": ")) EXPECT_GT(text.size(), c.rejected_prefix.size()) << c.name;
+      else EXPECT_EQ(text, c.rejected_prefix) << c.name;
       EXPECT_NO_THROW((void)responder->rejected->dump()) << c.name;
+      // Where the parser stopped, never what the file holds.
+      EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << c.name << ": " << text;
     }
   }
 
@@ -288,15 +308,35 @@ TEST_F(CommandsFixture, RestartAppRelaunchesAsANewPrimaryInstance) {
   EXPECT_TRUE(app->events().empty());
 }
 
-TEST_F(CommandsFixture, RestartAppThatCannotStartTheNewCopyStaysAndSaysWhy) {
+TEST_F(CommandsFixture, RestartAppThatCannotStartTheNewCopyRestoresLockAndBackend) {
   EnvGuard env;
   env.unset("CORVANE_SHOW_WINDOW");
   spawn_error = "Permission denied (os error 13)";
+  struct Case {
+    bool lock_comes_back;
+    std::string reason;
+  } cases[] = {
+      {true, *spawn_error},
+      {false, *spawn_error + "; the single-instance lock could not be taken back"},
+  };
+  for (const auto& c : cases) {
+    app = std::make_shared<FakeApp>();
+    app->resource_dir_ = fs::path("/opt/corvane");
+    app->reclaim_succeeds = c.lock_comes_back;
+    responder = std::make_shared<RecordingResponder>();
+    calls.clear();
 
-  dispatch("restart_app");
+    dispatch("restart_app");
 
-  EXPECT_EQ(responder->rejected, Json(*spawn_error));
-  EXPECT_EQ(ended_with, std::nullopt);
+    EXPECT_EQ(responder->rejected, Json(c.reason));
+    EXPECT_EQ(ended_with, std::nullopt);
+    // The backend stopped for the new copy is started again; its events
+    // tell the interface its state.
+    EXPECT_EQ(calls, (std::vector<std::string>{"shutdown_backend", "spawn_detached", "spawn_backend_supervisor"}));
+    EXPECT_EQ(supervisor_dirs.back(), fs::path("/opt/corvane"));
+    EXPECT_EQ(app->reclaims, 1);
+    EXPECT_EQ(app->released_single_instance, !c.lock_comes_back);
+  }
 }
 
 TEST_F(CommandsFixture, PurgeIsDispatchedWithItsGuard) {

@@ -26,8 +26,7 @@ bool append_record(const runtime::PanicInfo& info) {
   auto dir = data_dir::resolve_data_dir();
   if (!dir) return false;
   fs::path logs = *dir / "logs";
-  std::error_code ec;
-  fs::create_directories(logs, ec);
+  platform::create_private_directories(logs);
   fs::path file = logs / "shell_panic.log";
   auto out = platform::AppendFile::open(file);
   if (!out) return false;

@@ -111,6 +111,8 @@ TEST_F(PanicLogFixture, AccountFolderIsTheDataDirectory) {
   EXPECT_EQ(write({"m", "f", 1, 1}), "");
   EXPECT_TRUE(fs::exists(dir / "accounts" / "a1" / "logs" / "shell_panic.log"));
   EXPECT_FALSE(fs::exists(log()));
+  for (const char* created : {"accounts", "accounts/a1", "accounts/a1/logs", "accounts/a1/logs/shell_panic.log"})
+    EXPECT_TRUE(testing_support::private_to_user(dir / created)) << created;
 }
 
 TEST(PanicLog, FailuresPrintOneLineAndStillCallHeldHook) {

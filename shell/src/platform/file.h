@@ -1,4 +1,5 @@
-// Files the shell appends to while others read, rename or delete them.
+// Files the shell appends to while others read, rename or delete them, and
+// the data folder's files, which only their user may read.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,7 @@ namespace platform {
 
 // A file opened for appending without a buffer of our own: every write goes
 // to the OS at once. Others may read, write, rename and delete it while it
-// is open. Move-only.
+// is open. Created readable by its user only (POSIX 0600). Move-only.
 class AppendFile {
  public:
   static Result<AppendFile> open(const std::filesystem::path& path);
@@ -28,5 +29,14 @@ class AppendFile {
   explicit AppendFile(std::intptr_t handle) : handle_(handle) {}
   std::intptr_t handle_ = -1;
 };
+
+// Creates the folder and its missing parents. On POSIX each folder it
+// creates is its user's only (0700); existing folders keep their modes.
+// True when the folder exists afterwards.
+bool create_private_directories(const std::filesystem::path& dir);
+
+// Replaces the file's content, creating it readable by its user only (POSIX
+// 0600) when it is missing. False on failure.
+bool write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace platform

@@ -27,14 +27,36 @@ AppendFile::~AppendFile() {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-bool AppendFile::write_all(std::string_view bytes) {
+namespace {
+
+bool write_handle(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD done = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), want, &done, nullptr) || done == 0) return false;
+    if (!WriteFile(h, bytes.data(), want, &done, nullptr) || done == 0) return false;
     bytes.remove_prefix(done);
   }
   return true;
+}
+
+}  // namespace
+
+bool AppendFile::write_all(std::string_view bytes) { return write_handle(reinterpret_cast<HANDLE>(handle_), bytes); }
+
+// Folders and files under the user's profile take its access list, which
+// already keeps other users out.
+bool create_private_directories(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return std::filesystem::is_directory(dir, ec);
+}
+
+bool write_private_file(const std::filesystem::path& path, std::string_view bytes) {
+  const HANDLE h = CreateFileW(win32::api_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool written = write_handle(h, bytes);
+  return CloseHandle(h) && written;
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@ fs::path path_from_utf8(std::string_view text) { return fs::path(std::string(tex
 std::string path_to_utf8(const fs::path& path) { return utf8_lossy(path.string()); }
 
 Result<fs::path> canonical_path(const fs::path& path) {
+  if (path_holds_nul(path)) return Result<fs::path>::failure(kNulRefused);
   std::error_code ec;
   fs::path p = fs::canonical(path, ec);
   if (ec) return Result<fs::path>::failure(os_error_text(ec.value()));

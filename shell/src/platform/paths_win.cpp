@@ -88,6 +88,7 @@ fs::path path_from_utf8(std::string_view text) { return fs::path(win32::widen(te
 std::string path_to_utf8(const fs::path& path) { return win32::narrow(path.native()); }
 
 Result<fs::path> canonical_path(const fs::path& path) {
+  if (path_holds_nul(path)) return Result<fs::path>::failure(kNulRefused);
   using R = Result<fs::path>;
   if (path.empty()) return R::failure(win32::error_text(ERROR_FILE_NOT_FOUND));
   const HANDLE h = open_for_metadata(api_path(path), true);

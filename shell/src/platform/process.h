@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -62,16 +63,26 @@ class Result {
 // "<strerror text> (os error <n>)" for an errno / GetLastError value.
 std::string os_error_text(int code);
 
+// The system takes a NUL as the end of a path, argument or variable, so
+// such texts are refused whole, with this failure text.
+inline constexpr const char* kNulRefused = "contains a NUL character";
+inline bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+inline bool path_holds_nul(const std::filesystem::path& path) {
+  return path.native().find(std::filesystem::path::value_type()) != std::filesystem::path::string_type::npos;
+}
+
 // The reading end of a pipe. Move-only; closes on destruction.
 class ReadPipe {
  public:
   ReadPipe() = default;
   explicit ReadPipe(std::intptr_t handle) : handle_(handle) {}
-  ReadPipe(ReadPipe&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+  ReadPipe(ReadPipe&& other) noexcept
+      : handle_(std::exchange(other.handle_, -1)), nonblocking_(std::exchange(other.nonblocking_, false)) {}
   ReadPipe& operator=(ReadPipe&& other) noexcept {
     if (this != &other) {
       close();
       handle_ = std::exchange(other.handle_, -1);
+      nonblocking_ = std::exchange(other.nonblocking_, false);
     }
     return *this;
   }
@@ -82,11 +93,16 @@ class ReadPipe {
   // Reads up to `size` bytes, repeating interrupted reads: the count, 0 at
   // end of input, or -1 on failure.
   std::ptrdiff_t read(char* buffer, std::size_t size);
+  // Like read, but never waits: kNothingWaiting when no bytes (and no end of
+  // input) are there right now.
+  static constexpr std::ptrdiff_t kNothingWaiting = -2;
+  std::ptrdiff_t read_waiting(char* buffer, std::size_t size);
   void close();
   bool valid() const { return handle_ != -1; }
 
  private:
   std::intptr_t handle_ = -1;
+  bool nonblocking_ = false;  // set by the first read_waiting where the OS needs it
 };
 
 struct LaunchSpec {
@@ -140,7 +156,22 @@ class Child {
   std::unique_ptr<Impl> impl_;
 };
 
+// Fails with kNulRefused when a text of the launch holds a NUL.
 Result<Child> spawn(const LaunchSpec& spec);
+
+// Whether a text of a launch holds a NUL.
+inline bool holds_nul(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  if (path_holds_nul(program)) return true;
+  for (const auto& a : args)
+    if (holds_nul(a)) return true;
+  return false;
+}
+inline bool holds_nul(const LaunchSpec& spec) {
+  if (holds_nul(spec.program, spec.args) || (spec.working_dir && path_holds_nul(*spec.working_dir))) return true;
+  for (const auto& [name, value] : spec.env)
+    if (holds_nul(name) || holds_nul(value)) return true;
+  return false;
+}
 
 // A set of process trees that ends with the job: terminate() ends every
 // process in it, and so does the end of the job's owner (kill on job close).
@@ -165,7 +196,7 @@ class ProcessJob {
 
 // Starts a program with arguments (no shell) as an ordinary detached child:
 // not kept, not in any job, its standard streams inherited. Returns once it
-// has been started, or the error text.
+// has been started, or the error text (kNulRefused as spawn).
 Result<bool> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
 
 // Opens a folder in the desktop's file manager: xdg-open on Linux, explorer

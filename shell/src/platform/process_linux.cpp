@@ -35,10 +35,45 @@ std::string os_error_text(int code) {
 }
 
 
+namespace {
+
+// Waits until the pipe has bytes or has ended; false on failure.
+bool wait_readable(int fd) {
+  struct pollfd p {fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&p, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+// Once read_waiting has made the pipe non-blocking, read waits for it itself.
 std::ptrdiff_t ReadPipe::read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
     if (n >= 0) return n;
+    if (errno == EAGAIN && nonblocking_) {
+      if (!wait_readable(static_cast<int>(handle_))) return -1;
+      continue;
+    }
+    if (errno != EINTR) return -1;
+  }
+}
+
+std::ptrdiff_t ReadPipe::read_waiting(char* buffer, std::size_t size) {
+  const int fd = static_cast<int>(handle_);
+  if (!nonblocking_) {
+    // Our end only: the writer's end is a description of its own.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
+    nonblocking_ = true;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EAGAIN) return kNothingWaiting;
     if (errno != EINTR) return -1;
   }
 }
@@ -561,6 +596,7 @@ bool Child::kill(int) { return send_command(impl_->control.get(), 'T'); }
 
 Result<Child> spawn(const LaunchSpec& spec) {
   using R = Result<Child>;
+  if (holds_nul(spec)) return R::failure(kNulRefused);
   auto path = resolve_program(spec.program);
   if (!path) return R::failure(path.error());
   ExecStrings strings(spec.program.string(), spec.args, spec.env);
@@ -665,6 +701,7 @@ void ProcessJob::terminate(int) {
 }
 
 Result<bool> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  if (holds_nul(program, args)) return Result<bool>::failure(kNulRefused);
   auto path = resolve_program(program);
   if (!path) return Result<bool>::failure(path.error());
   ExecStrings strings(program.string(), args, {});

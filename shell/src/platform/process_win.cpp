@@ -179,6 +179,14 @@ std::ptrdiff_t ReadPipe::read(char* buffer, std::size_t size) {
   return -1;
 }
 
+std::ptrdiff_t ReadPipe::read_waiting(char* buffer, std::size_t size) {
+  DWORD waiting = 0;
+  // A failed peek is a closed pipe or an error, which read reports at once.
+  if (PeekNamedPipe(as_handle(handle_), nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0)
+    return kNothingWaiting;
+  return read(buffer, waiting ? std::min<std::size_t>(size, waiting) : size);
+}
+
 void ReadPipe::close() {
   if (handle_ != -1) CloseHandle(as_handle(std::exchange(handle_, -1)));
 }
@@ -267,6 +275,7 @@ bool Child::kill(int exit_code) {
 
 Result<Child> spawn(const LaunchSpec& spec) {
   using R = Result<Child>;
+  if (holds_nul(spec)) return R::failure(kNulRefused);
   const std::wstring program = spec.program.native();
   if (program.empty()) return R::failure(win32::error_text(ERROR_FILE_NOT_FOUND));
   const std::optional<std::wstring> app = application_name(spec.program);
@@ -353,6 +362,7 @@ Result<bool> ProcessJob::assign(Child& child) {
 void ProcessJob::terminate(int exit_code) { TerminateJobObject(impl_->job.get(), static_cast<UINT>(exit_code)); }
 
 Result<bool> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  if (holds_nul(program, args)) return Result<bool>::failure(kNulRefused);
   const std::optional<std::wstring> app = application_name(program);
   std::wstring line = command_line(program.native(), args);
   STARTUPINFOW si{};

@@ -3,6 +3,7 @@
 
 #include "build_config.h"
 #include "data_dir/data_dir.h"
+#include "platform/file.h"
 #include "platform/net.h"
 #include "platform/paths.h"
 #include "sidecar/supervisor.h"
@@ -159,9 +160,7 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
     spec.env = backend_environment();
     spec.joins_job = true;
     if (const auto data = data_dir::resolve_data_dir()) {
-      std::error_code ec;
-      fs::create_directories(*data, ec);
-      if (is_folder(*data)) spec.working_dir = *data;
+      if (platform::create_private_directories(*data)) spec.working_dir = *data;
     }
     auto started = platform::spawn(spec);
     if (started) {

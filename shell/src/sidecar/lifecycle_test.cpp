@@ -1,4 +1,5 @@
 #include "sidecar/supervisor_test_fixture.h"
+#include "support/http_recorder.h"
 
 namespace sidecar_test {
 namespace {
@@ -17,49 +18,78 @@ TEST(Readiness, StartingTextHas34BlanksAndOneEllipsis) {
 
 class ReadinessTest : public SupervisorTest {};
 
+// Creates a file when an event is emitted, so that a backend told to wait
+// for the file acts at that point of the boot wait.
+class TriggeringApp : public testing_support::FakeApp {
+ public:
+  TriggeringApp(std::string event, fs::path file) : event_(std::move(event)), file_(std::move(file)) {}
+  bool emit(const std::string& event, const desktop::Json& payload) override {
+    if (event == event_) write_file(file_, "");
+    return FakeApp::emit(event, payload);
+  }
+
+ private:
+  std::string event_;
+  fs::path file_;
+};
+
 TEST_F(ReadinessTest, BootWaitOutcomes) {
   const std::string p = std::to_string(port_);
   const std::string addr = "127.0.0.1:" + p;
+  const std::string go = utf8(data_ / "go");
+  // The first wait runs out only where a case needs it to: short budgets
+  // there, and the backend acts when backend-starting has been emitted.
   struct Case {
     const char* name;
     std::string opts;
+    std::chrono::seconds first, extended;
     std::vector<std::string> events;
     std::vector<desktop::Json> payloads;
     std::vector<std::string> out;
     std::string last_err;
   } cases[] = {
-      {"ready at once", "", {"backend-ready"}, {port_}, {"Backend ready on port " + p}, ""},
+      {"ready at once", "", kReadyBudget, 0s, {"backend-ready"}, {port_}, {"Backend ready on port " + p}, ""},
       {"exits before listening",
        "exit_after_ms=0,exit_code=3,no_listen",
+       kReadyBudget,
+       0s,
        {"backend-failed"},
        {"Backend exited with code 3 during startup"},
        {},
        "[sidecar] Backend exited with code 3 during startup"},
       {"ready during the extended wait",
-       "listen_after_ms=2000",
+       "listen_when=" + go,
+       1s,
+       kReadyBudget,
        {"backend-starting", "backend-recovered", "backend-ready"},
        {starting(1), port_, port_},
        {"Backend ready on port " + p + " (after extended wait)"},
        "[sidecar] still starting after 1s: sidecar did not start listening on " + addr + " within 1s"},
       {"never listens",
        "no_listen",
+       1s,
+       1s,
        {"backend-starting", "backend-failed"},
-       {starting(1), "sidecar did not start listening on " + addr + " within 3s"},
+       {starting(1), "sidecar did not start listening on " + addr + " within 1s"},
        {},
-       "[sidecar] backend never started listening: sidecar did not start listening on " + addr + " within 3s"},
+       "[sidecar] backend never started listening: sidecar did not start listening on " + addr + " within 1s"},
       {"exits during the extended wait",
-       "no_listen,exit_after_ms=2000,exit_code=3",
+       "no_listen,exit_when=" + go + ",exit_code=3",
+       1s,
+       kReadyBudget,
        {"backend-starting", "backend-failed"},
        {starting(1), "sidecar exited (code Some(3)) before listening on " + addr},
        {},
        "[sidecar] backend never started listening: sidecar exited (code Some(3)) before listening on " + addr},
   };
-  write_file(data_ / ".boot-version", "0.1.101");  // known version: 1 s here
+  write_file(data_ / ".boot-version", "0.1.101");  // known version
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app_ = std::make_shared<testing_support::FakeApp>();
+    fs::remove(data_ / "go");
+    app_ = std::make_shared<TriggeringApp>("backend-starting", data_ / "go");
     clear_lines();
     opts(c.opts);
+    set_budgets(c.first, c.extended);
     run();
     EXPECT_EQ(event_names(), c.events);
     const auto events = app_->events();
@@ -92,7 +122,8 @@ TEST_F(ReadinessTest, BootVersionChoosesTheBudget) {
     clear_lines();
     opts("");
     run();
-    const bool announced = has_line("[sidecar] first launch for this version — allowing 2s to boot");
+    const bool announced = has_line("[sidecar] first launch for this version — allowing " +
+                                    std::to_string(kReadyBudget.count()) + "s to boot");
     EXPECT_EQ(announced, c.first_launch) << c.content.value_or("<none>");
     if (c.first_launch) {
       EXPECT_EQ(slurp(data_ / ".boot-version"), "0.1.101");
@@ -104,25 +135,30 @@ TEST_F(ReadinessTest, BootVersionChoosesTheBudget) {
 
 TEST_F(ReadinessTest, ReadyPortAndMonitor) {
   write_file(data_ / ".boot-version", "0.1.101");
+  const fs::path go = data_ / "go";
   struct Case {
     std::string opts;
     std::string died;
   } cases[] = {
-      {"exit_after_ms=300,exit_code=3", "Backend exited with code 3"},
+      {"exit_code=3", "Backend exited with code 3"},
 #ifdef _WIN32
       // An access violation's code, 0xC0000005, read as a signed number.
-      {"exit_after_ms=300,crash_signal=11", "Backend exited with code -1073741819"},
+      {"crash_signal=11", "Backend exited with code -1073741819"},
 #else
-      {"exit_after_ms=300,crash_signal=11", "Backend exited with code -11"},
+      {"crash_signal=11", "Backend exited with code -11"},
 #endif
   };
   for (const auto& c : cases) {
     app_ = std::make_shared<testing_support::FakeApp>();
     clear_lines();
-    opts(c.opts);
+    fs::remove(go);
+    // The backend ends only once it was found ready.
+    opts(c.opts + ",exit_when=" + utf8(go));
     run();
+    ASSERT_EQ(event_names(), std::vector<std::string>{"backend-ready"}) << c.opts;
     EXPECT_EQ(sidecar::ready_backend_port(), port_);
-    const auto died = app_->wait_for("backend-died", 5s);
+    write_file(go, "");
+    const auto died = app_->wait_for("backend-died", 20s);
     ASSERT_TRUE(died) << c.opts;
     EXPECT_EQ(died->payload, c.died);
     EXPECT_TRUE(has_line("[sidecar] " + c.died));
@@ -148,12 +184,9 @@ class ShutdownTest : public SupervisorTest {
   // The messages of shutdown_backend alone.
   std::vector<std::string> shut_down() {
     clear_lines();
-    const auto start = std::chrono::steady_clock::now();
     sidecar::shutdown_backend();
-    took_ = std::chrono::steady_clock::now() - start;
     return err_lines();
   }
-  std::chrono::steady_clock::duration took_{};
 };
 
 TEST_F(ShutdownTest, Paths) {
@@ -161,8 +194,8 @@ TEST_F(ShutdownTest, Paths) {
   const std::string exited = "[sidecar] backend (bootloader) exited gracefully";
   // Without the break, a backend that was not asked to exit waits out the
   // deadline and is ended with its job.
-  const std::string by_break =
-      console_break_delivered() ? exited : "[sidecar] graceful shutdown timed out after 1s — hard-killing backend";
+  const std::string timed_out = "[sidecar] graceful shutdown timed out after 1s — hard-killing backend";
+  const std::string by_break = console_break_delivered() ? exited : timed_out;
   struct Case {
     const char* name;
     std::string opts;
@@ -186,6 +219,9 @@ TEST_F(ShutdownTest, Paths) {
     ASSERT_TRUE(wait_for_file(pid_file));
     const auto pid = static_cast<std::uint32_t>(std::stoul(slurp(pid_file)));
     if (c.write_wrong_key) write_file(data_ / ".api_key", R"({"api_key":"wrong"})");
+    // A backend that exits gets all the time it needs; one that cannot be
+    // stopped waits out a short deadline.
+    set_shutdown_deadline(c.lines.back() == timed_out ? 1s : kReadyBudget);
     const auto lines = shut_down();
     EXPECT_EQ(lines, c.lines);
     for (const auto& l : lines) EXPECT_EQ(l.find("secret-1"), std::string::npos);
@@ -196,14 +232,20 @@ TEST_F(ShutdownTest, Paths) {
 }
 
 TEST_F(ShutdownTest, AlreadyDeadBackend) {
-  opts("api_key=k,exit_after_ms=500,exit_code=0");
+  const fs::path go = data_ / "go";
+  opts("api_key=k,exit_code=0,exit_when=" + utf8(go));
   run();
-  ASSERT_TRUE(app_->wait_for("backend-died", 5s));
-  const auto lines = shut_down();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1].rfind("[sidecar] shutdown POST failed (", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "[sidecar] backend (bootloader) exited gracefully");
-  EXPECT_LT(took_, 1s);
+  ASSERT_EQ(event_names(), std::vector<std::string>{"backend-ready"});
+  write_file(go, "");
+  ASSERT_TRUE(app_->wait_for("backend-died", 20s));
+  // Someone else listens on the port the backend had: it must not be sent
+  // the key.
+  testing_support::HttpRecorder stranger(testing_support::HttpRecorder::Mode::Answer, 204, port_);
+  // No time to wait: the first look at the process must find it ended.
+  set_shutdown_deadline(0s);
+  EXPECT_EQ(shut_down(), (std::vector<std::string>{"[sidecar] graceful shutdown skipped — backend already exited",
+                                                    "[sidecar] backend (bootloader) exited gracefully"}));
+  EXPECT_TRUE(stranger.requests().empty());
 }
 
 TEST_F(ShutdownTest, StubbornBackendIsKilledWithItsJob) {
@@ -211,14 +253,11 @@ TEST_F(ShutdownTest, StubbornBackendIsKilledWithItsJob) {
   // session of its own, and the current one that ignores everything.
   const fs::path g1 = data_ / "g1", g2 = data_ / "g2";
   opts("no_listen,grandchild=" + utf8(g1));
-  sidecar::testing::Timings t = sidecar::testing::timings();
-  t.new_version_budget = t.known_version_budget = t.extended_budget = 0s;
-  sidecar::testing::set_timings(t);
+  set_budgets(0s, 0s);
   run();
   auto holder = platform::LoopbackListener::bind(port_);
   opts("api_key=k,shutdown_status=500,ignore_term,grandchild=" + utf8(g2));
-  t.new_version_budget = t.known_version_budget = t.extended_budget = 2s;
-  sidecar::testing::set_timings(t);
+  set_budgets(kReadyBudget, kReadyBudget);
   run();
   ASSERT_EQ(event_names().back(), "backend-ready");
   ASSERT_TRUE(wait_for_file(g1) && wait_for_file(g2));
@@ -226,6 +265,7 @@ TEST_F(ShutdownTest, StubbornBackendIsKilledWithItsJob) {
                                 static_cast<std::uint32_t>(std::stoul(slurp(g2)))};
   for (auto pid : pids) ASSERT_TRUE(process_alive(pid)) << pid;
 
+  set_shutdown_deadline(1s);
   const auto lines = shut_down();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "[sidecar] shutdown POST failed (HTTP status 500) — falling back to signals");

@@ -23,6 +23,47 @@ TEST(BackendLog, Location) {
   EXPECT_EQ(sidecar::backend_log_path(), std::nullopt);
 }
 
+TEST(LogLineWriter, CutsStreamsIntoLines) {
+  const std::string max(sidecar::kMaxLogLine, 'x');
+  const std::string e_acute = "\xC3\xA9";
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string log;
+  } cases[] = {
+      {"lines", {"a\nb\n"}, "[out] a\n[out] b\n"},
+      {"empty line", {"\n"}, "[out] \n"},
+      {"crlf", {"a\r\nb\r\n"}, "[out] a\n[out] b\n"},
+      {"line across reads", {"ab", "cd\n"}, "[out] abcd\n"},
+      {"crlf across reads", {"a\r", "\nb\n"}, "[out] a\n[out] b\n"},
+      {"empty crlf line across reads", {"a\n\r", "\nb\n"}, "[out] a\n[out] \n[out] b\n"},
+      {"progress bar", {"\r 10%", "\r 20%\r 30%", "\n"}, "[out]  10%\n[out]  20%\n[out]  30%\n"},
+      {"carriage returns only", {"\r\r", "\r"}, ""},
+      {"unended last line", {"tail"}, "[out] tail\n"},
+      {"character across reads", {"caf\xC3", "\xA9\n"}, "[out] caf" + e_acute + "\n"},
+      {"invalid bytes", {"bad \xFF\xFE end\n"}, "[out] bad \xEF\xBF\xBD\xEF\xBF\xBD end\n"},
+      {"longest whole line", {max, "\n"}, "[out] " + max + "\n"},
+      {"longer line cut", {max, "yz"}, "[out] " + max + "\n[out] yz\n"},
+      {"cut before a character", {max.substr(1), e_acute + "y\n"},
+       "[out] " + max.substr(1) + "\n[out] " + e_acute + "y\n"},
+      {"unended flood", {max, max, max.substr(2)}, "[out] " + max + "\n[out] " + max + "\n[out] " + max.substr(2) + "\n"},
+  };
+  for (const auto& c : cases) {
+    sidecar::LogLineWriter writer("out");
+    std::string log;
+    for (const auto& r : c.reads) writer.feed(r, log);
+    writer.finish(log);
+    EXPECT_EQ(log, c.log) << c.name;
+  }
+}
+
+TEST(LogLineWriter, UnendedOutputIsLoggedAtTheCapNotAtTheEnd) {
+  sidecar::LogLineWriter writer("err");
+  std::string log;
+  for (int i = 0; i < 9; ++i) writer.feed(std::string(8192, 'u'), log);  // 72 KiB, no line end
+  EXPECT_EQ(log, "[err] " + std::string(sidecar::kMaxLogLine, 'u') + "\n");
+}
+
 class BackendLogTest : public SupervisorTest {
  protected:
   // Starts a backend that exits by itself and waits until its pumps are done.
@@ -58,6 +99,49 @@ TEST_F(BackendLogTest, LineFormat) {
   EXPECT_EQ(err, "[err] ready\n");
   EXPECT_EQ(out, "[out] \n[out] " + std::string(20000, 'x') +
                      "\n[out] bad \xEF\xBF\xBD\xEF\xBF\xBD end\n[out] after invalid\n[out] tail\n");
+}
+
+TEST_F(BackendLogTest, ProgressBarsAndUnendedOutputReachTheLogWhileTheBackendRuns) {
+  // Each backend keeps running after its output, so only what the pump
+  // logged on its own can be there.
+  const std::string many_updates = "progress=5000";
+  std::string updates;
+  for (int i = 1; i <= 5000; ++i) updates += "[out] progress " + std::to_string(i) + "/5000\n";
+  const std::string us(sidecar::kMaxLogLine, 'u');
+  struct Case {
+    std::string opts;
+    std::string logged;
+  } cases[] = {
+      {"progress=5000", updates},
+      {"unended=200000", "[out] " + us + "\n[out] " + us + "\n[out] " + us + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opts);
+    fs::remove(log());
+    opts(c.opts + ",no_listen");
+    sidecar::testing::Timings t = sidecar::testing::timings();
+    t.new_version_budget = t.known_version_budget = t.extended_budget = 0s;
+    sidecar::testing::set_timings(t);
+    run();
+    const auto body = [&] {
+      const std::string content = slurp(log());
+      const auto header_end = content.find(") =====\n");
+      return header_end == std::string::npos ? std::string() : content.substr(header_end + 8);
+    };
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (body().size() < c.logged.size() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(body(), c.logged);
+    sidecar::shutdown_backend();
+    wait_idle();
+  }
+}
+
+TEST_F(BackendLogTest, CreatedFilesAndFoldersAreTheUsersOnly) {
+  const fs::path data = data_ / "new" / "Corvane";
+  env_.set("CORVANE_DATA_DIR", utf8(data));
+  run_to_end("exit_after_ms=0,no_listen");
+  for (const fs::path& p : {data.parent_path(), data, data / "logs", data / "logs" / "sidecar.log", data / ".boot-version"})
+    EXPECT_TRUE(testing_support::private_to_user(p)) << utf8(p);
 }
 
 TEST_F(BackendLogTest, RotationPastEightMebibytes) {

@@ -1,10 +1,10 @@
-#include <fstream>
 #include <system_error>
 #include <thread>
 
 #include "build_config.h"
 #include "data_dir/data_dir.h"
 #include "data_dir/text_file.h"
+#include "platform/file.h"
 #include "platform/net.h"
 #include "sidecar/supervisor.h"
 
@@ -27,11 +27,10 @@ std::chrono::seconds choose_budget() {
   if (data) {
     const auto text = data_dir::read_text_file(*data / ".boot-version");
     if (text && data_dir::trim_whitespace(*text) == version) return t.known_version_budget;
-    std::error_code ec;
-    fs::create_directories(*data, ec);
+    platform::create_private_directories(*data);
     // Written before the wait, so the next launch gets the short budget
     // whatever this one's outcome.
-    std::ofstream(*data / ".boot-version", std::ios::binary | std::ios::trunc) << version;
+    platform::write_private_file(*data / ".boot-version", version);
   }
   say(Stream::Out, "[sidecar] first launch for this version — allowing " +
                        std::to_string(t.new_version_budget.count()) + "s to boot");

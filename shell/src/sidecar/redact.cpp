@@ -1,6 +1,7 @@
 #include "sidecar/redact.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sidecar {
 
@@ -9,10 +10,59 @@ namespace {
 constexpr std::string_view kRedacted = "[redacted]";
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alnum(char c) { return is_lower(c) || is_upper(c) || is_digit(c); }
+bool is_key_char(char c) { return is_alnum(c) || c == '_' || c == '-' || c == '.'; }
 
-bool is_secret_name(std::string_view word) {
-  const std::string name = trim_to_name_chars(word);
-  return std::find(kSecretNames.begin(), kSecretNames.end(), name) != kSecretNames.end();
+// The letters and digits of a text, lower-cased.
+std::string squeeze(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (is_alnum(c)) out.push_back(ascii_lower(c));
+  return out;
+}
+
+bool contains_name(std::string_view key, std::string_view squeezed_name) {
+  return squeeze(key).find(squeezed_name) != std::string::npos;
+}
+
+bool equals_lower(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (ascii_lower(text[i]) != lower[i]) return false;
+  return true;
+}
+
+template <std::size_t N>
+bool is_one_of(std::string_view lower_text, const std::array<std::string_view, N>& list) {
+  return std::find(list.begin(), list.end(), lower_text) != list.end();
+}
+
+// Whether a word ends between positions i - 1 and i of an alphanumeric run.
+bool word_break(std::string_view s, std::size_t i) {
+  const char a = s[i - 1], b = s[i];
+  if (is_digit(a) != is_digit(b)) return true;
+  if (is_lower(a) && is_upper(b)) return true;
+  // "APIKey": the last capital of a run begins the next word.
+  return is_upper(a) && is_upper(b) && i + 1 < s.size() && is_lower(s[i + 1]);
+}
+
+bool has_secret_word(std::string_view key) {
+  std::size_t i = 0;
+  while (i < key.size()) {
+    if (!is_alnum(key[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i++;
+    while (i < key.size() && is_alnum(key[i]) && !word_break(key, i)) ++i;
+    std::string word(key.substr(start, i - start));
+    for (char& c : word) c = ascii_lower(c);
+    if (is_one_of(word, kSecretWords)) return true;
+  }
+  return false;
 }
 
 // Characters stripped from both ends of a word before its shape is judged.
@@ -24,53 +74,182 @@ std::string_view strip_wrapping(std::string_view t) {
   return t;
 }
 
-bool is_jwt_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '=' || c == '_';
+bool is_jwt_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '=' || c == '_'; }
+
+bool starts_with_lower(std::string_view text, std::string_view lower_prefix) {
+  return text.size() >= lower_prefix.size() && equals_lower(text.substr(0, lower_prefix.size()), lower_prefix);
+}
+
+// The key that ends at position `sep` of a word: the run of letters, digits,
+// "_", "-" and "." before it, behind closing quotes or brackets
+// ("{\"password\"", "params[token]", "/cb?token").
+std::string_view key_before(std::string_view t, std::size_t sep) {
+  std::size_t end = sep;
+  while (end > 0 && std::string_view("\"')]").find(t[end - 1]) != std::string_view::npos) --end;
+  std::size_t start = end;
+  while (start > 0 && is_key_char(t[start - 1])) --start;
+  return t.substr(start, end - start);
+}
+
+// A word that, trimmed of punctuation at both ends, is a bare name: none
+// when it holds other characters inside ("a=b", "/api/token/x").
+std::optional<std::string_view> bare_name(std::string_view t) {
+  const auto not_name = [](char c) { return is_not_name_char(static_cast<unsigned char>(c)); };
+  while (!t.empty() && not_name(t.front())) t.remove_prefix(1);
+  while (!t.empty() && not_name(t.back())) t.remove_suffix(1);
+  if (t.empty() || !std::all_of(t.begin(), t.end(), is_key_char)) return std::nullopt;
+  return t;
+}
+
+// What the rest of a line owes to the secrets seen so far.
+struct LineState {
+  int redact_next = 0;  // words still to be masked
+  bool cookies = false;  // after a cookie header: every pair's value is masked
+};
+
+// The effects of a name that marks a secret: the Authorization header's
+// value is a scheme and the credentials; a cookie header's pairs follow.
+void saw_name(std::string_view name, LineState& st, bool bare) {
+  if (bare) st.redact_next = std::max(st.redact_next, contains_name(name, "authorization") ? 2 : 1);
+  if (contains_name(name, "cookie")) st.cookies = true;
+}
+
+// Where a value begins after position `sep`: past a run of "=" and ":".
+std::size_t value_start(std::string_view t, std::size_t sep) {
+  return std::min(t.find_first_not_of("=:", sep), t.size());
+}
+
+// A word that stands between a name and its value: separators only
+// ("=", "==", ":") or one of kSeparatorWords.
+bool is_separator_word(std::string_view t) {
+  return t.find_first_not_of("=:") == std::string_view::npos || is_one_of(t, kSeparatorWords);
+}
+
+// Writes the word up to `from`, then the mask and the whitespace.
+void mask_from(std::string_view t, std::size_t from, std::string_view w, std::string& out) {
+  out.append(t.substr(0, from));
+  out.append(kRedacted);
+  out.append(w);
+}
+
+constexpr std::size_t kNowhere = std::string_view::npos;
+
+// "key=value" or "key:value" at separator `sep` when the key names a
+// secret: where the mask begins (the value and everything after it in the
+// word), or kNowhere. Applies what the name asks of the rest of the line.
+std::size_t secret_value_at(std::string_view t, std::size_t sep, LineState& st) {
+  const std::size_t value = value_start(t, sep);
+  if (value >= t.size()) return kNowhere;
+  const std::string_view key = key_before(t, sep);
+  if (key.empty() || !is_secret_name(key)) return kNowhere;
+  saw_name(key, st, false);
+  // What comes before may itself be a secret ("user@host:...", a token):
+  // then the whole word goes, as a word the flag masks would.
+  const std::string_view before = strip_wrapping(t.substr(0, sep));
+  if (before.size() >= 8 && has_secret_shape(before)) {
+    if (st.redact_next > 0) --st.redact_next;
+    return 0;
+  }
+  // "Authorization:Bearer": the credentials are the next word.
+  const std::string_view masked = strip_wrapping(t.substr(value));
+  st.redact_next = 0;
+  for (std::string_view scheme : kAuthSchemes)
+    if (equals_lower(masked, scheme)) st.redact_next = 1;
+  return value;
+}
+
+// Inside a word: a secret's name before a later "=" or ":" (URL query
+// parameters, JSON members), or a token after one. Where the mask begins,
+// or kNowhere.
+std::size_t inner_secret(std::string_view t, LineState& st) {
+  for (auto sep = t.find_first_of("=:"); sep != kNowhere && sep + 1 < t.size(); sep = t.find_first_of("=:", sep + 1)) {
+    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
+    std::size_t v = sep + 1;
+    while (v < t.size() && is_wrapping_char(t[v])) ++v;
+    const std::string_view value = strip_wrapping(t.substr(v));
+    if (value.size() >= 8 && has_secret_shape(value)) return value_start(t, sep);
+  }
+  return kNowhere;
+}
+
+// After a cookie header: a pair's value, or the whole pair when its name
+// looks like a token (masked beside its value it would be long enough to
+// count). Set-Cookie attributes stay. Where the mask begins, or kNowhere.
+std::size_t cookie_value(std::string_view t) {
+  const auto eq = t.find('=');
+  if (eq == kNowhere) return kNowhere;
+  const std::string_view key = strip_wrapping(t.substr(0, eq));
+  if (std::any_of(kCookieAttributes.begin(), kCookieAttributes.end(),
+                  [&](std::string_view a) { return equals_lower(key, a); }))
+    return kNowhere;
+  return has_secret_shape(key) ? 0 : value_start(t, eq);
 }
 
 // Redacts one piece: `t` is the word, `w` the whitespace that ended it.
-// `redact_next` counts the words still to be masked on this line.
-void redact_piece(std::string_view t, std::string_view w, int& redact_next, std::string& out) {
-  if (t.empty()) {
+void redact_piece(std::string_view t, std::string_view w, LineState& st, std::string& out) {
+  // Blanks and words like "=" between a name and its value pass unchanged
+  // and keep what the name asked for.
+  if (t.empty() || is_separator_word(t)) {
+    out.append(t);
     out.append(w);
     return;
   }
-  if (auto eq = t.find('='); eq != std::string_view::npos) {
-    std::string_view key = t.substr(0, eq);
-    if (eq + 1 < t.size() && is_secret_name(key)) {
-      out.append(key);
-      out.push_back('=');
-      out.append(kRedacted);
-      out.append(w);
-      redact_next = 0;
+  // The first "=" or ":" after a secret's name.
+  if (const auto sep = t.find_first_of("=:"); sep != kNowhere) {
+    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) {
+      mask_from(t, from, w, out);
       return;
     }
   }
-  if (redact_next > 0) {
-    out.append(kRedacted);
-    out.append(w);
-    --redact_next;
+  const auto name = bare_name(t);
+  const bool secret_name = name && is_secret_name(*name);
+  const std::string_view c = strip_wrapping(t);
+  // A token may read as a name too ("ghp_...pwd..."): its shape decides.
+  const bool shaped = c.size() >= 8 && has_secret_shape(c);
+  if (st.redact_next > 0) {
+    --st.redact_next;
+    // "password =hunter2": the separator stays.
+    mask_from(t, value_start(t, 0), w, out);
+    // A masked word that is a name itself masks its own value too.
+    if (secret_name) saw_name(*name, st, true);
     return;
   }
-  if (const std::string name = trim_to_name_chars(t);
-      std::find(kSecretNames.begin(), kSecretNames.end(), name) != kSecretNames.end()) {
-    out.append(t);
-    out.append(w);
-    // An Authorization header's value is a scheme and the credentials.
-    redact_next = name == "authorization" ? 2 : 1;
+  if (secret_name) {
+    if (shaped) mask_from(t, 0, w, out);
+    else {
+      out.append(t);
+      out.append(w);
+    }
+    saw_name(*name, st, true);
     return;
   }
-  std::string_view c = strip_wrapping(t);
-  if (c.size() >= 8 && has_secret_shape(c)) {
-    out.append(kRedacted);
-  } else {
-    out.append(t);
+  if (shaped) {
+    mask_from(t, 0, w, out);
+    return;
   }
+  const std::size_t from = std::min(inner_secret(t, st), st.cookies ? cookie_value(t) : kNowhere);
+  if (from != kNowhere) {
+    mask_from(t, from, w, out);
+    return;
+  }
+  out.append(t);
   out.append(w);
 }
 
 }  // namespace
+
+bool is_secret_name(std::string_view key) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (std::string_view n : kSecretNames) v.push_back(squeeze(n));
+    return v;
+  }();
+  const std::string s = squeeze(key);
+  if (s.empty()) return false;
+  for (const auto& n : names)
+    if (s.find(n) != std::string::npos) return true;
+  return has_secret_word(key);
+}
 
 std::vector<std::string_view> split_log_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -104,7 +283,7 @@ std::string redact_log_tail(std::string_view text) {
 std::string redact_line(std::string_view line) {
   std::string out;
   out.reserve(line.size() + 16);
-  int redact_next = 0;
+  LineState state;
   std::size_t start = 0;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -113,11 +292,11 @@ std::string redact_line(std::string_view line) {
       ++i;
       continue;
     }
-    redact_piece(line.substr(start, i - start), line.substr(i, wl), redact_next, out);
+    redact_piece(line.substr(start, i - start), line.substr(i, wl), state, out);
     i += wl;
     start = i;
   }
-  if (start < line.size()) redact_piece(line.substr(start), {}, redact_next, out);
+  if (start < line.size()) redact_piece(line.substr(start), {}, state, out);
   return out;
 }
 
@@ -148,17 +327,22 @@ bool has_secret_shape(std::string_view c) {
                                    c.find('.', at + 1) != std::string_view::npos) {
     return true;
   }
-  std::string lower(c);
-  for (char& ch : lower) ch = ascii_lower(ch);
-  const std::string_view l = lower;
   // b. our own API key
-  if (l.starts_with(kProductKeyPrefix) && count_char(c, '-') >= 2) return true;
+  if (starts_with_lower(c, kProductKeyPrefix) && count_char(c, '-') >= 2) return true;
   // c. an outside service's token
   for (const auto& t : kTokenPrefixes) {
-    if (l.starts_with(t.prefix)) return true;
+    if (t.exact_case ? c.starts_with(t.prefix) : starts_with_lower(c, t.prefix)) return true;
   }
   // d. a JSON Web Token
-  return c.size() >= 40 && count_char(c, '.') == 2 && std::all_of(c.begin(), c.end(), is_jwt_char);
+  if (c.size() >= 40 && count_char(c, '.') == 2 && std::all_of(c.begin(), c.end(), is_jwt_char)) return true;
+  // e. an address with a password: scheme://user:password@host
+  if (const auto scheme = c.find("://"); scheme != std::string_view::npos) {
+    const std::string_view rest = c.substr(scheme + 3);
+    const std::string_view authority = rest.substr(0, rest.find('/'));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+      return authority.substr(0, at).find(':') != std::string_view::npos;
+  }
+  return false;
 }
 
 std::size_t whitespace_len(std::string_view s, std::size_t pos) {

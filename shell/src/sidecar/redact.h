@@ -10,22 +10,46 @@
 
 namespace sidecar {
 
-// Words that mark a secret: "name=value" has its value masked, and a bare
-// name masks the next word of the same line. Compared after
-// trim_to_name_chars.
-inline constexpr std::array<std::string_view, 13> kSecretNames = {
-    "authorization", "bearer", "x-api-key", "apikey", "api_key",    "api-key",    "password",
-    "passwd",        "secret", "token",     "cookie", "set-cookie", "passphrase",
+// Names that mark a secret: "name=value" and "name:value" have the value
+// masked, and a bare name masks the next word of the same line. A key or
+// word is such a name when, lower-cased and with everything but letters and
+// digits dropped, it contains one of these ("DB_PASSWORD", "openaiApiKey",
+// "--api-key", "client_secret", "{\"password\"").
+inline constexpr std::array<std::string_view, 19> kSecretNames = {
+    "authorization", "bearer",      "x-api-key",  "apikey",     "api_key", "api-key",   "password",
+    "passwd",        "secret",      "token",      "cookie",     "set-cookie", "passphrase",
+    "credential",    "private_key", "access_key", "session_id", "sessid",  "signature",
 };
 
+// Short names that mark a secret only as a whole word of a key: words end at
+// every character but letters and digits, between letters and digits, and
+// where lower case turns to upper ("dbPass" is "db" "pass"; "passed" is not).
+inline constexpr std::array<std::string_view, 5> kSecretWords = {"pass", "pwd", "auth", "sid", "jwt"};
+
+// An Authorization value that is one of these schemes is followed by the
+// credentials, the next word.
+inline constexpr std::array<std::string_view, 6> kAuthSchemes = {"basic",     "bearer", "digest",
+                                                                 "negotiate", "ntlm",   "token"};
+
+// Attributes of a Set-Cookie header, which are not secrets; every other
+// "name=value" after a cookie header has its value masked.
+inline constexpr std::array<std::string_view, 9> kCookieAttributes = {
+    "path", "domain", "expires", "max-age", "samesite", "secure", "httponly", "partitioned", "priority",
+};
+
+// A word that stands between a name and its value ("password = x").
+inline constexpr std::array<std::string_view, 6> kSeparatorWords = {"=", ":", ":=", "=>", "->", "=="};
+
 struct TokenPrefix {
-  std::string_view prefix;  // lower case; compared with the lower-cased word's start
+  std::string_view prefix;
   std::string_view marks;
+  // Compared as written; otherwise with the lower-cased word's start.
+  bool exact_case = false;
 };
 
 // Published prefixes of outside services' credentials, tried in this order.
-inline constexpr std::array<TokenPrefix, 8> kTokenPrefixes = {{
-    {"sk-", "secret API keys of AI and payment services (OpenAI, Anthropic: sk-...)"},
+inline constexpr std::array<TokenPrefix, 47> kTokenPrefixes = {{
+    {"sk-", "secret API keys of AI and payment services (OpenAI sk-, sk-proj-; Anthropic sk-ant-)"},
     {"pk_", "publishable keys of payment services (Stripe: pk_live_..., pk_test_...)"},
     {"cfut_", "API tokens of a further hosting service (Cloudflare user API tokens)"},
     {"sg.", "an e-mail delivery service's API keys (SendGrid: SG....)"},
@@ -33,6 +57,51 @@ inline constexpr std::array<TokenPrefix, 8> kTokenPrefixes = {{
     {"gho_", "the same service's OAuth access tokens (GitHub)"},
     {"xoxb-", "a chat service's bot tokens (Slack)"},
     {"eyj", "JSON Web Tokens: Base64url of a header that starts with '{\"'"},
+    // Cloud providers.
+    {"AKIA", "AWS long-term access key IDs", true},
+    {"ASIA", "AWS temporary (STS) access key IDs", true},
+    {"AIza", "Google Cloud and Firebase API keys", true},
+    {"ya29.", "Google OAuth 2.0 access tokens"},
+    {"1//0", "Google OAuth 2.0 refresh tokens"},
+    {"dop_v1_", "DigitalOcean personal access tokens"},
+    {"doo_v1_", "DigitalOcean OAuth access tokens"},
+    {"dor_v1_", "DigitalOcean OAuth refresh tokens"},
+    {"cfat_", "Cloudflare account API tokens"},
+    {"hrku-", "Heroku API keys"},
+    // Payment services.
+    {"sk_live_", "Stripe live-mode secret keys"},
+    {"sk_test_", "Stripe test-mode secret keys"},
+    {"rk_live_", "Stripe live-mode restricted keys"},
+    {"rk_test_", "Stripe test-mode restricted keys"},
+    {"whsec_", "Stripe webhook signing secrets"},
+    {"sq0atp-", "Square access tokens"},
+    {"sq0csp-", "Square application secrets"},
+    {"access_token$production$", "PayPal Braintree production access tokens"},
+    // Source-hosting services.
+    {"github_pat_", "GitHub fine-grained personal access tokens"},
+    {"ghu_", "GitHub user access tokens of GitHub Apps"},
+    {"ghs_", "GitHub installation access tokens of GitHub Apps"},
+    {"ghr_", "GitHub refresh tokens"},
+    {"glpat-", "GitLab personal, project and group access tokens"},
+    {"gldt-", "GitLab deploy tokens"},
+    {"glrt-", "GitLab runner authentication tokens"},
+    {"gloas-", "GitLab OAuth application secrets"},
+    {"ATBB", "Bitbucket app passwords", true},
+    {"ATATT", "Atlassian API tokens", true},
+    // Chat services.
+    {"xoxp-", "Slack user tokens"},
+    {"xoxa-", "Slack workspace access tokens"},
+    {"xoxr-", "Slack refresh tokens"},
+    {"xoxe.", "Slack rotating tokens (xoxe.xoxp-..., xoxe.xoxb-...)"},
+    {"xapp-", "Slack app-level tokens"},
+    // Package registries.
+    {"npm_", "npm access tokens"},
+    {"pypi-", "PyPI API tokens"},
+    {"rubygems_", "RubyGems API keys"},
+    {"dckr_pat_", "Docker Hub personal access tokens"},
+    // Model hubs.
+    {"hf_", "Hugging Face user access tokens"},
+    {"r8_", "Replicate API tokens"},
 }};
 
 // The product's own API keys: "cv-" followed by at least one more hyphenated part.
@@ -57,8 +126,12 @@ std::string trim_to_name_chars(std::string_view text);
 
 std::size_t count_char(std::string_view text, char c);
 
+// Whether a key or word names a secret (kSecretNames, kSecretWords).
+bool is_secret_name(std::string_view key);
+
 // Whether a word (already stripped of quotes and brackets, at least 8 bytes)
-// looks like an e-mail address, one of our keys, a service token or a JWT.
+// looks like an e-mail address, one of our keys, a service token, a JWT or
+// an address that carries a password ("scheme://user:password@host").
 bool has_secret_shape(std::string_view candidate);
 
 // Byte length of the Unicode whitespace character starting at `pos`, or 0.

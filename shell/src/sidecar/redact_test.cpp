@@ -24,8 +24,10 @@ const std::vector<RedactCase>& redact_cases() {
       {"key_value_upper_case_key_kept", "login API_KEY=abc123 done", "login API_KEY=[redacted] done"},
       {"key_value_quoted_key_kept", "\"api_key\"=\"abc\",", "\"api_key\"=[redacted]"},
       {"key_value_only_first_equals_splits", "token=a=b c", "token=[redacted] c"},
-      {"double_hyphen_key_not_a_name", "--token=abcdef12", "--token=abcdef12"},
+      {"option_key", "--token=abcdef12", "--token=[redacted]"},
       {"other_key_value_unchanged", "user=alice", "user=alice"},
+      {"other_key_colon_unchanged", "at 12:30:45 port:8080 http://example.com/a?b=c",
+       "at 12:30:45 port:8080 http://example.com/a?b=c"},
       {"key_value_clears_flag", "token api_key=x y", "token api_key=[redacted] y"},
       {"key_with_nothing_after_equals_marks_next", "password= hunter2 tail", "password= [redacted] tail"},
       {"key_with_nothing_after_equals_at_end", "set password=", "set password="},
@@ -39,7 +41,7 @@ const std::vector<RedactCase>& redact_cases() {
       {"authorization_basic", "'Authorization': 'Basic dXNlcjpwYXNz', 'Host': x",
        "'Authorization': [redacted] [redacted] 'Host': x"},
       {"bearer_alone_masks_one_word", "bearer abc123opaque next", "bearer [redacted] next"},
-      {"marker_after_marker_is_masked_once", "token token next", "token [redacted] next"},
+      {"masked_name_masks_its_own_value", "token token next", "token [redacted] [redacted]"},
       {"set_cookie_header", "Set-Cookie: session=abc; Path=/", "Set-Cookie: [redacted] Path=/"},
       {"name_as_last_word_of_line_does_not_carry", "the secret\nvalue stays", "the secret\nvalue stays"},
       {"runs_of_blanks_survive_and_keep_flag", "password   hunter2  x", "password   [redacted]  x"},
@@ -81,6 +83,78 @@ const std::vector<RedactCase>& redact_cases() {
       {"only_line_break", "\n", "\n"},
       {"carriage_return_at_end_dropped", "a\r", "a"},
       {"inner_carriage_return_is_whitespace", "token\rabc", "token\r[redacted]"},
+
+      // names inside compound keys and words
+      {"env_password", "DB_PASSWORD=hunter2 next", "DB_PASSWORD=[redacted] next"},
+      {"env_api_key", "OPENAI_API_KEY=sk-abc123xyz0", "OPENAI_API_KEY=[redacted]"},
+      {"no_separator_compound", "PGPASSWORD=hunter2", "PGPASSWORD=[redacted]"},
+      {"access_token", "access_token=abc.def&expires=3600", "access_token=[redacted]"},
+      {"camel_case_key", "accessToken=abc apiKey:xyz", "accessToken=[redacted] apiKey:[redacted]"},
+      {"short_name_as_word", "DB_PASS=hunter2 smtpPwd=x", "DB_PASS=[redacted] smtpPwd=[redacted]"},
+      {"short_name_inside_a_word_is_not_one", "passed=3 bypass=1", "passed=3 bypass=1"},
+      {"private_key", "private_key: abc", "private_key: [redacted]"},
+      {"client_secret_colon_blank", "client_secret: s3cr3t", "client_secret: [redacted]"},
+      {"option_then_value", "run --api-key VALUE --verbose", "run --api-key [redacted] --verbose"},
+      {"dotted_key", "db.password=x", "db.password=[redacted]"},
+
+      // ":" and "=" with or without blanks
+      {"colon_no_blank", "password:hunter2 ok", "password:[redacted] ok"},
+      {"equals_between_blanks", "password = hunter2 ok", "password = [redacted] ok"},
+      {"colon_between_blanks", "password : hunter2", "password : [redacted]"},
+      {"equals_before_value", "password =hunter2", "password =[redacted]"},
+      {"arrow", "'password' => 'hunter2',", "'password' => [redacted]"},
+      {"separators_only", "password == hunter2", "password == [redacted]"},
+      {"separator_run_kept", "api_key:=abc", "api_key:=[redacted]"},
+
+      // JSON members
+      {"json_member", "{\"password\":\"x\"}", "{\"password\":[redacted]"},
+      {"json_member_after_others", "{\"user\":\"bob\",\"api_key\":\"k\"}", "{\"user\":\"bob\",\"api_key\":[redacted]"},
+      {"json_member_compound", "{\"refresh_token\": \"abc\"}", "{\"refresh_token\": [redacted]"},
+      {"json_authorization_scheme", "{\"Authorization\":\"Bearer abc123\"}", "{\"Authorization\":[redacted] [redacted]"},
+
+      // URL query parameters
+      {"query_token", "GET /cb?token=abc&code=xyz HTTP/1.1", "GET /cb?token=[redacted] HTTP/1.1"},
+      {"query_later_parameter", "GET /cb?state=s&access_token=abc", "GET /cb?state=s&access_token=[redacted]"},
+      {"query_signature", "https://bucket.example/o?X-Amz-Signature=abcdef", "https://bucket.example/o?X-Amz-Signature=[redacted]"},
+      {"url_with_password", "connect postgres://app:s3cret@db:5432/app", "connect [redacted]"},
+      {"url_with_password_only", "redis://:s3cret@localhost:6379", "[redacted]"},
+      {"url_without_password", "https://user@example.org/x", "[redacted]"},
+
+      // every cookie pair
+      {"cookie_pairs", "Cookie: a=1; sid=abc; theme=dark", "Cookie: [redacted] sid=[redacted] theme=[redacted]"},
+      {"cookie_header_without_blank", "cookie:a=1;b=2 c=3", "cookie:[redacted] c=[redacted]"},
+      {"cookie_pair_before_a_later_secret", "Cookie: s=1; a=1;token=x", "Cookie: [redacted] a=[redacted]"},
+      {"cookie_name_that_looks_like_a_token", "Cookie: s=1; ghp_a=x", "Cookie: [redacted] [redacted]"},
+      {"set_cookie_attributes_kept", "Set-Cookie: id=a3fWa; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure",
+       "Set-Cookie: [redacted] Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure"},
+
+      // known token prefixes after "=" or ":"
+      {"prefix_after_equals", "key=ghp_abcdef123", "key=[redacted]"},
+      {"prefix_after_colon_in_json", "{\"value\":\"xoxp-1234-5678\"}", "{\"value\":[redacted]"},
+      {"jwt_after_equals", "jwt_value=eyJhbGciOiJIUzI1NiJ9.e30.sig", "jwt_value=[redacted]"},
+      {"email_after_colon", "to:jane@example.com", "[redacted]"},
+
+      // published prefixes, one line each
+      {"aws_access_key_id", "id AKIAIOSFODNN7EXAMPLE", "id [redacted]"},
+      {"aws_temporary_key_id", "id ASIAIOSFODNN7EXAMPLE", "id [redacted]"},
+      {"region_word_kept", "timezone Asia/Tokyo", "timezone Asia/Tokyo"},
+      {"google_api_key", "AIzaSyA-abcdefghijklmnop", "[redacted]"},
+      {"google_oauth_token", "ya29.a0AfH6SMBx", "[redacted]"},
+      {"digitalocean_token", "dop_v1_abcdef0123", "[redacted]"},
+      {"stripe_secret_key", "sk_live_51Habcdef", "[redacted]"},
+      {"stripe_restricted_key", "rk_live_51Habcdef", "[redacted]"},
+      {"stripe_webhook_secret", "whsec_abcdef0123", "[redacted]"},
+      {"github_fine_grained_token", "github_pat_11ABCDEFG0123", "[redacted]"},
+      {"github_app_tokens", "ghu_abcdef12 ghs_abcdef12 ghr_abcdef12", "[redacted] [redacted] [redacted]"},
+      {"gitlab_token", "glpat-abcdefghij", "[redacted]"},
+      {"slack_user_token", "xoxp-1234-5678-90ab", "[redacted]"},
+      {"slack_app_token", "xapp-1-A0123-4567", "[redacted]"},
+      {"npm_token", "npm_abcdefghij0123", "[redacted]"},
+      {"pypi_token", "pypi-AgEIcHlwaS5vcmc", "[redacted]"},
+      {"docker_hub_token", "dckr_pat_abcdef012", "[redacted]"},
+      {"hugging_face_token", "hf_abcdefghij0123", "[redacted]"},
+      {"replicate_token", "r8_abcdefghij0123", "[redacted]"},
+      {"token_that_reads_as_a_name", "ghp_Zq4pwdD9 next", "[redacted] [redacted]"},
   };
   return cases;
 }
@@ -97,22 +171,21 @@ TEST(RedactLogTail, MaskedTextIsStable) {
   }
 }
 
-TEST(RedactLogTail, EverySecretNameMarksItsValue) {
-  for (std::string_view name : kSecretNames) {
-    const std::string n(name);
-    EXPECT_EQ(redact_log_tail(n + "=v1"), n + "=[redacted]") << n;
-    // The Authorization header's value is two words: scheme and credentials.
-    const std::string masked = n == "authorization" ? "[redacted] [redacted] v3" : "[redacted] v2 v3";
-    EXPECT_EQ(redact_log_tail(n + ": v1 v2 v3"), n + ": " + masked) << n;
-  }
-}
-
-TEST(RedactLogTail, EveryTokenPrefixIsMasked) {
-  for (const auto& t : kTokenPrefixes) {
-    std::string word(t.prefix);
-    word.append("0123456789");
-    EXPECT_EQ(redact_log_tail("got " + word + " ok"), "got [redacted] ok") << t.marks;
-  }
+TEST(RedactLogTail, SecretNames) {
+  struct Case {
+    const char* key;
+    bool secret;
+  } cases[] = {
+      {"password", true},        {"DB_PASSWORD", true},    {"PGPASSWORD", true},   {"openaiApiKey", true},
+      {"X-Api-Key", true},       {"--api-key", true},      {"client_secret", true}, {"access_token", true},
+      {"refresh-token", true},   {"Set-Cookie", true},     {"credentials", true},  {"privateKey", true},
+      {"aws_access_key_id", true}, {"PHPSESSID", true},    {"session_id", true},   {"X-Amz-Signature", true},
+      {"smtp_pass", true},       {"dbPass", true},         {"MYSQL_PWD", true},    {"basic_auth", true},
+      {"sid", true},             {"id_jwt", true},         {"Authorization", true}, {"Bearer", true},
+      {"passed", false},         {"bypass", false},        {"author", false},      {"side", false},
+      {"user", false},           {"session", false},       {"key", false},         {"redacted", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_secret_name(c.key), c.secret) << c.key;
 }
 
 TEST(SplitLogLines, Table) {

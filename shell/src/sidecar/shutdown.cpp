@@ -56,8 +56,14 @@ void shutdown_backend() {
   }
   if (!child) return;
 
+  // A backend that has ended no longer owns its port: whatever listens there
+  // now must not be sent the key, and there is nothing to ask or signal.
+  auto status = child->try_wait();
+  const bool ended = status && status->has_value();
   const std::uint16_t port = recorded_backend_port();
-  if (port == 0) {
+  if (ended) {
+    say(Stream::Err, "[sidecar] graceful shutdown skipped — backend already exited");
+  } else if (port == 0) {
     say(Stream::Err, "[sidecar] graceful shutdown skipped — no backend port recorded");
   } else if (const auto key = read_api_key(); !key) {
     say(Stream::Err, "[sidecar] graceful shutdown skipped — no API key on disk yet");
@@ -72,12 +78,14 @@ void shutdown_backend() {
     }
   }
 
-  child->send_break();  // also after an answered request
+  if (!ended) {
+    child->send_break();  // also after an answered request
+    status = child->try_wait();
+  }
 
   const auto limit = testing::timings().shutdown_deadline;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // Asks every 100 ms; a wait that ends early when the process does.
-  auto status = child->try_wait();
   for (;;) {
     if (status && status->has_value()) {
       say(Stream::Err, "[sidecar] backend (bootloader) exited gracefully");

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "desktop/app.h"
 #include "platform/process.h"
@@ -63,6 +64,32 @@ std::optional<std::filesystem::path> find_backend_folder(const std::optional<std
 // ---- Log. ----
 
 void start_backend_log(platform::Child& child);
+
+// The longest line the log takes whole; longer ones are cut into pieces.
+inline constexpr std::size_t kMaxLogLine = 64 * 1024;
+
+// Cuts one output stream into log lines "[tag] text\n". A line ends at "\n",
+// "\r\n" or a lone "\r" (progress bars); a line longer than kMaxLogLine is
+// cut at a character boundary, so nothing waits without limit; bytes that
+// are not UTF-8 become U+FFFD.
+class LogLineWriter {
+ public:
+  explicit LogLineWriter(std::string_view tag);
+  // Appends the lines that `bytes` complete to `out`.
+  void feed(std::string_view bytes, std::string& out);
+  // Appends the unended last line, if any, to `out`.
+  void finish(std::string& out);
+
+ private:
+  void line(std::string_view text, std::string& out, bool valid = false);
+  void spill_pending(std::string& out);
+  std::string prefix_;
+  std::string pending_;  // the start of a line not yet ended
+  // The bytes so far ended with "\r": a "\n" next belongs to it. It ended a
+  // line, or ends an empty one only when that "\n" follows.
+  enum class HeldCr { None, EndedLine, EndsEmpty };
+  HeldCr held_cr_ = HeldCr::None;
+};
 
 // ---- Readiness. ----
 

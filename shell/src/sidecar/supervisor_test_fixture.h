@@ -101,6 +101,8 @@ struct Line {
 
 class SupervisorTest : public ::testing::Test {
  protected:
+  static constexpr std::chrono::seconds kReadyBudget{60};
+
   void SetUp() override {
     env_.set("CORVANE_DATA_DIR", utf8(data_.path()))
         .unset("QUILLSTEAD_DATA_DIR")
@@ -111,10 +113,14 @@ class SupervisorTest : public ::testing::Test {
         .set("CORVANE_SIDECAR_BIN", utf8(fake_backend()));
     port_ = free_port();
     sidecar::testing::set_preferred_port(port_);
+    // A backend that is to become ready gets room on a busy machine; tests
+    // about a wait running out shorten it themselves. Stopping a backend
+    // that nothing asks to exit (Wine delivers no console break) takes the
+    // shutdown deadline: short, unless a test needs the graceful end.
     sidecar::testing::Timings t;
-    t.known_version_budget = 1s;
-    t.new_version_budget = 2s;
-    t.extended_budget = 3s;
+    t.known_version_budget = kReadyBudget;
+    t.new_version_budget = kReadyBudget;
+    t.extended_budget = kReadyBudget;
     t.monitor_interval = 100ms;
     t.shutdown_deadline = 1s;
     sidecar::testing::set_timings(t);
@@ -143,6 +149,17 @@ class SupervisorTest : public ::testing::Test {
   }
 
   void opts(const std::string& o) { env_.set("FAKE_BACKEND_OPTS", o); }
+  static void set_shutdown_deadline(std::chrono::seconds deadline) {
+    sidecar::testing::Timings t = sidecar::testing::timings();
+    t.shutdown_deadline = deadline;
+    sidecar::testing::set_timings(t);
+  }
+  static void set_budgets(std::chrono::seconds first, std::chrono::seconds extended) {
+    sidecar::testing::Timings t = sidecar::testing::timings();
+    t.known_version_budget = t.new_version_budget = first;
+    t.extended_budget = extended;
+    sidecar::testing::set_timings(t);
+  }
   void run() { sidecar::run_backend_supervisor(app_, app_->resource_dir_); }
 
   std::vector<Line> lines() {

@@ -3,8 +3,10 @@
 //   record=PATH          write argv, cwd and the launch environment to PATH
 //   pid_file=PATH        write our pid to PATH
 //   listen_after_ms=N    start listening on --port after N ms (default 0)
+//   listen_when=PATH     start listening once PATH exists
 //   no_listen            never listen
 //   exit_after_ms=N      exit with exit_code (default 0) after N ms
+//   exit_when=PATH       exit with exit_code (or crash_signal) once PATH exists
 //   exit_code=C
 //   crash_signal=S       with exit_after_ms: die by signal S instead (Windows:
 //                        end as by an access violation, code 0xC0000005)
@@ -19,6 +21,10 @@
 //                        to PATH
 //   sleep_forever        after pid_file, do nothing more
 //   flood=N              write N lines of 80 bytes to standard output
+//   progress=N           write N progress-bar updates, each "\r" and its
+//                        text, then "\n", to standard output
+//   unended=N            write N bytes "u" without a line end to standard
+//                        output
 //   log_sample           write the log format sample, then exit 0
 //   listen_stamp=PATH    write the monotonic time (ns) once listening
 //   exit_stamp=PATH      write the monotonic time (ns) when the shutdown
@@ -302,6 +308,22 @@ void flood(long long lines) {
   for (; left > 0; --left) write_std(1, line);
 }
 
+void wait_for_file(const std::string& path) {
+  std::error_code ec;
+  while (!fs::exists(file_path(path), ec)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+[[noreturn]] void exit_as_told() {
+  if (has("crash_signal")) crash(num("crash_signal", 11));
+  std::_Exit(static_cast<int>(num("exit_code", 0)));
+}
+
+void progress(long long updates) {
+  std::string out;
+  for (long long i = 1; i <= updates; ++i) out += "\rprogress " + std::to_string(i) + "/" + std::to_string(updates);
+  write_std(1, out + "\n");
+}
+
 void handle(Socket conn) {
   set_receive_timeout(conn, 2);
   std::string req;
@@ -385,15 +407,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (has("flood")) flood(num("flood", 0));
+  if (has("progress")) progress(num("progress", 0));
+  if (has("unended")) write_std(1, std::string(static_cast<std::size_t>(num("unended", 0)), 'u'));
   if (has("exit_after_ms")) {
     std::thread([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(num("exit_after_ms", 0)));
-      if (has("crash_signal")) crash(num("crash_signal", 11));
-      std::_Exit(static_cast<int>(num("exit_code", 0)));
+      exit_as_told();
+    }).detach();
+  }
+  if (has("exit_when")) {
+    std::thread([] {
+      wait_for_file(opt("exit_when"));
+      exit_as_told();
     }).detach();
   }
 
   std::this_thread::sleep_for(std::chrono::milliseconds(num("listen_after_ms", 0)));
+  if (has("listen_when")) wait_for_file(opt("listen_when"));
   if (has("no_listen") || g_port == 0) sleep_forever();
   if (!start_sockets()) return 2;
   const Socket fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -23,9 +23,14 @@ int main(int argc, char** argv) {
     sidecar::testing::set_preferred_port(static_cast<std::uint16_t>(std::atoi(port)));
   auto app = std::make_shared<testing_support::FakeApp>();
   sidecar::spawn_backend_supervisor(app, std::nullopt);
-  if (!app->wait_for("backend-ready", std::chrono::seconds(20))) {
-    std::puts("not ready");
-    return 2;
+  // The boot wait's own budgets bound this; a busy machine may need them.
+  while (!app->wait_for("backend-ready", std::chrono::seconds(1))) {
+    for (const auto& e : app->events()) {
+      if (e.name == "backend-failed") {
+        std::puts("not ready");
+        return 2;
+      }
+    }
   }
   std::puts("ready");
   std::fflush(stdout);

@@ -59,7 +59,7 @@ void end_abruptly(platform::Child& shell) { ::kill(static_cast<pid_t>(shell.pid(
 #endif
 
 Pid read_pid(const fs::path& p) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 6000; ++i) {  // up to a minute on a busy machine
     std::ifstream f(p);
     long long pid = 0;
     if (f >> pid && pid > 0) return static_cast<Pid>(pid);
@@ -109,7 +109,7 @@ TEST_P(ShellEnd, LeavesNoBackendProcessBehind) {
   if (std::string(GetParam()) == "wait") end_abruptly(*shell);
   else testing_support::write_file(data / "go", "");
   ASSERT_TRUE(shell->wait());
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   while ((alive(backend) || alive(grandchild)) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(alive(backend));

@@ -84,13 +84,21 @@ class HttpRecorder {
     }
   };
 
-  explicit HttpRecorder(Mode mode = Mode::Answer, int status = 204) : mode_(mode), status_(status) {
+  // On `port`, or one the system chooses (0).
+  explicit HttpRecorder(Mode mode = Mode::Answer, int status = 204, std::uint16_t port = 0)
+      : mode_(mode), status_(status) {
     listen_fd_ = recorder_socket::open_tcp();
     if (listen_fd_ == recorder_socket::kInvalid) throw std::runtime_error("socket");
+#ifndef _WIN32
+    // A port a process that just ended listened on (Windows would let a
+    // reused address take a port that is in use).
+    const int on = 1;
+    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(port);
     if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listen_fd_, 16) != 0) {
       recorder_socket::close(listen_fd_);

@@ -77,6 +77,16 @@ void write_file(const fs::path& path, const std::string& content) {
   if (!out) throw std::runtime_error("could not write " + path.string());
 }
 
+bool private_to_user(const fs::path& path) {
+#ifdef _WIN32
+  (void)path;
+  return true;
+#else
+  const auto shared = fs::perms::group_all | fs::perms::others_all;
+  return fs::exists(path) && (fs::status(path).permissions() & shared) == fs::perms::none;
+#endif
+}
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

@@ -51,6 +51,11 @@ void write_file(const std::filesystem::path& path, const std::string& content);
 bool backtraces_name_functions();
 std::string read_file(const std::filesystem::path& path);
 
+// Whether only its user may use the file or folder: no group or other
+// permission bits on POSIX. Windows files take their folder's access list,
+// which this does not judge: true.
+bool private_to_user(const std::filesystem::path& path);
+
 // Records emitted events and exit requests; runs main-thread work inline.
 class FakeApp : public desktop::AppHandle {
  public:
@@ -67,6 +72,11 @@ class FakeApp : public desktop::AppHandle {
   std::optional<std::filesystem::path> resource_dir() const override { return resource_dir_; }
   const desktop::PackageInfo& package_info() const override { return info_; }
   void release_single_instance() override { released_single_instance = true; }
+  bool reclaim_single_instance() override {
+    if (reclaim_succeeds) released_single_instance = false;
+    ++reclaims;
+    return reclaim_succeeds;
+  }
 
   std::vector<Event> events() const;
   // Waits until an event named `name` was emitted (or the timeout passed).
@@ -76,6 +86,8 @@ class FakeApp : public desktop::AppHandle {
   desktop::PackageInfo info_{"Corvane", "0.1.101", "app.corvane", "Corvane - desktop app", "corvane", {"Corvane"}};
   std::optional<int> exit_code;
   bool released_single_instance = false;
+  bool reclaim_succeeds = true;
+  int reclaims = 0;
 
  private:
   mutable std::mutex mu_;

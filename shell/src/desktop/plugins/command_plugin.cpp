@@ -1,5 +1,7 @@
 #include "desktop/plugins/command_plugin.h"
 
+#include "platform/process.h"
+
 namespace plugins {
 
 bool CommandPlugin::invoke(const AppPtr& app, const std::string& command, const Invocation& inv,
@@ -49,7 +51,19 @@ std::optional<std::string> opt_string(const Invocation& inv, const char* key) {
   auto it = inv.args.find(key);
   if (it == inv.args.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) throw CommandError(std::string("argument `") + key + "` must be a string");
-  return it->get<std::string>();
+  std::string text = it->get<std::string>();
+  if (platform::holds_nul(text)) throw CommandError(std::string("argument `") + key + "` " + platform::kNulRefused);
+  return text;
+}
+
+std::vector<std::string> string_list(const Json& list, const char* key) {
+  std::vector<std::string> out;
+  for (const Json& item : list) {
+    if (!item.is_string()) throw CommandError(std::string("argument `") + key + "` must be an array of strings");
+    out.push_back(item.get<std::string>());
+    if (platform::holds_nul(out.back())) throw CommandError(std::string("argument `") + key + "` " + platform::kNulRefused);
+  }
+  return out;
 }
 
 }  // namespace plugins

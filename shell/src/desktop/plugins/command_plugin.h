@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "desktop/app.h"
+#include "platform/utf8.h"
 
 namespace plugins {
 
@@ -51,8 +53,12 @@ struct CommandError : std::runtime_error {
 // names the old file with " (deleted)" appended; the path is the new one's.
 std::filesystem::path running_program();
 
-// Argument helpers: throw CommandError with a clear text when missing or mistyped.
+// Argument helpers: throw CommandError with a clear text when missing or
+// mistyped, or when the text holds a NUL (which paths, addresses and
+// arguments would end at).
 std::string arg_string(const Invocation& inv, const char* key);
 std::optional<std::string> opt_string(const Invocation& inv, const char* key);
+// The strings of an array argument, checked as above.
+std::vector<std::string> string_list(const Json& list, const char* key);
 
 }  // namespace plugins

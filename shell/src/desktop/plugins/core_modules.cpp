@@ -21,7 +21,7 @@ namespace {
 void check_event_name(const std::string& name) {
   static const std::regex valid("[A-Za-z0-9_:/-]+");
   if (!std::regex_match(name, valid))
-    throw CommandError("invalid event name `" + name +
+    throw CommandError("invalid event name `" + platform::excerpt(name) +
                        "`: use only alphanumerics, `-`, `/`, `:` and `_`");
 }
 
@@ -150,12 +150,7 @@ class PathPlugin final : public CommandPlugin {
   static std::vector<std::string> paths(const Invocation& inv) {
     auto it = inv.args.find("paths");
     if (it == inv.args.end() || !it->is_array()) throw CommandError("argument `paths` must be an array of strings");
-    std::vector<std::string> out;
-    for (const Json& p : *it) {
-      if (!p.is_string()) throw CommandError("argument `paths` must be an array of strings");
-      out.push_back(p.get<std::string>());
-    }
-    return out;
+    return string_list(*it, "paths");
   }
 
   static fs::path user_dir(GUserDirectory which, const char* name) {
@@ -194,7 +189,7 @@ class PathPlugin final : public CommandPlugin {
     if (name == "Public") return user_dir(G_USER_DIRECTORY_PUBLIC_SHARE, "public");
     if (name == "Template") return user_dir(G_USER_DIRECTORY_TEMPLATES, "templates");
     if (name == "Font") return fs::path(xdg("XDG_DATA_HOME", ".local/share")) / "fonts";
-    throw CommandError("unknown base directory `" + name + "`");
+    throw CommandError("unknown base directory `" + platform::excerpt(name) + "`");
   }
 };
 

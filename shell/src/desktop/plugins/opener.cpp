@@ -23,7 +23,7 @@ bool launch_default(const std::string& uri, std::string* error) {
 
 std::string file_uri(const fs::path& path) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (!uri) throw CommandError("couldn't make a URI of " + path.string());
+  if (!uri) throw CommandError("couldn't make a URI of " + platform::excerpt(path.string()));
   std::string out = uri;
   g_free(uri);
   return out;
@@ -35,24 +35,23 @@ class OpenerPlugin final : public CommandPlugin {
     if (!launcher_) launcher_ = launch_default;
     on_simple("open_url", [this](const AppPtr&, const Invocation& inv) {
       const std::string url = arg_string(inv, "url");
-      if (!capability::opener_url_allowed(url)) throw CommandError("Not allowed to open url " + url);
+      if (!capability::opener_url_allowed(url)) throw CommandError("Not allowed to open url " + platform::excerpt(url));
       refuse_with(inv);
       open(url);
       return Json(nullptr);
     });
     on_simple("open_path", [](const AppPtr&, const Invocation& inv) -> Json {
       // The opener's scope lists URLs only; no path is allowed.
-      throw CommandError("Not allowed to open path " + arg_string(inv, "path"));
+      throw CommandError("Not allowed to open path " + platform::excerpt(arg_string(inv, "path")));
     });
     on_simple("reveal_item_in_dir", [this](const AppPtr&, const Invocation& inv) {
       std::vector<fs::path> items;
       if (auto p = opt_string(inv, "path")) items.emplace_back(*p);
       if (auto it = inv.args.find("paths"); it != inv.args.end() && it->is_array())
-        for (const Json& p : *it)
-          if (p.is_string()) items.emplace_back(p.get<std::string>());
+        for (const std::string& p : string_list(*it, "paths")) items.emplace_back(p);
       if (items.empty()) throw CommandError("missing required argument `path`");
       for (const fs::path& item : items) {
-        if (!item.is_absolute() || !fs::exists(item)) throw CommandError("path " + item.string() + " does not exist");
+        if (!item.is_absolute() || !fs::exists(item)) throw CommandError("path " + platform::excerpt(item.string()) + " does not exist");
         if (!show_in_file_manager(item)) open(file_uri(item.parent_path()));
       }
       return Json(nullptr);
@@ -67,7 +66,7 @@ class OpenerPlugin final : public CommandPlugin {
 
   void open(const std::string& uri) const {
     std::string error;
-    if (!launcher_(uri, &error)) throw CommandError("couldn't open " + uri + ": " + error);
+    if (!launcher_(uri, &error)) throw CommandError("couldn't open " + platform::excerpt(uri) + ": " + error);
   }
 
   // The file manager's standard D-Bus interface selects the item in its folder.

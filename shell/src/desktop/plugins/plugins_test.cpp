@@ -105,6 +105,12 @@ TEST(Opener, OpensOnlyWithinItsScope) {
       {{{"url", 5}}, "open_url", "argument `url` must be a string"},
       {{{"path", "/etc"}}, "open_path", "Not allowed to open path /etc"},
       {{{"path", "/no/such/file"}}, "reveal_item_in_dir", "path /no/such/file does not exist"},
+      // A NUL would end the address or path early on its way to the system.
+      {{{"url", std::string("https://corvane.app/proxy-setup/\0.evil", 39)}}, "open_url", "argument `url` contains a NUL character"},
+      {{{"path", std::string("/tmp\0/etc", 9)}}, "reveal_item_in_dir", "argument `path` contains a NUL character"},
+      {{{"paths", {"/tmp", std::string("/tmp\0/etc", 9)}}}, "reveal_item_in_dir", "argument `paths` contains a NUL character"},
+      // Echoed values are cut to a readable length.
+      {{{"url", "file:///" + std::string(5000, 'a')}}, "open_url", "Not allowed to open url file:///" + std::string(192, 'a') + "\u2026"},
   };
   for (const Case& c : refused) EXPECT_EQ(rejection(call(*plugin, app, c.command, c.args)), c.error) << c.args.dump();
   EXPECT_EQ(opened.size(), 2u);

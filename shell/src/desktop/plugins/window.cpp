@@ -37,7 +37,7 @@ std::string target_label(const Invocation& inv) { return opt_string(inv, "label"
 GtkWindow* target(const Invocation& inv) {
   const std::string label = target_label(inv);
   GtkWindow* w = find_window(label);
-  if (!w) throw CommandError("window not found: " + label);
+  if (!w) throw CommandError("window not found: " + platform::excerpt(label));
   return w;
 }
 
