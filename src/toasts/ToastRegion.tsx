@@ -41,7 +41,7 @@ export function ToastRegion() {
   return (
     <section className="toast-region" aria-label="Notifications" aria-live="polite">
       {shown.map((t) => (
-        <ToastItem key={t.id} toast={t} onDismiss={removeToast} />
+        <ToastItem key={`${t.id}:${t.repeats}`} toast={t} onDismiss={removeToast} />
       ))}
     </section>
   );

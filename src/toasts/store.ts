@@ -7,6 +7,8 @@ export interface Toast {
   type: ToastType;
   message: string;
   duration: number;
+  /** Counts the times the same toast was raised again; each restarts its time. */
+  repeats: number;
 }
 
 export const MAX_TOASTS = 5;
@@ -32,8 +34,13 @@ export const useToastStore = create<ToastState>()((set, get) => ({
   toasts: [],
   addToast: (type, message, duration = 3000) => {
     const held = get().toasts.find((t) => t.type === type && t.message === message);
-    if (held) return held.id;
-    const toast: Toast = { id: newId(), type, message, duration };
+    if (held) {
+      // The same news again: one toast, shown for its full time from now.
+      set((s) => ({ toasts: s.toasts.map((t) => (t.id === held.id ? { ...t, repeats: t.repeats + 1 } : t)) }));
+      startTimer(held.id, type);
+      return held.id;
+    }
+    const toast: Toast = { id: newId(), type, message, duration, repeats: 0 };
     let toasts = [...get().toasts, toast];
     while (toasts.length > MAX_TOASTS) {
       const [oldest, ...rest] = toasts;
@@ -41,11 +48,7 @@ export const useToastStore = create<ToastState>()((set, get) => ({
       toasts = rest;
     }
     set({ toasts });
-    // Closing time depends on the type alone.
-    timers.set(
-      toast.id,
-      setTimeout(() => get().removeToast(toast.id), type === 'error' ? ERROR_TOAST_MS : TOAST_MS),
-    );
+    startTimer(toast.id, type);
     return toast.id;
   },
   removeToast: (id) => {
@@ -53,6 +56,15 @@ export const useToastStore = create<ToastState>()((set, get) => ({
     set((s) => ({ toasts: s.toasts.filter((t) => t.id !== id) }));
   },
 }));
+
+// Closing time depends on the type alone.
+function startTimer(id: string, type: ToastType) {
+  clearTimer(id);
+  timers.set(
+    id,
+    setTimeout(() => useToastStore.getState().removeToast(id), type === 'error' ? ERROR_TOAST_MS : TOAST_MS),
+  );
+}
 
 function clearTimer(id: string) {
   const t = timers.get(id);

@@ -46,6 +46,16 @@ describe('toast store', () => {
     expect(held()).toEqual([]);
   });
 
+  it('shows a repeated message for its full time from the repeat', () => {
+    addToast('success', 'Connected');
+    vi.advanceTimersByTime(3_900);
+    addToast('success', 'Connected');
+    vi.advanceTimersByTime(3_999);
+    expect(held()).toEqual(['Connected']);
+    vi.advanceTimersByTime(1);
+    expect(held()).toEqual([]);
+  });
+
   it('lets a message come back after its toast closed', () => {
     const first = addToast('success', 'Saved');
     vi.advanceTimersByTime(4000);

@@ -172,7 +172,10 @@ TEST_F(ReadinessTest, GracefulShutdownIsNotADeath) {
   opts("api_key=k");
   run();
   ASSERT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));
-  std::this_thread::sleep_for(300ms);  // the monitor is polling
+  // The monitor has seen the backend running before the shutdown takes it.
+  const int polls = sidecar::testing::monitor_polls();
+  for (int i = 0; i < 1000 && sidecar::testing::monitor_polls() < polls + 2; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_GE(sidecar::testing::monitor_polls(), polls + 2);
   sidecar::shutdown_backend();
   wait_idle();
   EXPECT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));

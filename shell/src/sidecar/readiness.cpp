@@ -41,6 +41,7 @@ void watch_backend(const desktop::AppPtr& app) {
   for (;;) {
     std::this_thread::sleep_for(testing::timings().monitor_interval);
     auto status = backend_try_wait();
+    detail::count_monitor_poll();
     if (!status) {
       say(Stream::Err, "[sidecar] watcher error: " + status.error());
       return;

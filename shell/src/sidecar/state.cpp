@@ -11,6 +11,7 @@ std::atomic<std::uint16_t> g_recorded_port{0};
 std::atomic<std::uint16_t> g_ready_port{0};
 std::atomic<std::uint16_t> g_preferred_port{8080};
 std::atomic<int> g_active_threads{0};
+std::atomic<int> g_monitor_polls{0};
 
 std::mutex& timings_mutex() {
   static std::mutex mu;
@@ -46,6 +47,7 @@ std::uint16_t ready_backend_port() { return g_ready_port.load(); }
 namespace detail {
 void exchange_recorded_port(std::uint16_t port) { g_recorded_port.exchange(port); }
 void exchange_ready_port(std::uint16_t port) { g_ready_port.exchange(port); }
+void count_monitor_poll() { g_monitor_polls.fetch_add(1); }
 }  // namespace detail
 
 void assign_to_backend_job(platform::Child& child) {
@@ -123,6 +125,8 @@ void set_preferred_port(std::uint16_t port) { g_preferred_port = port; }
 std::uint16_t preferred_port() { return g_preferred_port.load(); }
 
 int active_threads() { return g_active_threads.load(); }
+
+int monitor_polls() { return g_monitor_polls.load(); }
 
 }  // namespace testing
 }  // namespace sidecar

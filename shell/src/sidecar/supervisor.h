@@ -143,6 +143,9 @@ void reset_launch_folders();
 // Supervisor, monitor and pump threads still running.
 int active_threads();
 
+// How many times the backend monitor has looked at the process.
+int monitor_polls();
+
 }  // namespace testing
 
 // Starts a detached helper thread, counted while it runs. Throws
@@ -150,6 +153,7 @@ int active_threads();
 void spawn_counted(const std::string& name, std::function<void()> body);
 
 namespace detail {
+void count_monitor_poll();
 void exchange_recorded_port(std::uint16_t port);
 void exchange_ready_port(std::uint16_t port);
 }  // namespace detail
