@@ -3,10 +3,14 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBackendStateForTests } from '../api/backend';
 import { installFakeShell, jsonResponse, type FakeShell } from '../api/testing';
-import { CRASH_CONSENT_KEY } from './crash';
+import { CRASH_CONSENT_KEY, reportRenderCrash } from './crash';
 import { DEVICE_ID_KEY, getDeviceId, NO_STORAGE_DEVICE_ID } from './deviceId';
 import { ErrorBoundary } from './ErrorBoundary';
 import { installGlobalErrorHandlers, reportUiError } from './report';
+
+// The reports' own promises tell when nothing more is on its way.
+vi.mock('./crash', { spy: true });
+vi.mock('./report', { spy: true });
 
 let fetchMock: ReturnType<typeof vi.fn>;
 let shell: FakeShell | undefined;
@@ -108,6 +112,8 @@ describe('ErrorBoundary', () => {
     ['never chosen', null, 1],
   ])('with crash reports %s (stored: %s) sends %s report(s)', async (_label, consent, reports) => {
     if (consent !== null) localStorage.setItem(CRASH_CONSENT_KEY, consent);
+    vi.mocked(reportUiError).mockClear();
+    vi.mocked(reportRenderCrash).mockClear();
     shell = installFakeShell({ get_device_id: () => 'dev-123', get_backend_port: () => 4321, get_api_key: () => 'k' });
     render(
       <ErrorBoundary>
@@ -123,8 +129,11 @@ describe('ErrorBoundary', () => {
       sent().filter(
         (s) => s.url.endsWith('/v1/anon-event') || (s.body.context as { source?: string } | null)?.source === 'ErrorBoundary',
       );
-    await waitFor(() => expect(reportsSent()).toHaveLength(reports));
-    await new Promise((r) => setTimeout(r, 20));
+    expect(reportUiError).toHaveBeenCalledTimes(1);
+    expect(reportRenderCrash).toHaveBeenCalledTimes(1);
+    await Promise.all(
+      [...vi.mocked(reportUiError).mock.results, ...vi.mocked(reportRenderCrash).mock.results].map((r) => r.value),
+    );
     expect(reportsSent()).toHaveLength(reports);
 
     const backend = reportsSent().find((s) => s.url.endsWith('/api/telemetry/event'))!;
