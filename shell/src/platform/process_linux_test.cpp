@@ -164,8 +164,11 @@ TEST(Process, BreakSignalsTheGroupAndKillEndsTheProcess) {
   EXPECT_TRUE(polite.send_break());
   EXPECT_EQ(*polite.wait(), -SIGTERM);
 
-  auto stubborn = start({"no_listen", "ignore_term"});
-  std::this_thread::sleep_for(100ms);  // let it ignore SIGTERM first
+  TempDir dir;
+  auto stubborn = start({"no_listen", "ignore_term", "pid_file=" + (dir / "pid").string()});
+  // It ignores SIGTERM once its pid file is there.
+  for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(fs::exists(dir / "pid"));
   EXPECT_TRUE(stubborn.send_break());
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(stubborn.try_wait()->has_value());

@@ -15,7 +15,8 @@
 //   shutdown_status=S    answer POST /api/system/shutdown with S (default
 //                        200; a wrong X-API-Key gets 401); below 400 we exit
 //   shutdown_silent      accept the request and never answer
-//   ignore_term          ignore SIGTERM (Windows: the console break)
+//   ignore_term          ignore SIGTERM (Windows: the console break), before
+//                        the pid file is written
 //   grandchild=PATH      start a grandchild in a session (Windows: process
 //                        group) of its own that sleeps forever; its pid goes
 //                        to PATH
@@ -397,9 +398,10 @@ int main(int argc, char** argv) {
     }
     publish(opt("record"), text);
   }
+  // The pid file also says that the break is ignored by now.
+  if (has("ignore_term")) ignore_break();
   if (has("pid_file")) publish(opt("pid_file"), std::to_string(own_pid()));
   if (has("sleep_forever")) sleep_forever();
-  if (has("ignore_term")) ignore_break();
   if (has("api_key")) write_text(opt("key_file", ".api_key"), "{\"api_key\":\"" + opt("api_key") + "\"}");
   if (has("grandchild")) start_grandchild(opt("grandchild"));
   if (has("log_sample")) {
