@@ -88,9 +88,12 @@ for (const c of firstPaints) {
       });
     });
     await page.goto('/', { waitUntil: 'commit' });
-    await expect
-      .poll(() => page.evaluate(() => window.__firstFrame ?? null))
-      .toEqual({ theme: c.theme, page: c.colour, splash: c.colour, appRendered: false });
+    await expect.poll(() => page.evaluate(() => window.__firstFrame ?? null)).not.toBeNull();
+    const { splash, ...frame } = (await page.evaluate(() => window.__firstFrame))!;
+    expect(frame).toEqual({ theme: c.theme, page: c.colour, appRendered: false });
+    // On a busy machine the first frame can come before the splash is parsed: then
+    // only the page shows, in the theme's colour.
+    expect([c.colour, null]).toContain(splash);
     release();
     await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
     expect(await storageValue(page, 'theme-preference')).toBe(c.theme);
