@@ -1,7 +1,7 @@
 // The assistant: the AI answer cache, the live helper and the answer check.
 import { readFile } from 'node:fs/promises';
 import type { Download, Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, holdCalls, test, type Standin } from './fixtures.ts';
 
 test.use({ acceptDownloads: true });
 
@@ -141,8 +141,11 @@ test.describe('live helper', () => {
     await editor.getByRole('button', { name: 'Save' }).click();
     await expect(toast(page, 'Saved.')).toBeVisible();
     await expect(fiveYears.getByText('Career', { exact: true })).toBeVisible();
+    // The first "Saved." may still show: wait for the request itself.
+    await expect.poll(async () => (await standin.requests()).filter((r) => r.method === 'PUT').map((r) => r.path)).toEqual([
+      '/api/manual-qa/qa/s-2-0',
+    ]);
     const [updated] = (await standin.requests()).filter((r) => r.method === 'PUT');
-    expect(updated.path).toBe('/api/manual-qa/qa/s-2-0');
     expect(updated.body).toMatchObject({ category: 'Career', session_id: 's-2', question_idx: 0, created: '2025-12-28' });
 
     await standin.script({ path: '/api/manual-qa/qa/p-2', method: 'DELETE', status: 409, detail: 'Locked.' });
@@ -264,9 +267,11 @@ test.describe('check answers', () => {
     const start = page.getByRole('button', { name: 'Check my answers' });
     await expect(start).toBeEnabled();
     // The backend started one by itself after a run; the page has not heard yet.
+    const reads = await holdCalls(page, /\/api\/answer-review(\?.*)?$/);
     await standin.setState({ answers: { review: { run: { running: true, plan: [1, 2, 3, 4], reviewed: 0, flagged: 0, error: null, finished_at: null }, step: 1 } } });
     await start.click();
     await expect(toast(page, 'A check is already running.')).toBeVisible();
+    await reads.release();
     await expect(page.getByRole('button', { name: 'Checking…' })).toBeDisabled();
     await expect(page.getByRole('heading', { name: 'Have you ever been convicted of a felony?' })).toBeVisible();
     const runs = (await standin.requests()).filter((r) => r.path === '/api/answer-review/run');
