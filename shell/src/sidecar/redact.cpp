@@ -74,6 +74,13 @@ std::string_view strip_wrapping(std::string_view t) {
   return t;
 }
 
+// A word without the mask an earlier pass put at its end: its length and
+// shape are judged as they were then, so that masking again changes nothing.
+std::string_view without_mask(std::string_view t) {
+  if (t.ends_with(kRedacted)) t.remove_suffix(kRedacted.size());
+  return t;
+}
+
 bool is_jwt_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '=' || c == '_'; }
 
 bool starts_with_lower(std::string_view text, std::string_view lower_prefix) {
@@ -166,7 +173,7 @@ std::size_t inner_secret(std::string_view t, LineState& st) {
     if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
     std::size_t v = sep + 1;
     while (v < t.size() && is_wrapping_char(t[v])) ++v;
-    const std::string_view value = strip_wrapping(t.substr(v));
+    const std::string_view value = strip_wrapping(without_mask(t.substr(v)));
     if (value.size() >= 8 && has_secret_shape(value)) return value_start(t, sep);
   }
   return kNowhere;
@@ -203,7 +210,7 @@ void redact_piece(std::string_view t, std::string_view w, LineState& st, std::st
   }
   const auto name = bare_name(t);
   const bool secret_name = name && is_secret_name(*name);
-  const std::string_view c = strip_wrapping(t);
+  const std::string_view c = strip_wrapping(without_mask(t));
   // A token may read as a name too ("ghp_...pwd..."): its shape decides.
   const bool shaped = c.size() >= 8 && has_secret_shape(c);
   if (st.redact_next > 0) {
