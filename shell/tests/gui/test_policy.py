@@ -315,7 +315,7 @@ class PolicyTest(unittest.TestCase):
                                                                        function (e) { log("enabled", {error: String(e)}); });
       });
       document.body.appendChild(b);
-      log("back", {enabled: on});
+      logWhenPainted("back", {enabled: on});
     });
   }
 """
