@@ -287,7 +287,9 @@ std::string redact_log_tail(std::string_view text) {
   return out;
 }
 
-std::string redact_line(std::string_view line) {
+namespace {
+
+std::string redact_once(std::string_view line) {
   std::string out;
   out.reserve(line.size() + 16);
   LineState state;
@@ -304,6 +306,21 @@ std::string redact_line(std::string_view line) {
     start = i;
   }
   if (start < line.size()) redact_piece(line.substr(start), {}, state, out);
+  return out;
+}
+
+}  // namespace
+
+std::string redact_line(std::string_view line) {
+  std::string out = redact_once(line);
+  if (out == line) return out;
+  // What a mask leaves of a word can have another shape ("eyJ...=" once its
+  // tail is gone): mask again until nothing changes, so a masked line is final.
+  for (int pass = 0; pass < 8; ++pass) {
+    std::string again = redact_once(out);
+    if (again == out) break;
+    out = std::move(again);
+  }
   return out;
 }
 
