@@ -151,7 +151,12 @@ class PolicyTest(unittest.TestCase):
       sheeted.id = "t-sheet";
       box.appendChild(sheeted);
 
-      setTimeout(function () {
+      // The refused style element is the last to be reported: once its
+      // report is in, every earlier one is too.
+      var polled = 0;
+      (function reported() {
+        var last = violations.some(function (v) { return v.directive === "style-src-elem"; });
+        if (!last && ++polled < 300) { setTimeout(reported, 50); return; }
         log("after", {
           undigested: window.__undigested === true,
           violations: violations.slice(),
@@ -178,7 +183,7 @@ class PolicyTest(unittest.TestCase):
           window.__CORVANE_IPC__.invoke("retry_backend_spawn").catch(function () {});
           setTimeout(retry, 250);
         })();
-      }, 200);
+      })();
     }, 100);
   });
 """
@@ -289,9 +294,20 @@ class PolicyTest(unittest.TestCase):
   var request = JSON.stringify({cmd: "plugin:autostart|enable", args: {}});
   if (location.protocol === "http:") {
     log("foreign", {bridge: !!window.__CORVANE_IPC__});
-    var posted = 0, answers = [];
-    function note(ok, value) { if (answers.length < 5) answers.push({ok: ok, value: String(value)}); }
-    var timer = setInterval(function () {
+    var posted = 0, answered = 0, leaving = false;
+    // Leaves once the shell has answered and a good many posts are out, and
+    // keeps posting while the next page loads.
+    function leaveWhenReady() {
+      if (!leaving && answered > 0 && posted >= 20) {
+        leaving = true;
+        location.href = "webui://localhost/index.html?back";
+      }
+    }
+    function note(ok, value) {
+      if (++answered <= 5) log("answer", {ok: ok, value: String(value)});
+      leaveWhenReady();
+    }
+    setInterval(function () {
       posted++;
       if (window.__CORVANE_IPC__) {
         window.__CORVANE_IPC__.invoke("plugin:autostart|enable").then(function (v) { note(true, v); },
@@ -301,9 +317,9 @@ class PolicyTest(unittest.TestCase):
         var r = JSON.parse(reply);
         note(r.ok, r.ok ? r.value : r.error);
       }, function (e) { note(false, e); });
-      if (posted % 20 === 0) log("posted", {count: posted, answers: answers.slice()});
+      if (posted % 20 === 0) log("posted", {count: posted});
+      leaveWhenReady();
     }, 2);
-    setTimeout(function () { location.href = "webui://localhost/index.html?back"; }, 300);
   } else if (location.search === "?back") {
     var loaded = new Promise(function (resolve) { document.addEventListener("DOMContentLoaded", resolve); });
     Promise.all([window.__CORVANE_IPC__.invoke("plugin:autostart|is_enabled"), loaded]).then(function (got) {
@@ -325,12 +341,11 @@ class PolicyTest(unittest.TestCase):
         back = app.page_record("back", 40)
         self.assertFalse(back["enabled"])
         self.assertFalse(os.path.exists(self.autostart_entry()))
-        posted = app.page_records("posted")
-        self.assertGreaterEqual(posted[-1]["count"], 20)
-        refusals = [a for r in posted for a in r["answers"]]
-        self.assertTrue(refusals)
-        self.assertEqual([a for a in refusals if a["ok"]], [])
-        self.assertIn("plugin:autostart|enable not allowed by ACL", refusals[0]["value"])
+        self.assertGreaterEqual(app.page_records("posted")[-1]["count"], 20)
+        answers = app.page_records("answer")
+        self.assertTrue(answers)
+        self.assertEqual([a for a in answers if a["ok"]], [])
+        self.assertIn("plugin:autostart|enable not allowed by ACL", answers[0]["value"])
         # The embedded page itself may: the switch does leave its trace.
         self.session.click(app.main_window(), 150, 50)
         self.assertEqual(app.page_record("enabled"), {"kind": "enabled"})
