@@ -1,12 +1,11 @@
 import type { Locator, Page } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, expect, test, type Standin, type Theme } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, expectToast, type Standin, test, type Theme } from './fixtures.ts';
 
 const ALL_CHARTS = [
   'trend', 'platform_perf', 'reasons', 'success_rate', 'outcome_funnel', 'job_stats', 'platform_rate',
   'job_titles', 'companies', 'hourly', 'sessions', 'locations', 'heatmap',
 ];
 
-const toast = (page: Page, text: string | RegExp) => page.getByRole('region', { name: 'Notifications' }).getByText(text);
 const chartOrder = (page: Page) => page.locator('[data-chart]').evaluateAll((els) => els.map((e) => e.getAttribute('data-chart')));
 const storedCharts = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem('corvane_analytics_charts') ?? 'null'));
 
@@ -57,7 +56,7 @@ test.describe('analytics', () => {
 
     await page.getByRole('button', { name: 'Add Chart' }).click();
     await page.getByRole('menuitem', { name: 'Time of Day' }).click();
-    await expect(toast(page, '"Time of Day" chart added')).toBeVisible();
+    await expectToast(page, '"Time of Day" chart added');
     await expect.poll(() => chartOrder(page)).toEqual(['trend', 'reasons', 'heatmap', 'hourly']);
 
     // Keyboard: pick the first chart up by its grip, move it one place on, put it down.
@@ -88,7 +87,7 @@ test.describe('analytics', () => {
 
     await page.getByRole('region', { name: 'Activity Heatmap' }).hover();
     await page.getByRole('button', { name: 'Remove chart Activity Heatmap' }).click();
-    await expect(toast(page, '"Activity Heatmap" chart removed')).toBeVisible();
+    await expectToast(page, '"Activity Heatmap" chart removed');
     await expect.poll(() => storedCharts(page)).toEqual(['reasons', 'trend', 'hourly']);
 
     const trend = page.getByRole('region', { name: 'Application Trend' });
@@ -172,10 +171,10 @@ test.describe('jobs', () => {
     const drawer = page.getByRole('dialog');
     await expect(drawer).toBeVisible();
     await drawer.getByRole('button', { name: 'Offer' }).click();
-    await expect(toast(page, 'Marked Offer')).toBeVisible();
+    await expectToast(page, 'Marked Offer');
     await expect(drawer.getByRole('button', { name: 'Offer' })).toHaveAttribute('aria-pressed', 'true');
     await drawer.getByRole('button', { name: 'Offer' }).click();
-    await expect(toast(page, 'Outcome cleared')).toBeVisible();
+    await expectToast(page, 'Outcome cleared');
     const puts = (await standin.requests()).filter((r) => r.method === 'PUT').map((r) => r.body);
     expect(puts).toEqual([{ outcome: 'offer' }, { outcome: null }]);
 
@@ -192,7 +191,7 @@ test.describe('jobs', () => {
     await list.locator('.job-row').first().click();
     await expect(drawer.getByText('Reason it failed')).toBeVisible();
     await drawer.getByRole('button', { name: 'Retry application' }).click();
-    await expect(toast(page, 'Re-queued for retry')).toBeVisible();
+    await expectToast(page, 'Re-queued for retry');
     await expect(drawer).toHaveCount(0);
     expect((await standin.requests()).find((r) => r.path === '/api/jobs/requeue')?.body).toEqual({ job_ids: [expect.any(Number)] });
   });
@@ -206,20 +205,20 @@ test.describe('jobs', () => {
     await page.getByRole('button', { name: 'Retry failed (100+)' }).click();
     await expect(confirm.getByText('Retry 100+ failed jobs?')).toBeVisible();
     await confirm.getByRole('button', { name: 'Requeue' }).click();
-    await expect(toast(page, 'Requeued 100 jobs')).toBeVisible();
+    await expectToast(page, 'Requeued 100 jobs');
 
     const clean = page.getByRole('button', { name: /^Clean stale \(\d+\)$/ });
     const stale = Number((await clean.textContent())!.match(/\d+/)![0]);
     await clean.click();
     await expect(confirm.getByText(`Drop ${stale} stale pending jobs?`)).toBeVisible();
     await confirm.getByRole('button', { name: 'Clean up' }).click();
-    await expect(toast(page, `Removed ${stale} stale jobs`)).toBeVisible();
+    await expectToast(page, `Removed ${stale} stale jobs`);
     await expect(page.getByRole('button', { name: 'Clean stale', exact: true })).toBeVisible();
 
     await page.getByRole('button', { name: 'Clear expired' }).click();
     await expect(confirm.getByText('Clear expired jobs?')).toBeVisible();
     await confirm.getByRole('button', { name: 'Clear', exact: true }).click();
-    await expect(toast(page, /^Cleared \d+ expired jobs?$/)).toBeVisible();
+    await expectToast(page, /^Cleared \d+ expired jobs?$/);
     expect((await standin.requests()).filter((r) => r.method !== 'GET' && r.method !== 'WS').map((r) => `${r.method} ${r.path}${r.query}`)).toEqual([
       'POST /api/jobs/requeue',
       'POST /api/jobs/cleanup?days_old=7',
@@ -258,7 +257,7 @@ test.describe('risk check', () => {
     const text = Buffer.concat(body).toString('utf8');
     expect(text.split('\r\n')[0]).toBe('id,date,platform,company,job_title,location,status,outcome,reason');
     expect(text.split('\r\n').length).toBeGreaterThan(10);
-    await expect(toast(page, 'Activity log downloaded.')).toBeVisible();
+    await expectToast(page, 'Activity log downloaded.');
   });
 
   test('the analytics tab passes the accessibility check', async ({ openApp, checkA11y }) => {

@@ -1,12 +1,11 @@
 // The assistant: the AI answer cache, the live helper and the answer check.
 import { readFile } from 'node:fs/promises';
 import type { Download, Page } from '@playwright/test';
-import { expect, holdCalls, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, holdCalls, type Standin, test } from './fixtures.ts';
 
 test.use({ acceptDownloads: true });
 
 const today = () => new Date().toISOString().slice(0, 10);
-const toast = (page: Page, text: string) => page.getByText(text, { exact: true });
 const confirmWith = (page: Page, label: string) => page.getByRole('alertdialog').getByRole('button', { name: label, exact: true }).click();
 const article = (page: Page, question: string) => page.locator('article').filter({ hasText: question });
 
@@ -54,17 +53,17 @@ test.describe('auto-answered', () => {
     await expect(entry.getByText(/^Last used .* · created .*$/)).toBeVisible();
 
     await entry.getByRole('button', { name: 'Copy', exact: true }).click();
-    await expect(toast(page, 'Answer copied')).toBeVisible();
+    await expectToast(page, 'Answer copied');
     expect(await clipboardText(page)).toBe('7');
 
     await entry.getByRole('button', { name: 'Edit', exact: true }).click();
     const editor = entry.getByRole('textbox', { name: 'Edit answer' });
     await editor.fill('   ');
     await entry.getByRole('button', { name: 'Save answer' }).click();
-    await expect(toast(page, 'An answer cannot be empty.')).toBeVisible();
+    await expectToast(page, 'An answer cannot be empty.');
     await editor.fill('  8 years  ');
     await entry.getByRole('button', { name: 'Save answer' }).click();
-    await expect(toast(page, 'Answer updated — this is what replays next run.')).toBeVisible();
+    await expectToast(page, 'Answer updated — this is what replays next run.');
     await expect(entry.getByText('You edited it', { exact: true })).toBeVisible();
     await expect(entry.getByText('8 years', { exact: true })).toBeVisible();
     const puts = (await standin.requests()).filter((r) => r.method === 'PUT');
@@ -72,7 +71,7 @@ test.describe('auto-answered', () => {
 
     await entry.getByRole('button', { name: 'Delete cached answer' }).click();
     await confirmWith(page, 'Delete');
-    await expect(toast(page, 'Deleted')).toBeVisible();
+    await expectToast(page, 'Deleted');
     await expect(entry).toHaveCount(0);
     await expect(page.getByRole('definition').first()).toHaveText('11');
   });
@@ -97,7 +96,7 @@ test.describe('auto-answered', () => {
     await expect(page.getByRole('alertdialog')).toContainText('The current cache will be cleared so the AI re-answers next run.');
     await confirmWith(page, 'Regenerate');
     await expect(page.getByRole('button', { name: 'Marking…' })).toBeDisabled();
-    await expect(toast(page, 'Cache marked for regeneration')).toBeVisible();
+    await expectToast(page, 'Cache marked for regeneration');
     await expect(page.getByText('Nothing cached yet.', { exact: true })).toBeVisible();
     await expect(page.getByRole('button', { name: 'Clear' })).toBeDisabled();
 
@@ -105,7 +104,7 @@ test.describe('auto-answered', () => {
     await page.reload();
     await page.getByRole('button', { name: 'Clear', exact: true }).click();
     await confirmWith(page, 'Clear');
-    await expect(toast(page, 'Cache cleared')).toBeVisible();
+    await expectToast(page, 'Cache cleared');
     await expect(page.getByText('Nothing cached yet.', { exact: true })).toBeVisible();
     const calls = (await standin.requests()).filter((r) => r.method === 'POST' || r.method === 'DELETE').map((r) => `${r.method} ${r.path}`);
     expect(calls).toEqual(['POST /api/ai-cache/regenerate', 'DELETE /api/ai-cache']);
@@ -120,12 +119,12 @@ test.describe('live helper', () => {
     await page.getByRole('button', { name: 'Add Q&A' }).click();
     const editor = page.getByRole('form', { name: 'Edit question and answer' });
     await editor.getByRole('button', { name: 'Save' }).click();
-    await expect(toast(page, 'Add a question or answer before saving.')).toBeVisible();
+    await expectToast(page, 'Add a question or answer before saving.');
     await editor.getByLabel('Interview question').fill('Why this team?');
     await editor.getByLabel('Your answer').fill('Because it ships.');
     await editor.getByLabel('Difficulty').selectOption('hard');
     await editor.getByRole('button', { name: 'Save' }).click();
-    await expect(toast(page, 'Saved.')).toBeVisible();
+    await expectToast(page, 'Saved.');
     await expect(page.getByText('4 pairs • 1 easy • 2 hard', { exact: true })).toBeVisible();
     const [created] = (await standin.requests()).filter((r) => r.method === 'POST');
     expect(created.body).toEqual({
@@ -139,7 +138,7 @@ test.describe('live helper', () => {
     await fiveYears.getByRole('button', { name: 'Edit answer' }).click();
     await editor.getByLabel('Category').fill('Career');
     await editor.getByRole('button', { name: 'Save' }).click();
-    await expect(toast(page, 'Saved.')).toBeVisible();
+    await expectToast(page, 'Saved.');
     await expect(fiveYears.getByText('Career', { exact: true })).toBeVisible();
     // The first "Saved." may still show: wait for the request itself.
     await expect.poll(async () => (await standin.requests()).filter((r) => r.method === 'PUT').map((r) => r.path)).toEqual([
@@ -153,11 +152,11 @@ test.describe('live helper', () => {
     await bug.getByRole('button', { name: 'Delete answer' }).click();
     await expect(page.getByRole('alertdialog')).toContainText('Remove "Walk me through a hard bug you fixed."?');
     await confirmWith(page, 'Remove');
-    await expect(toast(page, 'Couldn\'t remove "Walk me through a hard bug you fixed.": Locked.')).toBeVisible();
+    await expectToast(page, 'Couldn\'t remove "Walk me through a hard bug you fixed.": Locked.');
     await expect(bug).toBeVisible();
     await bug.getByRole('button', { name: 'Delete answer' }).click();
     await confirmWith(page, 'Remove');
-    await expect(toast(page, 'Removed "Walk me through a hard bug you fixed.".')).toBeVisible();
+    await expectToast(page, 'Removed "Walk me through a hard bug you fixed.".');
     await expect(bug).toHaveCount(0);
   });
 
@@ -191,7 +190,7 @@ test.describe('live helper', () => {
       name: `live-helper-${today()}.csv`,
       text: 'Question,Answer,Category,Difficulty\n"Why ""us""?","Because, frankly,\nyou ship — vraiment.","","easy"\n"Zürich?","","General","medium"',
     });
-    await expect(toast(page, 'Exported 2 answers as CSV.')).toBeVisible();
+    await expectToast(page, 'Exported 2 answers as CSV.');
     const json = await exportAs('Export as JSON');
     expect(json.name).toBe(`live-helper-${today()}.json`);
     expect(JSON.parse(json.text)).toEqual([
@@ -205,7 +204,7 @@ test.describe('live helper', () => {
 
     await page.getByRole('button', { name: 'Export', exact: true }).click();
     await page.getByRole('menuitem', { name: 'Copy all to clipboard' }).click();
-    await expect(toast(page, 'Copied 2 pairs to clipboard.')).toBeVisible();
+    await expectToast(page, 'Copied 2 pairs to clipboard.');
     expect(await clipboardText(page)).toBe('Q1: Why "us"?\nA1: Because, frankly,\nyou ship — vraiment.\n\nQ2: Zürich?\nA2: ');
 
     // A click outside closes the menu.
@@ -270,7 +269,7 @@ test.describe('check answers', () => {
     const reads = await holdCalls(page, /\/api\/answer-review(\?.*)?$/);
     await standin.setState({ answers: { review: { run: { running: true, plan: [1, 2, 3, 4], reviewed: 0, flagged: 0, error: null, finished_at: null }, step: 1 } } });
     await start.click();
-    await expect(toast(page, 'A check is already running.')).toBeVisible();
+    await expectToast(page, 'A check is already running.');
     await reads.release();
     await expect(page.getByRole('button', { name: 'Checking…' })).toBeDisabled();
     await expect(page.getByRole('heading', { name: 'Have you ever been convicted of a felony?' })).toBeVisible();
@@ -333,21 +332,21 @@ test.describe('check answers', () => {
     const item = (q: string) => article(page, q);
     await expect(item('Which time zone do you work in?').getByRole('button', { name: 'Use suggestion' })).toHaveCount(0);
     await item('How many years of TypeScript experience do you have?').getByRole('button', { name: 'Use suggestion' }).click();
-    await expect(toast(page, 'Saved — later forms use the suggested answer.')).toBeVisible();
+    await expectToast(page, 'Saved — later forms use the suggested answer.');
 
     await item('Which time zone do you work in?').getByRole('button', { name: 'Edit' }).click();
     const answer = page.getByRole('textbox', { name: 'Your answer' });
     await expect(answer).toHaveValue('old');
     await answer.fill('  Eastern Time  ');
     await page.getByRole('button', { name: 'Save answer' }).click();
-    await expect(toast(page, 'Saved — later forms use your answer.')).toBeVisible();
+    await expectToast(page, 'Saved — later forms use your answer.');
 
     await item('Do you hold a security clearance?').getByRole('button', { name: "It's fine" }).click();
-    await expect(toast(page, 'Kept as it is.')).toBeVisible();
+    await expectToast(page, 'Kept as it is.');
 
     await item('Have you ever been convicted of a felony?').getByRole('button', { name: 'Forget it (ask again)' }).click();
     await confirmWith(page, 'Forget it');
-    await expect(toast(page, 'Forgotten — the next form will ask the AI again.')).toBeVisible();
+    await expectToast(page, 'Forgotten — the next form will ask the AI again.');
     await expect(page.getByText('Nothing to fix.', { exact: true })).toBeVisible();
 
     const resolves = (await standin.requests()).filter((r) => r.path.endsWith('/resolve')).map((r) => [r.path, r.body]);

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, type Standin, test } from './fixtures.ts';
 
 // Tab id, its label, and the heading its page shows.
 const TABS = [
@@ -15,7 +15,6 @@ const TABS = [
 ] as const;
 
 const heading = (page: Page, name: string) => page.getByRole('heading', { level: 1, name, exact: true });
-const toast = (page: Page, text: string) => page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: true });
 
 async function calls(standin: Standin, method: string, path: string) {
   return (await standin.requests()).filter((r) => r.method === method && r.path === path);
@@ -82,7 +81,7 @@ test('saving the profile sends its twenty members, keeps a two-word first name a
   await page.getByRole('textbox', { name: 'Location', exact: true }).fill('Asheville, NC');
   await page.getByLabel('Years of experience').fill('9.7');
   await page.getByRole('button', { name: 'Save profile' }).click();
-  await expect(toast(page, 'Profile saved')).toBeVisible();
+  await expectToast(page, 'Profile saved');
   await expect(page.getByText('Unsaved changes')).toBeHidden();
 
   const [save] = await calls(standin, 'POST', '/api/user-profile');
@@ -107,7 +106,7 @@ test('while the profile has not loaded, saving is refused and nothing is written
   await expect(page.getByText("Couldn't load your profile: Profile store unavailable")).toBeVisible();
   await page.getByLabel('Email').fill('someone@example.com');
   await page.getByRole('button', { name: 'Save profile' }).click();
-  await expect(toast(page, "Your saved profile didn't load, so saving now could erase it. Press Try again first.")).toBeVisible();
+  await expectToast(page, "Your saved profile didn't load, so saving now could erase it. Press Try again first.");
   expect(await calls(standin, 'POST', '/api/user-profile')).toEqual([]);
 
   await page.getByRole('button', { name: 'Try again' }).click();
@@ -122,7 +121,7 @@ test('the required answers refuse to save over answers that did not load', async
   const page = await openApp({ path: '/preferences', waitForShell: true });
   await expect(page.getByText("Couldn't load your answers: gone")).toBeVisible();
   await page.getByRole('button', { name: 'Save answers' }).click();
-  await expect(toast(page, "Your saved answers didn't load, so saving now could erase them. Press Try again first.")).toBeVisible();
+  await expectToast(page, "Your saved answers didn't load, so saving now could erase them. Press Try again first.");
   expect(await calls(standin, 'POST', '/api/application-preferences/sensitive')).toEqual([]);
 });
 
@@ -131,7 +130,7 @@ test('a résumé upload lands in the versions and another version becomes the de
   await expect(page.getByText('1 saved version')).toBeVisible();
 
   await page.getByTestId('resume-file').setInputFiles(pdf('Design Portfolio.pdf'));
-  await expect(toast(page, 'Uploaded Design Portfolio.pdf')).toBeVisible();
+  await expectToast(page, 'Uploaded Design Portfolio.pdf');
   await expect(page.getByText('2 saved versions')).toBeVisible();
   const { resumes } = await (await fetch(`${standin.url}/api/resumes`, { headers: { 'X-API-Key': standin.key } })).json();
   expect(resumes.map((r: { name: string; file_size: number }) => [r.name, r.file_size])).toEqual([
@@ -140,7 +139,7 @@ test('a résumé upload lands in the versions and another version becomes the de
   ]);
 
   await page.getByRole('button', { name: 'Set Design Portfolio as default' }).click();
-  await expect(toast(page, '"Design Portfolio" is now your default')).toBeVisible();
+  await expectToast(page, '"Design Portfolio" is now your default');
   await expect(page.getByRole('button', { name: 'Set General as default' })).toBeVisible();
   await expect(page.locator('section', { hasText: 'Currently active' }).getByText('Design Portfolio', { exact: true })).toBeVisible();
 });
@@ -148,11 +147,11 @@ test('a résumé upload lands in the versions and another version becomes the de
 test('files over 10 MB and files that are no PDF are refused before sending', async ({ openApp, standin }) => {
   const page = await openApp({ path: '/resume', waitForShell: true });
   await page.getByTestId('resume-file').setInputFiles(pdf('huge.pdf', 10 * 1024 * 1024 + 1));
-  await expect(toast(page, 'huge.pdf is larger than 10 MB — choose a smaller file.')).toBeVisible();
+  await expectToast(page, 'huge.pdf is larger than 10 MB — choose a smaller file.');
   await page.getByTestId('resume-file').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('hi') });
-  await expect(toast(page, 'Résumés must be a PDF — job boards require it.')).toBeVisible();
+  await expectToast(page, 'Résumés must be a PDF — job boards require it.');
   await page.getByTestId('cover-letter-file').setInputFiles(pdf('letter.pdf', 10 * 1024 * 1024 + 1));
-  await expect(toast(page, 'Upload failed: letter.pdf is larger than 10 MB — choose a smaller file.')).toBeVisible();
+  await expectToast(page, 'Upload failed: letter.pdf is larger than 10 MB — choose a smaller file.');
   const uploads = (await standin.requests()).filter((r) => r.method === 'POST');
   expect(uploads).toEqual([]);
 });
@@ -185,7 +184,7 @@ test('auto-populate: review, apply and the result, with the profile form taking 
   await expect(page.getByLabel('Job title')).toHaveValue('Principal Engineer');
   await expect(page.getByLabel('Preferred name')).toHaveValue('Jo');
   await page.getByRole('button', { name: 'Save profile' }).click();
-  await expect(toast(page, 'Profile saved')).toBeVisible();
+  await expectToast(page, 'Profile saved');
   const saves = await calls(standin, 'POST', '/api/user-profile');
   expect(saves.at(-1)!.body).toMatchObject({ current_job_title: 'Principal Engineer', preferred_name: 'Jo', city: 'Raleigh' });
 });
@@ -225,11 +224,11 @@ test('saving work history walks the list; an entry the backend does not confirm 
   // The first create answers without an id (and creates nothing).
   await standin.script({ path: '/api/user-profile/work-experience', method: 'POST', body: { success: true } });
   await page.getByRole('button', { name: 'Save work history' }).click();
-  await expect(toast(page, "1 entry didn't save — still shown as unsaved. (1 added, 2 updated.)")).toBeVisible();
+  await expectToast(page, "1 entry didn't save — still shown as unsaved. (1 added, 2 updated.)");
   await expect(page.locator('.entry-card', { hasText: 'Unsaved' })).toHaveCount(1);
 
   await page.getByRole('button', { name: 'Save work history' }).click();
-  await expect(toast(page, 'Saved — 1 added, 3 updated.')).toBeVisible();
+  await expectToast(page, 'Saved — 1 added, 3 updated.');
   const { experiences } = await (await fetch(`${standin.url}/api/user-profile/work-experience`, { headers: { 'X-API-Key': standin.key } })).json();
   expect(experiences.map((e: { title: string }) => e.title)).toEqual(['Senior Software Engineer', 'Software Engineer', 'Teaching Assistant', 'Intern']);
   await expect(page.locator('.entry-card', { hasText: 'Unsaved' })).toHaveCount(0);
@@ -239,13 +238,13 @@ test('education dates in red block the save; the completeness report follows the
   const page = await openApp({ path: '/education', waitForShell: true });
   await page.getByLabel('Start (year-month)').fill('2013-13');
   await page.getByRole('button', { name: 'Save education' }).click();
-  await expect(toast(page, 'Fix the dates marked in red first. Use year and month, like 2018-08, or just the year.')).toBeVisible();
+  await expectToast(page, 'Fix the dates marked in red first. Use year and month, like 2018-08, or just the year.');
   await expect(page.getByText('Use year and month, like 2018-08, or just the year.', { exact: true })).toBeVisible();
   expect(await calls(standin, 'PUT', '/api/user-profile/education/21')).toEqual([]);
 
   const before = (await calls(standin, 'GET', '/api/user-profile/completeness')).length;
   await page.getByLabel('Start (year-month)').fill('2013');
   await page.getByRole('button', { name: 'Save education' }).click();
-  await expect(toast(page, 'Saved — 1 updated.')).toBeVisible();
+  await expectToast(page, 'Saved — 1 updated.');
   await expect.poll(async () => (await calls(standin, 'GET', '/api/user-profile/completeness')).length).toBeGreaterThan(before);
 });

@@ -1,9 +1,8 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, type Standin, test } from './fixtures.ts';
 
 const card = (page: Page, slug: string) => page.getByTestId(`board-card-${slug}`);
 const statusOf = (page: Page, slug: string) => card(page, slug).getByTestId('card-status');
-const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
 
 /** Runs neither progress nor take time to stop, so counts and states stay where a test puts them. */
 async function steadyRuns(standin: Standin, patch: Record<string, unknown> = {}) {
@@ -108,7 +107,7 @@ test('the first start asks about the risk: cancel sends nothing, confirm records
 
   await card(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
   await dialog.getByRole('button', { name: 'Enable Dice' }).click();
-  await expect(toast(page, 'Dice started — applying now.')).toBeVisible();
+  await expectToast(page, 'Dice started — applying now.');
   await expect(card(page, 'dice')).toHaveAttribute('data-state', 'running');
   expect(await posts(standin)).toEqual(['/api/platforms/dice/risk-acknowledged', '/api/jobs/dice']);
 });
@@ -124,12 +123,12 @@ test('the socket moves cards to running; Pause all pauses every running board an
   await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 2 of 7 platforms');
   await expect(statusOf(page, 'linkedin')).toHaveText('Running · 6 of 25 today');
   await page.getByRole('button', { name: 'Pause all' }).click();
-  await expect(toast(page, 'Paused 2 platforms.')).toBeVisible();
+  await expectToast(page, 'Paused 2 platforms.');
   await expect(page.getByText('Everything is paused — nothing will apply until you resume.')).toBeVisible();
   await expect(card(page, 'indeed')).toHaveAttribute('data-state', 'paused');
 
   await page.getByRole('button', { name: 'Resume all' }).click();
-  await expect(toast(page, 'Resumed 2 platforms.')).toBeVisible();
+  await expectToast(page, 'Resumed 2 platforms.');
   await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 2 of 7 platforms');
   const calls = (await posts(standin)).sort();
   expect(calls).toEqual([
@@ -151,9 +150,7 @@ test('Start all stops at the concurrent-platform cap: the third board is never p
   await expect(card(page, 'linkedin')).toHaveAttribute('data-state', 'ready');
 
   await page.getByRole('button', { name: 'Start all' }).click();
-  await expect(
-    toast(page, 'Indeed started. Dice, LinkedIn will wait — the concurrent-platform cap is full; start them when a slot frees.'),
-  ).toBeVisible();
+  await expectToast(page, 'Indeed started. Dice, LinkedIn will wait — the concurrent-platform cap is full; start them when a slot frees.');
   expect(await posts(standin)).toEqual(['/api/jobs/indeed', '/api/jobs/dice']);
 });
 
@@ -232,7 +229,7 @@ test('the keyboard alone starts, pauses and stops a board', async ({ openApp, st
   await expect(stop).toContainText('Dice is paused.');
   await tabTo(page, stop.getByRole('button', { name: 'Stop', exact: true }));
   await page.keyboard.press('Enter');
-  await expect(toast(page, 'Stopped Dice.')).toBeVisible();
+  await expectToast(page, 'Stopped Dice.');
   await expect(card(page, 'dice')).toHaveAttribute('data-state', 'ready');
   expect(await posts(standin)).toEqual([
     '/api/platforms/dice/risk-acknowledged',

@@ -205,6 +205,7 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
       const target = options.page ?? page;
       const backend = options.standin ?? ownStandin.current ?? sharedStandin;
       const bridge = options.bridge === false ? null : bridgeFor(backend, options.bridge ?? {});
+      await target.addInitScript(recordToasts);
       await installPageSetup(target, options.storage ?? ACCEPTED_AGREEMENT, bridge);
       await target.goto(options.path ?? '/');
       if (options.waitForShell) await expect(target.getByRole('navigation', { name: 'Main' })).toBeVisible();
@@ -253,6 +254,54 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
     });
   },
 });
+
+declare global {
+  interface Window {
+    __e2eToasts?: Array<{ text: string; taken: boolean }>;
+  }
+}
+
+// Toasts go after a few seconds, sooner than a loaded machine may look: the
+// page keeps the text of every toast it showed, for expectToast.
+function recordToasts(): void {
+  if (window.__e2eToasts) return;
+  const shown: Array<{ text: string; taken: boolean }> = [];
+  window.__e2eToasts = shown;
+  const take = (node: Node) => {
+    if (!(node instanceof Element)) return;
+    const toasts = node.matches('[data-testid="toast"]') ? [node] : Array.from(node.querySelectorAll('[data-testid="toast"]'));
+    for (const t of toasts) shown.push({ text: t.querySelector('.toast__message')?.textContent ?? '', taken: false });
+  };
+  new MutationObserver((records) => {
+    for (const r of records) r.addedNodes.forEach(take);
+  }).observe(document, { childList: true, subtree: true });
+}
+
+/**
+ * Waits until the page has shown a toast whose text contains `text` (or
+ * matches it), gone by now or not. Each showing answers one check: a toast
+ * expected twice must have been shown twice.
+ */
+export async function expectToast(page: Page, text: string | RegExp): Promise<void> {
+  const wanted: { part?: string; source?: string; flags?: string } =
+    typeof text === 'string' ? { part: text } : { source: text.source, flags: text.flags };
+  await expect
+    .poll(
+      () =>
+        page.evaluate((w) => {
+          const shown = window.__e2eToasts;
+          if (!shown) return 'no toasts are recorded on this page (open it with openApp)';
+          const hit = shown.find(
+            (s) => !s.taken && (w.part !== undefined ? s.text.includes(w.part) : new RegExp(w.source ?? '', w.flags).test(s.text)),
+          );
+          if (!hit) return `shown so far: ${JSON.stringify(shown)}`;
+          hit.taken = true;
+          return true;
+        }, wanted),
+      { message: `a toast with ${String(text)}` },
+    )
+    .toBe(true);
+}
 
 /** The stored value of a localStorage key. */
 export function storageValue(page: Page, key: string): Promise<string | null> {

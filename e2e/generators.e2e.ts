@@ -1,5 +1,5 @@
 import type { BrowserContext, Page } from '@playwright/test';
-import { expect, holdCalls, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, holdCalls, type Standin, test } from './fixtures.ts';
 
 declare global {
   interface Window {
@@ -30,8 +30,6 @@ async function backend<T>(standin: Standin, path: string): Promise<T> {
   const res = await fetch(`${standin.url}${path}`, { headers: { 'X-API-Key': standin.key } });
   return (await res.json()) as T;
 }
-
-const toast = (page: Page, text: string) => page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: true });
 
 test.describe('generators frame', () => {
   test('the address picks the tab, and choosing a tab replaces the address', async ({ openApp }) => {
@@ -104,7 +102,7 @@ test.describe('cover letters', () => {
     await generation.release();
     const letter = page.getByLabel('Generated cover letter');
     await expect(letter).toHaveValue(/^Dear Smith & <Sons> hiring team,/);
-    await expect(toast(page, 'Cover letter generated and saved to history')).toBeVisible();
+    await expectToast(page, 'Cover letter generated and saved to history');
     const sent = (await standin.requests()).filter((r) => r.path === '/api/cover-letter/generate');
     expect(sent.map((r) => r.body)).toEqual([
       { company_name: 'Smith & <Sons>', job_title: 'Platform Engineer', job_description: 'Keep the platform healthy.\nOwn the CI.' },
@@ -112,7 +110,7 @@ test.describe('cover letters', () => {
 
     await letter.fill('Dear team,\nI build <platforms>.\n\nThanks & regards,\nJordan');
     await page.getByRole('button', { name: 'Copy to clipboard' }).click();
-    await expect(toast(page, 'Cover letter copied')).toBeVisible();
+    await expectToast(page, 'Cover letter copied');
     expect(await clipboard(page)).toBe('Dear team,\nI build <platforms>.\n\nThanks & regards,\nJordan');
     await screenshots('generators-cover-letter');
 
@@ -148,9 +146,9 @@ test.describe('cover letters', () => {
     await page.getByLabel('Job Description').fill('Keep things up.');
     const generate = page.getByRole('button', { name: 'Generate cover letter' });
     await generate.click();
-    await expect(toast(page, 'Failed to generate: Model quota reached')).toBeVisible();
+    await expectToast(page, 'Failed to generate: Model quota reached');
     await generate.click();
-    await expect(toast(page, 'Failed to generate: Job description is too long')).toBeVisible();
+    await expectToast(page, 'Failed to generate: Job description is too long');
     await expect(page.getByLabel('Company Name')).toHaveValue('Acme');
     await expect(page.getByText('The page is blank.')).toBeVisible();
   });
@@ -175,13 +173,13 @@ test.describe('cover letters', () => {
     const ask = page.getByRole('alertdialog', { name: 'Delete this cover letter?' });
     await expect(ask).toContainText('This removes the entry from history. The job application keeps any letter already attached.');
     await ask.getByRole('button', { name: 'Delete' }).click();
-    await expect(toast(page, 'Entry deleted')).toBeVisible();
+    await expectToast(page, 'Entry deleted');
     await expect(page.getByText('1 cover letter', { exact: true })).toBeVisible();
     expect((await backend<{ history: unknown[] }>(standin, '/api/cover-letter/history?limit=50')).history).toHaveLength(1);
 
     await page.getByRole('button', { name: 'Clear all' }).click();
     await page.getByRole('alertdialog', { name: 'Clear 1 entries?' }).getByRole('button', { name: 'Clear all' }).click();
-    await expect(toast(page, 'History cleared')).toBeVisible();
+    await expectToast(page, 'History cleared');
     await expect(page.getByText('Nothing drafted yet.')).toBeVisible();
   });
 });
@@ -206,7 +204,7 @@ test.describe('e-mail replies', () => {
     await expect(panel.getByText('high priority')).toHaveClass(/gen-chip--clay/);
     await expect(panel.getByText('tone: positive')).toBeVisible();
     await expect(panel.getByRole('listitem')).toHaveText(['Can you do a call tomorrow?', 'What are your salary expectations?']);
-    await expect(toast(page, 'Email analyzed')).toBeVisible();
+    await expectToast(page, 'Email analyzed');
 
     const generation = await holdCalls(page, '**/api/email-responder/generate');
     await page.getByRole('button', { name: 'Generate Response' }).click();
@@ -214,11 +212,11 @@ test.describe('e-mail replies', () => {
     await generation.release();
     const reply = page.getByLabel('Generated Response');
     await expect(reply).toHaveValue(/^Hi Priya,/);
-    await expect(toast(page, 'Reply drafted')).toBeVisible();
+    await expectToast(page, 'Reply drafted');
     await reply.fill('Hi Priya,\n\nTomorrow at 10 works.\n\nJordan');
     const copy = page.getByRole('button', { name: 'Copy', exact: true });
     await copy.click();
-    await expect(toast(page, 'Response copied')).toBeVisible();
+    await expectToast(page, 'Response copied');
     expect(await clipboard(page)).toBe('Hi Priya,\n\nTomorrow at 10 works.\n\nJordan');
     await expect(copy).toBeEnabled();
     await checkA11y();
@@ -237,7 +235,7 @@ test.describe('e-mail replies', () => {
 
     await page.getByRole('button', { name: 'Delete', exact: true }).click();
     await page.getByRole('alertdialog', { name: 'Delete this email reply?' }).getByRole('button', { name: 'Delete' }).click();
-    await expect(toast(page, 'Deleted')).toBeVisible();
+    await expectToast(page, 'Deleted');
     await expect(page.getByText('2 entries')).toBeVisible();
   });
 
@@ -255,7 +253,7 @@ test.describe('e-mail replies', () => {
     await standin.script({ path: '/api/email-responder/generate', status: 503, detail: 'model offline' });
     await page.getByRole('button', { name: 'Generate Response' }).click();
     // With retries the failure would show only after four calls.
-    await expect(toast(page, "Couldn't draft a reply: model offline")).toBeVisible();
+    await expectToast(page, "Couldn't draft a reply: model offline");
     const calls = (await standin.requests()).filter((r) => r.path === '/api/email-responder/generate');
     expect(calls).toHaveLength(2);
   });
@@ -265,10 +263,10 @@ test.describe('e-mail replies', () => {
     const page = await openApp({ path: '/email', waitForShell: true });
     const button = page.getByRole('button', { name: 'Test connection' });
     await button.click();
-    await expect(toast(page, 'Email connection OK — the AI model answered.')).toBeVisible();
+    await expectToast(page, 'Email connection OK — the AI model answered.');
     await standin.script({ path: '/api/email-responder/test', status: 200, body: { success: false, error: 'No model configured' } });
     await button.click();
-    await expect(toast(page, 'No model configured')).toBeVisible();
+    await expectToast(page, 'No model configured');
   });
 });
 
@@ -309,12 +307,12 @@ test.describe('reply rules', () => {
     await page.getByRole('button', { name: 'Add rule' }).click();
     await page.getByPlaceholder('e.g. "Thank recruiters by name"').fill('Sign off warmly');
     await page.getByRole('button', { name: 'Save rule' }).click();
-    await expect(toast(page, 'Rule needs a name and content.')).toBeVisible();
+    await expectToast(page, 'Rule needs a name and content.');
     await page.getByPlaceholder('Instruction the AI should follow when drafting the response.').fill('End with "Best,".');
     await page.getByLabel('Priority (1–10, lower runs first)').fill('42');
     await page.getByLabel('Applies to').selectOption('interviews');
     await page.getByRole('button', { name: 'Save rule' }).click();
-    await expect(toast(page, 'Rule added.')).toBeVisible();
+    await expectToast(page, 'Rule added.');
     await expect(page.getByRole('button', { name: 'Add rule' })).toBeVisible();
     await expect(names(page).last()).toHaveText('Sign off warmly');
     const added = (await standin.requests()).find((r) => r.method === 'POST' && r.path === '/api/response-rules');
@@ -333,12 +331,12 @@ test.describe('reply rules', () => {
     await card('Stay gracious after a no').getByRole('button', { name: 'Edit rule' }).click();
     await page.getByPlaceholder('Rule name').fill('Gracious after a no');
     await page.getByRole('button', { name: 'Save', exact: true }).click();
-    await expect(toast(page, 'Rule updated.')).toBeVisible();
+    await expectToast(page, 'Rule updated.');
     await expect(card('Gracious after a no')).toBeVisible();
 
     // Enable.
     await card('No exclamation marks').getByRole('button', { name: 'Enable' }).click();
-    await expect(toast(page, 'Enabled "No exclamation marks".')).toBeVisible();
+    await expectToast(page, 'Enabled "No exclamation marks".');
     await expect(card('No exclamation marks').getByRole('button', { name: 'Disable' })).toBeVisible();
 
     // Move: only reply rules go to the reorder call; priorities stay within 1–10.
@@ -363,7 +361,7 @@ test.describe('reply rules', () => {
     const ask = page.getByRole('alertdialog', { name: 'Delete "Sign off warmly"?' });
     await expect(ask).toContainText('This rule will stop applying to future emails. This cannot be undone.');
     await ask.getByRole('button', { name: 'Delete' }).click();
-    await expect(toast(page, 'Rule deleted.')).toBeVisible();
+    await expectToast(page, 'Rule deleted.');
     await expect(card('Sign off warmly')).toHaveCount(0);
   });
 
@@ -396,7 +394,7 @@ test.describe('writing voice', () => {
     await openApp({ path: '/settings/ai-voice', waitForShell: true });
     // The choice shows once the backend has taken it.
     await page.getByRole('radio', { name: /^Warm/ }).click();
-    await expect(toast(page, 'Tone set to Warm.')).toBeVisible();
+    await expectToast(page, 'Tone set to Warm.');
     await expect(page.getByRole('radio', { name: /^Warm/ })).toBeChecked();
     expect((await backend<{ tone: string }>(standin, '/api/user-profile/cover-letter-tone')).tone).toBe('warm');
 
@@ -410,7 +408,7 @@ test.describe('writing voice', () => {
     await page.getByRole('button', { name: 'Add another sample (3/5)' }).click();
     await expect(page.getByLabel(/^Sample 4/)).toHaveValue('');
     await page.getByRole('button', { name: 'Save samples' }).click();
-    await expect(toast(page, 'Voice samples saved.')).toBeVisible();
+    await expectToast(page, 'Voice samples saved.');
     const saved = (await backend<{ samples: Array<{ text: string }> }>(standin, '/api/settings/ai-voice')).samples;
     expect(saved).toHaveLength(3);
     expect(saved[2].text).toBe(words(50, 'enough'));
@@ -423,12 +421,12 @@ test.describe('writing voice', () => {
     await page.clock.fastForward(20_000);
     await preview.release();
     await expect(page.getByRole('heading', { name: 'Preview — Senior Frontend Engineer at Acme' })).toBeVisible();
-    await expect(toast(page, 'Preview generated.')).toBeVisible();
+    await expectToast(page, 'Preview generated.');
 
     await standin.script({ path: '/api/settings/ai-voice/preview', status: 503, detail: 'model busy' });
     await page.getByRole('button', { name: 'Test the voice' }).click();
     // With retries the failure would show only after four calls.
-    await expect(toast(page, 'Preview failed: model busy')).toBeVisible();
+    await expectToast(page, 'Preview failed: model busy');
     expect((await standin.requests()).filter((r) => r.path === '/api/settings/ai-voice/preview')).toHaveLength(2);
   });
 

@@ -1,10 +1,9 @@
 import { readFileSync } from 'node:fs';
 import type { Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, type Standin, test } from './fixtures.ts';
 
 test.use({ acceptDownloads: true });
 
-const toast = (page: Page, text: string | RegExp) => page.getByTestId('toast').filter({ hasText: text });
 const countLine = (page: Page) => page.getByTestId('log-count');
 
 async function shownAndTotal(page: Page): Promise<{ shown: number; total: number }> {
@@ -66,7 +65,7 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   const { shown } = await shownAndTotal(page);
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export', exact: true }).click()]);
   // The toast stands for a few seconds only: check it before reading the file.
-  await expect(toast(page, `Exported ${shown} log lines`)).toBeVisible();
+  await expectToast(page, `Exported ${shown} log lines`);
   expect(download.suggestedFilename()).toBe(`LinkedIn-logs-${today()}.txt`);
   const lines = readFileSync((await download.path())!, 'utf8').split('\n');
   expect(lines).toHaveLength(shown);
@@ -77,14 +76,14 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
     page.waitForEvent('download'),
     page.getByRole('button', { name: 'Export Logs (Sanitized)' }).click(),
   ]);
-  await expect(toast(page, 'Sanitized logs exported')).toBeVisible();
+  await expectToast(page, 'Sanitized logs exported');
   expect(sanitized.suggestedFilename()).toBe(`corvane-logs-linkedin-${today()}.txt`);
   const text = readFileSync((await sanitized.path())!, 'utf8');
   expect(text).toContain('[selector]');
   expect(text).not.toContain('#apply-button-primary');
   await standin.script({ path: '/api/logs/linkedin', status: 403, detail: 'Exports are switched off' });
   await page.getByRole('button', { name: 'Export Logs (Sanitized)' }).click();
-  await expect(toast(page, 'Failed to export: Exports are switched off')).toBeVisible();
+  await expectToast(page, 'Failed to export: Exports are switched off');
 
   // Clearing asks for this board, clears the backend's log and the page's lines.
   await standin.setState({ logs: { rate: { linkedin: 0 } } });
@@ -92,7 +91,7 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   const dialog = page.getByRole('alertdialog', { name: 'Clear all LinkedIn logs?' });
   await expect(dialog).toContainText('This cannot be undone.');
   await dialog.getByRole('button', { name: 'Clear' }).click();
-  await expect(toast(page, 'Logs cleared')).toBeVisible();
+  await expectToast(page, 'Logs cleared');
   await expect(page.getByText('Nothing to report. The bot hasn’t left the house yet.')).toBeVisible();
   expect(await stored(standin, 'linkedin')).toBe(0);
 });

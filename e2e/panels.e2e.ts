@@ -1,7 +1,6 @@
 import type { Page } from '@playwright/test';
-import { expect, nextFrames, shellCalls, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, nextFrames, shellCalls, type Standin, test } from './fixtures.ts';
 
-const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
 const banner = (page: Page, name: string) => page.getByRole('region', { name, exact: true });
 
 /** Every machine banner of the dashboard shows. */
@@ -163,9 +162,9 @@ test('missing info: hidden until it costs more, retried, and its examples opened
   // A retry that fails says why and keeps the item; one that works puts it back in the queue.
   await standin.script({ path: '/api/jobs/missing-info/desired_salary_range/retry', status: 409, detail: 'A run is using these jobs' });
   await salary.getByRole('button', { name: 'Retry these 3' }).click();
-  await expect(toast(page, "Couldn't retry: A run is using these jobs")).toBeVisible();
+  await expectToast(page, "Couldn't retry: A run is using these jobs");
   await salary.getByRole('button', { name: 'Retry these 3' }).click();
-  await expect(toast(page, 'Queued 3 applications to retry on the next run')).toBeVisible();
+  await expectToast(page, 'Queued 3 applications to retry on the next run');
   await expect(salary).toHaveCount(0);
 });
 

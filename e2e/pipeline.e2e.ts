@@ -1,7 +1,6 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, holdCalls, test } from './fixtures.ts';
+import { expect, expectToast, holdCalls, test } from './fixtures.ts';
 
-const toast = (page: Page, text: string | RegExp) => page.getByRole('region', { name: 'Notifications' }).getByText(text);
 const column = (page: Page, stage: string) => page.locator(`[data-stage="${stage}"]`);
 
 /** Drags a card with the mouse onto a column. */
@@ -45,7 +44,7 @@ test('dragging a card records its outcome; a failed move puts only that card bac
   const first = applied.locator('[data-card]').first();
   const id = (await first.getAttribute('data-card'))!;
   await drag(page, first, responded);
-  await expect(toast(page, 'Moved to Responded')).toBeVisible();
+  await expectToast(page, 'Moved to Responded');
   await expect(responded.locator(`[data-card="${id}"]`)).toBeVisible();
   expect((await standin.requests()).find((r) => r.method === 'PUT')).toMatchObject({ path: `/api/jobs/${id}/outcome`, body: { outcome: 'responded' } });
 
@@ -57,7 +56,7 @@ test('dragging a card records its outcome; a failed move puts only that card bac
   await drag(page, second, column(page, 'offer'));
   await expect(column(page, 'offer').locator(`[data-card="${other}"]`)).toBeVisible();
   await move.release();
-  await expect(toast(page, "Couldn't move the card: Application is locked")).toBeVisible();
+  await expectToast(page, "Couldn't move the card: Application is locked");
   await expect(applied.locator(`[data-card="${other}"]`)).toBeVisible();
   await expect(responded.locator(`[data-card="${id}"]`)).toBeVisible();
 });
@@ -67,12 +66,12 @@ test('a card moves to the next column by keyboard, and back to Applied', async (
   const card = column(page, 'applied').locator('[data-card]').first();
   const id = (await card.getAttribute('data-card'))!;
   await carry(page, card, 'ArrowRight', column(page, 'responded'));
-  await expect(toast(page, 'Moved to Responded')).toBeVisible();
+  await expectToast(page, 'Moved to Responded');
   const moved = column(page, 'responded').locator(`[data-card="${id}"]`);
   await expect(moved).toBeVisible();
 
   await carry(page, moved, 'ArrowLeft', column(page, 'applied'));
-  await expect(toast(page, 'Moved back to Applied')).toBeVisible();
+  await expectToast(page, 'Moved back to Applied');
   expect((await standin.requests()).filter((r) => r.method === 'PUT').map((r) => r.body)).toEqual([{ outcome: 'responded' }, { outcome: null }]);
 });
 

@@ -1,8 +1,7 @@
 import type { Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, type Standin, test } from './fixtures.ts';
 
 const row = (page: Page, slug: string) => page.getByTestId(`platform-row-${slug}`);
-const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
 
 async function bodiesOf(standin: Standin, method: string, path: string): Promise<unknown[]> {
   return (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
@@ -26,7 +25,7 @@ test('board list: resume sends the resume call, a stopping board is never offere
   await expect(paused.getByTestId('platform-row-dice')).toBeVisible();
 
   await row(page, 'dice').getByRole('button', { name: 'Resume Dice' }).click();
-  await expect(toast(page, 'Dice resumed.')).toBeVisible();
+  await expectToast(page, 'Dice resumed.');
   const calls = (await standin.requests()).filter((r) => r.method === 'POST').map((r) => r.path);
   expect(calls).toEqual(['/api/jobs/dice/resume']);
 
@@ -42,7 +41,7 @@ test('board list: Start applies the job-title gate', async ({ openApp, standin }
   await standin.setState({ boardConfig: { profileJobTitles: [] } });
   const page = await openApp({ path: '/platforms', waitForShell: true });
   await row(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
-  await expect(toast(page, 'Dice has no job title to search for yet — add one to start.')).toBeVisible();
+  await expectToast(page, 'Dice has no job title to search for yet — add one to start.');
   await expect(page).toHaveURL(/\/platforms\/dice\/config$/);
 });
 
@@ -59,35 +58,35 @@ test('configuration page: edits show "Unsaved" until saved; each side card saves
   await page.getByLabel('Senior').check();
   await expect(page.getByText('Unsaved', { exact: true })).toBeVisible();
   await page.getByRole('button', { name: 'Save filters' }).click();
-  await expect(toast(page, 'Filters saved — 2 job titles active')).toBeVisible();
+  await expectToast(page, 'Filters saved — 2 job titles active');
   await expect(page.getByText('Unsaved', { exact: true })).toHaveCount(0);
   const [saved] = await bodiesOf(standin, 'POST', '/api/jobs/dice/run-config');
   expect(saved).toMatchObject({ jobTitles: 'SRE, Platform Engineer', experienceLevels: ['mid', 'senior'], enabled: true });
 
   await page.getByRole('spinbutton', { name: /^Jobs per run/ }).fill('30');
   await page.getByRole('button', { name: 'Save', exact: true }).click();
-  await expect(toast(page, 'Dice will pull up to 30 jobs per run.')).toBeVisible();
+  await expectToast(page, 'Dice will pull up to 30 jobs per run.');
   expect(await bodiesOf(standin, 'POST', '/api/settings/job-search')).toEqual([
     { num_jobs_to_apply: { linkedin: 15, indeed: 10, dice: 30 } },
   ]);
 
   await page.getByRole('checkbox', { name: /Route through proxy/ }).uncheck();
-  await expect(toast(page, 'Dice will connect directly, without the proxy.')).toBeVisible();
+  await expectToast(page, 'Dice will connect directly, without the proxy.');
   expect(await bodiesOf(standin, 'POST', '/api/settings/proxy')).toEqual([
     expect.objectContaining({ password: '', enabled: true, disabled_platforms: ['linkedin', 'dice'] }),
   ]);
 
   await page.getByRole('radio', { name: /Medium/ }).click();
-  await expect(toast(page, 'Dice pace set to medium.')).toBeVisible();
+  await expectToast(page, 'Dice pace set to medium.');
   expect(await bodiesOf(standin, 'POST', '/api/settings/speed')).toEqual([{ dice: 'medium' }]);
 
   const cap = page.getByLabel('Your override (blank = default of 15)');
   await cap.fill('12.5');
   await page.getByRole('button', { name: 'Save cap' }).click();
-  await expect(toast(page, 'Cap must be a whole number between 1 and 500.')).toBeVisible();
+  await expectToast(page, 'Cap must be a whole number between 1 and 500.');
   await cap.fill('40');
   await page.getByRole('button', { name: 'Save cap' }).click();
-  await expect(toast(page, 'Cap set to 40/day.')).toBeVisible();
+  await expectToast(page, 'Cap set to 40/day.');
   await expect(page.getByText('Daily cap — today 0 / 40')).toBeVisible();
   expect(await bodiesOf(standin, 'PUT', '/api/platforms/dice/limits')).toEqual([{ override: 40 }]);
 });
@@ -97,7 +96,7 @@ test('configuration page: a save the server does not confirm is a failure', asyn
   const page = await openApp({ path: '/platforms/dice/config', waitForShell: true });
   await page.getByLabel('Locations').fill('Berlin');
   await page.getByRole('button', { name: 'Save filters' }).click();
-  await expect(toast(page, 'Could not save filters: Save was not confirmed by the server')).toBeVisible();
+  await expectToast(page, 'Could not save filters: Save was not confirmed by the server');
   await expect(page.getByText('Unsaved', { exact: true })).toBeVisible();
 });
 

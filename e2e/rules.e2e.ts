@@ -1,9 +1,8 @@
 import type { Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, type Standin, test } from './fixtures.ts';
 
 // The demo store lists the filters 1 ("No senior roles"), 2 ("Skip staffing
 // agencies") and 4 ("Remote only", disabled), and one e-mail reply rule (3).
-const toast = (page: Page, text: string) => page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: true });
 const cards = (page: Page) => page.locator('.rule-item');
 /** Waits for what a screen reader is told during a keyboard move. */
 const heard = (page: Page, text: string) => expect(page.getByText(text, { exact: true })).toBeAttached();
@@ -46,7 +45,7 @@ test('a new rule is created on "Done"; a blank one is not', async ({ openApp, st
   const page = await openApp({ path: '/rules', waitForShell: true });
   await page.getByRole('button', { name: 'Add a rule' }).click();
   await page.getByRole('button', { name: 'Done' }).click();
-  await expect(toast(page, 'Add a rule name or value before saving.')).toBeVisible();
+  await expectToast(page, 'Add a rule name or value before saving.');
   expect(await ruleCalls(standin, 'POST')).toEqual([]);
 
   await page.getByLabel('Value').fill('Contract');
@@ -54,7 +53,7 @@ test('a new rule is created on "Done"; a blank one is not', async ({ openApp, st
   await page.getByLabel('Action').selectOption('skip');
   await expect(page.getByText('“If the job title contains "Contract", skip it.”')).toBeVisible();
   await page.getByRole('button', { name: 'Done' }).click();
-  await expect(toast(page, 'Saved "Contract".')).toBeVisible();
+  await expectToast(page, 'Saved "Contract".');
   const [create] = await ruleCalls(standin, 'POST');
   expect(create.body).toEqual({
     rule_name: '',
@@ -85,7 +84,7 @@ test('typing in a saved rule sends one update after a pause; the switch saves at
   // The query cache hands new data over on a timer: let time run again.
   await page.clock.resume();
   await cards(page).nth(1).getByRole('switch', { name: 'Disable rule' }).click();
-  await expect(toast(page, 'Rule disabled.')).toBeVisible();
+  await expectToast(page, 'Rule disabled.');
   await expect(cards(page).nth(1).getByRole('switch', { name: 'Enable rule' })).toBeVisible();
 });
 
@@ -116,7 +115,7 @@ test('rules reorder by keyboard and by mouse, and the order is saved', async ({ 
   await heard(page, 'Rule Remote only is over position 1 of 3.');
   await page.keyboard.press('Space');
   await heard(page, 'Rule Remote only was dropped at position 1 of 3.');
-  await expect(toast(page, 'Rule order saved.')).toBeVisible();
+  await expectToast(page, 'Rule order saved.');
   expect(await order(page)).toEqual(['Remote only', 'No senior roles', 'Skip staffing agencies']);
   expect((await ruleCalls(standin, 'PUT', '/api/response-rules/reorder')).map((c) => c.body)).toEqual([{ rule_ids: [4, 1, 2] }]);
 
@@ -157,11 +156,11 @@ test('deleting a rule asks first and a refused removal puts it back', async ({ o
   const confirm = page.getByRole('alertdialog').or(page.getByRole('dialog'));
   await expect(confirm.getByText('Remove "Skip staffing agencies"?')).toBeVisible();
   await confirm.getByRole('button', { name: 'Remove' }).click();
-  await expect(toast(page, 'Couldn\'t remove "Skip staffing agencies": Rule is in use')).toBeVisible();
+  await expectToast(page, 'Couldn\'t remove "Skip staffing agencies": Rule is in use');
   expect(await order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
 
   await cards(page).nth(1).getByRole('button', { name: 'Delete rule' }).click();
   await confirm.getByRole('button', { name: 'Remove' }).click();
-  await expect(toast(page, 'Removed "Skip staffing agencies".')).toBeVisible();
+  await expectToast(page, 'Removed "Skip staffing agencies".');
   expect(await order(page)).toEqual(['No senior roles', 'Remote only']);
 });

@@ -1,7 +1,6 @@
 import type { Page } from '@playwright/test';
-import { expect, test } from './fixtures.ts';
+import { expect, expectToast, test } from './fixtures.ts';
 
-const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
 const card = (page: Page, slug: string) => page.getByTestId(`schedule-${slug}`);
 
 test('a save sends the changed boards only, each on its own, and keeps a weekly schedule weekly', async ({
@@ -45,8 +44,8 @@ test('a save sends the changed boards only, each on its own, and keeps a weekly 
   await screenshots('scheduling');
 
   await page.getByRole('button', { name: 'Save schedule' }).click();
-  await expect(toast(page, 'Schedule saved for 1 platform')).toBeVisible();
-  await expect(toast(page, 'Failed to save glassdoor: Glassdoor is locked by a running session')).toBeVisible();
+  await expectToast(page, 'Schedule saved for 1 platform');
+  await expectToast(page, 'Failed to save glassdoor: Glassdoor is locked by a running session');
   // The failed board keeps its edits for another try.
   await expect(page.getByText('Unsaved changes')).toBeVisible();
   await expect(glassdoor.getByRole('switch', { name: 'Turn Glassdoor off' })).toBeVisible();
@@ -68,7 +67,7 @@ test('a save sends the changed boards only, each on its own, and keeps a weekly 
   // Once it may save, the second try sends Glassdoor alone and the mark goes.
   await standin.setState({ scheduling: { refuse: { glassdoor: null } } });
   await page.getByRole('button', { name: 'Save schedule' }).click();
-  await expect(toast(page, 'Schedule saved for 1 platform')).toHaveCount(1);
+  await expectToast(page, 'Schedule saved for 1 platform');
   await expect(page.getByText('Unsaved changes')).toHaveCount(0);
   const again = (await standin.requests()).filter((r) => r.method === 'POST' && r.path === '/api/schedule');
   expect(again.map((r) => (r.body as { platform: string }).platform)).toEqual(expect.arrayContaining(['glassdoor']));
@@ -83,7 +82,7 @@ test('a board without edits takes each new read; nothing changed sends nothing',
   await expect(linkedin.getByLabel('Start time')).toHaveValue('09:00 AM');
 
   await page.getByRole('button', { name: 'Save schedule' }).click();
-  await expect(toast(page, 'Nothing to save — turn a platform on first.')).toBeVisible();
+  await expectToast(page, 'Nothing to save — turn a platform on first.');
 
   // Changed elsewhere: the next read, a minute later, shows here.
   await standin.setState({ scheduling: { schedules: [{ platform: 'linkedin', time_of_day: '10:30 AM' }] } });

@@ -1,8 +1,5 @@
 import type { Page } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, expect, shellCalls, storageValue, test, type Standin } from './fixtures.ts';
-
-const toast = (page: Page, text: string | RegExp) =>
-  page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: typeof text === 'string' });
+import { ACCEPTED_AGREEMENT, expect, expectToast, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
 
 const sent = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
@@ -46,9 +43,9 @@ test.describe('settings', () => {
 
     await standin.script({ path: '/api/settings/speed', method: 'POST', status: 422, detail: 'delay_multiplier is locked' });
     await page.getByRole('button', { name: 'Save settings' }).click();
-    await expect(toast(page, 'Settings saved')).toBeVisible();
-    await expect(toast(page, 'Proxy settings saved')).toBeVisible();
-    await expect(toast(page, 'delay_multiplier is locked')).toBeVisible();
+    await expectToast(page, 'Settings saved');
+    await expectToast(page, 'Proxy settings saved');
+    await expectToast(page, 'delay_multiplier is locked');
 
     expect(await sent(standin, 'POST', '/api/settings')).toEqual([
       {
@@ -102,7 +99,7 @@ test.describe('settings', () => {
     await expect(location).toBeEnabled();
     await location.fill('Denver, CO');
     await page.getByRole('button', { name: 'Save settings' }).click();
-    await expect(toast(page, 'Settings saved')).toBeVisible();
+    await expectToast(page, 'Settings saved');
     await expect(unsaved(page)).toHaveCount(0);
     await dashboard.click();
     await expect(page).toHaveURL(/\/$/);
@@ -138,13 +135,13 @@ test.describe('settings', () => {
     await expect.poll(() => storageValue(page, 'corvane.privacy.crash_reporting_enabled')).toBe('0');
 
     await crash.click();
-    await expect(toast(page, 'Privacy preference saved')).toBeVisible();
+    await expectToast(page, 'Privacy preference saved');
     await expect(crash).toHaveAttribute('aria-checked', 'true');
     expect(await storageValue(page, 'corvane.privacy.crash_reporting_enabled')).toBe('1');
 
     await standin.script({ path: '/api/settings', method: 'POST', status: 422, detail: 'privacy is managed by your organisation' });
     await crash.click();
-    await expect(toast(page, 'Failed: privacy is managed by your organisation')).toBeVisible();
+    await expectToast(page, 'Failed: privacy is managed by your organisation');
     await expect(crash, 'the stored value shows again').toHaveAttribute('aria-checked', 'true');
     expect(await storageValue(page, 'corvane.privacy.crash_reporting_enabled')).toBe('1');
 
@@ -161,7 +158,7 @@ test.describe('settings', () => {
     await page.clock.install();
     await openSettings(openApp, { bridge: { answers: { 'plugin:opener|open_url': null } } });
     await page.getByRole('button', { name: 'Connect Gmail' }).click();
-    await expect(toast(page, 'Google opened in your browser. Allow reading Gmail, then come back here.')).toBeVisible();
+    await expectToast(page, 'Google opened in your browser. Allow reading Gmail, then come back here.');
     const opened = (await shellCalls(page)).filter((c) => c.cmd === 'plugin:opener|open_url');
     expect(opened).toHaveLength(1);
     expect((opened[0].args as { url: string }).url).toMatch(/^https:\/\/accounts\.google\.com\//);
@@ -177,7 +174,7 @@ test.describe('settings', () => {
     await expect(page.getByRole('region', { name: 'Reading status' })).toContainText('Seen: 3 rejections');
 
     await page.getByRole('button', { name: 'Check now' }).first().click();
-    await expect(toast(page, 'Checked: 1 new email, 1 job moved.')).toBeVisible();
+    await expectToast(page, 'Checked: 1 new email, 1 job moved.');
   });
 
   test('app password: test, save, and test again with the saved password; edits survive a settings-wide refresh', async ({
@@ -193,7 +190,7 @@ test.describe('settings', () => {
     await expect(test, 'no address yet').toBeDisabled();
 
     await page.getByRole('button', { name: 'Copy filter' }).click();
-    await expect(toast(page, 'Filter copied. Paste it into Gmail’s search box.')).toBeVisible();
+    await expectToast(page, 'Filter copied. Paste it into Gmail’s search box.');
     expect(await page.evaluate(() => navigator.clipboard.readText())).toMatch(/^from:\(greenhouse\.io OR .* OR interview\)$/);
 
     await page.getByLabel('Email service').selectOption({ label: 'Fastmail' });
@@ -203,17 +200,17 @@ test.describe('settings', () => {
     await test.click();
     const ok = 'Connected to imap.fastmail.com — label "Jobs" found.';
     await expect(page.locator('#replies').getByRole('status')).toHaveText(ok);
-    await expect(toast(page, ok)).toBeVisible();
+    await expectToast(page, ok);
 
     await page.getByRole('switch', { name: 'Read job replies and update the Pipeline' }).click();
     await page.getByRole('button', { name: 'Save job replies' }).click();
-    await expect(toast(page, 'Job replies on. The app checks the label every minute.')).toBeVisible();
+    await expectToast(page, 'Job replies on. The app checks the label every minute.');
     await expect(page.getByLabel('App password')).toHaveValue('');
     await expect(page.getByLabel('App password')).toHaveAttribute('placeholder', 'Saved (leave empty to keep)');
     await expect(unsaved(page)).toHaveCount(0);
 
     await test.click();
-    await expect(toast(page, ok).last()).toBeVisible();
+    await expectToast(page, ok);
     expect(await sent(standin, 'PUT', '/api/settings/inbox')).toEqual([
       { enabled: true, email: 'jordan@fastmail.com', host: 'imap.fastmail.com', label: 'Jobs', password: 'abcd efgh ijkl mnop' },
     ]);
@@ -226,7 +223,7 @@ test.describe('settings', () => {
     await page.getByLabel('Email address').fill('jordan.avery@fastmail.com');
     const reads = (await sent(standin, 'GET', '/api/settings/inbox')).length;
     await page.getByRole('button', { name: 'Save settings' }).click();
-    await expect(toast(page, 'Settings saved')).toBeVisible();
+    await expectToast(page, 'Settings saved');
     await expect.poll(async () => (await sent(standin, 'GET', '/api/settings/inbox')).length).toBeGreaterThan(reads);
     await expect(page.getByLabel('Email address')).toHaveValue('jordan.avery@fastmail.com');
     await expect(unsaved(page)).toBeVisible();
@@ -242,14 +239,14 @@ test.describe('settings', () => {
     const testButton = page.getByRole('button', { name: 'Test connection' });
     await page.getByLabel('Port', { exact: true }).fill('');
     await testButton.click();
-    await expect(toast(page, 'Set host + port + enable the proxy before testing.')).toBeVisible();
+    await expectToast(page, 'Set host + port + enable the proxy before testing.');
     expect(await sent(standin, 'POST', '/api/settings/proxy/test'), 'nothing sent').toEqual([]);
     await page.getByLabel('Port', { exact: true }).fill('8080');
 
     await testButton.click();
-    await expect(toast(page, 'Connected as 203.0.113.45 (real: 198.51.100.7)')).toBeVisible();
+    await expectToast(page, 'Connected as 203.0.113.45 (real: 198.51.100.7)');
     await page.getByRole('button', { name: 'Save proxy' }).click();
-    await expect(toast(page, 'Proxy settings saved')).toBeVisible();
+    await expectToast(page, 'Proxy settings saved');
     expect(await sent(standin, 'POST', '/api/settings/proxy/test')).toEqual([
       { host: 'proxy.example.net', port: '8080', username: 'corvane', password: '' },
     ]);
@@ -268,7 +265,7 @@ test.describe('settings', () => {
     // The stored password is still there: a test with the empty field passes, a wrong one does not.
     await page.getByLabel('Password', { exact: true }).fill('wrong-one');
     await testButton.click();
-    await expect(toast(page, 'The proxy refused the login (407).')).toBeVisible();
+    await expectToast(page, 'The proxy refused the login (407).');
     await page.getByLabel('Password', { exact: true }).fill('');
     await testButton.click();
     await expect(page.getByRole('region', { name: 'Notifications' }).getByText('Connected as 203.0.113.45 (real: 198.51.100.7)')).toHaveCount(1);
@@ -286,17 +283,17 @@ test.describe('settings', () => {
     const page = await openSettings(openApp);
     await openBlocked(page);
     await page.getByRole('button', { name: 'Use your own CapSolver key instead' }).click();
-    await expect(toast(page, 'Switched to your own CapSolver key')).toBeVisible();
+    await expectToast(page, 'Switched to your own CapSolver key');
     const key = page.getByLabel('CapSolver API key');
     await key.fill('   ');
     await page.getByRole('button', { name: 'Save key' }).click();
-    await expect(toast(page, 'No key to save.')).toBeVisible();
+    await expectToast(page, 'No key to save.');
     expect(await sent(standin, 'POST', '/api/settings/captcha-keys')).toEqual([]);
 
     await key.fill(' CAP-7f3a ');
     await expect(unsaved(page)).toHaveCount(0);
     await page.getByRole('button', { name: 'Save key' }).click();
-    await expect(toast(page, 'CapSolver API key saved')).toBeVisible();
+    await expectToast(page, 'CapSolver API key saved');
     await expect(key).toHaveValue('');
     await expect(key).toHaveAttribute('placeholder', '•••• saved ••••');
     expect(await sent(standin, 'POST', '/api/settings/captcha-keys')).toEqual([{ capsolver_api_key: 'CAP-7f3a' }]);
@@ -307,14 +304,14 @@ test.describe('settings', () => {
     const page = await openSettings(openApp, { bridge });
     const review = page.getByRole('switch', { name: 'Review every application before submitting' });
     await review.click();
-    await expect(toast(page, 'Review mode is on. Each application will pause for your approval.')).toBeVisible();
+    await expectToast(page, 'Review mode is on. Each application will pause for your approval.');
     await expect(review).toHaveAttribute('aria-checked', 'true');
     expect(await sent(standin, 'POST', '/api/review/enabled')).toEqual([{ enabled: true }]);
 
     // The system still lists it as off: the switch says so and stays off.
     await page.getByRole('switch', { name: 'Start Corvane when I sign in to my computer' }).click();
     await expect(page.locator('#app').getByText(/^Couldn't change the sign-in setting: Your computer still lists Corvane as not starting/)).toBeVisible();
-    await expect(toast(page, /^Couldn't change the sign-in setting: /)).toBeVisible();
+    await expectToast(page, /^Couldn't change the sign-in setting: /);
     await expect(page.getByRole('switch', { name: 'Start Corvane when I sign in to my computer' })).toHaveAttribute('aria-checked', 'false');
 
     // The layout's own check at start keeps its time too; the manual one keeps a later one.
@@ -323,7 +320,7 @@ test.describe('settings', () => {
     await page.getByRole('button', { name: /^Status/ }).click();
     await expect(page.getByText('Installed version')).toBeVisible();
     await page.getByRole('button', { name: 'Check for updates' }).click();
-    await expect(toast(page, "You're on the latest Corvane.")).toBeVisible();
+    await expectToast(page, "You're on the latest Corvane.");
     await expect.poll(() => storageValue(page, 'updater.lastChecked')).not.toBe(before);
   });
 
@@ -347,7 +344,8 @@ test.describe('settings', () => {
     await expect(page.getByText('Accepted v2026-05-09')).toBeVisible();
     await expect(page.getByRole('region', { name: 'Reading status' })).toContainText('Last check: not yet.');
     await checkA11y();
-    for (const dismiss of await page.getByRole('button', { name: 'Dismiss' }).all()) await dismiss.click();
+    // The pictures show the page, not the notices the checks raised; those go on their own.
+    await expect(page.getByRole('region', { name: 'Notifications' }).getByRole('button', { name: 'Dismiss' })).toHaveCount(0);
 
     const shots: [string, string][] = [
       ['settings-applying', 'applying'],

@@ -1,11 +1,10 @@
 import type { Page } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, expect, nextFrames, storageValue, test, type Standin } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, expectToast, nextFrames, type Standin, storageValue, test } from './fixtures.ts';
 
 /** A first start: the agreement accepted, the tour neither taken nor skipped. */
 const FIRST_START = Object.fromEntries(Object.entries(ACCEPTED_AGREEMENT).filter(([k]) => !k.startsWith('corvane.tutorial.')));
 
 const BOARDS = ['indeed', 'dice', 'linkedin', 'glassdoor', 'ziprecruiter', 'wellfound', 'careerbuilder'];
-const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
 
 /** Nothing on record: no profile, résumé, work history or answers, no board signed in, no applications. */
 async function brandNew(standin: Standin) {
@@ -117,7 +116,7 @@ test('from a brand-new profile to a first run', async ({ openApp, standin, check
     mimeType: 'application/pdf',
     buffer: Buffer.from('%PDF-1.4\n%%EOF\n'),
   });
-  await expect(toast(page, 'Uploaded sam-rivera.pdf')).toBeVisible();
+  await expectToast(page, 'Uploaded sam-rivera.pdf');
   await expect(page.getByText('sam-rivera is on file.')).toBeVisible();
   await expect(page.getByText('All set — the bot has what it needs.')).toBeVisible();
   await page.getByRole('button', { name: 'Next' }).click();
@@ -127,7 +126,7 @@ test('from a brand-new profile to a first run', async ({ openApp, standin, check
   await expect(page.getByText('Sign in to at least one site to continue.')).toBeVisible();
   const indeed = page.getByTestId('setup-board-indeed');
   await indeed.getByRole('button', { name: 'Open browser to sign in' }).click();
-  await expect(toast(page, 'Browser opening for Indeed')).toBeVisible();
+  await expectToast(page, 'Browser opening for Indeed');
   await indeed.getByRole('button', { name: "I'm signed in" }).click();
   await expect(indeed.getByText('Signed in', { exact: true })).toBeVisible();
   await expect(indeed).toContainText('Session saved on this machine');
@@ -148,8 +147,8 @@ test('from a brand-new profile to a first run', async ({ openApp, standin, check
   await screenshots('setup-search');
 
   await page.getByRole('button', { name: 'Save & continue' }).click();
-  await expect(toast(page, 'Indeed filters saved — 1 job title active')).toBeVisible();
-  await expect(toast(page, '2 never-apply rules added')).toBeVisible();
+  await expectToast(page, 'Indeed filters saved — 1 job title active');
+  await expectToast(page, '2 never-apply rules added');
   const rules = (await standin.requests()).filter((r) => r.method === 'POST' && r.path === '/api/response-rules').map((r) => r.body);
   expect(rules).toEqual([
     expect.objectContaining({ rule_name: 'Never apply to Harbor Analytics', applies_to: 'job_filter' }),
@@ -180,7 +179,7 @@ test('from a brand-new profile to a first run', async ({ openApp, standin, check
   await firstRun.click();
   const risk = page.getByRole('alertdialog', { name: 'Before you enable Indeed' });
   await risk.getByRole('button', { name: 'Enable Indeed' }).click();
-  await expect(toast(page, 'Indeed started — applying now.')).toBeVisible();
+  await expectToast(page, 'Indeed started — applying now.');
   await expect(firstRun).toContainText('Running now');
   await expect(page.getByText("You're set.")).toBeVisible();
 });

@@ -1,8 +1,6 @@
-import type { Page } from '@playwright/test';
-import { expect, test } from './fixtures.ts';
+import { expect, expectToast, test } from './fixtures.ts';
 
 const HOLD_MS = 8000;
-const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
 
 test('sign-in: the browser button holds for 8 seconds, a verified sign-in leads to the board, sign-out shows at once', async ({
   page,
@@ -17,7 +15,7 @@ test('sign-in: the browser button holds for 8 seconds, a verified sign-in leads 
   await page.clock.pauseAt(Date.now() + 3000);
   await page.getByRole('button', { name: 'Open browser to sign in' }).click();
   const holding = page.getByRole('button', { name: 'Opening browser…' });
-  await expect(toast(page, 'Browser opening for Wellfound — sign in there, then come back and click "I\'m signed in".')).toBeVisible();
+  await expectToast(page, 'Browser opening for Wellfound — sign in there, then come back and click "I\'m signed in".');
   await expect(holding).toBeDisabled();
   await page.clock.fastForward(HOLD_MS - 1000);
   await expect(holding).toBeDisabled();
@@ -26,14 +24,14 @@ test('sign-in: the browser button holds for 8 seconds, a verified sign-in leads 
   await page.clock.resume();
 
   await page.getByRole('button', { name: "I'm signed in" }).click();
-  await expect(toast(page, 'Signed in to Wellfound — session saved.')).toBeVisible();
+  await expectToast(page, 'Signed in to Wellfound — session saved.');
   await expect(page).toHaveURL((url) => url.pathname === '/');
   await expect(page.getByTestId('board-card-wellfound').getByTestId('card-status')).toHaveText('Signed in');
 
   await page.goto('/platforms/wellfound/auth');
   await expect(page.getByTestId('signin-status')).toHaveText(/Signed in\s*session saved on this machine · signed in today/);
   await page.getByRole('button', { name: 'Sign out' }).click();
-  await expect(toast(page, 'Signed out')).toBeVisible();
+  await expectToast(page, 'Signed out');
   await expect(page.getByTestId('signin-status')).toContainText('Not signed in');
   const calls = (await standin.requests()).filter((r) => r.method !== 'GET' && r.path.startsWith('/api/auth/'));
   expect(calls.map((r) => `${r.method} ${r.path}`)).toEqual([
@@ -52,13 +50,11 @@ test('sign-in: a failed browser opening ends the hold at once; an unconfirmed se
   await standin.script({ path: '/api/auth/wellfound/login', method: 'POST', status: 409, detail: 'Chrome is not installed' });
   await openApp({ path: '/platforms/wellfound/auth', waitForShell: true });
   await page.getByRole('button', { name: 'Open browser to sign in' }).click();
-  await expect(toast(page, 'Failed: Chrome is not installed')).toBeVisible();
+  await expectToast(page, 'Failed: Chrome is not installed');
   await expect(page.getByRole('button', { name: 'Open browser to sign in' })).toBeEnabled();
 
   await page.getByRole('button', { name: "I'm signed in" }).click();
-  await expect(
-    toast(page, "Couldn't confirm sign-in to Wellfound. Finish signing in in the browser, then click again."),
-  ).toBeVisible();
+  await expectToast(page, "Couldn't confirm sign-in to Wellfound. Finish signing in in the browser, then click again.");
   await expect(page).toHaveURL(/\/platforms\/wellfound\/auth$/);
 });
 
@@ -74,7 +70,7 @@ test('Dice keeps a saved sign-in: the address is sent trimmed, the fields empty 
   await expect(save).toBeDisabled();
   await page.getByLabel('Dice email').fill('  jo@example.com ');
   await save.click();
-  await expect(toast(page, 'Saved. Corvane signs in to Dice at the start of each run.')).toBeVisible();
+  await expectToast(page, 'Saved. Corvane signs in to Dice at the start of each run.');
   await expect(page.getByText('Saved for j•••@example.com')).toBeVisible();
   await expect(page.getByLabel('Dice email')).toHaveValue('');
   await expect(page.getByLabel('Dice password')).toHaveValue('');
@@ -84,7 +80,7 @@ test('Dice keeps a saved sign-in: the address is sent trimmed, the fields empty 
   await page.getByRole('button', { name: 'Remove' }).click();
   const question = page.getByRole('alertdialog', { name: 'Remove your saved Dice sign-in?' });
   await question.getByRole('button', { name: 'Remove' }).click();
-  await expect(toast(page, 'Removed your saved Dice sign-in')).toBeVisible();
+  await expectToast(page, 'Removed your saved Dice sign-in');
   await expect(page.getByText('Nothing saved yet')).toBeVisible();
 });
 

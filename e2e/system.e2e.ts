@@ -1,10 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
-import { expect, shellCalls, test, type Standin } from './fixtures.ts';
-
-const toast = (page: Page, text: string | RegExp) =>
-  page.getByRole('region', { name: 'Notifications' }).getByText(text, { exact: typeof text === 'string' });
+import { expect, expectToast, shellCalls, type Standin, test } from './fixtures.ts';
 
 const calls = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path);
@@ -47,13 +44,13 @@ test.describe('system page', () => {
 
     await cache.getByRole('button', { name: 'Clean up ai answer cache' }).click();
     await question.getByRole('button', { name: 'Clean up' }).click();
-    await expect(toast(page, /^Deleted \d+ ai answer cache entries\.$/)).toBeVisible();
+    await expectToast(page, /^Deleted \d+ ai answer cache entries\.$/);
     await expect(cache).not.toContainText('Currently 120 entries.');
     expect((await calls(standin, 'POST', '/api/settings/database/cleanup/cache')).map((c) => c.query)).toEqual(['?days=30']);
 
     await cache.getByRole('button', { name: 'Clean up ai answer cache' }).click();
     await question.getByRole('button', { name: 'Clean up' }).click();
-    await expect(toast(page, 'Nothing to clean — no entries older than 30 days.')).toBeVisible();
+    await expectToast(page, 'Nothing to clean — no entries older than 30 days.');
 
     const jobs = row('Job applications');
     await jobs.getByLabel('Job applications: older than').fill('0');
@@ -62,7 +59,7 @@ test.describe('system page', () => {
     await page.getByRole('button', { name: 'Clean all' }).click();
     const all = confirmDialog(page, 'Clean up all categories?');
     await all.getByRole('button', { name: 'Clean up all' }).click();
-    await expect(toast(page, /^Deleted \d+ entries across all categories\.$/)).toBeVisible();
+    await expectToast(page, /^Deleted \d+ entries across all categories\.$/);
     expect((await calls(standin, 'POST', '/api/settings/database/cleanup/all')).map((c) => c.query)).toEqual([
       '?jobs_days=1&cache_days=30&email_days=180',
     ]);
@@ -86,7 +83,7 @@ test.describe('system page', () => {
       await question.getByRole('button', { name: 'Download plain backup' }).click();
       const download = await downloading;
       expect(download.suggestedFilename()).toMatch(/^corvane-backup-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}\.zip$/);
-      await expect(toast(page, 'Backup downloaded. Keep it private — it holds login cookies.')).toBeVisible();
+      await expectToast(page, 'Backup downloaded. Keep it private — it holds login cookies.');
       const zip = testInfo.outputPath('backup.zip');
       await download.saveAs(zip);
       expect(readFileSync(zip).subarray(0, 4).toString('latin1')).toBe('PK\u0003\u0004');
@@ -94,7 +91,7 @@ test.describe('system page', () => {
 
       await page.getByRole('button', { name: 'Clean all' }).click();
       await confirmDialog(page, 'Clean up all categories?').getByRole('button', { name: 'Clean up all' }).click();
-      await expect(toast(page, /entries across all categories/)).toBeVisible();
+      await expectToast(page, /entries across all categories/);
       const before = await figure(page, 'Total entries').textContent();
 
       // A failing restore is not sent again: a second run would overwrite the first one's safety copies.
@@ -106,11 +103,11 @@ test.describe('system page', () => {
         await (await chooser).setFiles(zip);
       };
       await restore();
-      await expect(toast(page, 'Restore failed: disk busy')).toBeVisible();
+      await expectToast(page, 'Restore failed: disk busy');
       expect(await calls(standin, 'POST', '/api/settings/backup/import')).toHaveLength(1);
 
       await restore();
-      await expect(toast(page, /^Restored database, settings, \d+ cookie files, 1 resume, \d+ browser profiles\.$/)).toBeVisible();
+      await expectToast(page, /^Restored database, settings, \d+ cookie files, 1 resume, \d+ browser profiles\.$/);
       await expect(figure(page, 'Total entries')).not.toHaveText(before ?? '');
       expect(await calls(standin, 'POST', '/api/settings/backup/import')).toHaveLength(2);
     });
@@ -136,7 +133,7 @@ test.describe('system page', () => {
       await download.click();
       const file = await downloading;
       expect(file.suggestedFilename(), 'the name the answer gave').toMatch(/^corvane_backup_.+Z\.cvn$/);
-      await expect(toast(page, 'Encrypted backup downloaded. Keep your passphrase somewhere safe — it cannot be recovered.')).toBeVisible();
+      await expectToast(page, 'Encrypted backup downloaded. Keep your passphrase somewhere safe — it cannot be recovered.');
       const sealed = testInfo.outputPath(file.suggestedFilename());
       await file.saveAs(sealed);
       expect(readFileSync(sealed).subarray(0, 8).toString()).toBe('CVNBAK01');
@@ -150,13 +147,13 @@ test.describe('system page', () => {
       await restoreForm.getByLabel('Backup file').setInputFiles(sealed);
       await restoreForm.getByLabel('Passphrase').fill('wrong-horse');
       await restore.click();
-      await expect(toast(page, 'Wrong passphrase, or the backup file is damaged.')).toBeVisible();
+      await expectToast(page, 'Wrong passphrase, or the backup file is damaged.');
       await expect(restoreForm, 'the form stays for another try').toBeVisible();
 
       await restoreForm.getByLabel('Passphrase').fill('eight888');
       const reloaded = page.waitForEvent('load');
       await restore.click();
-      await expect(toast(page, 'Backup restored. Reloading…')).toBeVisible();
+      await expectToast(page, 'Backup restored. Reloading…');
       await reloaded;
       await expect(page.getByRole('heading', { name: 'Storage', exact: true })).toBeVisible();
     });
@@ -172,7 +169,7 @@ test.describe('system page', () => {
     ]);
 
     await page.getByRole('button', { name: 'Export diagnostics' }).click();
-    await expect(toast(page, /^Saved corvane-diagnostics-.+\.zip to your Desktop\.$/)).toBeVisible();
+    await expectToast(page, /^Saved corvane-diagnostics-.+\.zip to your Desktop\.$/);
     const card = page.locator('.diagnostics-card');
     await expect(card).toContainText(/2 log files, 0\.0 MB\. Passwords, keys and email addresses were removed\./);
     const path = (await card.locator('.mono-path').textContent()) ?? '';
@@ -210,7 +207,7 @@ test.describe('system page', () => {
     await indeed.getByRole('button', { name: 'Trim now — Indeed' }).click();
     await expect(indeed.getByRole('button', { name: 'Trimming… — Indeed' })).toBeDisabled();
     await page.clock.fastForward(20_000);
-    await expect(toast(page, 'Indeed: trimmed, freed 1431 MB')).toBeVisible();
+    await expectToast(page, 'Indeed: trimmed, freed 1431 MB');
     await expect(indeed).toContainText('1000 MB');
   });
 
@@ -261,17 +258,17 @@ test.describe('system page', () => {
       await expect(summary).toHaveText(/• live$/);
 
       await page.getByRole('button', { name: 'Copy' }).click();
-      await expect(toast(page, 'Logs copied')).toBeVisible();
+      await expectToast(page, 'Logs copied');
       const copied = await page.evaluate(() => navigator.clipboard.readText());
       expect(copied.split('\n')).toHaveLength(9);
       const downloading = page.waitForEvent('download');
       await page.getByRole('button', { name: 'Export' }).click();
       expect((await downloading).suggestedFilename()).toMatch(/^logs-\d{4}-\d\d-\d\d\.log$/);
-      await expect(toast(page, 'Logs exported')).toBeVisible();
+      await expectToast(page, 'Logs exported');
 
       await page.getByRole('button', { name: 'Clear' }).click();
       await confirmDialog(page, 'Clear all logs?').getByRole('button', { name: 'Clear' }).click();
-      await expect(toast(page, 'Logs cleared')).toBeVisible();
+      await expectToast(page, 'Logs cleared');
       await expect(page.getByText('Nothing to report.')).toBeVisible();
       expect(await calls(standin, 'DELETE', '/api/logs')).toHaveLength(1);
     });
