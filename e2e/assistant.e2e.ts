@@ -77,7 +77,6 @@ test.describe('auto-answered', () => {
   });
 
   test('exports the listed answers, then regenerates and clears the cache', async ({ page, openApp, standin }) => {
-    await standin.script({ path: '/api/ai-cache/regenerate', method: 'POST', delayMs: 400 });
     await openApp({ path: '/assistant', waitForShell: true });
     await page.getByRole('searchbox', { name: 'Search cached answers' }).fill('legal');
     await expect(page.getByRole('button', { name: /^Do you require/ })).toHaveCount(0);
@@ -94,8 +93,10 @@ test.describe('auto-answered', () => {
     await page.getByRole('searchbox', { name: 'Search cached answers' }).fill('');
     await page.getByRole('button', { name: 'Regenerate' }).click();
     await expect(page.getByRole('alertdialog')).toContainText('The current cache will be cleared so the AI re-answers next run.');
+    const marking = await holdCalls(page, '**/api/ai-cache/regenerate');
     await confirmWith(page, 'Regenerate');
     await expect(page.getByRole('button', { name: 'Marking…' })).toBeDisabled();
+    await marking.release();
     await expectToast(page, 'Cache marked for regeneration');
     await expect(page.getByText('Nothing cached yet.', { exact: true })).toBeVisible();
     await expect(page.getByRole('button', { name: 'Clear' })).toBeDisabled();

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
-import { expect, expectToast, shellCalls, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, holdCalls, shellCalls, type Standin, test } from './fixtures.ts';
 
 const calls = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path);
@@ -203,10 +203,11 @@ test.describe('system page', () => {
     await expect(table.getByRole('row', { name: /Glassdoor/ })).toContainText('OK');
     await expect(table.getByRole('button', { name: 'Trim now — Dice' })).toBeDisabled();
 
-    await standin.script({ path: '/api/settings/profile-maintenance/trim/indeed', delayMs: 1_500 });
+    const trim = await holdCalls(page, '**/api/settings/profile-maintenance/trim/indeed');
     await indeed.getByRole('button', { name: 'Trim now — Indeed' }).click();
     await expect(indeed.getByRole('button', { name: 'Trimming… — Indeed' })).toBeDisabled();
     await page.clock.fastForward(20_000);
+    await trim.release();
     await expectToast(page, 'Indeed: trimmed, freed 1431 MB');
     await expect(indeed).toContainText('1000 MB');
   });
