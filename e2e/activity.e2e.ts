@@ -118,7 +118,6 @@ test.describe('analytics', () => {
   });
 
   test('every chart, drawn with data in both themes', async ({ openApp, checkA11y, screenshots }) => {
-    test.setTimeout(120_000);
     const page = await openApp({
       path: '/analytics',
       waitForShell: true,

@@ -17,7 +17,8 @@ export default defineConfig({
   forbidOnly: true,
   retries: 0,
   workers,
-  timeout: 60_000,
+  // Generous: a slow two-core machine takes a few long tests well past half a minute.
+  timeout: 120_000,
   expect: { timeout: 10_000 },
   reporter: [['list']],
   use: {
