@@ -30,7 +30,7 @@ function(corvane_module name)
   endif()
   if(tests AND CORVANE_TESTS)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE corvane_${name} corvane_testing ${M_TEST_LINKS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE corvane_${name} corvane_testing ${M_TEST_LINKS} GTest::gtest corvane_test_main)
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES LABELS "unit" TIMEOUT 600
       ENVIRONMENT "CORVANE_TEST_BIN_DIR=${CMAKE_BINARY_DIR}")

@@ -225,8 +225,9 @@ TEST(WinProcess, BareNamesAreFoundOnPathWithExe) {
 }
 
 TEST(WinProcess, KillEndsTheProcessWithTheCode) {
-  auto child = start({"sleep_ms=-1"});
-  std::this_thread::sleep_for(100ms);
+  TempDir dir;
+  auto child = start({"sleep_ms=-1", "pid_file=" + narrow((dir.path() / "pid").native())});
+  wait_for_pid(dir.path() / "pid");
   EXPECT_FALSE(child.try_wait()->has_value());
   EXPECT_TRUE(child.kill(1));
   EXPECT_EQ(*child.wait(), 1);
@@ -234,8 +235,10 @@ TEST(WinProcess, KillEndsTheProcessWithTheCode) {
 
 TEST(WinProcess, ConsoleBreakReachesTheChildsGroup) {
   if (under_wine()) GTEST_SKIP() << "Wine does not deliver CTRL_BREAK_EVENT to another process group";
-  auto child = start({"break_exit=42", "sleep_ms=10000"});
-  std::this_thread::sleep_for(300ms);  // let it install its handler
+  TempDir dir;
+  // Its pid file is written once its handler is in place.
+  auto child = start({"break_exit=42", "sleep_ms=10000", "pid_file=" + narrow((dir.path() / "pid").native())});
+  wait_for_pid(dir.path() / "pid");
   EXPECT_TRUE(child.send_break());
   EXPECT_EQ(*child.wait(), 42);
 }
