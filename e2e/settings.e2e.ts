@@ -268,7 +268,7 @@ test.describe('settings', () => {
     await expectToast(page, 'The proxy refused the login (407).');
     await page.getByLabel('Password', { exact: true }).fill('');
     await testButton.click();
-    await expect(page.getByRole('region', { name: 'Notifications' }).getByText('Connected as 203.0.113.45 (real: 198.51.100.7)')).toHaveCount(1);
+    await expectToast(page, 'Connected as 203.0.113.45 (real: 198.51.100.7)');
     expect((await sent(standin, 'POST', '/api/settings/proxy/test')).at(-1)).toMatchObject({ password: '' });
 
     await page.getByRole('switch', { name: 'Enable proxy' }).click();
