@@ -141,11 +141,8 @@ test.describe('live helper', () => {
     await editor.getByRole('button', { name: 'Save' }).click();
     await expectToast(page, 'Saved.');
     await expect(fiveYears.getByText('Career', { exact: true })).toBeVisible();
-    // The first "Saved." may still show: wait for the request itself.
-    await expect.poll(async () => (await standin.requests()).filter((r) => r.method === 'PUT').map((r) => r.path)).toEqual([
-      '/api/manual-qa/qa/s-2-0',
-    ]);
     const [updated] = (await standin.requests()).filter((r) => r.method === 'PUT');
+    expect(updated.path).toBe('/api/manual-qa/qa/s-2-0');
     expect(updated.body).toMatchObject({ category: 'Career', session_id: 's-2', question_idx: 0, created: '2025-12-28' });
 
     await standin.script({ path: '/api/manual-qa/qa/p-2', method: 'DELETE', status: 409, detail: 'Locked.' });

@@ -125,9 +125,9 @@ const std::vector<RedactCase>& redact_cases() {
       {"cookie_header_without_blank", "cookie:a=1;b=2 c=3", "cookie:[redacted] c=[redacted]"},
       {"cookie_pair_before_a_later_secret", "Cookie: s=1; a=1;token=x", "Cookie: [redacted] a=[redacted]"},
       {"cookie_name_that_looks_like_a_token", "Cookie: s=1; ghp_a=x", "Cookie: [redacted] [redacted]"},
-      // Too short for a token until its masked value would count: judged without the mask.
       // A token's tail masked leaves a word of another token's shape: that goes too.
       {"token_shape_left_by_a_mask", "at f1zI1NiZ.9eyJzdWI=O=I1zI1NiZ9.eyJzdWIiO=AIza3xe\x88ig end", "at [redacted] end"},
+      // Too short for a token until its masked value would count: judged without the mask.
       {"short_token_shape_before_a_masked_value", "Cookie: s=1; IN:eyJy\"=x", "Cookie: [redacted] IN:eyJy\"=[redacted]"},
       {"set_cookie_attributes_kept", "Set-Cookie: id=a3fWa; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure",
        "Set-Cookie: [redacted] Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure"},
