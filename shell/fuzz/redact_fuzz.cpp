@@ -21,6 +21,8 @@ constexpr std::string_view kPlantings[] = {
     "password=V",    "DB_PASSWORD=V",       "password = V",        "password:V",   "client_secret: V",
     "{\"password\":\"V\"}", "--api-key V",      "GET /cb?token=V&x=1", "Cookie: a=1; sid=V", "Authorization: Basic V",
     "key=ghp_V",     "ghp_V",               "{\"Authorization\":\"Bearer V\"}",
+    "password=\"correct horse V\"", "{\"password\": \"my long V\"}", "AccountName=x;AccountKey=V;EndpointSuffix=core",
+    "client_key=V",  "private_key=\"-----BEGIN PRIVATE KEY-----V\"",
 };
 
 // The fuzzer's bytes as a secret value: letters and digits only, at least 8.

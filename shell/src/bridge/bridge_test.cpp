@@ -33,6 +33,11 @@ TEST(Request, ParsesOrRefuses) {
       {R"(["cmd","exit_app"])", false, "", ""},
       {R"({"cmd":"exit_app")", false, "", ""},
       {"", false, "", ""},
+      // A NUL anywhere makes the whole text malformed, never its front part.
+      {std::string(R"({"cmd":"exit_app"})") + '\0' + R"({"cmd":"x"})", false, "", ""},
+      {std::string(R"({"cmd":"exit_app"})") + '\0', false, "", ""},
+      {std::string(R"({"cmd":"exit_app",)") + '\0' + R"("key":"k"})", false, "", ""},
+      {R"({"cmd":"exit_app","args":{"path":"a\u0000b"}})", true, "exit_app", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));

@@ -42,6 +42,9 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
 
 std::optional<Request> parse_request(std::string_view text) {
   if (text.size() > kMaxRequestBytes) return std::nullopt;
+  // The JSON parser takes a NUL for the end of the text and would run what
+  // stands before it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (nesting_depth(text, kMaxRequestDepth) > kMaxRequestDepth) return std::nullopt;
   Json message = Json::parse(text, nullptr, false);
   if (!message.is_object()) return std::nullopt;

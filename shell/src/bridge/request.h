@@ -29,8 +29,8 @@ struct Request {
 std::size_t nesting_depth(std::string_view text, std::size_t limit);
 
 // The request, or nullopt for anything malformed: too long, nested too deep,
-// not JSON, not an object with a text `cmd`. Arguments that are not an object
-// read as an empty one.
+// holding a NUL, not JSON, not an object with a text `cmd`. Arguments that
+// are not an object read as an empty one.
 std::optional<Request> parse_request(std::string_view text);
 
 }  // namespace bridge

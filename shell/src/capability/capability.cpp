@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 
+#include "build_config.h"
 #include "capability/glob.h"
 
 namespace capability {
@@ -137,19 +138,21 @@ const std::set<std::string>& shell_commands() {
   return names;
 }
 
+Capability make_capability(bool dev_server) {
+  Capability c;
+  c.identifier = "main-capability";
+  c.windows = {"main"};
+  c.local_pages = true;
+  if (dev_server) c.remote_pages = {{"http://localhost:1420/*", "http", "localhost", 1420, "/*"}};
+  for (const Module& m : modules())
+    for (std::string_view command : m.allowed)
+      c.allowed.insert("plugin:" + std::string(m.name) + "|" + std::string(command));
+  c.opener_scope = {"mailto:*", "tel:*", "http://*", "https://*"};
+  return c;
+}
+
 const Capability& main_capability() {
-  static const Capability cap = [] {
-    Capability c;
-    c.identifier = "main-capability";
-    c.windows = {"main"};
-    c.local_pages = true;
-    c.remote_pages = {{"http://localhost:1420/*", "http", "localhost", 1420, "/*"}};
-    for (const Module& m : modules())
-      for (std::string_view command : m.allowed)
-        c.allowed.insert("plugin:" + std::string(m.name) + "|" + std::string(command));
-    c.opener_scope = {"mailto:*", "tel:*", "http://*", "https://*"};
-    return c;
-  }();
+  static const Capability cap = make_capability(build_config::kDevServer);
   return cap;
 }
 

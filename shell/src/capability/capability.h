@@ -32,6 +32,10 @@ struct Capability {
   std::vector<std::string> opener_scope;  // URL globs for opener open_url
 };
 
+// The capability; only a build that loads the front end from the
+// development server lets that server's pages call.
+Capability make_capability(bool dev_server);
+
 // The compiled-in capability.
 const Capability& main_capability();
 

@@ -2,18 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "build_config.h"
+
 namespace {
 
 using capability::check;
 
 const char* kPage = "webui://localhost/index.html";
 
-std::optional<std::string> run(const std::string& window, const std::string& page, const std::string& command) {
+desktop::Invocation invocation(const std::string& window, const std::string& page, const std::string& command) {
   desktop::Invocation inv;
   inv.window_label = window;
   inv.page_url = page;
   inv.command = command;
-  return check(inv);
+  return inv;
+}
+
+// Under the capability of a build that loads the development server.
+std::optional<std::string> run(const std::string& window, const std::string& page, const std::string& command) {
+  static const auto dev = capability::make_capability(true);
+  return check(dev, invocation(window, page, command));
 }
 
 TEST(Capability, AllowsExactlyTheListedCommands) {
@@ -87,6 +95,18 @@ TEST(Capability, ChecksCommandWindowAndPage) {
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.window, c.page, c.command), c.result) << c.window << " " << c.page << " " << c.command;
   }
+}
+
+TEST(Capability, DevelopmentServerPagesOnlyInDevelopmentBuilds) {
+  const auto release = capability::make_capability(false);
+  const std::string acl = "Command plugin:autostart|enable not allowed by ACL";
+  for (const char* page : {"http://localhost:1420/", "http://localhost:1420/settings?x=1"}) {
+    EXPECT_EQ(check(release, invocation("main", page, "plugin:autostart|enable")), acl) << page;
+    EXPECT_EQ(check(release, invocation("main", page, "get_api_key")), "Command get_api_key not allowed by ACL") << page;
+    // The compiled-in one follows the build.
+    EXPECT_EQ(capability::context_allowed(capability::main_capability(), "main", page), build_config::kDevServer) << page;
+  }
+  EXPECT_EQ(check(release, invocation("main", kPage, "plugin:autostart|enable")), std::nullopt);
 }
 
 TEST(Capability, OpenerScope) {

@@ -574,9 +574,12 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
     const double chars = length ? jsc_value_to_double(length) : 0;
     if (length) g_object_unref(length);
     if (chars <= static_cast<double>(bridge::kMaxRequestBytes)) {
-      char* text = jsc_value_to_string(value);
-      request = bridge::parse_request(text ? text : "");
-      g_free(text);
+      // All of the text, a NUL inside included: a C string would end there.
+      GBytes* bytes = jsc_value_to_string_as_bytes(value);
+      gsize size = 0;
+      const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+      request = bridge::parse_request(data ? std::string_view(data, size) : std::string_view());
+      if (bytes) g_bytes_unref(bytes);
     }
   }
   if (!request) {

@@ -55,24 +55,34 @@ PurgeResult purge_data_dir(const std::optional<fs::path>& data_dir) {
 
   for (std::string_view entry : kPurgeTargets) {
     const fs::path path = *data_dir / fs::path(entry).make_preferred();
-    if (!data_dir::path_exists(path)) continue;
+    // A link counts as itself: one that leads nowhere is still an entry.
+    const bool link = platform::is_link(path);
+    if (!link && !data_dir::path_exists(path)) continue;
     const std::string text = path_text(path);
 
     const auto target = platform::canonical_path(path);
-    if (!target) {
+    if (target) {
+      // The data directory itself is not one of its entries: a link to it
+      // would take everything else with it.
+      if (!is_strictly_inside(*target, *base)) {
+        result.errors.push_back("refusing to delete " + text + " \u2014 escapes data dir");
+        continue;
+      }
+      // Links and junctions inside a folder are removed, never followed.
+      if (auto removed = platform::remove_tree(*target); !removed) {
+        result.errors.push_back("remove " + text + ": " + removed.error());
+        continue;
+      }
+    } else if (!link) {
       result.errors.push_back("canonicalize " + text + ": " + target.error());
       continue;
     }
-    // The data directory itself is not one of its entries: a link to it
-    // would take everything else with it.
-    if (!is_strictly_inside(*target, *base)) {
-      result.errors.push_back("refusing to delete " + text + " \u2014 escapes data dir");
-      continue;
-    }
-    // Links and junctions inside a folder are removed, never followed.
-    if (auto removed = platform::remove_tree(*target); !removed) {
-      result.errors.push_back("remove " + text + ": " + removed.error());
-      continue;
+    // The link itself goes too, also one to nothing or to itself.
+    if (link) {
+      if (auto removed = platform::remove_tree(path); !removed) {
+        result.errors.push_back("remove " + text + ": " + removed.error());
+        continue;
+      }
     }
     result.removed.push_back(text);
   }

@@ -115,6 +115,24 @@ TEST_F(PurgeFixture, LinkInsideAFolderIsRemovedNotFollowed) {
   EXPECT_EQ(testing_support::read_file(outside / "keep.txt"), "outside");
 }
 
+TEST_F(PurgeFixture, LinksThatLeadNowhereAreRemovedAsLinks) {
+  fs::create_symlink("auth", data / "auth");                   // to itself
+  fs::create_directory_symlink("/nonexistent/x", data / "logs");  // to nothing
+  fs::create_symlink(data / "backups", data / "resumes");     // a loop of two
+  fs::create_symlink(data / "resumes", data / "backups");
+
+  run();
+
+  ASSERT_TRUE(responder->resolved) << responder->rejected.value_or("");
+  const Json expected = Json::array({p("resumes"), p("auth"), p("logs"), p("backups")});
+  EXPECT_EQ(*responder->resolved, expected);
+  ASSERT_EQ(purged_events().size(), 1u);
+  EXPECT_EQ(purged_events()[0].payload, expected);
+  for (const char* entry : {"auth", "logs", "resumes", "backups"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data / entry))) << entry;
+  }
+}
+
 TEST_F(PurgeFixture, FailuresAreJoinedInTargetOrderAfterTheEvent) {
   fs::create_directory_symlink(outside, data / "auth");
   fs::create_directory_symlink(outside, data / "resumes");
@@ -154,6 +172,7 @@ TEST_F(PurgeFixture, LinkBetweenEntriesInsideIsFollowedToItsTarget) {
   EXPECT_EQ(*responder->rejected, "refusing to delete " + p("auth") + " \u2014 escapes data dir");
   EXPECT_TRUE(fs::exists(root / "data-dir-other" / "keep.txt"));
   EXPECT_FALSE(fs::exists(data / "real-logs"));  // the canonical path is what goes
+  EXPECT_FALSE(fs::exists(fs::symlink_status(data / "logs")));  // and the link with it
   EXPECT_EQ(purged_events()[0].payload, Json::array({p("logs")}));
 }
 

@@ -25,6 +25,10 @@ Result<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 // True when something exists at the path (links and junctions followed).
 bool exists(const std::filesystem::path& path);
 
+// True when the path itself is a link or junction (not followed), also one
+// that leads nowhere or to itself.
+bool is_link(const std::filesystem::path& path);
+
 // True when the path names a folder (links and junctions followed).
 bool is_directory(const std::filesystem::path& path);
 

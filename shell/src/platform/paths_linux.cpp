@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,11 @@ bool exists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
+bool is_link(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
 bool is_directory(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
@@ -44,10 +50,16 @@ Result<std::string> read_file_shared(const fs::path& path) {
   using R = Result<std::string>;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return R::failure(os_error_text(errno));
-  std::string data;
-  char buf[65536];
+  // Read straight into a buffer of the file's size, one byte over so that
+  // the end shows without a further round; a file that grows meanwhile
+  // doubles it.
+  struct stat st {};
+  const std::size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string data(size + 1, '\0');
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == data.size()) data.resize(data.size() * 2);
+    const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int e = errno;
@@ -55,9 +67,10 @@ Result<std::string> read_file_shared(const fs::path& path) {
       return R::failure(os_error_text(e));  // a folder: EISDIR
     }
     if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  data.resize(used);
   return data;
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/paths.h"
@@ -122,6 +123,11 @@ bool exists(const fs::path& path) {
   return true;
 }
 
+bool is_link(const fs::path& path) {
+  const DWORD attrs = GetFileAttributesW(api_path(path).c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool is_directory(const fs::path& path) {
   const DWORD attrs = GetFileAttributesW(api_path(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
@@ -151,19 +157,27 @@ Result<std::string> read_file_shared(const fs::path& path) {
   const HANDLE h = CreateFileW(api_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return R::failure(last_error_text());
-  std::string data;
-  char buf[65536];
+  // Read straight into a buffer of the file's size, one byte over so that
+  // the end shows without a further round; a file that grows meanwhile
+  // doubles it.
+  LARGE_INTEGER size{};
+  const std::size_t known = GetFileSizeEx(h, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
+  std::string data(known + 1, '\0');
+  std::size_t used = 0;
   for (;;) {
+    if (used == data.size()) data.resize(data.size() * 2);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - used, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
+    if (!ReadFile(h, data.data() + used, want, &got, nullptr)) {
       const std::string text = last_error_text();
       CloseHandle(h);
       return R::failure(text);
     }
     if (got == 0) break;
-    data.append(buf, got);
+    used += got;
   }
   CloseHandle(h);
+  data.resize(used);
   return data;
 }
 

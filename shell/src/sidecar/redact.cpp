@@ -50,6 +50,8 @@ bool word_break(std::string_view s, std::size_t i) {
 }
 
 bool has_secret_word(std::string_view key) {
+  std::size_t words = 0;
+  std::string last;
   std::size_t i = 0;
   while (i < key.size()) {
     if (!is_alnum(key[i])) {
@@ -61,8 +63,11 @@ bool has_secret_word(std::string_view key) {
     std::string word(key.substr(start, i - start));
     for (char& c : word) c = ascii_lower(c);
     if (is_one_of(word, kSecretWords)) return true;
+    ++words;
+    last = std::move(word);
   }
-  return false;
+  // The key of something: "client_key", "encryptionKey", "AccountKey".
+  return words >= 2 && last == kKeyWord;
 }
 
 // Characters stripped from both ends of a word before its shape is judged.
@@ -112,7 +117,36 @@ std::optional<std::string_view> bare_name(std::string_view t) {
 struct LineState {
   int redact_next = 0;  // words still to be masked
   bool cookies = false;  // after a cookie header: every pair's value is masked
+  // Inside a secret value of several words: what ends it (a quote, or the
+  // end line of a PEM block); every word up to it is masked.
+  std::string_view value_end;
 };
+
+constexpr std::string_view kPemBegin = "-----BEGIN";
+constexpr std::string_view kPemEnd = "-----END";
+
+// Whether `t` holds the end of a value that `end` closes: for a quote, one
+// that no backslash escapes and no letter or digit follows ("it's" goes on).
+bool ends_value(std::string_view t, std::string_view end, std::size_t from = 0) {
+  if (end.size() > 1) return t.find(end, from) != std::string_view::npos;
+  for (auto i = t.find(end[0], from); i != std::string_view::npos; i = t.find(end[0], i + 1)) {
+    if (i > 0 && t[i - 1] == '\\') continue;
+    if (i + 1 == t.size() || !is_alnum(t[i + 1])) return true;
+  }
+  return false;
+}
+
+// A masked value that opens a quote or a PEM block it does not close in the
+// same word: the words up to the close belong to it, and nothing more.
+void open_value(std::string_view value, LineState& st) {
+  std::string_view end;
+  if (value.starts_with('"') || value.starts_with('\'')) end = value.substr(0, 1);
+  else if (value.starts_with(kPemBegin)) end = kPemEnd;
+  else return;
+  if (ends_value(value, end, end.size() > 1 ? kPemBegin.size() : 1)) return;
+  st.value_end = end;
+  st.redact_next = 0;
+}
 
 // The effects of a name that marks a secret: the Authorization header's
 // value is a scheme and the credentials; a cookie header's pairs follow.
@@ -162,6 +196,7 @@ std::size_t secret_value_at(std::string_view t, std::size_t sep, LineState& st) 
   st.redact_next = 0;
   for (std::string_view scheme : kAuthSchemes)
     if (equals_lower(masked, scheme)) st.redact_next = 1;
+  open_value(t.substr(value), st);
   return value;
 }
 
@@ -196,7 +231,16 @@ std::size_t cookie_value(std::string_view t) {
 void redact_piece(std::string_view t, std::string_view w, LineState& st, std::string& out) {
   // Blanks and words like "=" between a name and its value pass unchanged
   // and keep what the name asked for.
-  if (t.empty() || is_separator_word(t)) {
+  if (t.empty()) {
+    out.append(w);
+    return;
+  }
+  if (!st.value_end.empty()) {
+    if (ends_value(t, st.value_end)) st.value_end = {};
+    mask_from(t, 0, w, out);
+    return;
+  }
+  if (is_separator_word(t)) {
     out.append(t);
     out.append(w);
     return;
@@ -216,9 +260,11 @@ void redact_piece(std::string_view t, std::string_view w, LineState& st, std::st
   if (st.redact_next > 0) {
     --st.redact_next;
     // "password =hunter2": the separator stays.
-    mask_from(t, value_start(t, 0), w, out);
+    const std::size_t from = value_start(t, 0);
+    mask_from(t, from, w, out);
     // A masked word that is a name itself masks its own value too.
     if (secret_name) saw_name(*name, st, true);
+    open_value(t.substr(from), st);
     return;
   }
   if (secret_name) {

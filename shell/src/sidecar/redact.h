@@ -26,6 +26,10 @@ inline constexpr std::array<std::string_view, 19> kSecretNames = {
 // where lower case turns to upper ("dbPass" is "db" "pass"; "passed" is not).
 inline constexpr std::array<std::string_view, 5> kSecretWords = {"pass", "pwd", "auth", "sid", "jwt"};
 
+// The last word of a key of several words that names a key of something
+// ("client_key", "AccountKey"); alone ("key") it names nothing secret.
+inline constexpr std::string_view kKeyWord = "key";
+
 // An Authorization value that is one of these schemes is followed by the
 // credentials, the next word.
 inline constexpr std::array<std::string_view, 6> kAuthSchemes = {"basic",     "bearer", "digest",
@@ -112,7 +116,8 @@ inline constexpr std::string_view kProductKeyPrefix = "cv-";
 std::vector<std::string_view> split_log_lines(std::string_view text);
 
 // The text with passwords, keys, tokens, cookies and e-mail addresses masked
-// as "[redacted]", line by line. A final "\n" is kept.
+// as "[redacted]", line by line. A final "\n" is kept. A secret's value that
+// opens a quote (or a PEM block) is masked word by word up to its close.
 std::string redact_log_tail(std::string_view text);
 
 // One line (no "\n" inside) with its secrets masked.

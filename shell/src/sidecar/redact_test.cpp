@@ -132,6 +132,36 @@ const std::vector<RedactCase>& redact_cases() {
       {"set_cookie_attributes_kept", "Set-Cookie: id=a3fWa; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure",
        "Set-Cookie: [redacted] Expires=Wed, 21 Oct 2015 07:28:00 GMT; Secure"},
 
+      // a quoted value of several words, masked word by word up to its closing quote
+      {"quoted_value_of_several_words", "password=\"correct horse battery staple\" next",
+       "password=[redacted] [redacted] [redacted] [redacted] next"},
+      {"json_value_of_several_words", "{\"password\": \"my long pass phrase\"}",
+       "{\"password\": [redacted] [redacted] [redacted] [redacted]"},
+      {"json_value_of_several_words_without_blank", "{\"user\":\"bob\",\"password\":\"my long phrase\"} ok",
+       "{\"user\":\"bob\",\"password\":[redacted] [redacted] [redacted] ok"},
+      {"single_quoted_value_with_apostrophe", "password='it's a secret' ok", "password=[redacted] [redacted] [redacted] ok"},
+      {"escaped_quotes_inside_the_value", "{\"password\": \"say \\\"hi there\\\" ok\"} user=x",
+       "{\"password\": [redacted] [redacted] [redacted] [redacted] user=x"},
+      {"unclosed_quote_masks_the_rest_of_the_line", "token=\"abc def ghi", "token=[redacted] [redacted] [redacted]"},
+      {"quoted_value_after_the_name_as_its_own_word", "--api-key \"two words\" --verbose",
+       "--api-key [redacted] [redacted] --verbose"},
+      {"quoted_scheme_and_credentials", "{\"Authorization\": \"Bearer abc123\", \"user\": \"bob\"}",
+       "{\"Authorization\": [redacted] [redacted] \"user\": \"bob\"}"},
+      {"quoted_words_of_other_keys_kept", "msg=\"hello world\" user=\"jane doe\"", "msg=\"hello world\" user=\"jane doe\""},
+      {"private_key_in_quotes", "private_key=\"-----BEGIN PRIVATE KEY-----MIIEvQIBADANBgkqhkiG9w0B\" done",
+       "private_key=[redacted] [redacted] [redacted] done"},
+      {"private_key_in_json", "\"private_key\": \"-----BEGIN PRIVATE KEY-----\\nMIIEvQIBADAN\\n-----END PRIVATE KEY-----\\n\",",
+       "\"private_key\": [redacted] [redacted] [redacted] [redacted] [redacted]"},
+      {"private_key_unquoted_up_to_its_end_line", "private_key=-----BEGIN PRIVATE KEY-----MIIEvQIBADAN -----END PRIVATE KEY----- done",
+       "private_key=[redacted] [redacted] [redacted] [redacted] PRIVATE KEY----- done"},
+
+      // keys of something, also inside a list joined by ";"
+      {"storage_connection_string",
+       "DefaultEndpointsProtocol=https;AccountName=x;AccountKey=ZZab12cd34ef56==;EndpointSuffix=core.windows.net",
+       "DefaultEndpointsProtocol=https;AccountName=x;AccountKey=[redacted]"},
+      {"names_ending_in_key", "client_key=abc123 encryption_key=def456 AccountKey=ghi789 key=kept",
+       "client_key=[redacted] encryption_key=[redacted] AccountKey=[redacted] key=kept"},
+
       // known token prefixes after "=" or ":"
       {"prefix_after_equals", "key=ghp_abcdef123", "key=[redacted]"},
       {"prefix_after_colon_in_json", "{\"value\":\"xoxp-1234-5678\"}", "{\"value\":[redacted]"},
@@ -187,7 +217,9 @@ TEST(RedactLogTail, SecretNames) {
       {"smtp_pass", true},       {"dbPass", true},         {"MYSQL_PWD", true},    {"basic_auth", true},
       {"sid", true},             {"id_jwt", true},         {"Authorization", true}, {"Bearer", true},
       {"passed", false},         {"bypass", false},        {"author", false},      {"side", false},
+      {"client_key", true},      {"encryptionKey", true},  {"AccountKey", true},   {"SIGNING-KEY", true},
       {"user", false},           {"session", false},       {"key", false},         {"redacted", false},
+      {"key_id", false},         {"monkey", false},        {"keyboard", false},    {"KEYNAME", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_secret_name(c.key), c.secret) << c.key;
 }

@@ -489,6 +489,9 @@ class PolicyTest(unittest.TestCase):
     handler.postMessage(deep).then(function (reply) { log("deep", {error: error(reply)}); }).then(function () {
       return handler.postMessage(big);
     }).then(function (reply) { log("big", {error: error(reply)}); }).then(function () {
+      // Cut at the NUL, the front part would be a request of its own.
+      return handler.postMessage(JSON.stringify({cmd: "get_backend_port"}) + "\\u0000" + JSON.stringify({cmd: "x"}));
+    }).then(function (reply) { log("nul", {error: error(reply)}); }).then(function () {
       return window.__CORVANE_IPC__.invoke("get_backend_port");
     }).then(function (port) { log("alive", {port: port}); });
   });
@@ -498,6 +501,7 @@ class PolicyTest(unittest.TestCase):
         self.assertEqual(app.page_record("alive", 60)["port"], 0)
         self.assertEqual(app.page_record("deep")["error"], "malformed command request")
         self.assertEqual(app.page_record("big")["error"], "malformed command request")
+        self.assertEqual(app.page_record("nul")["error"], "malformed command request")
         app.kill()
 
 

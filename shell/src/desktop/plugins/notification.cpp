@@ -3,6 +3,7 @@
 
 #include "desktop/plugins/command_plugin.h"
 #include "desktop/plugins/plugins.h"
+#include "platform/process.h"
 
 namespace plugins {
 
@@ -58,14 +59,17 @@ class NotificationPlugin final : public CommandPlugin {
     if (!options.is_object()) throw CommandError("the notification must be an object");
     auto text = [&](const char* key) -> std::string {
       auto it = options.find(key);
-      return it != options.end() && it->is_string() ? it->get<std::string>() : std::string();
+      if (it == options.end() || !it->is_string()) return {};
+      std::string value = it->get<std::string>();
+      // The service would show the text only up to a NUL.
+      if (platform::holds_nul(value)) throw CommandError(std::string("argument `") + key + "` " + platform::kNulRefused);
+      return value;
     };
     if (options.contains("schedule") && !options["schedule"].is_null())
       throw CommandError("scheduled notifications are not supported on this platform");
-    const std::string title = text("title");
+    const std::string title = text("title"), body = text("body"), icon = text("icon");
     if (title.empty()) throw CommandError("the notification needs a title");
     if (!init(app)) throw CommandError("the notification service is not available");
-    const std::string body = text("body"), icon = text("icon");
     NotifyNotification* n =
         notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), icon.empty() ? nullptr : icon.c_str());
     notify_notification_set_app_name(n, app->package_info().product_name.c_str());

@@ -335,9 +335,29 @@ TEST(Notification, ReachesTheSessionsNotificationService) {
   Call sent = call(*plugin, app, "notify",
                    {{"options", {{"title", "Corvane: Your proxy is out of paid data"}, {"body", "Top up — then resume."}}}});
   EXPECT_EQ(sent.r->resolved, Json(nullptr)) << (sent.r->rejected ? sent.r->rejected->dump() : "");
-  EXPECT_EQ(read_file(log),
-            "{\"app\": \"Corvane\", \"summary\": \"Corvane: Your proxy is out of paid data\", \"body\": \"Top up \\u2014 then resume.\"}\n");
+  const std::string shown =
+      "{\"app\": \"Corvane\", \"summary\": \"Corvane: Your proxy is out of paid data\", \"body\": \"Top up \\u2014 then resume.\"}\n";
+  EXPECT_EQ(read_file(log), shown);
   EXPECT_EQ(rejection(call(*plugin, app, "notify", {{"options", {{"body", "no title"}}}})), "the notification needs a title");
+  // A NUL in any of the texts refuses the whole notice; nothing more is shown.
+  using namespace std::string_literals;
+  const struct {
+    const char* key;
+    Json options;
+  } nul_cases[] = {
+      {"title", {{"title", "Run stopped\0 hidden"s}, {"body", "b"}}},
+      {"body", {{"title", "t"}, {"body", "Top up\0 hidden"s}}},
+      {"icon", {{"title", "t"}, {"icon", "/usr/share/icons/a.png\0.svg"s}}},
+  };
+  for (const auto& c : nul_cases) {
+    EXPECT_EQ(rejection(call(*plugin, app, "notify", {{"options", c.options}})),
+              std::string("argument `") + c.key + "` contains a NUL character")
+        << c.key;
+    EXPECT_EQ(rejection(call(*plugin, app, "batch", {{"notifications", Json::array({c.options})}})),
+              std::string("argument `") + c.key + "` contains a NUL character")
+        << c.key;
+  }
+  EXPECT_EQ(read_file(log), shown);
   EXPECT_EQ(rejection(call(*plugin, app, "get_pending")), "plugin:notification|get_pending is not supported on this platform");
 }
 
