@@ -17,7 +17,8 @@ async function queriesOf(standin: Standin, path: string): Promise<string[]> {
 /** Waits until every chart on the page is drawn in `theme`. */
 async function chartsDrawn(scope: Page | Locator, theme: Theme = 'light'): Promise<void> {
   const charts = scope.locator('.echart');
-  await expect(charts.first()).toBeVisible();
+  // The charts come in a chunk of their own, loaded on first use.
+  await expect(charts.first()).toBeVisible({ timeout: 60_000 });
   await expect.poll(async () => (await charts.evaluateAll((els) => els.map((e) => e.getAttribute('data-chart-drawn')))).every((t) => t === theme)).toBe(true);
 }
 

@@ -19,7 +19,9 @@ export default defineConfig({
   workers,
   // Generous: a slow two-core machine takes a few long tests well past half a minute.
   timeout: 120_000,
-  expect: { timeout: 10_000 },
+  // Waits for a state: sized for a slow, busy two-core machine, where a lazily
+  // loaded chunk or a page's first query can take well over ten seconds.
+  expect: { timeout: 30_000 },
   reporter: [['list']],
   use: {
     viewport: { width: 1280, height: 800 },

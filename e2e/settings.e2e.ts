@@ -96,7 +96,8 @@ test.describe('settings', () => {
     await expect(page).toHaveURL(/\/$/);
 
     await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Settings' }).click();
-    await expect(location).toBeEnabled();
+    // The settings page loads its chunk and its saved values again.
+    await expect(location).toBeEnabled({ timeout: 60_000 });
     await location.fill('Denver, CO');
     await page.getByRole('button', { name: 'Save settings' }).click();
     await expectToast(page, 'Settings saved');

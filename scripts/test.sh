@@ -8,8 +8,28 @@ jobs=$(nproc)
 step() { printf '\n==== %s ====\n' "$*"; }
 
 # The test build's hosted API host is a loopback port that the real-window tests
-# serve; the interface and the shell are built with the same origin.
-export CORVANE_API_ORIGIN=${CORVANE_API_ORIGIN:-http://127.0.0.1:47311}
+# serve; the interface and the shell are built with the same origin. Unless one
+# is given, each run takes a port of its own: free now, below the range the
+# system hands out for outgoing connections, and held for the run by a lock
+# that other runs of this script respect.
+if [ -z "${CORVANE_API_ORIGIN:-}" ]; then
+  read -r low _ < /proc/sys/net/ipv4/ip_local_port_range
+  span=$(( low > 21000 ? low - 20000 : 1000 ))
+  while :; do
+    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % span ))
+    lock=/tmp/corvane-test-api-$port.lock
+    if [ -e "$lock" ] && [ ! -w "$lock" ]; then continue; fi
+    exec {api_lock}>"$lock"
+    if flock -n "$api_lock" && python3 -c 'import socket, sys; socket.create_server(("127.0.0.1", int(sys.argv[1])))' \
+        "$port" 2>/dev/null; then
+      break
+    fi
+    exec {api_lock}>&-
+  done
+  CORVANE_API_ORIGIN=http://127.0.0.1:$port
+fi
+export CORVANE_API_ORIGIN
+echo "hosted API origin of this run: $CORVANE_API_ORIGIN"
 
 step "set-up"
 scripts/setup.sh

@@ -895,10 +895,11 @@ std::unique_ptr<Application> Builder::build(Context context, std::string* error)
     std::string lock_error;
     auto lock = InstanceLock::acquire(app->context_.package.identifier, &lock_error);
     if (!lock) {
-      if (!lock_error.empty()) return fail(lock_error);
-      // Another instance runs and has our arguments now.
+      // Either another instance runs and has our arguments now, or this
+      // launch cannot tell: it says why and ends, without a panic.
+      if (!lock_error.empty()) std::fprintf(stderr, "%s\n", lock_error.c_str());
       std::fflush(nullptr);
-      _exit(0);
+      _exit(lock_error.empty() ? 0 : 1);
     }
     app->instance_lock_ = std::move(lock);
     app->second_instance_ = std::move(*state_->second_instance);

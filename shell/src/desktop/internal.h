@@ -9,7 +9,8 @@
 namespace desktop {
 
 // The single-instance lock: a locked file and a listening socket beside it in
-// a folder only this user can enter (the session's runtime folder), named
+// a folder only this user can enter (the session's runtime folder, else one
+// under the user's home), named
 // after the application identifier and the desktop session. The kernel
 // releases the lock with the process, however the process ends.
 class InstanceLock {

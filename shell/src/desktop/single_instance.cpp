@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,13 +27,19 @@ namespace {
 
 constexpr std::size_t kMaxMessage = 1u << 20;
 constexpr guint kClientSeconds = 5;
+// How long a launch waits for the running instance to take its connection,
+// and then for its answer (it may be busy stopping its backend).
+constexpr time_t kConnectSeconds = 10;
+constexpr time_t kAnswerSeconds = 60;
+constexpr const char* kNoAnswer = "single instance: the running instance does not answer";
 
 std::string os_error(const char* what, int err) {
   return std::string("single instance: ") + what + ": " + std::strerror(err);
 }
 
 // A folder only this user can enter: the session's runtime folder, else one
-// of our own under /tmp. Empty with `error` set when neither is safe.
+// of our own under the user's home, which no other user can create first.
+// Empty with `error` set when neither is safe.
 std::string private_dir(const std::string& identifier, std::string* error) {
   auto safe = [](const std::string& dir) {
     struct stat st {};
@@ -42,10 +49,22 @@ std::string private_dir(const std::string& identifier, std::string* error) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && safe(runtime)) {
     return runtime;
   }
-  std::string dir = "/tmp/" + identifier + "-" + std::to_string(::getuid());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = os_error("mkdir", errno);
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && *env == '/') {
+    home = env;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/') {
+    home = pw->pw_dir;
+  } else {
+    *error = "single instance: no runtime folder and no home folder";
     return {};
+  }
+  std::string dir = home;
+  for (const std::string& part : {std::string(".cache"), identifier}) {
+    dir += "/" + part;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = os_error("mkdir", errno);
+      return {};
+    }
   }
   if (!safe(dir)) {
     *error = "single instance: " + dir + " is not a private folder of this user";
@@ -90,9 +109,18 @@ HandOver hand_over(const sockaddr_un& addr, std::string* error) {
     *error = os_error("socket", errno);
     return HandOver::Failed;
   }
+  // A connect waits while the listener's backlog is full, as long as the
+  // send timeout allows.
+  timeval connect_limit{kConnectSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connect_limit, sizeof connect_limit);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    *error = os_error("connect", errno);
+    const int err = errno;
     ::close(fd);
+    if (err == EAGAIN || err == EWOULDBLOCK || err == EINPROGRESS || err == ETIMEDOUT) {
+      *error = kNoAnswer;
+      return HandOver::Failed;
+    }
+    *error = os_error("connect", err);
     return HandOver::NotListening;
   }
   if (peer_uid(fd) != ::getuid()) {
@@ -104,11 +132,11 @@ HandOver hand_over(const sockaddr_un& addr, std::string* error) {
   std::error_code ec;
   message["args"] = platform::process_arguments();
   message["cwd"] = std::filesystem::current_path(ec).string();
-  // The running instance may be busy (stopping its backend) for a while.
-  timeval tv{60, 0};
+  timeval tv{kAnswerSeconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   std::string reply;
+  bool timed_out = false;
   if (write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
       ::shutdown(fd, SHUT_WR) == 0) {
     char buf[16];
@@ -116,10 +144,13 @@ HandOver hand_over(const sockaddr_un& addr, std::string* error) {
     while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
       if (n > 0) reply.append(buf, static_cast<std::size_t>(n));
     }
+    timed_out = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  } else {
+    timed_out = errno == EAGAIN || errno == EWOULDBLOCK;
   }
   ::close(fd);
   if (reply.rfind("ok", 0) != 0) {
-    *error = "single instance: the running instance did not take over this launch";
+    *error = timed_out ? kNoAnswer : "single instance: the running instance did not take over this launch";
     return HandOver::Failed;
   }
   return HandOver::Done;

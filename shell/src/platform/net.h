@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,5 +39,11 @@ class LoopbackListener {
 // True when 127.0.0.1:port accepts a connection within `timeout`; the
 // connection is closed at once.
 bool loopback_accepts(std::uint16_t port, std::chrono::milliseconds timeout);
+
+// Whether the socket that takes connections to 127.0.0.1:port is held by the
+// process `pid` or a process of its tree (its descendants, and those its
+// keeper adopted). False when another process holds it or none listens; none
+// when the system does not tell who holds it.
+std::optional<bool> loopback_listener_held_by(std::uint16_t port, std::uint32_t pid);
 
 }  // namespace platform

@@ -10,6 +10,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -22,7 +30,80 @@ sockaddr_in loopback(std::uint16_t port) {
   return a;
 }
 
+// The inodes ("socket:[N]") of the listening sockets that take connections to
+// 127.0.0.1:port: bound to it, to any address, or to their IPv6 forms.
+std::optional<std::set<std::string>> loopback_listeners(std::uint16_t port) {
+  static const std::set<std::string> kTakesLoopback = {
+      "0100007F", "00000000", "00000000000000000000000000000000", "0000000000000000FFFF00000100007F"};
+  std::set<std::string> inodes;
+  bool read_any = false;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    if (!in) continue;
+    read_any = true;
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      const auto colon = local.rfind(':');
+      if (state != "0A" || colon == std::string::npos || inode.empty()) continue;
+      if (std::strtoul(local.c_str() + colon + 1, nullptr, 16) != port) continue;
+      if (kTakesLoopback.count(local.substr(0, colon))) inodes.insert("socket:[" + inode + "]");
+    }
+  }
+  if (!read_any) return std::nullopt;
+  return inodes;
+}
+
+// Each process's parent, from /proc.
+std::map<std::uint32_t, std::uint32_t> parents() {
+  std::map<std::uint32_t, std::uint32_t> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    std::uint32_t ppid = 0;
+    if (rest >> state >> ppid) out[static_cast<std::uint32_t>(std::stoul(name))] = ppid;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<bool> loopback_listener_held_by(std::uint16_t port, std::uint32_t pid) {
+  const auto inodes = loopback_listeners(port);
+  if (!inodes) return std::nullopt;
+  if (inodes->empty()) return false;
+  const auto parent = parents();
+  // The tree's root: the process's keeper when it has one (any parent but us).
+  std::uint32_t root = pid;
+  if (const auto it = parent.find(pid); it != parent.end() && it->second != static_cast<std::uint32_t>(::getpid()) &&
+                                        it->second > 1)
+    root = it->second;
+  std::vector<std::uint32_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [child, ppid] : parent)
+      if (ppid == tree[i]) tree.push_back(child);
+  }
+  for (const std::uint32_t member : tree) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(member) + "/fd", ec)) {
+      std::error_code link_ec;
+      const auto target = std::filesystem::read_symlink(fd.path(), link_ec);
+      if (!link_ec && inodes->count(target.string())) return true;
+    }
+  }
+  return false;
+}
 
 Result<LoopbackListener> LoopbackListener::bind(std::uint16_t port) {
   using R = Result<LoopbackListener>;

@@ -88,4 +88,7 @@ bool loopback_accepts(std::uint16_t port, std::chrono::milliseconds timeout) {
   return ok;
 }
 
+// Windows does not tell here; the caller takes the listener as it finds it.
+std::optional<bool> loopback_listener_held_by(std::uint16_t, std::uint32_t) { return std::nullopt; }
+
 }  // namespace platform

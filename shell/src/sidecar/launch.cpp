@@ -118,14 +118,14 @@ std::optional<fs::path> find_backend_folder(const std::optional<fs::path>& exe_f
   return std::nullopt;
 }
 
-void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resource_dir) {
-  // 1. Skip check.
-  if (skip_requested()) {
-    say(Stream::Err, "[sidecar] SHELL_SKIP_SIDECAR is set — skipping backend spawn");
-    fail_launch(app, "sidecar disabled by env");
-    return;
-  }
+namespace {
 
+// How many launches a supervisor makes when other processes keep taking the
+// chosen port before the backend binds it.
+constexpr int kLaunchAttempts = 3;
+
+// Steps 2 to 6 of a launch. True when it is to be made again (see boot_wait).
+bool launch_backend(const desktop::AppPtr& app, const std::optional<fs::path>& resource_dir, bool may_relaunch) {
   // 2. Port: the preferred one when it can be bound now, else one the OS
   // picks. The probe is closed before the backend starts.
   const std::uint16_t preferred = testing::preferred_port();
@@ -134,12 +134,12 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
     auto any = platform::LoopbackListener::bind(0);
     if (!any) {
       fail_launch(app, "bind ephemeral: " + any.error());
-      return;
+      return false;
     }
     auto local = any->local_port();
     if (!local) {
       fail_launch(app, "local_addr: " + local.error());
-      return;
+      return false;
     }
     port = *local;
     any->close();
@@ -176,7 +176,7 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
     const auto folder = find_backend_folder(exe_folder, working_dir());
     if (!folder) {
       fail_launch(app, "no bundled sidecar and could not locate BACKEND/ directory");
-      return;
+      return false;
     }
     say(Stream::Err, "[sidecar] dev mode — using BACKEND at " + platform::path_to_utf8(*folder));
     std::string error;
@@ -198,7 +198,7 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
     if (!child) {
       say(Stream::Err, "[sidecar] could not spawn backend — " + error);
       fail_launch(app, error);
-      return;
+      return false;
     }
   }
 
@@ -211,7 +211,20 @@ void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resourc
     slot.child = std::move(child);  // a replaced record is released, its process left running
   }
   detail::exchange_recorded_port(port);
-  boot_wait(app, port);
+  return boot_wait(app, port, may_relaunch);
+}
+
+}  // namespace
+
+void run_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resource_dir) {
+  // 1. Skip check.
+  if (skip_requested()) {
+    say(Stream::Err, "[sidecar] SHELL_SKIP_SIDECAR is set — skipping backend spawn");
+    fail_launch(app, "sidecar disabled by env");
+    return;
+  }
+  int attempt = 1;
+  while (launch_backend(app, resource_dir, attempt < kLaunchAttempts)) ++attempt;
 }
 
 void spawn_backend_supervisor(desktop::AppPtr app, std::optional<fs::path> resource_dir) {

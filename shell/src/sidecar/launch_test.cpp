@@ -162,6 +162,29 @@ TEST_F(SupervisorTest, TakenPortFallsBackToAnEphemeralOne) {
   EXPECT_EQ(std::to_string(sidecar::recorded_backend_port()), chosen);
 }
 
+#ifndef _WIN32
+// Another process takes the chosen port between the choice and the backend's
+// own bind: its listener is not taken for the backend, which cannot listen and
+// ends; the launch is made again on a port chosen anew. (Windows does not say
+// here who holds a listener.)
+TEST_F(SupervisorTest, APortTakenAfterTheChoiceIsChosenAgain) {
+  const fs::path pid_file = data_ / "pid", go = data_ / "go";
+  opts("pid_file=" + utf8(pid_file) + ",listen_when=" + utf8(go));
+  std::thread supervisor([this] { run(); });
+  const bool started = wait_for_file(pid_file, 60s);
+  auto stranger = platform::LoopbackListener::bind(port_);
+  write_file(go, "");
+  supervisor.join();
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(stranger) << stranger.error();
+  EXPECT_EQ(event_names(), std::vector<std::string>{"backend-ready"});
+  EXPECT_NE(sidecar::ready_backend_port(), port_);
+  EXPECT_EQ(sidecar::ready_backend_port(), sidecar::recorded_backend_port());
+  EXPECT_TRUE(has_line("[sidecar] port " + std::to_string(port_) +
+                       " was taken by another process before the backend listened; choosing again"));
+}
+#endif
+
 // What starting a file that is not a program, and a bare name found nowhere,
 // fail with.
 #ifdef _WIN32

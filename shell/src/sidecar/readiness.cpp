@@ -1,3 +1,4 @@
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -77,6 +78,19 @@ void on_backend_ready(const desktop::AppPtr& app, std::uint16_t port, bool exten
   }
 }
 
+// Whether the listener on the port is the backend in the slot, not a process
+// that took the port between the port choice and the backend's own bind.
+// Taken as the backend where the system does not tell.
+bool backend_listens(std::uint16_t port) {
+  std::optional<std::uint32_t> pid;
+  {
+    BackendSlot& slot = backend_slot();
+    std::lock_guard<std::mutex> lock(slot.mu);
+    if (slot.child) pid = slot.child->pid();
+  }
+  return !pid || platform::loopback_listener_held_by(port, *pid).value_or(true);
+}
+
 }  // namespace
 
 std::string backend_starting_text(std::chrono::seconds budget) {
@@ -90,7 +104,7 @@ std::optional<std::string> wait_for_backend_port(std::uint16_t port, std::chrono
   for (;;) {
     if (std::chrono::steady_clock::now() >= deadline)
       return "sidecar did not start listening on " + address + " within " + seconds_text(budget);
-    if (platform::loopback_accepts(port, kConnectTimeout)) return std::nullopt;
+    if (platform::loopback_accepts(port, kConnectTimeout) && backend_listens(port)) return std::nullopt;
     const auto status = backend_try_wait();
     if (status && status->kind == BackendStatus::Kind::Exited)
       return "sidecar exited (code Some(" + std::to_string(status->code) + ")) before listening on " + address;
@@ -98,29 +112,35 @@ std::optional<std::string> wait_for_backend_port(std::uint16_t port, std::chrono
   }
 }
 
-void boot_wait(const desktop::AppPtr& app, std::uint16_t port) {
+bool boot_wait(const desktop::AppPtr& app, std::uint16_t port, bool may_relaunch) {
   const auto budget = choose_budget();
   const auto first = wait_for_backend_port(port, budget);
   if (!first) {
     on_backend_ready(app, port, false);
-    return;
+    return false;
   }
   const auto status = backend_try_wait();
   if (status && status->kind == BackendStatus::Kind::Exited) {
+    if (may_relaunch && platform::loopback_accepts(port, kConnectTimeout) && !backend_listens(port)) {
+      say(Stream::Err, "[sidecar] port " + std::to_string(port) +
+                           " was taken by another process before the backend listened; choosing again");
+      return true;
+    }
     const std::string text = "Backend exited with code " + std::to_string(status->code) + " during startup";
     say(Stream::Err, "[sidecar] " + text);
     app->emit("backend-failed", text);
-    return;
+    return false;
   }
   say(Stream::Err, "[sidecar] still starting after " + std::to_string(budget.count()) + "s: " + *first);
   app->emit("backend-starting", backend_starting_text(budget));
   const auto extended = wait_for_backend_port(port, testing::timings().extended_budget);
   if (!extended) {
     on_backend_ready(app, port, true);
-    return;
+    return false;
   }
   say(Stream::Err, "[sidecar] backend never started listening: " + *extended);
   app->emit("backend-failed", *extended);
+  return false;
 }
 
 }  // namespace sidecar

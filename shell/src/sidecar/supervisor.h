@@ -93,12 +93,15 @@ class LogLineWriter {
 
 // ---- Readiness. ----
 
-// Success (none) when 127.0.0.1:port accepts a connection within the budget;
-// otherwise the error text.
+// Success (none) when the backend accepts a connection on 127.0.0.1:port
+// within the budget; otherwise the error text. A listener of another process
+// on the port is not the backend.
 std::optional<std::string> wait_for_backend_port(std::uint16_t port, std::chrono::seconds budget);
 
-// Chooses the budget, waits, and reports the outcome as events.
-void boot_wait(const desktop::AppPtr& app, std::uint16_t port);
+// Chooses the budget, waits, and reports the outcome as events. True, with
+// nothing reported, when the backend ended because another process took its
+// port after the port choice and `may_relaunch` allows a new launch.
+bool boot_wait(const desktop::AppPtr& app, std::uint16_t port, bool may_relaunch);
 
 std::string backend_starting_text(std::chrono::seconds budget);
 

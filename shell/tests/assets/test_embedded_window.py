@@ -37,7 +37,12 @@ PAGE_SCRIPT = """
       host.innerHTML = '<span id="styled" style="color: rgb(1, 2, 3)">x</span>';
       document.body.appendChild(host);
       ipc.listen("corvane-test-echo", function (payload) { log("echo", {payload: payload}); });
-      setTimeout(function () {
+      // Probed once the interface has drawn into its root and the policy has
+      // reported our script.
+      (function whenSettled() {
+        var root = document.getElementById("root");
+        var blocked = violations.indexOf("script-src") >= 0 || violations.indexOf("script-src-elem") >= 0;
+        if (!(root && root.childElementCount > 0 && blocked)) { setTimeout(whenSettled, 50); return; }
         var main = document.querySelector('script[type="module"][src]');
         var loaded = main ? import(main.src).then(function () { return "loaded"; }, function (e) { return String(e); })
                           : Promise.resolve("no module script");
@@ -70,7 +75,7 @@ PAGE_SCRIPT = """
           }, 0);
         });
         });
-      }, 1500);
+      })();
     });
   } else {
     log("foreign", {url: location.href});

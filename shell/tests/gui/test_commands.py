@@ -33,10 +33,9 @@ PAGE_SCRIPT = page_logger_script(
   }
   ipc.listen("backend-ready", function (port) { go(port); });
   ipc.listen("backend-failed", function () { go(null); });
-  // The backend may have been ready before the page listened.
-  setTimeout(function () {
-    ipc.invoke("get_backend_port").then(function (port) { if (port) go(port); });
-  }, 1500);
+  // The backend may have been ready before the page listened: the port,
+  // asked for once the listeners are in place, then says so.
+  ipc.invoke("get_backend_port").then(function (port) { if (port) go(port); });
 """
 )
 

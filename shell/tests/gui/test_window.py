@@ -2,6 +2,7 @@
 
 import glob
 import os
+import signal
 import socket
 import stat
 import sys
@@ -186,6 +187,34 @@ class WindowTest(unittest.TestCase):
         win = app.main_window()
         wait_until(lambda: s.is_mapped(win), what="the window to be shown")
         self.assertIsNone(app.proc.poll())
+        app.kill()
+
+    def test_a_launch_gives_up_on_an_instance_that_does_not_answer(self):
+        s = self.session
+        app = self.launch("--autostart")
+        app.tray_item()
+        [path] = glob.glob(os.path.join(s.tmp, "*.sock"))
+        # The running copy hangs, and its backlog is full.
+        os.kill(app.proc.pid, signal.SIGSTOP)
+        self.addCleanup(lambda: app.proc.poll() is None and os.kill(app.proc.pid, signal.SIGCONT))
+        queued = []
+        while True:
+            client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            client.setblocking(False)
+            self.addCleanup(client.close)
+            try:
+                client.connect(path)
+            except BlockingIOError:
+                break
+            queued.append(client)
+        self.assertTrue(queued)
+
+        second = self.launch()
+        # A limit for a busy machine; without a deadline the launch waits for ever.
+        self.assertEqual(second.wait_exit(180), 1, second.stderr())
+        self.assertIn("single instance: the running instance does not answer", second.stderr())
+        self.assertNotIn("panicked", second.stderr())
+        os.kill(app.proc.pid, signal.SIGCONT)
         app.kill()
 
     def test_show_window_override_and_marker_rules(self):
