@@ -3,7 +3,8 @@
 //   - first rows drawn within 2x the time the response takes to parse;
 //   - typing in the search box redraws within 100 ms per keystroke;
 //   - at most a few hundred row elements in the page;
-//   - the pipeline draws its board, and takes a drag and drop, without a task over 100 ms.
+//   - the pipeline draws its board, and takes a drag and drop, without a task over 100 ms;
+//   - the jobs and risk tabs load none of the charts' script (reported per tab, in kB as served).
 import type { Page } from '@playwright/test';
 import { expect, test } from '../../e2e/fixtures.ts';
 
@@ -34,6 +35,16 @@ async function observe(page: Page): Promise<void> {
     }).observe(document, { childList: true, subtree: true });
   });
 }
+
+/** Kilobytes of script the page fetched (as decoded, which is what the build reports as raw). */
+const scriptKB = (page: Page) =>
+  page.evaluate(() =>
+    Math.round(
+      (performance.getEntriesByType('resource') as PerformanceResourceTiming[])
+        .filter((e) => new URL(e.name).pathname.endsWith('.js'))
+        .reduce((sum, e) => sum + e.decodedBodySize, 0) / 1000,
+    ),
+  );
 
 const longest = (tasks: { duration: number }[]) => Math.round(Math.max(0, ...tasks.map((t) => t.duration)));
 const report = (name: string, figures: Record<string, unknown>) => console.log(`[bench] ${name} ${JSON.stringify(figures)}`);
@@ -144,4 +155,25 @@ test('pipeline with 20,000 applied applications', async ({ openApp, standin, pag
   });
   expect(longest(board), 'drawing the board without a task over 100 ms').toBeLessThanOrEqual(100);
   expect(longest(drop), 'a drag and drop without a task over 100 ms').toBeLessThanOrEqual(100);
+});
+
+// The main chunk (at most 350 KB) and the page's own script fit; the charts' library alone is over 500 KB.
+const TAB_SCRIPT_BUDGET_KB = 600;
+
+test('script each activity tab loads', async ({ openApp, page }) => {
+  const tabs = [
+    { path: '/analytics', drawn: page.getByRole('heading', { name: 'Analytics' }) },
+    { path: '/analytics?tab=jobs', drawn: page.getByRole('searchbox', { name: 'Search company, title, location' }) },
+    { path: '/analytics?tab=risk', drawn: page.getByRole('heading', { name: 'Application risk check' }) },
+  ];
+  const kB: Record<string, number> = {};
+  for (const tab of tabs) {
+    await openApp({ path: tab.path, waitForShell: true });
+    await expect(tab.drawn).toBeVisible();
+    await page.waitForLoadState('networkidle');
+    kB[tab.path] = await scriptKB(page);
+  }
+  report('script per tab (kB)', kB);
+  expect(kB['/analytics?tab=jobs'], 'the jobs tab loads no charts').toBeLessThanOrEqual(TAB_SCRIPT_BUDGET_KB);
+  expect(kB['/analytics?tab=risk'], 'the risk tab loads no charts').toBeLessThanOrEqual(TAB_SCRIPT_BUDGET_KB);
 });

@@ -161,4 +161,5 @@ test('typing in the filters of 500 saved answers and 5,000 cached answers', asyn
   lines.push(`goal ${GOAL_MS} ms per keystroke: slowest redraw ${worst.toFixed(1)} ms (${worst <= GOAL_MS ? 'met' : 'MISSED'}); longest task's own CPU time ${busiest.toFixed(1)} ms`);
   lines.push(`machine load while measuring (1 min average): ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`);
   console.log(`\n${lines.join('\n')}\n`);
+  expect(worst, `slowest redraw against the goal of ${GOAL_MS} ms per keystroke`).toBeLessThanOrEqual(GOAL_MS);
 });

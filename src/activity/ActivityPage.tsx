@@ -1,11 +1,14 @@
-import { useEffect } from 'react';
+import { lazy, Suspense, useEffect } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
+import { PagePlaceholder } from '../components/PagePlaceholder';
 import { TabBar } from '../components/TabBar';
-import { AnalyticsTab } from './analytics/AnalyticsTab';
 import { JobsTab } from './jobs/JobsTab';
 import { RiskTab } from './risk/RiskTab';
 import { initialTab, tabAddress, TABS, type ActivityTab } from './tabs';
 import './activity.css';
+
+// The charts' library is most of the page's script: only the Analytics tab loads it.
+const AnalyticsTab = lazy(() => import('./analytics/AnalyticsTab'));
 
 export default function ActivityPage() {
   const location = useLocation();
@@ -32,7 +35,15 @@ export default function ActivityPage() {
         tabClassName="activity-tab"
       />
       <div id="activity-panel" role="tabpanel" aria-labelledby={`activity-tab-${tab}`}>
-        {tab === 'analytics' ? <AnalyticsTab /> : tab === 'jobs' ? <JobsTab /> : <RiskTab />}
+        {tab === 'analytics' ? (
+          <Suspense fallback={<PagePlaceholder />}>
+            <AnalyticsTab />
+          </Suspense>
+        ) : tab === 'jobs' ? (
+          <JobsTab />
+        ) : (
+          <RiskTab />
+        )}
       </div>
     </div>
   );

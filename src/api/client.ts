@@ -22,7 +22,8 @@ export class ApiError extends Error {
   }
 }
 
-export type ResponseType = 'json' | 'blob' | 'text';
+/** `stream`: the body as it arrives, to be read by the caller (null when the answer has none). */
+export type ResponseType = 'json' | 'blob' | 'text' | 'stream';
 
 export interface RequestOptions {
   headers?: Record<string, string>;
@@ -194,6 +195,7 @@ export class APIClient {
 async function parseBody<T>(res: Response, responseType: ResponseType): Promise<T> {
   if (responseType === 'blob') return (await res.blob()) as T;
   if (responseType === 'text') return (await res.text()) as T;
+  if (responseType === 'stream') return res.body as T;
   return (await res.json()) as T;
 }
 

@@ -30,7 +30,7 @@ function useChartColours() {
   }, [theme]);
 }
 
-export function AnalyticsTab() {
+export default function AnalyticsTab() {
   const [rangeKey, setRangeKey] = useState<string>(DEFAULT_RANGE);
   const [board, setBoard] = useState('all');
   const [charts, setCharts] = useState<ChartId[]>(() => parseStoredCharts(readStorage(CHARTS_KEY)));
