@@ -16,6 +16,8 @@ interface Case {
   whileFailed?: (page: Page) => Promise<void>;
   /** Shows the section working. */
   working: (page: Page) => Locator;
+  /** The failure's screenshot, for the screens where the block sits inside a form or a card. */
+  screen?: string;
 }
 
 const proxySection = async (page: Page) => {
@@ -51,6 +53,7 @@ const CASES: Case[] = [
     read: '/api/settings/job-search',
     status: 409,
     what: 'the fallback location',
+    screen: 'read-failed-settings-field',
     whileFailed: async (page) => {
       await expect(page.getByLabel('Location to use when a platform has none set')).toBeDisabled();
     },
@@ -105,6 +108,7 @@ const CASES: Case[] = [
     read: '/api/platforms/dice/limits',
     status: 409,
     what: 'the daily cap',
+    screen: 'read-failed-config-card',
     whileFailed: async (page) => {
       await expect(page.locator('.config-card').filter({ hasText: 'Daily application cap' }).getByText('Loading…')).toBeHidden();
     },
@@ -137,13 +141,23 @@ const CASES: Case[] = [
 
 test.describe('a failed read', () => {
   for (const c of CASES) {
-    test(`${c.name}: says why, offers Try again, and works once the backend answers`, async ({ openApp, standin }) => {
+    test(`${c.name}: says why, offers Try again, and works once the backend answers`, async ({
+      openApp,
+      standin,
+      checkA11y,
+      screenshots,
+    }) => {
       await standin.script({ path: c.read, method: 'GET', status: c.status, detail: 'The store is locked', count: -1 });
       const page = await openApp({ path: c.path, waitForShell: true });
       await c.open?.(page);
       const failure = page.getByRole('alert').filter({ hasText: `Couldn't load ${c.what}: The store is locked` });
       await expect(failure).toBeVisible();
       await c.whileFailed?.(page);
+      if (c.screen) {
+        await failure.scrollIntoViewIfNeeded();
+        await checkA11y();
+        await screenshots(c.screen);
+      }
 
       await standin.control('reset', {});
       await failure.getByRole('button', { name: 'Try again' }).click();
@@ -157,6 +171,8 @@ test.describe('a failed read', () => {
 test('auto-populate: a failed résumé list shows its error, not a reading timer, and reads on after Try again', async ({
   openApp,
   standin,
+  checkA11y,
+  screenshots,
 }) => {
   await standin.script({ path: '/api/resumes', method: 'GET', status: 409, detail: 'The store is locked', count: -1 });
   const page = await openApp({ path: '/background', waitForShell: true });
@@ -167,6 +183,8 @@ test('auto-populate: a failed résumé list shows its error, not a reading timer
   await expect(dialog.getByText(/Reading your résumé/)).toBeHidden();
   await expect(dialog.getByRole('progressbar')).toBeHidden();
   await expect(dialog.getByRole('button', { name: 'Preview a file without saving' })).toBeVisible();
+  await checkA11y();
+  await screenshots('read-failed-auto-populate');
 
   await standin.control('reset', {});
   await failure.getByRole('button', { name: 'Try again' }).click();
