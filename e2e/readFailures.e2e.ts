@@ -137,6 +137,30 @@ const CASES: Case[] = [
     },
     working: (page) => page.getByTestId('schedule-dice'),
   },
+  {
+    name: 'writing samples',
+    path: '/settings/ai-voice',
+    read: '/api/settings/ai-voice',
+    status: 409,
+    what: 'your samples',
+    // Samples are saved as a whole: a save now would replace the stored ones unseen.
+    whileFailed: async (page) => {
+      await page.getByLabel(/^Sample 1/).fill(Array.from({ length: 60 }, () => 'word').join(' '));
+      await expect(page.getByRole('button', { name: 'Save samples' })).toBeDisabled();
+    },
+    working: (page) => page.getByLabel(/^Sample 1/),
+  },
+  {
+    name: 'cover letter history',
+    path: '/cover-letter',
+    read: '/api/cover-letter/history',
+    status: 409,
+    what: 'the history',
+    open: async (page) => {
+      await page.getByRole('button', { name: 'History' }).click();
+    },
+    working: (page) => page.getByText('2 cover letters'),
+  },
 ];
 
 test.describe('a failed read', () => {
