@@ -189,20 +189,18 @@ test('?configure= opens that board’s card with its emphasis and leaves the add
   await expect(page).toHaveURL((url) => url.pathname === '/' && url.search === '');
 });
 
-test('when the board list cannot be read, every board shows idle and signed out', async ({ page, openApp, standin }) => {
-  await page.clock.install();
+test('when the board list cannot be read, the dashboard says so instead of showing every board signed out', async ({
+  openApp,
+  standin,
+}) => {
   // The first read and its three retries all fail.
   await standin.script({ path: '/api/jobs/status', method: 'GET', status: 500, detail: 'Backend busy', count: -1 });
-  await openApp({ waitForShell: true });
-  // Move time on until the retries have run out and the list stands.
-  await expect
-    .poll(async () => {
-      await page.clock.fastForward(1000);
-      return page.locator('.board-card').count();
-    })
-    .toBe(7);
-  await expect(page.locator('.board-card[data-state="sign-in"]')).toHaveCount(7);
-  await expect(page.getByTestId('platforms-meta')).toHaveText('0 running · 7 need sign-in');
+  const page = await openApp({ waitForShell: true });
+  // The failure stands once the client's retries (six seconds of waiting) have run out.
+  const failure = page.getByRole('alert').filter({ hasText: "Couldn't load the platforms: Backend busy" });
+  await expect(failure).toBeVisible({ timeout: 60_000 });
+  await expect(page.locator('.board-card')).toHaveCount(0);
+  await expect(failure.getByRole('button', { name: 'Try again' })).toBeVisible();
   const reads = (await standin.requests()).filter((r) => r.method === 'GET' && r.path === '/api/jobs/status');
   expect(reads.length).toBeGreaterThanOrEqual(4);
 });

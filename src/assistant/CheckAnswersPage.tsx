@@ -1,7 +1,8 @@
 // "Check answers": the AI looks over what the bot typed into forms; the user resolves each flag.
 import { useState } from 'react';
 import { EmptyState } from '../components/EmptyState';
-import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
+import { LoadFailed } from '../components/LoadFailed';
+import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
 import { useAnswerCheck, type FlaggedAnswer } from '../domain/answerCheck';
 import { useHour12 } from '../stores/clock';

@@ -3,7 +3,8 @@
 import { useState } from 'react';
 import { copyAndSay, saveTextFile } from '../components/fileSave';
 import { EmptyState } from '../components/EmptyState';
-import { LoadFailed, PageHeader, PlaceholderCards } from '../components/QaParts';
+import { LoadFailed } from '../components/LoadFailed';
+import { PageHeader, PlaceholderCards } from '../components/QaParts';
 import { confirmAction } from '../confirm/store';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';

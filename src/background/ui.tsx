@@ -1,4 +1,5 @@
 // Small building blocks of the background tabs.
+import { LoadFailed } from '../components/LoadFailed';
 import '../styles/page.css';
 import './background.css';
 
@@ -37,17 +38,10 @@ export function YesNo({
  * a save never writes empty fields over them.
  */
 export function LoadFailure({ what, error, onRetry }: { what: string; error: unknown; onRetry: () => void }) {
-  const message = error instanceof Error && error.message ? error.message : 'unknown error';
   return (
-    <div className="notice notice-clay" role="alert">
-      <div>
-        <p className="notice-title">Couldn't load {what}: {message}</p>
-        <p className="notice-text">Saving is off until it loads, so nothing stored is overwritten.</p>
-      </div>
-      <button type="button" className="button" onClick={onRetry}>
-        Try again
-      </button>
-    </div>
+    <LoadFailed what={what} error={error} onRetry={onRetry}>
+      Saving is off until it loads, so nothing stored is overwritten.
+    </LoadFailed>
   );
 }
 

@@ -1,6 +1,5 @@
 // Pieces shared by the pages of saved, cached and hand-written answers.
 import type { ReactNode } from 'react';
-import { failureTextOrUnknown } from './errorText';
 import '../styles/page.css';
 import './qaPages.css';
 
@@ -116,19 +115,5 @@ export function PageHeader({ id, title, badge, subtitle, children }: PageHeaderP
       </div>
       <div className="page-actions">{children}</div>
     </header>
-  );
-}
-
-/** A list that could not be read: says why and offers to ask again. */
-export function LoadFailed({ what, error, onRetry }: { what: string; error: unknown; onRetry: () => void }) {
-  return (
-    <div className="notice notice-clay" role="alert">
-      <p className="notice-title">
-        Couldn't load {what}: {failureTextOrUnknown(error)}
-      </p>
-      <button type="button" className="button" onClick={onRetry}>
-        Try again
-      </button>
-    </div>
   );
 }

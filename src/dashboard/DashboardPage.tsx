@@ -1,5 +1,6 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
+import { QueryFailed } from '../components/LoadFailed';
 import {
   acknowledgeRisk,
   authPath,
@@ -102,7 +103,8 @@ function Tile({ label, value, caption, tone, active, title, onClick, testId }: T
 export default function DashboardPage() {
   const navigate = useNavigate();
   const now = useNow();
-  const boards = useBoardList().data ?? NONE;
+  const boardList = useBoardList();
+  const boards = boardList.data ?? NONE;
   const { readiness, report } = useReadiness();
   const stats = useJobStats({ refetchInterval: MINUTE }).data ?? NO_STATS;
   const daily = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE }).data ?? NONE;
@@ -340,7 +342,9 @@ export default function DashboardPage() {
             Filter rules
           </Link>
         </header>
-        {boards.length === 0 ? (
+        {boardList.isError && !boardList.data ? (
+          <QueryFailed what="the platforms" query={boardList} />
+        ) : boards.length === 0 ? (
           <p className="empty-state">No platforms yet — they'll appear here once the engine wakes up.</p>
         ) : (
           <ul className="board-cards">

@@ -85,11 +85,9 @@ describe('board list', () => {
     expect(boards[0]).toMatchObject({ status: 'inactive', authenticated: false, applicationsSubmitted: null });
   });
 
-  it('never fails: an error answer shows every board idle and signed out', async () => {
+  it('fails with the answer\'s text when the status read fails, rather than showing every board signed out', async () => {
     fetchMock.mockImplementation(async () => jsonResponse(401, { detail: 'no key' }));
-    const boards = await fetchBoardList();
-    expect(boards).toHaveLength(7);
-    expect(boards.every((b) => b.status === 'inactive' && !b.authenticated)).toBe(true);
+    await expect(fetchBoardList()).rejects.toThrow('no key');
   });
 });
 

@@ -83,14 +83,9 @@ export function toBoardRecords(answer: unknown): BoardRecord[] {
   });
 }
 
-/** The board list. It never fails: without an answer every board is idle and signed out. */
+/** The board list; a failed read fails, so that the pages can say so and offer to read again. */
 export async function fetchBoardList(signal?: AbortSignal): Promise<BoardRecord[]> {
-  try {
-    return toBoardRecords(await apiClient.get('/api/jobs/status', { signal }));
-  } catch (error) {
-    if ((error as { name?: unknown } | null)?.name === 'AbortError') throw error;
-    return toBoardRecords(null);
-  }
+  return toBoardRecords(await apiClient.get('/api/jobs/status', { signal }));
 }
 
 /** The board list query; the jobs-status stream patches it, run actions refresh it. */

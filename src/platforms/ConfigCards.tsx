@@ -2,6 +2,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { failureTextOrUnknown } from '../components/errorText';
+import { QueryFailed } from '../components/LoadFailed';
 import { useBoardLimits } from '../domain/boards';
 import { addToast } from '../toasts/store';
 import { readJobsPerRun, readPace, useJobSearchSettings, useSpeedSettings, type Pace } from '../domain/searchSettings';
@@ -42,6 +43,7 @@ export function PaceCard({ slug, name }: CardProps) {
         How fast the bot works on {name}. Slow is safest; Fast is more likely to trip bot detection. A global pacing
         multiplier in Settings applies on top of this.
       </p>
+      <QueryFailed what="the pace" query={speed} />
       <div role="radiogroup" aria-labelledby="pace-label" className="pace-switch">
         <span id="pace-label" className="form-label">
           Pace <span className="form-hint">slow is safest</span>
@@ -54,7 +56,7 @@ export function PaceCard({ slug, name }: CardProps) {
               role="radio"
               aria-checked={current === p.value}
               className={`pace-option${current === p.value ? ' pace-option--on' : ''}`}
-              disabled={speed.isPending || save.isPending}
+              disabled={speed.data === undefined || save.isPending}
               onClick={() => void pick(p.value)}
             >
               <span className="pace-option-label">{p.label}</span>
@@ -78,6 +80,7 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
   }, [settings.data, saved]);
 
   const submit = async () => {
+    if (settings.data === undefined) return;
     const checked = checkJobsPerRun(value);
     if (!checked.ok) return void addToast('error', checked.message);
     try {
@@ -98,6 +101,7 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
         How many jobs the bot pulls and attempts on {name} in a single run — separate from the daily cap, which is a
         cumulative ceiling for the whole day.
       </p>
+      <QueryFailed what="jobs per run" query={settings} />
       <form
         className="inline-form"
         noValidate
@@ -117,10 +121,10 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
             max={500}
             placeholder="10"
             value={value}
-            disabled={settings.isPending || save.isPending}
+            disabled={settings.data === undefined || save.isPending}
             onChange={(e) => setValue(e.target.value)}
           />
-          <button type="submit" className="button" disabled={settings.isPending || save.isPending}>
+          <button type="submit" className="button" disabled={settings.data === undefined || save.isPending}>
             {save.isPending ? 'Saving…' : 'Save'}
           </button>
         </div>
@@ -156,7 +160,9 @@ export function CapCard({ slug, name }: CardProps) {
       <h2 id="cap-title" className="card-title">
         Daily application cap
       </h2>
-      {!record || !bar ? (
+      {limits.isError && !record ? (
+        <QueryFailed what="the daily cap" query={limits} />
+      ) : !record || !bar ? (
         <p className="card-text">Loading…</p>
       ) : (
         <>

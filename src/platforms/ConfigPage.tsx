@@ -2,6 +2,7 @@ import { useEffect, useState, type InputHTMLAttributes, type ReactNode } from 'r
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../components/BoardMark';
 import { failureTextOrUnknown } from '../components/errorText';
+import { QueryFailed } from '../components/LoadFailed';
 import { authPath, boardInfo, EXPERIENCE_LEVELS, isKnownBoard, logsPath, type ExperienceLevel } from '../domain/boards';
 import { addToast } from '../toasts/store';
 import { useRunConfig, useSaveRunConfig } from './api';
@@ -46,7 +47,8 @@ function ConfigPage({ slug }: { slug: string }) {
     if (config.data && !dirty) setForm(config.data);
   }, [config.data]); // only a new answer replaces the form, never the end of an edit
 
-  const disabled = config.isPending || save.isPending;
+  // A form that never loaded stays shut, so a save never writes the defaults over the stored filters.
+  const disabled = config.data === undefined || save.isPending;
   const edit = <K extends keyof RunConfig>(key: K, value: RunConfig[K]) => {
     setForm((f) => ({ ...f, [key]: value }));
     setDirty(true);
@@ -110,6 +112,7 @@ function ConfigPage({ slug }: { slug: string }) {
         </div>
       </header>
 
+      <QueryFailed what={`the ${name} filters`} query={config} />
       <div className="config-layout">
         <form
           className="card config-form"

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../components/BoardMark';
+import { QueryFailed } from '../components/LoadFailed';
 import {
   acknowledgeRisk,
   authPath,
@@ -119,7 +120,9 @@ export default function PlatformsPage() {
         </section>
       )}
 
-      {boards.isPending ? (
+      {boards.isError && !boards.data ? (
+        <QueryFailed what="the platforms" query={boards} />
+      ) : boards.isPending ? (
         <div className="platforms-placeholder" role="status" aria-label="Loading platforms">
           {[0, 1, 2, 3].map((i) => (
             <div key={i} className="placeholder-block" />

@@ -15,6 +15,7 @@ import {
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../components/errorText';
+import { QueryFailed } from '../components/LoadFailed';
 import { confirmAction } from '../confirm/store';
 import {
   createResponseRule,
@@ -240,14 +241,7 @@ export default function RulesPage() {
         <p className="field-help">Example: If the job title contains "senior", skip it</p>
       </section>
 
-      {query.isError && !query.data && (
-        <div className="notice notice-clay" role="alert">
-          <p className="notice-text">Couldn't load your rules: {failureTextOrUnknown(query.error)}</p>
-          <button type="button" className="button" onClick={() => void query.refetch()}>
-            Try again
-          </button>
-        </div>
-      )}
+      <QueryFailed what="your rules" query={query} />
 
       {query.isPending ? (
         <div className="card-stack" aria-busy="true" aria-label="Loading">

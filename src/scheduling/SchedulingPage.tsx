@@ -2,6 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../components/errorText';
+import { QueryFailed } from '../components/LoadFailed';
 import { useBoardList } from '../domain/boards';
 import { useBrowserCapacity } from '../realtime/polls';
 import { addToast } from '../toasts/store';
@@ -28,7 +29,8 @@ const NONE: never[] = [];
 
 export default function SchedulingPage() {
   const client = useQueryClient();
-  const boards = useBoardList().data ?? NONE;
+  const boardList = useBoardList();
+  const boards = boardList.data ?? NONE;
   const schedules = useSchedules();
   const sessions = useSessionsToday().data;
   const capacity = useBrowserCapacity().data;
@@ -77,6 +79,8 @@ export default function SchedulingPage() {
   const capacityLines = capacityNote(enabledCount, capacity);
 
   const save = async () => {
+    // Without the stored schedules, a save would write defaults over them.
+    if (!schedules.data) return;
     const { editors: current, edited: changed } = latest.current;
     const toSave = boardsToSave(slugs, changed);
     if (toSave.length === 0) {
@@ -126,7 +130,7 @@ export default function SchedulingPage() {
         </div>
         <div className="page-actions">
           {edited.size > 0 && <span className="unsaved-marker">Unsaved changes</span>}
-          <button type="button" className="button button-primary" disabled={saving} onClick={() => void save()}>
+          <button type="button" className="button button-primary" disabled={saving || !schedules.data} onClick={() => void save()}>
             {saving ? 'Saving...' : 'Save schedule'}
           </button>
         </div>
@@ -156,7 +160,13 @@ export default function SchedulingPage() {
         </Note>
       )}
 
-      {boards.length === 0 ? (
+      {boardList.isError && !boardList.data ? (
+        <QueryFailed what="the platforms" query={boardList} />
+      ) : schedules.isError && !schedules.data ? (
+        <QueryFailed what="your schedules" query={schedules}>
+          Saving is off until they load, so nothing stored is overwritten.
+        </QueryFailed>
+      ) : boards.length === 0 ? (
         <p className="empty-state">Pick a platform in the Platforms tab, set a start time, and flip it on. That's it.</p>
       ) : (
         <ul className="sched-list">

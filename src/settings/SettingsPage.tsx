@@ -1,7 +1,7 @@
 // Settings: one form over its reads, saved by "Save settings", with sections that act at once.
 import { useState } from 'react';
 import { Link, Navigate, useSearchParams } from 'react-router-dom';
-import { failureTextOrUnknown } from '../components/errorText';
+import { LoadFailed } from '../components/LoadFailed';
 import { PageHeader, SideNav } from '../components/PageParts';
 import { scrollToSection, useScrollSpy } from '../components/scrollSpy';
 import { useLeaveGuard } from '../components/useLeaveGuard';
@@ -85,12 +85,7 @@ function Settings() {
       {s.fields ? (
         <Sections s={s} />
       ) : s.settingsRead.isError ? (
-        <div className="notice notice-clay" role="alert">
-          <p className="notice-title">Couldn't load settings: {failureTextOrUnknown(s.settingsRead.error)}</p>
-          <button type="button" className="button" onClick={() => void s.settingsRead.refetch()}>
-            Try again
-          </button>
-        </div>
+        <LoadFailed what="settings" error={s.settingsRead.error} onRetry={() => void s.settingsRead.refetch()} />
       ) : (
         <p className="loading-line">Loading settings…</p>
       )}

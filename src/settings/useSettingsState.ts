@@ -174,6 +174,8 @@ export function useSettingsState() {
     location,
     setLocation,
     locationReady: locationFilled,
+    /** The reads whose failure the sections show in place of their fields. */
+    reads: { speed: speedQuery, jobSearch: jobSearchQuery, proxy: proxyQuery, inbox: inboxQuery },
     proxy,
     updateProxy,
     proxyRead: proxyFilled ? proxyRead : undefined,

@@ -109,7 +109,7 @@ export function SetupPage() {
       </header>
 
       {step === 1 && <BackgroundStep report={report ?? null} loading={report === undefined} />}
-      {step === 2 && <SignInStep boards={boards} loading={boardList.isPending} />}
+      {step === 2 && <SignInStep list={boardList} />}
       {step === 3 && search.view}
       {step === 4 && (
         <div className="setup-step-body">

@@ -1,10 +1,13 @@
+import type { UseQueryResult } from '@tanstack/react-query';
 import { BoardMark } from '../components/BoardMark';
+import { QueryFailed } from '../components/LoadFailed';
 import type { BoardRecord } from '../domain/boards';
 import { BrowserBanner } from '../domain/BrowserBanner';
 import { SignInButtons } from '../domain/SignInButtons';
 import { Placeholders } from './Placeholders';
 
-export function SignInStep({ boards, loading }: { boards: readonly BoardRecord[]; loading: boolean }) {
+export function SignInStep({ list }: { list: UseQueryResult<readonly BoardRecord[]> }) {
+  const boards = list.data ?? [];
   return (
     <div className="setup-step-body">
       <BrowserBanner />
@@ -12,7 +15,9 @@ export function SignInStep({ boards, loading }: { boards: readonly BoardRecord[]
         A real browser window opens and you log in there yourself — two-factor prompts, CAPTCHA and all. Corvane keeps the
         session on this machine; it never sees your password.
       </p>
-      {loading ? (
+      {list.isError && !list.data ? (
+        <QueryFailed what="the platforms" query={list} />
+      ) : list.isPending ? (
         <Placeholders />
       ) : (
         <ul className="setup-boards">

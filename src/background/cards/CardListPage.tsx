@@ -3,6 +3,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../api/client';
 import { failureTextOrUnknown } from '../../components/errorText';
+import { QueryFailed } from '../../components/LoadFailed';
 import { confirmAction } from '../../confirm/store';
 import { asObject, listMember } from '../../domain/json';
 import { addToast } from '../../toasts/store';
@@ -118,14 +119,7 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
           {busy ? 'Saving…' : config.saveLabel}
         </button>
       </PageHeader>
-      {query.isError && !query.data && (
-        <div className="notice notice-clay" role="alert">
-          <p className="notice-text">Couldn't load {config.title.toLowerCase()}: {failureTextOrUnknown(query.error)}</p>
-          <button type="button" className="button" onClick={() => void query.refetch()}>
-            Try again
-          </button>
-        </div>
-      )}
+      <QueryFailed what={config.title.toLowerCase()} query={query} />
       {query.isPending ? (
         <SkeletonCards count={config.placeholders} />
       ) : entries.length === 0 ? (

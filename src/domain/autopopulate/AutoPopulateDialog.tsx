@@ -5,6 +5,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../api/client';
 import { failureTextOrUnknown } from '../../components/errorText';
+import { LoadFailed } from '../../components/LoadFailed';
 import { useFilePicker } from '../../components/useFilePicker';
 import { addToast } from '../../toasts/store';
 import { backgroundTabPath, type BackgroundTab } from '../profile';
@@ -145,6 +146,7 @@ export function AutoPopulateDialog({ onClose, onApplied }: AutoPopulateProps) {
     reading,
     readErrorStatus: readError ? (readError.status ?? 0) : null,
     resumesLoaded: resumes.isSuccess,
+    resumesFailed: resumes.isError,
     resumeCount,
   });
 
@@ -214,6 +216,14 @@ export function AutoPopulateDialog({ onClose, onApplied }: AutoPopulateProps) {
             </button>
             {previewButton}
           </div>
+        </div>
+      );
+      break;
+    case 'list-failure':
+      body = (
+        <div className="ap-stack">
+          <LoadFailed what="your saved résumés" error={resumes.error} onRetry={() => void resumes.refetch()} />
+          <div className="ap-actions">{previewButton}</div>
         </div>
       );
       break;

@@ -130,9 +130,11 @@ describe('reading', () => {
     expect(readingMessage(90_000)).toMatch(/^Still reading/);
   });
 
-  const base: PhaseInput = { plan: null, result: null, reading: false, readErrorStatus: null, resumesLoaded: true, resumeCount: 1 };
+  const base: PhaseInput = { plan: null, result: null, reading: false, readErrorStatus: null, resumesLoaded: true, resumesFailed: false, resumeCount: 1 };
   it.each<[string, Partial<PhaseInput>, string]>([
     ['list still loading', { resumesLoaded: false }, 'starting'],
+    ['list failed to load', { resumesLoaded: false, resumesFailed: true }, 'list-failure'],
+    ['list failed, then a picked file failed to read', { resumesLoaded: false, resumesFailed: true, readErrorStatus: 500 }, 'read-failure'],
     ['no résumé saved', { resumeCount: 0 }, 'no-resume'],
     ['preview answered 400', { readErrorStatus: 400 }, 'no-resume'],
     ['preview answered 404', { readErrorStatus: 404 }, 'missing'],

@@ -267,7 +267,7 @@ export function missingLabelTab(label: string): BackgroundTab | null {
 
 // ------------------------------------------------------------------ steps
 
-export type Phase = 'starting' | 'reading' | 'no-resume' | 'missing' | 'read-failure' | 'review' | 'result';
+export type Phase = 'starting' | 'reading' | 'no-resume' | 'missing' | 'read-failure' | 'list-failure' | 'review' | 'result';
 
 export interface PhaseInput {
   plan: Plan | null;
@@ -275,6 +275,8 @@ export interface PhaseInput {
   reading: boolean;
   readErrorStatus: number | null;
   resumesLoaded: boolean;
+  /** The résumé list could not be read, so no read was started. */
+  resumesFailed: boolean;
   resumeCount: number;
 }
 
@@ -286,5 +288,6 @@ export function dialogPhase(s: PhaseInput): Phase {
   if ((s.resumesLoaded && s.resumeCount === 0) || s.readErrorStatus === 400) return 'no-resume';
   if (s.readErrorStatus === 404) return 'missing';
   if (s.readErrorStatus !== null) return 'read-failure';
+  if (s.resumesFailed) return 'list-failure';
   return 'starting';
 }

@@ -1,7 +1,8 @@
 import { useHour12 } from '../../stores/clock';
+import { LoadFailed } from '../../components/LoadFailed';
 import { confirmAndRun } from '../common/confirmAndRun';
 import { EmptyState } from '../common/EmptyState';
-import { failureMessage, formatDateTime } from '../common/format';
+import { formatDateTime } from '../common/format';
 import { useCopy } from '../common/useCopy';
 import { useLetterActions, useLetterEntry, useLetterHistory } from './api';
 import { cellText, entryHeading, letterCountLabel } from './logic';
@@ -50,7 +51,7 @@ export function HistoryView({ openId, onOpen, onPrint }: Props) {
     return <EntryView id={openId} onBack={() => onOpen(null)} onDelete={onDelete} onPrint={onPrint} busy={remove.isPending} />;
   }
   if (history.isPending) return <p className="gen-muted" role="status">Loading…</p>;
-  if (history.isError) return <p className="gen-error">{failureMessage('Couldn\u2019t load the history', history.error, 'unknown error')}</p>;
+  if (history.isError) return <LoadFailed what="the history" error={history.error} onRetry={() => void history.refetch()} />;
   const entries = history.data;
   if (entries.length === 0) {
     return <EmptyState title="Nothing drafted yet." hint="Generate your first cover letter and it'll land here." />;
@@ -118,9 +119,11 @@ function EntryView({ id, busy, onBack, onDelete, onPrint }: EntryProps) {
     return (
       <div className="gen-card">
         {back}
-        <p className="gen-error">
-          {entry.isError ? failureMessage('Couldn\u2019t open the entry', entry.error, 'unknown error') : 'This entry is no longer in history.'}
-        </p>
+        {entry.isError ? (
+          <LoadFailed what="the entry" error={entry.error} onRetry={() => void entry.refetch()} />
+        ) : (
+          <p className="gen-error">This entry is no longer in history.</p>
+        )}
       </div>
     );
   }

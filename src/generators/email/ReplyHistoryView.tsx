@@ -1,8 +1,8 @@
 import { useState } from 'react';
+import { LoadFailed } from '../../components/LoadFailed';
 import { useHour12 } from '../../stores/clock';
 import { confirmAndRun } from '../common/confirmAndRun';
 import { EmptyState } from '../common/EmptyState';
-import { failureMessage } from '../common/format';
 import { useCopy } from '../common/useCopy';
 import { useReplyHistory, useReplyHistoryActions } from './api';
 import { entryCountLabel, entryMetaLine, subjectLine, type ReplyHistoryEntry } from './logic';
@@ -40,7 +40,7 @@ export function ReplyHistoryView({ openId, onOpen }: { openId: Id | null; onOpen
     );
 
   if (history.isPending) return <p className="gen-muted" role="status">Loading…</p>;
-  if (history.isError) return <p className="gen-error">{failureMessage('Couldn\u2019t load the history', history.error, 'unknown error')}</p>;
+  if (history.isError) return <LoadFailed what="the history" error={history.error} onRetry={() => void history.refetch()} />;
   const entries = history.data;
   const open = openId === null ? undefined : entries.find((e) => e.id === openId);
   if (open) return <EntryView entry={open} hour12={hour12} onBack={() => onOpen(null)} onDelete={onDelete} busy={remove.isPending} />;

@@ -1,5 +1,6 @@
 // Reply rules: the filterable list in priority order, the new-rule form and each rule's card.
 import { useId, useState } from 'react';
+import { QueryFailed } from '../../components/LoadFailed';
 import { addToast } from '../../toasts/store';
 import { confirmAction } from '../../confirm/store';
 import { EmptyState } from '../common/EmptyState';
@@ -103,7 +104,7 @@ export function RulesView() {
         </div>
       )}
       {rules.isPending && <p className="gen-muted" role="status">Loading…</p>}
-      {rules.isError && <p className="gen-error">{failureMessage('Couldn\u2019t load the rules', rules.error, 'unknown error')}</p>}
+      <QueryFailed what="the rules" query={rules} />
       {rules.isSuccess && shown.length === 0 && <EmptyState title={emptyTitle} hint={emptyHint} />}
       {shown.length > 0 && (
         <ol className="gen-rules" aria-label="Reply rules">

@@ -1,5 +1,6 @@
 // The writing voice: the cover-letter tone and the writing samples.
 import { useEffect, useId, useState } from 'react';
+import { QueryFailed } from '../../components/LoadFailed';
 import { addToast } from '../../toasts/store';
 import { failureMessage } from '../common/format';
 import { useSamples, useTone, useVoiceActions } from './api';
@@ -100,6 +101,8 @@ function SamplesCard() {
   const saving = saveSamples.isPending;
   const total = totalWords(fields);
 
+  // Samples are saved as a whole: without the stored ones, a save would replace them unseen.
+  const loaded = samples.data !== undefined;
   const onSave = () =>
     saveSamples.mutate(samplesToSend(fields), {
       onSuccess: () => addToast('success', 'Voice samples saved.'),
@@ -133,9 +136,9 @@ function SamplesCard() {
             device and only travel embedded inside cover-letter prompts.
           </p>
         </aside>
-        {samples.isError && (
-          <p className="gen-error">{failureMessage('Couldn\u2019t load your samples', samples.error, 'unknown error')}</p>
-        )}
+        <QueryFailed what="your samples" query={samples}>
+          Saving is off until they load, so nothing stored is overwritten.
+        </QueryFailed>
         {fields.map((text, i) => {
           const words = countWords(text);
           return (
@@ -170,7 +173,7 @@ function SamplesCard() {
           {messages[0] && <span className="gen-footer__error"> {messages[0]}</span>}
         </p>
         <div className="gen-actions">
-          <button type="button" className="button button-primary" disabled={messages.length > 0 || saving} onClick={onSave}>
+          <button type="button" className="button button-primary" disabled={!loaded || messages.length > 0 || saving} onClick={onSave}>
             {saving ? 'Saving…' : 'Save samples'}
           </button>
           <button type="button" className="button" disabled={preview.isPending} onClick={onPreview}>

@@ -1,3 +1,4 @@
+import { QueryFailed } from '../../components/LoadFailed';
 import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import { useReviewEnabled } from '../../review/review';
@@ -88,6 +89,7 @@ export function ApplyingSection({ s }: { s: SettingsState }) {
           disabled={!s.locationReady}
           onChange={(e) => s.setLocation(e.target.value)}
         />
+        {!s.locationReady && <QueryFailed what="the fallback location" query={s.reads.jobSearch} />}
       </Field>
     </Section>
   );

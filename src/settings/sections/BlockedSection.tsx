@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { QueryFailed } from '../../components/LoadFailed';
 import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import { addToast } from '../../toasts/store';
@@ -110,7 +111,13 @@ function ProxySettings({ s }: { s: SettingsState }) {
       <h3 className="group-title">Proxy</h3>
       <p className="field-help">Route the automation through your own proxy. Optional — but it's what clears a hard IP block.</p>
       {!s.proxyRead ? (
-        <p className="loading-line">Loading proxy settings…</p>
+        s.reads.proxy.isError ? (
+          <QueryFailed what="proxy settings" query={s.reads.proxy} />
+        ) : s.boardList.isError ? (
+          <QueryFailed what="the platforms" query={s.boardList} />
+        ) : (
+          <p className="loading-line">Loading proxy settings…</p>
+        )
       ) : (
         <>
           <Switch checked={p.enabled} onChange={(enabled) => s.updateProxy({ enabled })}>

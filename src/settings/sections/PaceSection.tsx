@@ -1,3 +1,4 @@
+import { QueryFailed } from '../../components/LoadFailed';
 import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import { addToast } from '../../toasts/store';
@@ -74,6 +75,7 @@ export function PaceSection({ s }: { s: SettingsState }) {
           onChange={(e) => s.setMultiplier(e.target.value)}
           onBlur={s.clampMultiplierField}
         />
+        {!s.paceReady && <QueryFailed what="the pace multiplier" query={s.reads.speed} />}
       </Field>
     </Section>
   );

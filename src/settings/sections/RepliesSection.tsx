@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { copyText } from '../../components/fileSave';
 import { failureTextOrUnknown } from '../../components/errorText';
+import { QueryFailed } from '../../components/LoadFailed';
 import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';
 import {
@@ -254,7 +255,11 @@ export function RepliesSection({ s }: { s: SettingsState }) {
       subtitle="Rejections, interview invites and offers from your email move jobs on the Pipeline."
     >
       <GmailLink inbox={inbox} state={gmail.data} />
-      {s.repliesLoaded && <AppPassword s={s} inbox={inbox} showCheckNow={reading} />}
+      {s.repliesLoaded ? (
+        <AppPassword s={s} inbox={inbox} showCheckNow={reading} />
+      ) : (
+        <QueryFailed what="your mail settings" query={s.reads.inbox} />
+      )}
       {reading && status.data && <ReadingStatus status={status.data} />}
     </Section>
   );

@@ -1,0 +1,216 @@
+import type { Locator, Page } from '@playwright/test';
+import { expect, test } from './fixtures.ts';
+
+// Each page read failing for good: the section says so with the read's text and a
+// "Try again"; nothing stays loading; once the backend answers, "Try again" brings it back.
+interface Case {
+  name: string;
+  path: string;
+  read: string;
+  /** A 4xx answer, which the client does not retry. */
+  status: number;
+  what: string;
+  /** Brings the section into view, where it is folded away. */
+  open?: (page: Page) => Promise<void>;
+  /** Stuck or unsafe while the read has failed (a loading line, a save over unloaded data). */
+  whileFailed?: (page: Page) => Promise<void>;
+  /** Shows the section working. */
+  working: (page: Page) => Locator;
+  /** The failure's screenshot, for the screens where the block sits inside a form or a card. */
+  screen?: string;
+}
+
+const proxySection = async (page: Page) => {
+  await page.getByRole('navigation', { name: 'On this page' }).getByRole('button', { name: 'When sites block you' }).click();
+};
+
+const CASES: Case[] = [
+  {
+    name: 'dashboard platforms',
+    path: '/',
+    read: '/api/jobs/status',
+    status: 409,
+    what: 'the platforms',
+    whileFailed: async (page) => {
+      await expect(page.locator('.board-card')).toHaveCount(0);
+    },
+    working: (page) => page.locator('.board-card').nth(6),
+  },
+  {
+    name: 'platforms list',
+    path: '/platforms',
+    read: '/api/jobs/status',
+    status: 409,
+    what: 'the platforms',
+    whileFailed: async (page) => {
+      await expect(page.getByText('No platforms yet.')).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Start Dice' }),
+  },
+  {
+    name: 'settings fallback location',
+    path: '/settings',
+    read: '/api/settings/job-search',
+    status: 409,
+    what: 'the fallback location',
+    screen: 'read-failed-settings-field',
+    whileFailed: async (page) => {
+      await expect(page.getByLabel('Location to use when a platform has none set')).toBeDisabled();
+    },
+    working: (page) => page.getByLabel('Location to use when a platform has none set'),
+  },
+  {
+    name: 'settings pace multiplier',
+    path: '/settings',
+    read: '/api/settings/speed',
+    status: 404,
+    what: 'the pace multiplier',
+    whileFailed: async (page) => {
+      await expect(page.getByLabel('Global pace multiplier')).toBeDisabled();
+    },
+    working: (page) => page.getByLabel('Global pace multiplier'),
+  },
+  {
+    name: 'settings proxy',
+    path: '/settings',
+    read: '/api/settings/proxy',
+    status: 409,
+    what: 'proxy settings',
+    open: proxySection,
+    whileFailed: async (page) => {
+      await expect(page.getByText('Loading proxy settings…')).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Save proxy' }),
+  },
+  {
+    name: 'settings job replies',
+    path: '/settings',
+    read: '/api/settings/inbox',
+    status: 409,
+    what: 'your mail settings',
+    working: (page) => page.getByText('Yahoo, iCloud or Fastmail instead (app password)'),
+  },
+  {
+    name: 'board filters',
+    path: '/platforms/dice/config',
+    read: '/api/jobs/dice/run-config',
+    status: 409,
+    what: 'the Dice filters',
+    // A form that never loaded would save its defaults over the stored filters.
+    whileFailed: async (page) => {
+      await expect(page.getByRole('button', { name: 'Save filters' })).toBeDisabled();
+    },
+    working: (page) => page.getByRole('button', { name: 'Save filters' }),
+  },
+  {
+    name: 'board daily cap',
+    path: '/platforms/dice/config',
+    read: '/api/platforms/dice/limits',
+    status: 409,
+    what: 'the daily cap',
+    screen: 'read-failed-config-card',
+    whileFailed: async (page) => {
+      await expect(page.locator('.config-card').filter({ hasText: 'Daily application cap' }).getByText('Loading…')).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Save cap' }),
+  },
+  {
+    name: 'board jobs per run',
+    path: '/platforms/dice/config',
+    read: '/api/settings/job-search',
+    status: 409,
+    what: 'jobs per run',
+    // Every board's value goes with a save: without the read the others would be lost.
+    whileFailed: async (page) => {
+      await expect(page.getByRole('spinbutton', { name: /^Jobs per run/ })).toBeDisabled();
+    },
+    working: (page) => page.getByRole('spinbutton', { name: /^Jobs per run/ }),
+  },
+  {
+    name: 'schedules',
+    path: '/scheduling',
+    read: '/api/schedule',
+    status: 409,
+    what: 'your schedules',
+    whileFailed: async (page) => {
+      await expect(page.getByRole('button', { name: 'Save schedule' })).toBeDisabled();
+    },
+    working: (page) => page.getByTestId('schedule-dice'),
+  },
+  {
+    name: 'writing samples',
+    path: '/settings/ai-voice',
+    read: '/api/settings/ai-voice',
+    status: 409,
+    what: 'your samples',
+    // Samples are saved as a whole: a save now would replace the stored ones unseen.
+    whileFailed: async (page) => {
+      await page.getByLabel(/^Sample 1/).fill(Array.from({ length: 60 }, () => 'word').join(' '));
+      await expect(page.getByRole('button', { name: 'Save samples' })).toBeDisabled();
+    },
+    working: (page) => page.getByLabel(/^Sample 1/),
+  },
+  {
+    name: 'cover letter history',
+    path: '/cover-letter',
+    read: '/api/cover-letter/history',
+    status: 409,
+    what: 'the history',
+    open: async (page) => {
+      await page.getByRole('button', { name: 'History' }).click();
+    },
+    working: (page) => page.getByText('2 cover letters'),
+  },
+];
+
+test.describe('a failed read', () => {
+  for (const c of CASES) {
+    test(`${c.name}: says why, offers Try again, and works once the backend answers`, async ({
+      openApp,
+      standin,
+      checkA11y,
+      screenshots,
+    }) => {
+      await standin.script({ path: c.read, method: 'GET', status: c.status, detail: 'The store is locked', count: -1 });
+      const page = await openApp({ path: c.path, waitForShell: true });
+      await c.open?.(page);
+      const failure = page.getByRole('alert').filter({ hasText: `Couldn't load ${c.what}: The store is locked` });
+      await expect(failure).toBeVisible();
+      await c.whileFailed?.(page);
+      if (c.screen) {
+        await failure.scrollIntoViewIfNeeded();
+        await checkA11y();
+        await screenshots(c.screen);
+      }
+
+      await standin.control('reset', {});
+      await failure.getByRole('button', { name: 'Try again' }).click();
+      await expect(failure).toBeHidden();
+      await expect(c.working(page)).toBeVisible();
+      await expect(c.working(page)).toBeEnabled();
+    });
+  }
+});
+
+test('auto-populate: a failed résumé list shows its error, not a reading timer, and reads on after Try again', async ({
+  openApp,
+  standin,
+  checkA11y,
+  screenshots,
+}) => {
+  await standin.script({ path: '/api/resumes', method: 'GET', status: 409, detail: 'The store is locked', count: -1 });
+  const page = await openApp({ path: '/background', waitForShell: true });
+  await page.getByRole('button', { name: 'Auto-populate from resume' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Auto-populate from Resume' });
+  const failure = dialog.getByRole('alert').filter({ hasText: "Couldn't load your saved résumés: The store is locked" });
+  await expect(failure).toBeVisible();
+  await expect(dialog.getByText(/Reading your résumé/)).toBeHidden();
+  await expect(dialog.getByRole('progressbar')).toBeHidden();
+  await expect(dialog.getByRole('button', { name: 'Preview a file without saving' })).toBeVisible();
+  await checkA11y();
+  await screenshots('read-failed-auto-populate');
+
+  await standin.control('reset', {});
+  await failure.getByRole('button', { name: 'Try again' }).click();
+  await expect(dialog.getByText('Personal Info (6)')).toBeVisible();
+});
