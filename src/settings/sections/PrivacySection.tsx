@@ -23,7 +23,7 @@ export function PrivacySection() {
   }, [storedCrash, read.dataUpdatedAt]);
 
   const shown = (field: PrivacyField, stored: boolean) =>
-    [...save.running].reverse().find((call) => call.field === field)?.value ?? stored;
+    save.isPending && save.variables?.field === field ? save.variables.value : stored;
 
   const change = (field: PrivacyField, value: boolean) =>
     save.mutate(
