@@ -1,6 +1,6 @@
 // The saved answers library and the /qa forwards.
 import type { Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, holdCalls, test, type Standin } from './fixtures.ts';
 
 const LIBRARY = '/api/qa-library';
 
@@ -72,6 +72,19 @@ test.describe('saved answers library', () => {
       [false, 21],
       [false, 0],
     ]);
+  });
+
+  test('a double click on "Save" adds one entry', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await page.getByRole('button', { name: 'Add answer' }).click();
+    const form = page.getByRole('form', { name: 'Add an answer' });
+    await form.getByLabel('Question').fill('What motivates you?');
+    await form.getByLabel('Answer').fill('Shipping things people use.');
+    const create = await holdCalls(page, `**${LIBRARY}`);
+    await form.getByRole('button', { name: 'Save', exact: true }).dblclick();
+    await create.release();
+    await expectToast(page, 'Answer added to your library');
+    expect(await callsTo(standin, 'POST', LIBRARY)).toHaveLength(1);
   });
 
   test('filters by search, category, both tags, inactive and covered entries', async ({ openApp, page }) => {

@@ -158,6 +158,31 @@ test.describe('live helper', () => {
     await expect(bug).toHaveCount(0);
   });
 
+  test('a refused save keeps what was typed in the open editor and marks the pair as not saved', async ({ page, openApp, standin }) => {
+    await openApp({ path: '/assistant?tab=helper', waitForShell: true });
+    await standin.script({ path: '/api/manual-qa/qa/p-2', method: 'PUT', status: 409, detail: 'Locked.' });
+    const bug = article(page, 'Walk me through a hard bug you fixed.');
+    const stored = (await bug.locator('.qa-card__answer').textContent()) ?? '';
+    await bug.getByRole('button', { name: 'Edit answer' }).click();
+    const editor = page.getByRole('form', { name: 'Edit question and answer' });
+    await editor.getByLabel('Your answer').fill('A race in the retry loop.');
+    await editor.getByRole('button', { name: 'Save' }).click();
+    await expectToast(page, "Couldn't save: Locked.");
+
+    // The editor is open again with the typed text, ready for another try.
+    await expect(editor.getByLabel('Your answer')).toHaveValue('A race in the retry loop.');
+    await expect(bug).toHaveCount(0);
+    await editor.getByRole('button', { name: 'Cancel' }).click();
+    await expect(bug.getByText('not saved', { exact: true })).toBeVisible();
+    expect(stored).not.toBe('A race in the retry loop.');
+
+    await bug.getByRole('button', { name: 'Edit answer' }).click();
+    await editor.getByRole('button', { name: 'Save' }).click();
+    await expectToast(page, 'Saved.');
+    await expect(bug).toContainText('A race in the retry loop.');
+    await expect(bug.getByText('not saved', { exact: true })).toHaveCount(0);
+  });
+
   test('exports every pair on screen, the unsaved one too, as CSV, JSON and text, and copies them', async ({ page, openApp, standin, context }) => {
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
     await standin.setState({

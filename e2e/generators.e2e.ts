@@ -449,3 +449,61 @@ test('each generators tab passes the accessibility check in both themes', async 
   await expect(page.getByLabel(/^Sample 1/)).toHaveValue(/\S/);
   await checkA11y();
 });
+
+test.describe('a double click on a create makes one call', () => {
+  const cases: {
+    what: string;
+    path: string;
+    open: string;
+    fill: (page: Page) => Promise<void>;
+    button: string;
+    done: string;
+  }[] = [
+    {
+      what: 'a cover letter',
+      path: '/api/cover-letter/generate',
+      open: '/cover-letter',
+      fill: async (page) => {
+        await page.getByLabel('Company Name').fill('Acme');
+        await page.getByLabel('Job Title').fill('SRE');
+        await page.getByLabel('Job Description').fill('Keep things up.');
+      },
+      button: 'Generate cover letter',
+      done: 'Cover letter generated and saved to history',
+    },
+    {
+      what: 'an e-mail reply',
+      path: '/api/email-responder/generate',
+      open: '/email',
+      fill: (page) => page.getByLabel('Email Received').fill('Hi Jordan, can you talk tomorrow? Thanks, Priya'),
+      button: 'Generate Response',
+      done: 'Reply drafted',
+    },
+    {
+      what: 'a reply rule',
+      path: '/api/response-rules',
+      open: '/generators?tab=email',
+      fill: async (page) => {
+        await page.getByRole('button', { name: 'Rules' }).click();
+        await page.getByRole('button', { name: 'Add rule' }).click();
+        await page.getByPlaceholder('e.g. "Thank recruiters by name"').fill('Sign off warmly');
+        await page.getByPlaceholder('Instruction the AI should follow when drafting the response.').fill('End with "Best,".');
+      },
+      button: 'Save rule',
+      done: 'Rule added.',
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.what}: the second click while the first call runs does nothing`, async ({ openApp, standin, page }) => {
+      await standin.setState({ generators: { generationDelayMs: 0 } });
+      await openApp({ path: c.open, waitForShell: true });
+      await c.fill(page);
+      const call = await holdCalls(page, `**${c.path}`);
+      await page.getByRole('button', { name: c.button }).dblclick();
+      await call.release();
+      await expectToast(page, c.done);
+      const sent = (await standin.requests()).filter((r) => r.method === 'POST' && r.path === c.path);
+      expect(sent).toHaveLength(1);
+    });
+  }
+});

@@ -164,3 +164,48 @@ test('deleting a rule asks first and a refused removal puts it back', async ({ o
   await expectToast(page, 'Removed "Skip staffing agencies".');
   expect(await order(page)).toEqual(['No senior roles', 'Remote only']);
 });
+
+const summary = (page: Page) =>
+  page.getByRole('region', { name: 'What the bot checks, in order' }).getByRole('listitem').allTextContents();
+const STORED_SUMMARY = [
+  'If the job title contains "senior", skip it.',
+  'If the company contains "staffing", skip it.',
+  'Otherwise, apply to the job.',
+];
+
+test('a refused edit stays in its editor with an unsaved mark, and the summary keeps the stored rule', async ({ openApp, standin, page }) => {
+  await openApp({ path: '/rules', waitForShell: true });
+  await standin.script({ path: '/api/response-rules/1', method: 'PUT', status: 400, detail: 'Value too long', count: 10 });
+  expect(await summary(page)).toEqual(STORED_SUMMARY);
+  await cards(page).first().getByRole('button', { name: 'Edit rule' }).click();
+  await page.getByLabel('Value').fill('principal');
+  await page.getByRole('button', { name: 'Done' }).click();
+  await expectToast(page, "Couldn't save rule: Value too long");
+
+  // What was typed waits in the open editor to be tried again; the card says it is not saved.
+  await expect(page.getByLabel('Value')).toHaveValue('principal');
+  await expect(cards(page).first().getByText('Unsaved', { exact: true })).toBeVisible();
+  expect(await summary(page)).toEqual(STORED_SUMMARY);
+});
+
+test('a refused reorder puts the stored order back and keeps the focus on the moved rule', async ({ openApp, standin, page }) => {
+  await page.clock.install();
+  await openApp({ path: '/rules', waitForShell: true });
+  await standin.script({ path: '/api/response-rules/reorder', method: 'PUT', status: 500, detail: 'Store is busy', count: 10 });
+  await pickUp(page, 'Skip staffing agencies');
+  await page.keyboard.press('ArrowUp');
+  await heard(page, 'Rule Skip staffing agencies is over position 1 of 3.');
+  await page.keyboard.press('Space');
+  await heard(page, 'Rule Skip staffing agencies was dropped at position 1 of 3.');
+  // The client retries a 5xx answer after a growing pause: move time on until it gives up.
+  await expect
+    .poll(async () => {
+      await page.clock.fastForward(4_000);
+      return (await ruleCalls(standin, 'PUT', '/api/response-rules/reorder')).length;
+    })
+    .toBe(4);
+  await expectToast(page, "Couldn't reorder: Store is busy");
+  await expect.poll(() => order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
+  expect(await summary(page)).toEqual(STORED_SUMMARY);
+  await expect(grip(page, 'Skip staffing agencies')).toBeFocused();
+});

@@ -212,6 +212,37 @@ test.describe('system page', () => {
     await expect(indeed).toContainText('1000 MB');
   });
 
+  test('trims of two profiles run side by side, each with its own button and its own outcome', async ({ openApp, standin, page }) => {
+    await standin.script({
+      path: '/api/settings/profile-maintenance/trim/indeed',
+      method: 'POST',
+      status: 409,
+      detail: 'Indeed browser is running',
+    });
+    await openStorage(openApp);
+    const table = page.getByRole('table').filter({ hasText: 'Platform' });
+    const indeed = table.getByRole('row', { name: /Indeed/ });
+    const glassdoor = table.getByRole('row', { name: /Glassdoor/ });
+    await expect(indeed).toContainText('2.37 GB');
+    const indeedTrim = await holdCalls(page, '**/api/settings/profile-maintenance/trim/indeed');
+    const glassdoorTrim = await holdCalls(page, '**/api/settings/profile-maintenance/trim/glassdoor');
+
+    await indeed.getByRole('button', { name: 'Trim now — Indeed' }).click();
+    await glassdoor.getByRole('button', { name: 'Trim now — Glassdoor' }).click();
+    await expect(indeed.getByRole('button', { name: 'Trimming… — Indeed' })).toBeDisabled();
+    await expect(glassdoor.getByRole('button', { name: 'Trimming… — Glassdoor' })).toBeDisabled();
+
+    await glassdoorTrim.release();
+    await expectToast(page, 'Glassdoor: trimmed, freed 1000 MB');
+    await expect(glassdoor.getByRole('button', { name: 'Trim now — Glassdoor' })).toBeEnabled();
+    await expect(indeed.getByRole('button', { name: 'Trimming… — Indeed' })).toBeDisabled();
+
+    await indeedTrim.release();
+    await expectToast(page, 'Trim failed: Indeed browser is running');
+    await expect(indeed.getByRole('button', { name: 'Trim now — Indeed' })).toBeEnabled();
+    await expect(indeed).toContainText('2.37 GB');
+  });
+
   test('an empty database shows the empty state and no clean-ups', async ({ openApp, standin }) => {
     await standin.setState({ system: { entries: { jobs: [], cache: [], email: [] }, fixedTables: null } });
     const page = await openApp({ path: '/database', waitForShell: true });

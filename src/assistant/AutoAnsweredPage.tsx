@@ -95,7 +95,6 @@ export default function AutoAnsweredPage() {
     if (ok) regenerate.mutate(undefined, { onSuccess: () => addToast('success', 'Cache marked for regeneration'), onError: failed });
   };
 
-  const savingId = update.isPending ? update.variables?.id : undefined;
   const totals = stats.data;
 
   return (
@@ -184,7 +183,7 @@ export default function AutoAnsweredPage() {
               entry={entry}
               expanded={expandedId === entry.id}
               editText={editing?.id === entry.id ? editing.text : null}
-              saving={savingId === entry.id}
+              saving={update.running.some((call) => call.id === entry.id)}
               onToggle={onToggle}
               onEdit={onEdit}
               onEditText={onEditText}

@@ -41,16 +41,27 @@ export default function LiveHelperPage() {
   const { create, update, remove } = useHelperChanges();
   const [pairs, setPairs] = useState<HelperPair[]>([]);
   const [openId, setOpenId] = useState<string | null>(null);
+  // Saved pairs whose last save failed: what is on screen is not what the backend holds.
+  const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
+  const markRefused = (id: string, on: boolean) =>
+    setRefused((ids) => {
+      if (ids.has(id) === on) return ids;
+      const next = new Set(ids);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
 
   // Each list the backend gives replaces the saved pairs on screen, before it is drawn.
   const [mergedFrom, setMergedFrom] = useState<HelperPair[] | undefined>(undefined);
   if (query.data && query.data !== mergedFrom) {
     setMergedFrom(query.data);
     setPairs((onScreen) => mergeFetched(onScreen, query.data));
+    setRefused(new Set());
   }
 
   const loading = query.isPending;
-  const calling = create.isPending || update.isPending || remove.isPending;
+  const calling = [create, update, remove].some((call) => call.running.length > 0);
 
   const change = (id: string, patch: Partial<HelperPair>) =>
     setPairs((list) => list.map((p) => (p.id === id ? { ...p, ...patch } : p)));
@@ -67,9 +78,24 @@ export default function LiveHelperPage() {
       return;
     }
     setOpenId(null);
-    const done = { onError: (e: unknown) => toastFailure('save', e) };
+    // A refused save opens the pair again with what was typed, unless another pair is open by now.
+    const done = {
+      onError: (e: unknown) => {
+        setOpenId((open) => open ?? pair.id);
+        toastFailure('save', e);
+      },
+    };
     if (pair.saved) {
-      update.mutate(pair, { ...done, onSuccess: () => addToast('success', 'Saved.') });
+      update.mutate(pair, {
+        onSuccess: () => {
+          markRefused(pair.id, false);
+          addToast('success', 'Saved.');
+        },
+        onError: (e) => {
+          markRefused(pair.id, true);
+          done.onError(e);
+        },
+      });
     } else {
       create.mutate(pair, {
         ...done,
@@ -151,6 +177,7 @@ export default function LiveHelperPage() {
               <li key={pair.id}>
                 <PairCard
                   pair={pair}
+                  refused={refused.has(pair.id)}
                   open={openId === pair.id}
                   onOpen={() => setOpenId(pair.id)}
                   onChange={(patch) => change(pair.id, patch)}

@@ -68,9 +68,9 @@ export default function LibraryPage() {
   const selection = useMemo(() => selectedShown(selected, shown), [selected, shown]);
 
   const { create, update, remove, removeMany, removeCovered, seed } = changes;
-  const changing = create.isPending || update.isPending || remove.isPending || removeMany.isPending;
-  const updatingId = update.isPending ? update.variables?.id : undefined;
-  const removingId = remove.isPending ? remove.variables : undefined;
+  const changing = [create, update, remove, removeMany].some((change) => change.running.length > 0);
+  const updating = (id: string) => update.running.some((call) => call.id === id);
+  const removing = (id: string) => remove.running.includes(id);
 
   const patchFilter = (patch: Partial<LibraryFilter>) => setFilter((f) => ({ ...f, ...patch }));
 
@@ -200,7 +200,7 @@ export default function LibraryPage() {
           draft={editing.draft}
           onChange={(draft) => setEditing({ id: entry.id, draft })}
           categories={categories}
-          busy={updatingId === entry.id}
+          busy={updating(entry.id)}
           onSave={saveEdit}
           onCancel={() => setEditing(null)}
         />
@@ -209,7 +209,7 @@ export default function LibraryPage() {
       <LibraryCard
         entry={entry}
         selected={selected.has(entry.id)}
-        busy={updatingId === entry.id || removingId === entry.id}
+        busy={updating(entry.id) || removing(entry.id)}
         onSelect={onSelect}
         onToggle={onToggle}
         onEdit={onEdit}

@@ -15,11 +15,14 @@ declare module '@tanstack/react-query' {
 
 type AnyMutation = Mutation<any, any, any, any>;
 
-const leftToCaller = new WeakSet<AnyMutation>();
+const leftToCaller = new WeakMap<AnyMutation, () => boolean>();
 
-/** This run's failure is handled where it was started (see ./mutation.ts). */
-export function leaveFailureToCaller(mutation: AnyMutation): void {
-  leftToCaller.add(mutation);
+/**
+ * This run's failure is handled where it was started (see ./mutation.ts), as long as
+ * `handles`, asked once when the run fails, says so.
+ */
+export function leaveFailureToCaller(mutation: AnyMutation, handles: () => boolean = () => true): void {
+  leftToCaller.set(mutation, handles);
 }
 
 /** The shared toast text of a failed change. */
@@ -43,7 +46,8 @@ export function createQueryClient(): QueryClient {
     if (event.type !== 'updated' || event.action.type !== 'error') return;
     const { mutation } = event;
     const error = event.action.error;
-    if (mutation.options.onError || mutation.meta?.handlesError || leftToCaller.has(mutation)) return;
+    const leftToItsCaller = leftToCaller.get(mutation)?.();
+    if (mutation.options.onError || mutation.meta?.handlesError || leftToItsCaller) return;
     if (isAbortError(error)) return;
     addToast('error', mutationErrorText(error));
   });

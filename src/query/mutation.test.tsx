@@ -15,9 +15,11 @@ afterEach(() => clearToastsForTests());
 
 type Change = ReturnType<typeof useMutation<unknown, Error, string>>;
 
-/** A change whose calls fail when the test says so, one pending answer per call. */
+/** A change whose calls fail or answer when the test says so, one pending answer per call. */
 function renderChange(options: Partial<Parameters<typeof useMutation<unknown, Error, string>>[0]> = {}) {
   const fail = new Map<string, (error: unknown) => void>();
+  const answer = new Map<string, (data: unknown) => void>();
+  const sent: string[] = [];
   const client = createQueryClient();
   const wrapper = ({ children }: { children: ReactNode }) => (
     <QueryClientProvider client={client}>{children}</QueryClientProvider>
@@ -25,7 +27,12 @@ function renderChange(options: Partial<Parameters<typeof useMutation<unknown, Er
   const hook = renderHook(
     () =>
       useMutation<unknown, Error, string>({
-        mutationFn: (call) => new Promise((_resolve, reject) => fail.set(call, reject)),
+        mutationFn: (call) =>
+          new Promise((resolve, reject) => {
+            sent.push(call);
+            fail.set(call, reject);
+            answer.set(call, resolve);
+          }),
         ...options,
       }),
     { wrapper },
@@ -34,7 +41,11 @@ function renderChange(options: Partial<Parameters<typeof useMutation<unknown, Er
     await waitFor(() => expect(fail.has(call)).toBe(true));
     act(() => fail.get(call)!(error));
   };
-  return { hook, failCall, client };
+  const answerCall = async (call: string, data: unknown) => {
+    await waitFor(() => expect(answer.has(call)).toBe(true));
+    act(() => answer.get(call)!(data));
+  };
+  return { hook, failCall, answerCall, sent, client };
 }
 
 const own = (e: unknown) => toastFailure('start the run', e);
@@ -84,15 +95,27 @@ describe('failure toasts of a change', () => {
     await waitFor(() => expect(toasts()).toEqual(['error: Board is already running']));
   });
 
-  it('shows the shared toast for an earlier call whose handler was replaced by a later call', async () => {
+  it('runs the handler of an earlier call that a later call overtook', async () => {
     const { hook, failCall } = renderChange();
     act(() => hook.result.current.mutate('first', { onError: own }));
     act(() => hook.result.current.mutate('second', { onError: own }));
     await failCall('first', new Error('first failed'));
     await failCall('second', new Error('second failed'));
     await waitFor(() =>
-      expect(toasts()).toEqual(['error: first failed', "error: Couldn't start the run: second failed"]),
+      expect(toasts()).toEqual([
+        "error: Couldn't start the run: first failed",
+        "error: Couldn't start the run: second failed",
+      ]),
     );
+  });
+
+  it('shows the shared toast for an overtaken call that fails after the screen went away', async () => {
+    const { hook, failCall } = renderChange({ meta: { handlesError: false } });
+    act(() => hook.result.current.mutate('first', { onError: own }));
+    act(() => hook.result.current.mutate('second', { onError: own }));
+    hook.unmount();
+    await failCall('first', busy);
+    await waitFor(() => expect(toasts()).toEqual(['error: Board is already running']));
   });
 
   it('keeps a rejected mutateAsync with the caller even after the screen went away', async () => {
@@ -105,6 +128,66 @@ describe('failure toasts of a change', () => {
     await failCall('a', busy);
     await outcome;
     expect(toasts()).toEqual(["error: Couldn't start the run: Board is already running"]);
+  });
+});
+
+describe('calls side by side', () => {
+  it('gives each running call its own state and its own outcome, whatever starts after it', async () => {
+    const { hook, failCall, answerCall } = renderChange({ meta: { handlesError: true } });
+    const outcomes: string[] = [];
+    const row = (name: string) => ({
+      onSuccess: (data: unknown) => outcomes.push(`${name}: ${String(data)}`),
+      onError: (e: Error) => outcomes.push(`${name} failed: ${e.message}`),
+      onSettled: () => outcomes.push(`${name} settled`),
+    });
+    act(() => hook.result.current.mutate('indeed', row('indeed')));
+    act(() => hook.result.current.mutate('glassdoor', row('glassdoor')));
+    await waitFor(() => expect(hook.result.current.running).toEqual(['indeed', 'glassdoor']));
+    await answerCall('glassdoor', 'freed 1000');
+    await waitFor(() => expect(hook.result.current.running).toEqual(['indeed']));
+    await failCall('indeed', busy);
+    await waitFor(() => expect(hook.result.current.running).toEqual([]));
+    expect(outcomes).toEqual([
+      'glassdoor: freed 1000',
+      'glassdoor settled',
+      'indeed failed: Board is already running',
+      'indeed settled',
+    ]);
+    expect(toasts()).toEqual([]);
+  });
+
+  it.each<[string, (m: Change) => void, string[]]>([
+    ['the same call twice', (m) => (m.mutate('save'), m.mutate('save')), ['save']],
+    ['the same call twice, each with handlers', (m) => (m.mutate('save', { onError: own }), m.mutate('save', { onError: own })), ['save']],
+    ['the same mutateAsync twice', (m) => (void m.mutateAsync('save').catch(own), void m.mutateAsync('save').catch(own)), ['save']],
+    ['mutate, then the same mutateAsync', (m) => (m.mutate('save'), void m.mutateAsync('save').catch(own)), ['save']],
+    ['two different calls', (m) => (m.mutate('a'), m.mutate('b')), ['a', 'b']],
+    ['a call back after another one started', (m) => (m.mutate('a'), m.mutate('b'), m.mutate('a')), ['a', 'b', 'a']],
+  ])('%s while running', async (_label, press, expected) => {
+    const { hook, sent } = renderChange();
+    act(() => press(hook.result.current));
+    await waitFor(() => expect(hook.result.current.running).toHaveLength(expected.length));
+    expect(sent).toEqual(expected);
+    expect(toasts()).toEqual([]);
+  });
+
+  it('gives a repeated mutateAsync the answer of the call still running', async () => {
+    const { hook, answerCall } = renderChange();
+    let answers: Promise<unknown[]> = Promise.resolve([]);
+    act(() => {
+      answers = Promise.all([hook.result.current.mutateAsync('save'), hook.result.current.mutateAsync('save')]);
+    });
+    await answerCall('save', 'saved');
+    expect(await answers).toEqual(['saved', 'saved']);
+  });
+
+  it('sends the same call again once the first has answered', async () => {
+    const { hook, answerCall, sent } = renderChange();
+    act(() => hook.result.current.mutate('save'));
+    await answerCall('save', 'ok');
+    await waitFor(() => expect(hook.result.current.running).toEqual([]));
+    act(() => hook.result.current.mutate('save'));
+    await waitFor(() => expect(sent).toEqual(['save', 'save']));
   });
 });
 

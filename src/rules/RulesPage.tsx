@@ -54,6 +54,8 @@ export default function RulesPage() {
   const rulesRef = useRef(rules);
   rulesRef.current = rules;
   const [openId, setOpenId] = useState<string | null>(null);
+  // The rule whose grip gets the focus back once a move's call has settled.
+  const [moved, setMoved] = useState<string | null>(null);
   const [calls, setCalls] = useState(0);
   const [, setMarks] = useState(0);
 
@@ -110,6 +112,9 @@ export default function RulesPage() {
     return found ? String(found.id) : null;
   };
 
+  /** A refused save opens its rule again, with what was typed, unless another rule is open by now. */
+  const reopen = (id: string) => setOpenId((open) => open ?? id);
+
   const done = async (rule: FilterRule) => {
     if (!isUnsaved(rule)) {
       setOpenId(null);
@@ -118,6 +123,7 @@ export default function RulesPage() {
         addToast('success', 'Saved.');
         refresh();
       } catch (e) {
+        reopen(rule.id);
         addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`);
       }
       return;
@@ -134,6 +140,7 @@ export default function RulesPage() {
       addToast('success', `Saved "${rule.name.trim() || rule.value}".`);
       refresh();
     } catch (e) {
+      reopen(rule.id);
       addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`);
     }
   };
@@ -183,6 +190,7 @@ export default function RulesPage() {
     if (!over) return;
     const next = moveRule(rulesRef.current, String(active.id), String(over.id));
     if (!next) return;
+    const before = rulesRef.current;
     setRules(next);
     if (next.some(isUnsaved)) return;
     try {
@@ -190,7 +198,10 @@ export default function RulesPage() {
       addToast('success', 'Rule order saved.');
       refresh();
     } catch (e) {
+      setRules(before);
       addToast('error', `Couldn't reorder: ${failureTextOrUnknown(e)}`);
+    } finally {
+      setMoved(String(active.id));
     }
   };
 
@@ -199,7 +210,9 @@ export default function RulesPage() {
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
 
-  const enabled = rules.filter((r) => r.enabled);
+  // What the bot checks is what is stored: an edit not saved yet shows on its card only.
+  const stored = new Map((query.data ?? []).map((r) => [r.id, r]));
+  const enabled = rules.map((r) => (saver.edited.has(r.id) && stored.get(r.id)) || r).filter((r) => r.enabled);
 
   // What a screen reader hears while a rule is moved, by its name and place.
   const nameOf = (id: UniqueIdentifier) => {
@@ -269,9 +282,16 @@ export default function RulesPage() {
           <SortableContext items={rules.map((r) => r.id)} strategy={verticalListSortingStrategy}>
             <ul className="rule-list">
               {rules.map((rule) => (
-                <SortableRule key={rule.id} id={rule.id} disabled={busy}>
+                <SortableRule
+                  key={rule.id}
+                  id={rule.id}
+                  disabled={busy}
+                  refocus={moved === rule.id}
+                  onRefocused={() => setMoved(null)}
+                >
                   <RuleCard
                     rule={rule}
+                    refused={saver.failed.has(rule.id)}
                     busy={busy}
                     onToggle={() => void toggle(rule)}
                     onEdit={() => setOpenId(openId === rule.id ? null : rule.id)}
@@ -303,8 +323,28 @@ export default function RulesPage() {
   );
 }
 
-function SortableRule({ id, disabled, children }: { id: string; disabled: boolean; children: ReactNode }) {
+function SortableRule({
+  id,
+  disabled,
+  refocus,
+  onRefocused,
+  children,
+}: {
+  id: string;
+  disabled: boolean;
+  /** Give the grip the focus back once it can take it (the call that disabled it is over). */
+  refocus: boolean;
+  onRefocused: () => void;
+  children: ReactNode;
+}) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id, disabled });
+  const grip = useRef<HTMLButtonElement | null>(null);
+  useEffect(() => {
+    if (!refocus || disabled) return;
+    const lost = !document.activeElement || document.activeElement === document.body;
+    if (lost) grip.current?.focus();
+    onRefocused();
+  }, [refocus, disabled, onRefocused]);
   return (
     <li
       ref={setNodeRef}
@@ -312,7 +352,10 @@ function SortableRule({ id, disabled, children }: { id: string; disabled: boolea
       style={{ transform: CSS.Transform.toString(transform), transition }}
     >
       <button
-        ref={setActivatorNodeRef}
+        ref={(node) => {
+          setActivatorNodeRef(node);
+          grip.current = node;
+        }}
         type="button"
         className="rule-grip"
         {...attributes}
@@ -332,12 +375,15 @@ function SortableRule({ id, disabled, children }: { id: string; disabled: boolea
 
 function RuleCard({
   rule,
+  refused,
   busy,
   onToggle,
   onEdit,
   onRemove,
 }: {
   rule: FilterRule;
+  /** Its latest save failed: the card shows what was typed, not what is stored. */
+  refused: boolean;
   busy: boolean;
   onToggle: () => void;
   onEdit: () => void;
@@ -349,7 +395,7 @@ function RuleCard({
         <div className="rule-card-title">
           <strong>{rule.name.trim() || 'Untitled rule'}</strong>
           <span className={rule.action === 'apply' ? 'badge badge-sage' : 'badge badge-clay'}>{rule.action === 'apply' ? 'Apply' : 'Skip'}</span>
-          {isUnsaved(rule) && <span className="badge badge-amber">Unsaved</span>}
+          {(isUnsaved(rule) || refused) && <span className="badge badge-amber">Unsaved</span>}
         </div>
         <p className="rule-sentence">
           <FieldIcon field={rule.field} />

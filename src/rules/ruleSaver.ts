@@ -18,6 +18,7 @@ export class RuleSaver<R extends { id: string }> {
   private readonly chains = new Map<string, Promise<unknown>>();
   private readonly versions = new Map<string, number>();
   private readonly marks = new Set<string>();
+  private readonly refused = new Set<string>();
 
   constructor(private readonly options: RuleSaverOptions<R>) {}
 
@@ -25,11 +26,17 @@ export class RuleSaver<R extends { id: string }> {
     return this.marks;
   }
 
+  /** The rules whose latest save failed: what is on screen is not what is stored. */
+  get failed(): ReadonlySet<string> {
+    return this.refused;
+  }
+
   /** A change to a saved rule: marks it and (re)starts its timer. */
   change(rule: R): void {
     this.latest.set(rule.id, rule);
     this.versions.set(rule.id, (this.versions.get(rule.id) ?? 0) + 1);
     this.mark(rule.id, true);
+    this.setFailed(rule.id, false);
     this.stopTimer(rule.id);
     this.timers.set(
       rule.id,
@@ -48,6 +55,7 @@ export class RuleSaver<R extends { id: string }> {
     this.latest.set(rule.id, rule);
     this.versions.set(rule.id, (this.versions.get(rule.id) ?? 0) + 1);
     this.stopTimer(rule.id);
+    this.setFailed(rule.id, false);
     return this.queue(rule.id);
   }
 
@@ -69,6 +77,7 @@ export class RuleSaver<R extends { id: string }> {
     this.stopTimer(id);
     this.latest.delete(id);
     this.mark(id, false);
+    this.setFailed(id, false);
   }
 
   /** Whether a save of this rule is waiting for its timer. */
@@ -83,9 +92,15 @@ export class RuleSaver<R extends { id: string }> {
       .catch(() => undefined)
       .then(async () => {
         const rule = this.latest.get(id)!;
-        await this.options.send(rule);
+        const newest = () => this.versions.get(id) === version && !this.timers.has(id);
+        try {
+          await this.options.send(rule);
+        } catch (error) {
+          if (newest()) this.setFailed(id, true);
+          throw error;
+        }
         // Keep the mark while a newer change is waiting or under way.
-        if (this.versions.get(id) === version && !this.timers.has(id)) this.mark(id, false);
+        if (newest()) this.mark(id, false);
         return rule;
       });
     this.chains.set(id, run);
@@ -102,9 +117,17 @@ export class RuleSaver<R extends { id: string }> {
   }
 
   private mark(id: string, on: boolean): void {
-    const had = this.marks.has(id);
-    if (on) this.marks.add(id);
-    else this.marks.delete(id);
+    this.flip(this.marks, id, on);
+  }
+
+  private setFailed(id: string, on: boolean): void {
+    this.flip(this.refused, id, on);
+  }
+
+  private flip(set: Set<string>, id: string, on: boolean): void {
+    const had = set.has(id);
+    if (on) set.add(id);
+    else set.delete(id);
     if (had !== on) this.options.onChange?.();
   }
 }

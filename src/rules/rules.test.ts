@@ -123,6 +123,33 @@ describe('saving rules as they change', () => {
     expect(saver.edited.has('1')).toBe(true);
   });
 
+  it('counts a rule as refused only while its latest save failed', async () => {
+    const send = vi.fn(async (_r: FilterRule) => undefined);
+    const { saver } = setup(send);
+    send.mockRejectedValueOnce(new Error('Value too long'));
+    saver.change(rule({ value: 'principal' }));
+    await vi.advanceTimersByTimeAsync(300);
+    expect(saver.failed.has('1')).toBe(true);
+
+    // A new change clears it while it waits; its save succeeding keeps it clear.
+    saver.change(rule({ value: 'staff' }));
+    expect(saver.failed.has('1')).toBe(false);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(saver.failed.has('1')).toBe(false);
+
+    // A failed save that a newer change overtook does not mark the rule.
+    let fail!: (e: Error) => void;
+    send.mockImplementationOnce(() => new Promise((_ok, no) => (fail = no)));
+    saver.change(rule({ value: 'lead' }));
+    await vi.advanceTimersByTimeAsync(300);
+    saver.change(rule({ value: 'leads' }));
+    fail(new Error('late'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saver.failed.has('1')).toBe(false);
+    await expect(saver.saveNow(rule({ value: 'leads' }))).resolves.toMatchObject({ value: 'leads' });
+    expect(saver.failed.has('1')).toBe(false);
+  });
+
   it('sends a rule’s saves one after another, in order', async () => {
     const started: string[] = [];
     const finish: (() => void)[] = [];

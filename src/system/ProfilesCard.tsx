@@ -58,7 +58,7 @@ export function ProfilesCard() {
             rows.map((slug) => {
               const mb = data.sizesMb[slug] ?? 0;
               const over = profileStatus(mb, data.thresholdMb);
-              const trimming = trim.isPending && trim.variables === slug;
+              const trimming = trim.running.includes(slug);
               return (
                 <tr key={slug}>
                   <th scope="row">{profileName(slug)}</th>
