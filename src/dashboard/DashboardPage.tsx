@@ -144,7 +144,7 @@ export default function DashboardPage() {
       ),
     [boards, readiness, limitsBySlug, emphasis],
   );
-  const counts = useMemo(() => boardCounts(boards), [boards]);
+  const counts = useMemo(() => boardCounts(boards, readiness), [boards, readiness]);
   const today = todayCount(daily, boards, now);
   const dayKey = now.toDateString();
   // The bars change with the day, not with every tick of the clock.

@@ -333,12 +333,24 @@ function baseState(b: BoardRecord, r: Readiness): CardState {
   }
 }
 
+/** Signed in with a session the backend still accepts. */
+export const isSignedIn = (b: BoardRecord, r: Readiness): boolean => b.authenticated && !r.sessionExpired.has(b.slug);
+
+/** A board whose expired session sends its card (idle or in error) back to sign-in. */
+const isSignedOut = (b: BoardRecord, r: Readiness, base: CardState): boolean =>
+  r.sessionExpired.has(b.slug) && (base === 'ready' || base === 'setup' || base === 'error');
+
+/** The card state of one board: every page that shows a board's state or gates its actions asks this. */
+export function cardState(b: BoardRecord, r: Readiness): CardState {
+  const base = baseState(b, r);
+  return isSignedOut(b, r, base) ? 'sign-in' : base;
+}
+
 /** The state, texts, counts and bar of one board's card. */
 export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false }: CardInputs): CardView {
-  let state = baseState(b, readiness);
+  const signedOut = isSignedOut(b, readiness, baseState(b, readiness));
+  const state = cardState(b, readiness);
   const expired = readiness.sessionExpired.has(b.slug);
-  const signedOut = expired && (state === 'ready' || state === 'setup' || state === 'error');
-  if (signedOut) state = 'sign-in';
 
   let { label, hint } = signedOut ? SIGNED_OUT : CARD_TEXT[state];
   const emphasised = emphasis && !expired && (state === 'ready' || state === 'setup');

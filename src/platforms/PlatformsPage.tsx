@@ -7,6 +7,7 @@ import {
   confirmStop,
   configPath,
   firstBlockingPath,
+  isSignedIn,
   logsPath,
   useBoardList,
   useRunBoardAction,
@@ -83,7 +84,7 @@ export default function PlatformsPage() {
 
       {boards.isSuccess && list.length > 0 && (
         <p className="platforms-summary">
-          {summaryLine(list)}
+          {summaryLine(list, readiness)}
           {hasRiskyTier && (
             <span className="platforms-note"> Best-effort platforms may break; check the health banner on app open.</span>
           )}
@@ -131,7 +132,7 @@ export default function PlatformsPage() {
           <p>Job sites will appear here in a moment. If this keeps happening, close and reopen Corvane.</p>
         </div>
       ) : (
-        groupByStage(list, !profileNotReady).map(({ stage, rows }) => (
+        groupByStage(list, !profileNotReady, readiness).map(({ stage, rows }) => (
           <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>
             <header className="platform-group-head">
               <h2 id={`stage-${stage}`} className="platform-group-title">
@@ -161,7 +162,7 @@ export default function PlatformsPage() {
                         className="link-button"
                         onClick={() => (profileNotReady ? finishProfileFirst() : navigate(authPath(board.slug)))}
                       >
-                        {board.authenticated ? 'Re-sign in' : 'Sign in'}
+                        {isSignedIn(board, readiness) ? 'Re-sign in' : 'Sign in'}
                       </button>
                       <Link to={configPath(board.slug)}>Configure</Link>
                       <Link to={logsPath(board.slug)}>Logs</Link>
