@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, expectToast, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, holdCalls, type Standin, test } from './fixtures.ts';
 
 const card = (page: Page, slug: string) => page.getByTestId(`board-card-${slug}`);
 const statusOf = (page: Page, slug: string) => card(page, slug).getByTestId('card-status');
@@ -261,4 +261,26 @@ test.describe('screens', () => {
     await checkA11y();
     await screenshots('dashboard-running');
   });
+});
+
+test('a start still waiting when the dashboard is left shows as pending there on return', async ({
+  openApp,
+  standin,
+}) => {
+  await steadyRuns(standin, { boardConfig: { limits: acknowledged } });
+  const page = await openApp({ waitForShell: true });
+  const call = await holdCalls(page, '**/api/jobs/dice');
+  await card(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
+  await expect(card(page, 'dice').getByRole('button', { name: 'Starting… Dice' })).toBeDisabled();
+
+  await page.getByRole('link', { name: 'Filter rules' }).click();
+  await expect(page).toHaveURL(/\/rules$/);
+  await page.goBack();
+  await expect(card(page, 'dice').getByRole('button', { name: 'Starting… Dice' })).toBeDisabled();
+  await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeDisabled();
+
+  await call.release();
+  await expectToast(page, 'Dice started — applying now.');
+  await expect(card(page, 'dice')).toHaveAttribute('data-state', 'running');
+  await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
 });

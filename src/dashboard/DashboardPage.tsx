@@ -11,6 +11,7 @@ import {
   missingLabels,
   useBoardList,
   useLimitsBySlug,
+  usePendingRuns,
   useRunBoardAction,
   type BoardRecord,
   type RunAction,
@@ -229,7 +230,10 @@ export default function DashboardPage() {
   const onOpen = useCallback((slug: string) => navigate(configPath(slug)), [navigate]);
 
   const capReached = (slug: string) => views.get(slug)?.capReached ?? false;
-  const busy = inFlight > 0;
+  // A call sent before the page was left is still shown as pending on return.
+  const pending = usePendingRuns();
+  const busy = inFlight > 0 || Object.keys(pending).length > 0;
+  const isStarting = (slug: string) => starting === slug || pending[slug] === 'start' || pending[slug] === 'resume';
   const allButton = (action: 'pause' | 'resume', label: string) => (
     <button
       type="button"
@@ -353,7 +357,7 @@ export default function DashboardPage() {
                   view={view}
                   actions={cardActions(view, {
                     name: b.name,
-                    starting: starting === b.slug,
+                    starting: isStarting(b.slug),
                     jobTitlesMissing: readiness.jobTitlesMissing.has(b.slug),
                     profileBlocked: readiness.profileBlocked,
                   })}

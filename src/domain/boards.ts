@@ -3,6 +3,7 @@
 // and the first-start risk acknowledgement.
 import { useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryResult } from '@tanstack/react-query';
 import { useCallback, useMemo } from 'react';
+import { create } from 'zustand';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
 import { failureText } from '../components/errorText';
 import { confirmService, type ConfirmRequest } from '../confirm/store';
@@ -157,17 +158,31 @@ export type RunAction = 'start' | 'pause' | 'resume' | 'stop';
 
 const ACTION_SUFFIX: Record<RunAction, string> = { start: '', pause: '/pause', resume: '/resume', stop: '/stop' };
 
+/** The run action each board is waiting on, by slug; it outlives the page that sent it. */
+const usePendingRunStore = create<{ pending: Readonly<Record<string, RunAction>> }>()(() => ({ pending: {} }));
+
+function setPending(slug: string, action: RunAction | null) {
+  const { [slug]: _, ...rest } = usePendingRunStore.getState().pending;
+  usePendingRunStore.setState({ pending: action ? { ...rest, [slug]: action } : rest });
+}
+
+/** The run actions still waiting for the backend, by slug: every page that shows a board shows them. */
+export const usePendingRuns = (): Readonly<Record<string, RunAction>> => usePendingRunStore((s) => s.pending);
+
 /**
  * Sends one run action and, after success, refreshes every "platforms" query.
  * A failed start without a text fails with "Failed to start platform".
  */
 export async function runBoardAction(queryClient: QueryClient, slug: string, action: RunAction): Promise<void> {
   const path = `/api/jobs/${boardPath(slug)}${ACTION_SUFFIX[action]}`;
+  setPending(slug, action);
   try {
     await apiClient.post(path, {}, action === 'start' ? { timeoutMs: START_JOB_TIMEOUT_MS } : {});
   } catch (error) {
     if (action === 'start' && !failureText(error)) throw new Error('Failed to start platform');
     throw error;
+  } finally {
+    setPending(slug, null);
   }
   void queryClient.invalidateQueries({ queryKey: boardKeys.all });
 }

@@ -10,7 +10,9 @@ import {
   isSignedIn,
   logsPath,
   useBoardList,
+  usePendingRuns,
   useRunBoardAction,
+  type RunAction,
   type BoardRecord,
 } from '../domain/boards';
 import { backgroundTabPath } from '../domain/profile';
@@ -32,6 +34,13 @@ const ACTION_LABEL: Record<RowAction, string> = {
   'force-stop': 'Force stop',
 };
 
+const PENDING_LABEL: Record<RunAction, string> = {
+  start: 'Starting…',
+  resume: 'Resuming…',
+  pause: 'Pausing…',
+  stop: 'Stopping…',
+};
+
 export default function PlatformsPage() {
   const navigate = useNavigate();
   const hour12 = useHour12();
@@ -39,6 +48,9 @@ export default function PlatformsPage() {
   const { readiness, report } = useReadiness();
   const run = useRunBoardAction();
   const [busy, setBusy] = useState(0);
+  // Calls sent from any page, this one included, until the backend answers.
+  const pending = usePendingRuns();
+  const waiting = busy > 0 || Object.keys(pending).length > 0;
 
   const profileNotReady = report != null && !report.ready;
   const list = boards.data ?? [];
@@ -150,7 +162,9 @@ export default function PlatformsPage() {
                       <TierBadge tier={board.tier} />
                     </div>
                     <div className="platform-row-meta">
-                      <span className={`state-label state-label--${row.stage}`}>{row.label}</span>
+                      <span className={`state-label state-label--${row.stage}`}>
+                        {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
+                      </span>
                       {(board.applicationsSubmitted ?? 0) > 0 && <span> {board.applicationsSubmitted} applied today</span>}
                       {board.lastRun && formatDateTime(board.lastRun, hour12) && (
                         <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
@@ -174,7 +188,7 @@ export default function PlatformsPage() {
                         key={action}
                         type="button"
                         className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
-                        disabled={busy > 0}
+                        disabled={waiting}
                         title={action === 'finish-profile' ? 'Finish your profile before connecting platforms' : undefined}
                         aria-label={`${ACTION_LABEL[action]} ${board.name}`}
                         onClick={() => void act(action, board)}
