@@ -57,7 +57,7 @@ test('setup step 1 is finished from "Fix": "Save preferences" also saves the ans
   await expect(page.getByRole('button', { name: 'Next' })).toBeEnabled();
 });
 
-test('answers that fail to save keep their marker, and leaving asks first', async ({ openApp, standin }) => {
+test('answers that fail to save keep their marker, and leaving asks first', async ({ openApp, standin, screenshots }) => {
   await standin.setState({
     background: { sensitive: Object.fromEntries(REQUIRED.map(([key]) => [key, null])) },
   });
@@ -69,6 +69,7 @@ test('answers that fail to save keep their marker, and leaving asks first', asyn
   const questions = page.getByRole('region', { name: /Required application questions/ });
   await expect(questions.getByText('Unsaved changes')).toBeVisible();
   await expect(questions.getByText('All required questions answered')).toBeVisible();
+  await screenshots('background-preferences-unsaved');
 
   await askedOnLeaving(page, 'Dashboard');
   await page.getByRole('button', { name: 'Save answers' }).click();

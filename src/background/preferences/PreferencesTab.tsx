@@ -166,12 +166,9 @@ function RequiredQuestions({ query, draft, save, onSave, loadFailed }: ReturnTyp
 
   return (
     <section className="card required-questions" aria-labelledby="required-title">
-      <div className="card-row">
-        <h2 id="required-title" className="card-title">
-          Required application questions
-        </h2>
-        {draft.dirty && <span className="unsaved-marker">Unsaved changes</span>}
-      </div>
+      <h2 id="required-title" className="card-title">
+        Required application questions
+      </h2>
       <p className="card-subtitle">
         Nearly every application asks these. Corvane never answers them for you — you choose, and we use your answer. You must answer the
         required ones before you can start applying.
@@ -198,6 +195,8 @@ function RequiredQuestions({ query, draft, save, onSave, loadFailed }: ReturnTyp
       </ul>
       <div className="card-row question-footer">
         <span className={open === 0 ? 'answers-status done' : 'answers-status'}>{answersFooterText(open)}</span>
+        {/* Beside the button that saves them: the page's own marker is far above. */}
+        {draft.dirty && <span className="unsaved-marker question-footer-marker">Unsaved changes</span>}
         <button
           type="button"
           className="button button-primary"
