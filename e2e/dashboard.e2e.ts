@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, expectToast, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, holdCalls, type Standin, test } from './fixtures.ts';
 
 const card = (page: Page, slug: string) => page.getByTestId(`board-card-${slug}`);
 const statusOf = (page: Page, slug: string) => card(page, slug).getByTestId('card-status');
@@ -69,7 +69,7 @@ test('cards follow each board’s state, session and cap', async ({ openApp, sta
     expect(names, slug).toEqual(buttons);
   }
   await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 1 of 7 platforms');
-  await expect(page.getByTestId('platforms-meta')).toHaveText('1 running · 1 error · 1 paused · 2 need sign-in');
+  await expect(page.getByTestId('platforms-meta')).toHaveText('1 running · 1 error · 1 paused · 3 need sign-in');
 });
 
 test('a board at its cap offers only "Raise cap"; the backend’s flag alone says so without numbers', async ({
@@ -259,4 +259,26 @@ test.describe('screens', () => {
     await checkA11y();
     await screenshots('dashboard-running');
   });
+});
+
+test('a start still waiting when the dashboard is left shows as pending there on return', async ({
+  openApp,
+  standin,
+}) => {
+  await steadyRuns(standin, { boardConfig: { limits: acknowledged } });
+  const page = await openApp({ waitForShell: true });
+  const call = await holdCalls(page, '**/api/jobs/dice');
+  await card(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
+  await expect(card(page, 'dice').getByRole('button', { name: 'Starting… Dice' })).toBeDisabled();
+
+  await page.getByRole('link', { name: 'Filter rules' }).click();
+  await expect(page).toHaveURL(/\/rules$/);
+  await page.goBack();
+  await expect(card(page, 'dice').getByRole('button', { name: 'Starting… Dice' })).toBeDisabled();
+  await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeDisabled();
+
+  await call.release();
+  await expectToast(page, 'Dice started — applying now.');
+  await expect(card(page, 'dice')).toHaveAttribute('data-state', 'running');
+  await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
 });

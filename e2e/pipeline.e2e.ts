@@ -61,7 +61,7 @@ test('dragging a card records its outcome; a failed move puts only that card bac
   await expect(responded.locator(`[data-card="${id}"]`)).toBeVisible();
 });
 
-test('a card moves to the next column by keyboard, and back to Applied', async ({ openApp, standin }) => {
+test('a card moves to the next column by keyboard, and back to Applied, keeping the focus', async ({ openApp, standin }) => {
   const page = await openApp({ path: '/pipeline', waitForShell: true });
   const card = column(page, 'applied').locator('[data-card]').first();
   const id = (await card.getAttribute('data-card'))!;
@@ -69,9 +69,11 @@ test('a card moves to the next column by keyboard, and back to Applied', async (
   await expectToast(page, 'Moved to Responded');
   const moved = column(page, 'responded').locator(`[data-card="${id}"]`);
   await expect(moved).toBeVisible();
+  await expect(moved.locator('.pipeline-card__handle')).toBeFocused();
 
   await carry(page, moved, 'ArrowLeft', column(page, 'applied'));
   await expectToast(page, 'Moved back to Applied');
+  await expect(column(page, 'applied').locator(`[data-card="${id}"] .pipeline-card__handle`)).toBeFocused();
   expect((await standin.requests()).filter((r) => r.method === 'PUT').map((r) => r.body)).toEqual([{ outcome: 'responded' }, { outcome: null }]);
 });
 

@@ -45,6 +45,22 @@ test('board list: Start applies the job-title gate', async ({ openApp, standin }
   await expect(page).toHaveURL(/\/platforms\/dice\/config$/);
 });
 
+test('board list: a board whose session expired asks for a sign-in, as its dashboard card does, and is not counted as signed in', async ({
+  openApp,
+}) => {
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+  const needSignIn = page.getByRole('region', { name: /^Need sign-in/ });
+  await expect(needSignIn.getByTestId('platform-row-glassdoor')).toBeVisible();
+  await expect(row(page, 'glassdoor').getByRole('button', { name: 'Start Glassdoor' })).toHaveCount(0);
+  await expect(row(page, 'glassdoor').getByRole('button', { name: 'Sign in Glassdoor' })).toBeVisible();
+  await expect(row(page, 'glassdoor').getByRole('button', { name: 'Sign in', exact: true })).toBeVisible();
+  await expect(page.locator('.platforms-summary')).toContainText('7 platforms · 4 signed in · 0 running now · 3 need setup');
+
+  await page.getByRole('button', { name: '← Back to dashboard' }).click();
+  await expect(page.getByTestId('platforms-meta')).toHaveText('0 running · 3 need sign-in');
+  await expect(page.locator('.board-card[data-state="sign-in"]')).toHaveCount(3);
+});
+
 test('configuration page: edits show "Unsaved" until saved; each side card saves its own value without losing others', async ({
   openApp,
   standin,

@@ -273,7 +273,7 @@ test.describe('system page', () => {
       );
       await expect(summary).toHaveText('9 entries • 5 info • 3 warnings • 1 errors • live');
       await expect(view).toContainText('WARNING [DICE] Proxy answered slowly');
-      await expect(view).toContainText('ERROR: CAPTCHA challenge not solved after 3 attempts');
+      await expect(view).toContainText('ERROR CAPTCHA challenge not solved after 3 attempts');
 
       await page.getByLabel('Level').selectOption('warning');
       await expect(view.locator('.log-line')).toHaveCount(3);

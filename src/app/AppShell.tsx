@@ -1,6 +1,7 @@
 import { lazy, Suspense } from 'react';
 import { Outlet } from 'react-router-dom';
 import { ConfirmDialog } from '../confirm/ConfirmDialog';
+import { useLeaveGuardHost } from '../components/useLeaveGuard';
 import { usePaletteInShell, usePaletteStore } from '../palette/store';
 import { useReviewStore, useReviewWait } from '../review/useReviewWait';
 import { useRunAlerts } from '../realtime/polls';
@@ -38,6 +39,7 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
   const alerts = useRunAlerts<{ alerts?: unknown }>().data?.alerts;
   const alertsListed = Array.isArray(alerts) && alerts.length > 0;
   useReviewWait();
+  useLeaveGuardHost();
   usePaletteInShell();
   const showTicker = useSettingsRead().data?.display?.show_ticker === true;
   return (

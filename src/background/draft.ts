@@ -1,6 +1,7 @@
 // A form held against the stored values it was read from. A new read takes
 // the place of every field the user has not changed; changed fields stay.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLeaveGuard } from '../components/useLeaveGuard';
 
 /** Equal texts, numbers, truth values, or lists and records of them. */
 export function sameValue(a: unknown, b: unknown): boolean {
@@ -41,7 +42,8 @@ export interface Draft<T> {
 
 /**
  * A form over `stored` (undefined while nothing has been read). Every new
- * `stored` object is laid under the draft by `rebase`.
+ * `stored` object is laid under the draft by `rebase`; leaving the page with
+ * unsaved fields asks first.
  */
 export function useDraft<T extends object>(stored: T | undefined, initial: T): Draft<T> {
   const [state, setState] = useState(() => ({ base: stored ?? initial, values: stored ?? initial }));
@@ -56,5 +58,7 @@ export function useDraft<T extends object>(stored: T | undefined, initial: T): D
   const update = useCallback((patch: Partial<T>) => setState((s) => ({ ...s, values: { ...s.values, ...patch } })), []);
   const markSaved = useCallback((saved: T) => setState((s) => ({ ...s, base: saved })), []);
 
-  return { values: state.values, dirty: changedFields(state.base, state.values).length > 0, update, markSaved };
+  const dirty = changedFields(state.base, state.values).length > 0;
+  useLeaveGuard(dirty);
+  return { values: state.values, dirty, update, markSaved };
 }

@@ -1,18 +1,60 @@
 // Asks before leaving a page with unsaved changes: inside the application through
 // the confirmation dialog, and the web view's own prompt when the window closes or reloads.
-import { useEffect, useRef } from 'react';
+// Every form with unsaved edits registers itself; one host in the shell holds the
+// router's only blocker and asks with the question of the first form registered.
+import { useEffect, useId, useRef } from 'react';
 import { useBlocker } from 'react-router-dom';
+import { create } from 'zustand';
 import { confirmService, type ConfirmRequest } from '../confirm/store';
 
-export function useLeaveGuard(dirty: boolean, question: ConfirmRequest): void {
-  const blocker = useBlocker(({ currentLocation, nextLocation }) => dirty && currentLocation.pathname !== nextLocation.pathname);
-  const latest = useRef({ blocker, question });
-  latest.current = { blocker, question };
+export const UNSAVED_QUESTION: ConfirmRequest = {
+  title: 'Unsaved changes',
+  message: 'You have unsaved changes on this page. Save them first, or leave without saving?',
+  confirmLabel: 'Leave',
+  cancelLabel: 'Stay',
+  isDangerous: true,
+};
+
+interface GuardState {
+  /** The question of each form that holds unsaved edits, by the form's id. */
+  guards: ReadonlyMap<string, ConfirmRequest>;
+}
+
+const useGuards = create<GuardState>()(() => ({ guards: new Map() }));
+
+function setGuard(id: string, question: ConfirmRequest | null) {
+  const next = new Map(useGuards.getState().guards);
+  if (question) next.set(id, question);
+  else next.delete(id);
+  useGuards.setState({ guards: next });
+}
+
+/** Marks this form as holding unsaved edits while `dirty` is true. */
+export function useLeaveGuard(dirty: boolean, question: ConfirmRequest = UNSAVED_QUESTION): void {
+  const id = useId();
+  useEffect(() => {
+    if (!dirty) return;
+    setGuard(id, question);
+    return () => setGuard(id, null);
+  }, [dirty, id, question]);
+}
+
+const firstQuestion = (): ConfirmRequest | undefined => useGuards.getState().guards.values().next().value;
+
+/** Mounted once, in the shell: asks before a navigation to another path leaves unsaved edits behind. */
+export function useLeaveGuardHost(): void {
+  const dirty = useGuards((s) => s.guards.size > 0);
+  const blocker = useBlocker(
+    ({ currentLocation, nextLocation }) => firstQuestion() !== undefined && currentLocation.pathname !== nextLocation.pathname,
+  );
+  const latest = useRef(blocker);
+  latest.current = blocker;
 
   useEffect(() => {
     if (blocker.state !== 'blocked') return;
-    void confirmService.show(latest.current.question).then((leave) => {
-      const b = latest.current.blocker;
+    const question = firstQuestion();
+    void (question ? confirmService.show(question) : Promise.resolve(true)).then((leave) => {
+      const b = latest.current;
       if (b.state !== 'blocked') return;
       if (leave) b.proceed();
       else b.reset();

@@ -12,6 +12,7 @@ import {
   missingLabels,
   useBoardList,
   useLimitsBySlug,
+  usePendingRuns,
   useRunBoardAction,
   type BoardRecord,
   type RunAction,
@@ -146,7 +147,7 @@ export default function DashboardPage() {
       ),
     [boards, readiness, limitsBySlug, emphasis],
   );
-  const counts = useMemo(() => boardCounts(boards), [boards]);
+  const counts = useMemo(() => boardCounts(boards, readiness), [boards, readiness]);
   const today = todayCount(daily, boards, now);
   const dayKey = now.toDateString();
   // The bars change with the day, not with every tick of the clock.
@@ -231,7 +232,10 @@ export default function DashboardPage() {
   const onOpen = useCallback((slug: string) => navigate(configPath(slug)), [navigate]);
 
   const capReached = (slug: string) => views.get(slug)?.capReached ?? false;
-  const busy = inFlight > 0;
+  // A call sent before the page was left is still shown as pending on return.
+  const pending = usePendingRuns();
+  const busy = inFlight > 0 || Object.keys(pending).length > 0;
+  const isStarting = (slug: string) => starting === slug || pending[slug] === 'start' || pending[slug] === 'resume';
   const allButton = (action: 'pause' | 'resume', label: string) => (
     <button
       type="button"
@@ -357,7 +361,7 @@ export default function DashboardPage() {
                   view={view}
                   actions={cardActions(view, {
                     name: b.name,
-                    starting: starting === b.slug,
+                    starting: isStarting(b.slug),
                     jobTitlesMissing: readiness.jobTitlesMissing.has(b.slug),
                     profileBlocked: readiness.profileBlocked,
                   })}

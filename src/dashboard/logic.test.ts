@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { BoardRecord } from '../domain/boards';
 import type { ApplicationRecord, JobStats } from '../domain/jobs';
 import type { CompletenessReport } from '../domain/profile';
-import { boardRecord as board } from '../test/boards';
+import { boardRecord as board, readiness } from '../test/boards';
 import { useFixedZone } from '../test/fixedZone';
 import {
   boardCounts,
@@ -86,7 +86,7 @@ describe('tones, risk and the engine', () => {
     [[board('a', { status: 'paused' }), board('b')], 'Engine paused'],
     [[board('a', { status: 'pausing' })], 'Engine idle'],
   ])('engine %#', (boards, text) => {
-    expect(engineText(boardCounts(boards)).text).toBe(text);
+    expect(engineText(boardCounts(boards, readiness())).text).toBe(text);
   });
 
   it.each([
@@ -97,7 +97,14 @@ describe('tones, risk and the engine', () => {
     ],
     [[board('a', { status: 'error', authenticated: false }), board('b', { authenticated: false }), board('c', { authenticated: false })], '0 running · 1 error · 2 need sign-in'],
   ])('platforms meta %#', (boards, text) => {
-    expect(platformsMeta(boardCounts(boards))).toBe(text);
+    expect(platformsMeta(boardCounts(boards, readiness()))).toBe(text);
+  });
+
+  it('counts a board whose session expired as needing sign-in, as its card does, and not as signed in', () => {
+    const r = readiness({ sessionExpired: new Set(['a', 'c']) });
+    const boards = [board('a'), board('b', { authenticated: false }), board('c', { status: 'error' }), board('d', { status: 'active' })];
+    expect(platformsMeta(boardCounts(boards, r))).toBe('1 running · 3 need sign-in');
+    expect(subLine(boardCounts([board('a')], r), 0, false)).toBe('Sign in to a platform to send the bot on its first run.');
   });
 });
 
@@ -120,12 +127,12 @@ describe('greeting and sub-line', () => {
     [[board('a')], 0, false, "Everything's ready for your first run."],
     [[board('a', { authenticated: false })], 0, false, 'Sign in to a platform to send the bot on its first run.'],
   ])('sub-line %#', (boards, today, blocked, text) => {
-    expect(subLine(boardCounts(boards), today, blocked)).toBe(text);
+    expect(subLine(boardCounts(boards, readiness()), today, blocked)).toBe(text);
   });
 });
 
 describe('tiles', () => {
-  const counts = (boards: BoardRecord[]) => boardCounts(boards);
+  const counts = (boards: BoardRecord[]) => boardCounts(boards, readiness());
   it.each([
     ['nothing yet', stats(), 0, 0, null, ['queue empty', 'No jobs waiting in the queue', 'first run pending', 'no attempts yet']],
     [

@@ -1,6 +1,6 @@
 // The dashboard's derived values: counts, the engine, today's count and the 14 bars,
 // tiles, greeting, set-up steps and the latest activity.
-import type { BoardRecord } from '../domain/boards';
+import { cardState, isSignedIn, type BoardRecord, type Readiness } from '../domain/boards';
 import { checklistDone, checklistDoneCount } from '../domain/checklist';
 import { localDaySeries, valueOnDate, type DailyPoint } from '../domain/dailySeries';
 import { localDateKey, parseBackendDate } from '../domain/dates';
@@ -15,13 +15,13 @@ export interface BoardCounts {
   boards: number;
   running: number;
   paused: number;
-  /** Not signed in, not running and not in error. */
+  /** Boards whose card asks for a sign-in (never signed in, or the session expired). */
   needSignIn: number;
   errors: number;
   anyAuthenticated: boolean;
 }
 
-export function boardCounts(boards: readonly BoardRecord[]): BoardCounts {
+export function boardCounts(boards: readonly BoardRecord[], r: Readiness): BoardCounts {
   let running = 0;
   let paused = 0;
   let needSignIn = 0;
@@ -29,10 +29,11 @@ export function boardCounts(boards: readonly BoardRecord[]): BoardCounts {
   for (const b of boards) {
     if (b.status === 'active') running++;
     if (b.status === 'paused') paused++;
-    if (b.status === 'error') errors++;
-    if (!b.authenticated && b.status !== 'active' && b.status !== 'error') needSignIn++;
+    const state = cardState(b, r);
+    if (state === 'error') errors++;
+    if (state === 'sign-in') needSignIn++;
   }
-  return { boards: boards.length, running, paused, needSignIn, errors, anyAuthenticated: boards.some((b) => b.authenticated) };
+  return { boards: boards.length, running, paused, needSignIn, errors, anyAuthenticated: boards.some((b) => isSignedIn(b, r)) };
 }
 
 export function engineText(c: BoardCounts): { state: 'running' | 'paused' | 'idle'; text: string } {

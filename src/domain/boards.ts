@@ -3,6 +3,7 @@
 // and the first-start risk acknowledgement.
 import { useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryResult } from '@tanstack/react-query';
 import { useCallback, useMemo } from 'react';
+import { create } from 'zustand';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
 import { failureText } from '../components/errorText';
 import { confirmService, type ConfirmRequest } from '../confirm/store';
@@ -152,17 +153,31 @@ export type RunAction = 'start' | 'pause' | 'resume' | 'stop';
 
 const ACTION_SUFFIX: Record<RunAction, string> = { start: '', pause: '/pause', resume: '/resume', stop: '/stop' };
 
+/** The run action each board is waiting on, by slug; it outlives the page that sent it. */
+const usePendingRunStore = create<{ pending: Readonly<Record<string, RunAction>> }>()(() => ({ pending: {} }));
+
+function setPending(slug: string, action: RunAction | null) {
+  const { [slug]: _, ...rest } = usePendingRunStore.getState().pending;
+  usePendingRunStore.setState({ pending: action ? { ...rest, [slug]: action } : rest });
+}
+
+/** The run actions still waiting for the backend, by slug: every page that shows a board shows them. */
+export const usePendingRuns = (): Readonly<Record<string, RunAction>> => usePendingRunStore((s) => s.pending);
+
 /**
  * Sends one run action and, after success, refreshes every "platforms" query.
  * A failed start without a text fails with "Failed to start platform".
  */
 export async function runBoardAction(queryClient: QueryClient, slug: string, action: RunAction): Promise<void> {
   const path = `/api/jobs/${boardPath(slug)}${ACTION_SUFFIX[action]}`;
+  setPending(slug, action);
   try {
     await apiClient.post(path, {}, action === 'start' ? { timeoutMs: START_JOB_TIMEOUT_MS } : {});
   } catch (error) {
     if (action === 'start' && !failureText(error)) throw new Error('Failed to start platform');
     throw error;
+  } finally {
+    setPending(slug, null);
   }
   void queryClient.invalidateQueries({ queryKey: boardKeys.all });
 }
@@ -328,12 +343,24 @@ function baseState(b: BoardRecord, r: Readiness): CardState {
   }
 }
 
+/** Signed in with a session the backend still accepts. */
+export const isSignedIn = (b: BoardRecord, r: Readiness): boolean => b.authenticated && !r.sessionExpired.has(b.slug);
+
+/** A board whose expired session sends its card (idle or in error) back to sign-in. */
+const isSignedOut = (b: BoardRecord, r: Readiness, base: CardState): boolean =>
+  r.sessionExpired.has(b.slug) && (base === 'ready' || base === 'setup' || base === 'error');
+
+/** The card state of one board: every page that shows a board's state or gates its actions asks this. */
+export function cardState(b: BoardRecord, r: Readiness): CardState {
+  const base = baseState(b, r);
+  return isSignedOut(b, r, base) ? 'sign-in' : base;
+}
+
 /** The state, texts, counts and bar of one board's card. */
 export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false }: CardInputs): CardView {
-  let state = baseState(b, readiness);
+  const signedOut = isSignedOut(b, readiness, baseState(b, readiness));
+  const state = cardState(b, readiness);
   const expired = readiness.sessionExpired.has(b.slug);
-  const signedOut = expired && (state === 'ready' || state === 'setup' || state === 'error');
-  if (signedOut) state = 'sign-in';
 
   let { label, hint } = signedOut ? SIGNED_OUT : CARD_TEXT[state];
   const emphasised = emphasis && !expired && (state === 'ready' || state === 'setup');

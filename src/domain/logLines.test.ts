@@ -71,11 +71,15 @@ describe('levels, read once on the way in', () => {
     expect(fromText(text, NOW).level).toBe(level);
   });
 
-  it('builds fetched entries and live lines with the same level, so both filter and count alike', () => {
-    const entry = fromEntry({ timestamp: '2026-05-01T10:00:00', level: 'warning', message: 'CAPTCHA shown' });
-    expect(entry.text).toBe('[2026-05-01T10:00:00] WARNING: CAPTCHA shown');
-    const live = fromLive({ type: 'log', level: 'WARN', message: 'CAPTCHA shown', timestamp: '2026-05-01 10:00:00' }, false);
-    expect(live?.text).toMatch(/^10:00:00 WARNING CAPTCHA shown$/);
+  it.each([
+    [false, '10:00:00 WARNING CAPTCHA shown'],
+    [true, '10:00:00 AM WARNING CAPTCHA shown'],
+  ])('builds fetched entries and live lines alike, on one clock (12-hour %s), so both read, filter and count alike', (hour12, text) => {
+    // The backend sends the fetched entry in UTC and the live one in local time: one moment.
+    const at = new Date(2026, 4, 1, 10, 0, 0);
+    const entry = fromEntry({ timestamp: at.toISOString(), level: 'warning', message: 'CAPTCHA shown' }, hour12);
+    const live = fromLive({ type: 'log', level: 'WARN', message: 'CAPTCHA shown', timestamp: '2026-05-01 10:00:00' }, hour12);
+    expect([entry.text, live?.text].map((t) => t?.replace(/\u202f/g, ' '))).toEqual([text, text]);
     expect([entry.level, live?.level]).toEqual(['warning', 'warning']);
     expect(live?.key).toBe(entry.key);
   });
@@ -104,10 +108,10 @@ describe('levels, read once on the way in', () => {
 
 describe('the initial lines', () => {
   it('reads one text, split at line breaks with empty lines dropped, or a list of entries', () => {
-    expect(readFetched({ logs: 'a\r\n\n  \nb\n' }, NOW).map((l) => l.text)).toEqual(['a', 'b']);
-    expect(readFetched({ logs: [{ timestamp: 't', level: 'error', message: 'm' }, null] }).map((l) => l.text)).toEqual(['[t] ERROR: m']);
-    expect(readFetched({ logs: 7 })).toEqual([]);
-    expect(readFetched(null)).toEqual([]);
+    expect(readFetched({ logs: 'a\r\n\n  \nb\n' }, true, NOW).map((l) => l.text)).toEqual(['a', 'b']);
+    expect(readFetched({ logs: [{ timestamp: 't', level: 'error', message: 'm' }, null] }, false).map((l) => l.text)).toEqual(['ERROR m']);
+    expect(readFetched({ logs: 7 }, true)).toEqual([]);
+    expect(readFetched(null, true)).toEqual([]);
   });
 });
 
@@ -166,7 +170,7 @@ describe('filters and texts', () => {
     fromText('[09:00:00] INFO Timeout waiting for page', NOW),
     fromText('2026-05-01 11:30:00 ERROR timeout on submit', NOW),
     fromText('no time, no level', NOW),
-    fromEntry({ timestamp: '2026-04-20T10:00:00', level: 'warning', message: 'old warning' }),
+    fromEntry({ timestamp: '2026-04-20T10:00:00', level: 'warning', message: 'old warning' }, false),
   ];
   it.each<[string, Partial<Filters>, number[]]>([
     ['everything', {}, [0, 1, 2, 3]],

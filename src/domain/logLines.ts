@@ -119,36 +119,39 @@ export function fromText(text: string, now = new Date()): LogLine {
   return line(text, level, lineTime(text, now), message.trim());
 }
 
-/** A fetched entry: "[<timestamp>] <LEVEL>: <message>". */
-export function fromEntry(entry: { timestamp?: unknown; level?: unknown; message?: unknown }): LogLine {
-  const { label, level } = normaliseLevel(entry.level);
-  const message = typeof entry.message === 'string' ? entry.message : String(entry.message ?? '');
-  const stamp = typeof entry.timestamp === 'string' ? entry.timestamp : '';
-  return line(`[${stamp}] ${label}: ${message}`, level, timeOf(entry.timestamp), message);
-}
-
 // Hundreds of live lines a second: the formatter is made once, not once per line.
 const clockTime = (time: number, hour12: boolean) =>
   dateFormat(undefined, { hour: 'numeric', minute: '2-digit', second: '2-digit', hour12 }).format(time);
 
+/** One event, fetched or live: "<time> <LEVEL> <message>", the time on the user's clock (empty when unreadable). */
+function eventLine(timestamp: unknown, rawLevel: unknown, message: string, hour12: boolean, tag = ''): LogLine {
+  const { label, level } = normaliseLevel(rawLevel);
+  const time = timeOf(timestamp);
+  const clock = time === null ? '' : clockTime(time, hour12);
+  return line(`${clock} ${label} ${tag}${message}`.trimStart(), level, time, message);
+}
+
+/** A fetched entry, shown on the same clock as the live lines. */
+export function fromEntry(entry: { timestamp?: unknown; level?: unknown; message?: unknown }, hour12: boolean): LogLine {
+  const message = typeof entry.message === 'string' ? entry.message : String(entry.message ?? '');
+  return eventLine(entry.timestamp, entry.level, message, hour12);
+}
+
 /**
- * A live message: "<time> <LEVEL> <message>", with "[<PLATFORM>] " before the
- * message when `withPlatform` and the message names one (the log of all boards);
- * null unless it is a "log" with a message.
+ * A live message, with "[<PLATFORM>] " before the message when `withPlatform`
+ * and the message names one (the log of all boards); null unless it is a "log"
+ * with a message.
  */
 export function fromLive(message: unknown, hour12: boolean, withPlatform = false): LogLine | null {
   if (!message || typeof message !== 'object') return null;
   const m = message as { type?: unknown; message?: unknown; timestamp?: unknown; level?: unknown; platform?: unknown };
   if (m.type !== 'log' || typeof m.message !== 'string' || m.message === '') return null;
-  const { label, level } = normaliseLevel(m.level);
-  const time = timeOf(m.timestamp);
-  const clock = time === null ? '' : clockTime(time, hour12);
   const tag = withPlatform && typeof m.platform === 'string' && m.platform ? `[${m.platform.toUpperCase()}] ` : '';
-  return line(`${clock} ${label} ${tag}${m.message}`.trimStart(), level, time, m.message);
+  return eventLine(m.timestamp, m.level, m.message, hour12, tag);
 }
 
 /** The initial lines of GET /api/logs/{slug}: one text split at line breaks, or a list of entries. */
-export function readFetched(answer: unknown, now = new Date()): LogLine[] {
+export function readFetched(answer: unknown, hour12: boolean, now = new Date()): LogLine[] {
   const logs = answer && typeof answer === 'object' ? (answer as { logs?: unknown }).logs : undefined;
   if (typeof logs === 'string') {
     return logs
@@ -157,7 +160,7 @@ export function readFetched(answer: unknown, now = new Date()): LogLine[] {
       .map((t) => fromText(t, now));
   }
   if (Array.isArray(logs)) {
-    return logs.filter((e) => e && typeof e === 'object').map((e) => fromEntry(e as Record<string, unknown>));
+    return logs.filter((e) => e && typeof e === 'object').map((e) => fromEntry(e as Record<string, unknown>, hour12));
   }
   return [];
 }

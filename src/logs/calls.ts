@@ -3,6 +3,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { useMutation } from '../query/mutation';
 import { readFetched } from '../domain/logLines';
+import { useHour12 } from '../stores/clock';
 
 export const logKeys = {
   all: ['logs'] as const,
@@ -11,11 +12,12 @@ export const logKeys = {
 
 const board = (slug: string) => encodeURIComponent(slug);
 
-/** The last 2,000 lines of the board's log, read into lines once. */
+/** The last 2,000 lines of the board's log, read into lines once, on the live lines' clock. */
 export function useInitialLines(slug: string) {
+  const hour12 = useHour12();
   return useQuery({
     queryKey: logKeys.board(slug),
-    queryFn: async ({ signal }) => readFetched(await apiClient.get(`/api/logs/${board(slug)}?lines=2000`, { signal })),
+    queryFn: async ({ signal }) => readFetched(await apiClient.get(`/api/logs/${board(slug)}?lines=2000`, { signal }), hour12),
   });
 }
 

@@ -171,10 +171,30 @@ export const PipelineBoard = forwardRef<BoardHandle, BoardProps>(function Pipeli
     },
   }));
 
+  // A card moved by keyboard is drawn again in its new column (and again in its old
+  // one when the move is refused): the focus follows it there instead of falling to
+  // the page. A pointer press elsewhere ends the following.
+  const follow = useRef<string | null>(null);
+  useEffect(() => {
+    const id = follow.current;
+    const focused = document.activeElement;
+    if (!id || (focused && focused !== document.body)) return;
+    scroller.current?.querySelector<HTMLElement>(`[data-card="${CSS.escape(id)}"] .pipeline-card__handle`)?.focus();
+  }, [columns, dragged]);
+  useEffect(() => {
+    const stop = () => (follow.current = null);
+    document.addEventListener('pointerdown', stop);
+    return () => document.removeEventListener('pointerdown', stop);
+  }, []);
+
   const all = Object.values(columns).flat();
-  const onDragStart = ({ active }: DragStartEvent) => setDragged(all.find((r) => r.id === active.id) ?? null);
-  const onDragEnd = ({ active, over }: DragEndEvent) => {
+  const onDragStart = ({ active }: DragStartEvent) => {
+    follow.current = null;
+    setDragged(all.find((r) => r.id === active.id) ?? null);
+  };
+  const onDragEnd = ({ active, over, activatorEvent }: DragEndEvent) => {
     setDragged(null);
+    if (activatorEvent instanceof KeyboardEvent) follow.current = String(active.id);
     if (over) onMove(String(active.id), over.id as StageId);
   };
 

@@ -3,6 +3,7 @@ import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../components/BoardMark';
 import { failureTextOrUnknown } from '../components/errorText';
 import { QueryFailed } from '../components/LoadFailed';
+import { useLeaveGuard } from '../components/useLeaveGuard';
 import { authPath, boardInfo, EXPERIENCE_LEVELS, isKnownBoard, logsPath, type ExperienceLevel } from '../domain/boards';
 import { addToast } from '../toasts/store';
 import { useRunConfig, useSaveRunConfig } from './api';
@@ -41,6 +42,7 @@ function ConfigPage({ slug }: { slug: string }) {
   const save = useSaveRunConfig(slug);
   const [form, setForm] = useState<RunConfig>(DEFAULT_RUN_CONFIG);
   const [dirty, setDirty] = useState(false);
+  useLeaveGuard(dirty);
 
   // A loaded configuration replaces the form unless the user is editing it.
   useEffect(() => {

@@ -8,9 +8,12 @@ import {
   confirmStop,
   configPath,
   firstBlockingPath,
+  isSignedIn,
   logsPath,
   useBoardList,
+  usePendingRuns,
   useRunBoardAction,
+  type RunAction,
   type BoardRecord,
 } from '../domain/boards';
 import { backgroundTabPath } from '../domain/profile';
@@ -32,6 +35,13 @@ const ACTION_LABEL: Record<RowAction, string> = {
   'force-stop': 'Force stop',
 };
 
+const PENDING_LABEL: Record<RunAction, string> = {
+  start: 'Starting…',
+  resume: 'Resuming…',
+  pause: 'Pausing…',
+  stop: 'Stopping…',
+};
+
 export default function PlatformsPage() {
   const navigate = useNavigate();
   const hour12 = useHour12();
@@ -39,6 +49,9 @@ export default function PlatformsPage() {
   const { readiness, report } = useReadiness();
   const run = useRunBoardAction();
   const [busy, setBusy] = useState(0);
+  // Calls sent from any page, this one included, until the backend answers.
+  const pending = usePendingRuns();
+  const waiting = busy > 0 || Object.keys(pending).length > 0;
 
   const profileNotReady = report != null && !report.ready;
   const list = boards.data ?? [];
@@ -84,7 +97,7 @@ export default function PlatformsPage() {
 
       {boards.isSuccess && list.length > 0 && (
         <p className="platforms-summary">
-          {summaryLine(list)}
+          {summaryLine(list, readiness)}
           {hasRiskyTier && (
             <span className="platforms-note"> Best-effort platforms may break; check the health banner on app open.</span>
           )}
@@ -134,7 +147,7 @@ export default function PlatformsPage() {
           <p>Job sites will appear here in a moment. If this keeps happening, close and reopen Corvane.</p>
         </div>
       ) : (
-        groupByStage(list, !profileNotReady).map(({ stage, rows }) => (
+        groupByStage(list, !profileNotReady, readiness).map(({ stage, rows }) => (
           <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>
             <header className="platform-group-head">
               <h2 id={`stage-${stage}`} className="platform-group-title">
@@ -152,7 +165,9 @@ export default function PlatformsPage() {
                       <TierBadge tier={board.tier} />
                     </div>
                     <div className="platform-row-meta">
-                      <span className={`state-label state-label--${row.stage}`}>{row.label}</span>
+                      <span className={`state-label state-label--${row.stage}`}>
+                        {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
+                      </span>
                       {(board.applicationsSubmitted ?? 0) > 0 && <span> {board.applicationsSubmitted} applied today</span>}
                       {board.lastRun && formatDateTime(board.lastRun, hour12) && (
                         <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
@@ -164,7 +179,7 @@ export default function PlatformsPage() {
                         className="link-button"
                         onClick={() => (profileNotReady ? finishProfileFirst() : navigate(authPath(board.slug)))}
                       >
-                        {board.authenticated ? 'Re-sign in' : 'Sign in'}
+                        {isSignedIn(board, readiness) ? 'Re-sign in' : 'Sign in'}
                       </button>
                       <Link to={configPath(board.slug)}>Configure</Link>
                       <Link to={logsPath(board.slug)}>Logs</Link>
@@ -176,7 +191,7 @@ export default function PlatformsPage() {
                         key={action}
                         type="button"
                         className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
-                        disabled={busy > 0}
+                        disabled={waiting}
                         title={action === 'finish-profile' ? 'Finish your profile before connecting platforms' : undefined}
                         aria-label={`${ACTION_LABEL[action]} ${board.name}`}
                         onClick={() => void act(action, board)}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { boardRecord as board } from '../test/boards';
+import { boardRecord as board, readiness } from '../test/boards';
 import { boardRow, groupByStage, summaryLine } from './stages';
 
 describe('board list stages', () => {
@@ -13,7 +13,17 @@ describe('board list stages', () => {
     ['stopping: with the running, never a start', { status: 'stopping', authenticated: true }, true, 'running', 'Stopping…', ['force-stop']],
     ['in error, signed out', { status: 'error', authenticated: false }, true, 'error', 'Error', ['try-again']],
   ] as const)('%s', (_label, over, profileReady, stage, label, actions) => {
-    expect(boardRow(board('dice', over), profileReady)).toEqual({ stage, label, actions });
+    expect(boardRow(board('dice', over), profileReady, readiness())).toEqual({ stage, label, actions });
+  });
+
+  // The dashboard's card offers no Start to these: neither does the list.
+  it.each([
+    ['idle', {}, 'sign-in', ['sign-in']],
+    ['in error', { status: 'error' }, 'sign-in', ['sign-in']],
+    ['running', { status: 'active' }, 'running', ['pause', 'stop']],
+  ] as const)('a board whose session expired, %s', (_label, over, stage, actions) => {
+    const row = boardRow(board('dice', over), true, readiness({ sessionExpired: new Set(['dice']) }));
+    expect(row).toMatchObject({ stage, actions });
   });
 
   it('groups in the order sign-in, ready, running, paused, error and leaves out empty groups', () => {
@@ -25,6 +35,7 @@ describe('board list stages', () => {
         board('d', { status: 'active' }),
       ],
       true,
+      readiness(),
     );
     expect(groups.map((g) => [g.stage, g.rows.map((r) => r.board.slug)])).toEqual([
       ['sign-in', ['c']],
@@ -40,6 +51,13 @@ describe('board list stages', () => {
       '3 platforms · 1 signed in · 0 running now · 1 need setup',
     ],
   ])('summary %#', (boards, line) => {
-    expect(summaryLine(boards)).toBe(line);
+    expect(summaryLine(boards, readiness())).toBe(line);
+  });
+
+  it('does not count a board whose session expired as signed in', () => {
+    const boards = [board('a'), board('b'), board('c', { status: 'error' })];
+    expect(summaryLine(boards, readiness({ sessionExpired: new Set(['a', 'c']) }))).toBe(
+      '3 platforms · 1 signed in · 0 running now · 2 need setup',
+    );
   });
 });

@@ -1,5 +1,5 @@
 // The board list page: each board's stage, its row and the actions it offers.
-import type { BoardRecord, BoardStatus } from '../domain/boards';
+import { cardState, isSignedIn, type BoardRecord, type BoardStatus, type CardState, type Readiness } from '../domain/boards';
 
 export type Stage = 'sign-in' | 'ready' | 'running' | 'paused' | 'error';
 
@@ -36,19 +36,22 @@ const IN_FLIGHT: Partial<Record<BoardStatus, { stage: Stage; label: string; acti
   stopping: { stage: 'running', label: 'Stopping…', actions: ['force-stop'] },
 };
 
-export function boardRow(b: BoardRecord, profileReady: boolean): BoardRow {
+// The dashboard's card state decides the stage, so both pages gate a board alike:
+// an expired session asks for a sign-in here too.
+const STAGE_OF: Record<Exclude<CardState, 'pausing' | 'stopping'>, Stage> = {
+  'sign-in': 'sign-in',
+  ready: 'ready',
+  setup: 'ready',
+  running: 'running',
+  paused: 'paused',
+  error: 'error',
+};
+
+export function boardRow(b: BoardRecord, profileReady: boolean, r: Readiness): BoardRow {
   const inFlight = IN_FLIGHT[b.status];
   if (inFlight) return inFlight;
-  const stage: Stage =
-    b.status === 'error'
-      ? 'error'
-      : b.status === 'active'
-        ? 'running'
-        : b.status === 'paused'
-          ? 'paused'
-          : b.authenticated
-            ? 'ready'
-            : 'sign-in';
+  const state = cardState(b, r);
+  const stage = state === 'pausing' || state === 'stopping' ? 'running' : STAGE_OF[state];
   const actions: Record<Stage, RowAction[]> = {
     'sign-in': [profileReady ? 'sign-in' : 'finish-profile'],
     ready: ['start'],
@@ -60,17 +63,17 @@ export function boardRow(b: BoardRecord, profileReady: boolean): BoardRow {
 }
 
 /** Boards grouped by stage in the page's order; empty groups left out. */
-export function groupByStage(boards: readonly BoardRecord[], profileReady: boolean) {
-  const rows = boards.map((board) => ({ board, row: boardRow(board, profileReady) }));
+export function groupByStage(boards: readonly BoardRecord[], profileReady: boolean, r: Readiness) {
+  const rows = boards.map((board) => ({ board, row: boardRow(board, profileReady, r) }));
   return STAGE_ORDER.map((stage) => ({ stage, rows: rows.filter((r) => r.row.stage === stage) })).filter(
     (g) => g.rows.length > 0,
   );
 }
 
-export function summaryLine(boards: readonly BoardRecord[]): string {
-  const signedIn = boards.filter((b) => b.authenticated).length;
+export function summaryLine(boards: readonly BoardRecord[], r: Readiness): string {
+  const signedIn = boards.filter((b) => isSignedIn(b, r)).length;
   const running = boards.filter((b) => b.status === 'active').length;
-  const needSetup = boards.filter((b) => boardRow(b, true).stage === 'sign-in').length;
+  const needSetup = boards.filter((b) => cardState(b, r) === 'sign-in').length;
   const line = `${boards.length} platforms · ${signedIn} signed in · ${running} running now`;
   return needSetup > 0 ? `${line} · ${needSetup} need setup` : line;
 }

@@ -172,11 +172,12 @@ describe('cache updates', () => {
     expect(qc.getQueryData(['jobs', 'list'])).toEqual([
       { id: '7', status: 'failed', errorMessage: 'CAPTCHA', appliedDate: 'a', lastUpdated: 'b' },
     ]);
-    expect(stats.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['jobs', 'stats']]);
+    // Today's tile and bar read the daily series: it is read again with the statistics.
+    expect(stats.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['jobs', 'stats'], ['analytics', '/api/analytics/daily']]);
 
     stats.mockClear();
     handle({ type: 'job_update', job_id: 8, payload: { status: 'completed' } });
-    expect(stats.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['jobs', 'list'], ['jobs', 'stats']]);
+    expect(stats.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['jobs', 'list'], ['jobs', 'stats'], ['analytics', '/api/analytics/daily']]);
 
     stats.mockClear();
     handle({ type: 'outcomes_updated' });

@@ -4,6 +4,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { apiClient } from '../api/client';
 import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boardTable';
+import { DAILY_PATH } from '../domain/dailySeries';
 import { jobKeys, type ApplicationRecord } from '../domain/jobs';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';
@@ -165,13 +166,12 @@ export function createJobStatusHandler(queryClient: QueryClient): (message: unkn
       const raw = (msg.job ?? msg.payload) as JobPatch | undefined;
       const job = raw && typeof raw === 'object' ? raw : undefined;
       const id = job?.id ?? (msg.job_id as string | number | undefined);
-      if (job && id !== undefined && id !== null) {
-        applyJobUpdate(queryClient, String(id), job);
-        void queryClient.invalidateQueries({ queryKey: jobKeys.stats, exact: true });
-      } else {
-        void queryClient.invalidateQueries({ queryKey: jobKeys.stats, exact: true });
-        void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
-      }
+      if (job && id !== undefined && id !== null) applyJobUpdate(queryClient, String(id), job);
+      else void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
+      // Today's count and bar come from the daily series: they follow each application,
+      // so nothing falls back when a run ends before the next poll.
+      void queryClient.invalidateQueries({ queryKey: jobKeys.stats, exact: true });
+      void queryClient.invalidateQueries({ queryKey: ['analytics', DAILY_PATH] });
     }
   };
 

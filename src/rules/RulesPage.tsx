@@ -16,6 +16,7 @@ import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalList
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../components/errorText';
 import { QueryFailed } from '../components/LoadFailed';
+import { useLeaveGuard } from '../components/useLeaveGuard';
 import { confirmAction } from '../confirm/store';
 import {
   createResponseRule,
@@ -88,6 +89,9 @@ export default function RulesPage() {
   }, [query.data, saver]);
 
   const busy = calls > 0;
+  // Saved rules are sent on their own; a new rule with something typed lives only here.
+  const unsaved = rules.some((r) => isUnsaved(r) && (r.name.trim() !== '' || r.value.trim() !== ''));
+  useLeaveGuard(unsaved);
   const setRule = (next: FilterRule) => setRules((list) => list.map((r) => (r.id === next.id ? next : r)));
 
   const edit = (next: FilterRule) => {
@@ -236,6 +240,7 @@ export default function RulesPage() {
           <p className="page-subtitle">Skip jobs you'd never take — before the bot wastes an application on them.</p>
         </div>
         <div className="page-actions">
+          {unsaved && <span className="unsaved-marker">Unsaved changes</span>}
           <button type="button" className="button button-primary" disabled={query.isPending || busy} onClick={add}>
             Add a rule
           </button>

@@ -3,6 +3,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../components/errorText';
 import { QueryFailed } from '../components/LoadFailed';
+import { useLeaveGuard } from '../components/useLeaveGuard';
 import { useBoardList } from '../domain/boards';
 import { useBrowserCapacity } from '../realtime/polls';
 import { addToast } from '../toasts/store';
@@ -36,6 +37,7 @@ export default function SchedulingPage() {
   const capacity = useBrowserCapacity().data;
   const [editors, setEditors] = useState<Record<string, Editor>>({});
   const [edited, setEdited] = useState<ReadonlySet<string>>(new Set());
+  useLeaveGuard(edited.size > 0);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const [saving, setSaving] = useState(false);
 

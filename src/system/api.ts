@@ -4,6 +4,7 @@ import { apiClient, UPLOAD_TIMEOUT_MS } from '../api/client';
 import { getApiKey, resolveBackendUrl } from '../api/backend';
 import { invoke } from '../desktop/core';
 import { readFetched } from '../domain/logLines';
+import { useHour12 } from '../stores/clock';
 import { asDiagnostics } from '../startup/diagnostics';
 import { useMutation } from '../query/mutation';
 import {
@@ -185,9 +186,10 @@ export const openFolder = (path: string) => invoke('open_folder', { path });
 
 /** The recent log of all boards, read into lines with their levels as the log pages read them. */
 export function useRecentLog() {
+  const hour12 = useHour12();
   return useQuery({
     queryKey: systemKeys.recentLog,
-    queryFn: async ({ signal }) => readFetched(await apiClient.get('/api/logs/recent', { signal })),
+    queryFn: async ({ signal }) => readFetched(await apiClient.get('/api/logs/recent', { signal }), hour12),
   });
 }
 

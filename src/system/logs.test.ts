@@ -11,12 +11,12 @@ describe('the log of all boards', () => {
         { timestamp: '2026-05-01T09:02:00', level: 'warn', message: 'backing off' },
         { timestamp: '2026-05-01T09:03:00', level: 'info', message: 'an INFO-looking ERROR in the text' },
       ],
-    });
+    }, false);
     expect(lines.map((l) => l.text)).toEqual([
-      '[2026-05-01T09:00:00] WARNING: slow page',
-      '[2026-05-01T09:01:00] ERROR: CAPTCHA unsolved',
-      '[2026-05-01T09:02:00] WARNING: backing off',
-      '[2026-05-01T09:03:00] INFO: an INFO-looking ERROR in the text',
+      '09:00:00 WARNING slow page',
+      '09:01:00 ERROR CAPTCHA unsolved',
+      '09:02:00 WARNING backing off',
+      '09:03:00 INFO an INFO-looking ERROR in the text',
     ]);
     expect(countLevels(lines)).toEqual({ info: 1, warning: 2, error: 1 });
     expect(filterLines(lines, { level: 'warning', search: '', window: 'all' }, 0)).toHaveLength(2);
@@ -34,7 +34,7 @@ describe('the log of all boards', () => {
   });
 
   it('words the summary, the empty filter and the export', () => {
-    const lines = [fromEntry({ level: 'info', message: 'a' }), fromEntry({ level: 'error', message: 'b' })];
+    const lines = [fromEntry({ level: 'info', message: 'a' }, true), fromEntry({ level: 'error', message: 'b' }, true)];
     expect(summaryText(2, countLevels(lines), 'live')).toBe('2 entries • 1 info • 0 warnings • 1 errors • live');
     expect(noneOfLevel('warning')).toBe('No warning entries');
     expect(logExportName(new Date('2026-05-09T23:30:00Z'))).toBe('logs-2026-05-09.log');

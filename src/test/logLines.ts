@@ -7,7 +7,7 @@ export const live = (sec: number, message: string, level = 'info'): LogLine =>
   fromLive({ type: 'log', message, level, timestamp: new Date(local(10, 0, sec)).toISOString() }, true)!;
 
 export const fetched = (sec: number, message: string, level = 'info'): LogLine =>
-  fromEntry({ timestamp: new Date(local(10, 0, sec)).toISOString(), level, message });
+  fromEntry({ timestamp: new Date(local(10, 0, sec)).toISOString(), level, message }, true);
 
 /** The messages of the lines. */
 export const texts = (lines: readonly LogLine[]) => lines.map((l) => l.key.split('|')[2]);

@@ -9,8 +9,9 @@ import { asObject, listMember } from '../../domain/json';
 import { addToast } from '../../toasts/store';
 import { refreshAfterSave } from '../calls';
 import { PageHeader } from '../../components/PageParts';
+import { useLeaveGuard } from '../../components/useLeaveGuard';
 import { SkeletonCards } from '../ui';
-import { mergeEntries, saveWalk, sameBody, tempKey, walkMessage, type CardEntry, type StoredEntry } from './cardList';
+import { hasUnsaved, mergeEntries, saveWalk, sameBody, tempKey, walkMessage, type CardEntry, type StoredEntry } from './cardList';
 import type { CardListConfig, FieldSpec } from './lists';
 import { MonthYearPicker } from './MonthYearPicker';
 
@@ -39,8 +40,10 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
   const [showInvalid, setShowInvalid] = useState(false);
 
   useEffect(() => {
-    if (query.data) setEntries((local) => mergeEntries(query.data, local, config.keepEdits));
-  }, [query.data, config.keepEdits]);
+    if (query.data) setEntries((local) => mergeEntries(query.data, local));
+  }, [query.data]);
+  const unsaved = hasUnsaved(entries);
+  useLeaveGuard(unsaved);
 
   const refresh = () => refreshAfterSave(client, config.queryKey);
 
@@ -111,7 +114,7 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
 
   return (
     <div className={`page card-list-page card-list-${config.id}`}>
-      <PageHeader title={config.title} subtitle={config.subtitle}>
+      <PageHeader title={config.title} subtitle={config.subtitle} unsaved={unsaved}>
         <button type="button" className="button" disabled={disabled} onClick={add}>
           {config.addLabel}
         </button>

@@ -14,20 +14,16 @@ describe('a new read of a card list', () => {
   ];
   const local = [saved('2', 'two (edited)', true), saved('1', 'one'), unsaved('tmp-1', 'new')];
 
-  it('keeps edits of saved entries where the list does so', () => {
-    expect(mergeEntries(stored, local, true).map((e) => e.values.name)).toEqual(['one (stored)', 'two (edited)', 'new']);
-  });
-
-  it('replaces them where it does not, keeping only unsaved entries', () => {
-    expect(mergeEntries(stored, local, false).map((e) => [e.values.name, e.edited])).toEqual([
+  it('keeps edits of saved entries and the unsaved ones, on every list', () => {
+    expect(mergeEntries(stored, local).map((e) => [e.values.name, e.edited])).toEqual([
       ['one (stored)', false],
-      ['two (stored)', false],
+      ['two (edited)', true],
       ['new', false],
     ]);
   });
 
   it('drops an entry removed elsewhere even when it was edited here', () => {
-    expect(mergeEntries(stored.slice(0, 1), local, true).map((e) => e.key)).toEqual(['1', 'tmp-1']);
+    expect(mergeEntries(stored.slice(0, 1), local).map((e) => e.key)).toEqual(['1', 'tmp-1']);
   });
 });
 

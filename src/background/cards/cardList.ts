@@ -26,11 +26,12 @@ export function tempKey(now = Date.now()): string {
 
 /**
  * The list after a read: the stored entries in stored order (with the local
- * version of each edited one when edits are kept), then the unsaved ones.
+ * version of each edited one, so a read never undoes what the user is typing),
+ * then the unsaved ones.
  */
-export function mergeEntries<V>(stored: readonly StoredEntry<V>[], local: readonly CardEntry<V>[], keepEdits: boolean): CardEntry<V>[] {
+export function mergeEntries<V>(stored: readonly StoredEntry<V>[], local: readonly CardEntry<V>[]): CardEntry<V>[] {
   const edited = new Map(local.filter((e) => e.id !== null && e.edited).map((e) => [e.id, e]));
-  const merged = stored.map((s) => (keepEdits && edited.get(s.id)) || { key: s.id, id: s.id, edited: false, values: s.values });
+  const merged = stored.map((s) => edited.get(s.id) || { key: s.id, id: s.id, edited: false, values: s.values });
   return [...merged, ...local.filter((e) => e.id === null)];
 }
 
@@ -91,6 +92,9 @@ export async function saveWalk<V>(entries: readonly CardEntry<V>[], ops: WalkOps
   }
   return result;
 }
+
+/** Unsaved entries or edits that a save has not sent yet. */
+export const hasUnsaved = (entries: readonly CardEntry<unknown>[]) => entries.some((e) => e.id === null || e.edited);
 
 const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 

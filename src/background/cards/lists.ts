@@ -38,8 +38,6 @@ export interface CardListConfig<V> {
   emptyTitle: string;
   emptyText: string;
   placeholders: number;
-  /** Edits of saved entries survive a new read. */
-  keepEdits: boolean;
   fallbackTitle: string;
   cardTitle: (v: V) => string;
   removeLabel: (v: V) => string;
@@ -76,7 +74,6 @@ export const WORK: CardListConfig<WorkEntry> = {
   emptyTitle: 'An empty résumé.',
   emptyText: 'Add your first role and the bot will know what to talk about.',
   placeholders: 2,
-  keepEdits: true,
   fallbackTitle: 'Position',
   cardTitle: (v) => v.position,
   removeLabel: (v) =>
@@ -162,7 +159,6 @@ export const EDUCATION: CardListConfig<EducationEntry> = {
   emptyTitle: 'No schools yet.',
   emptyText: "Add the places you've studied so the bot can talk about them.",
   placeholders: 2,
-  keepEdits: true,
   fallbackTitle: 'School',
   cardTitle: (v) => v.institution,
   removeLabel: (v) => v.institution || v.degree || 'this entry',
@@ -236,7 +232,6 @@ export const CERTIFICATIONS: CardListConfig<CertificationEntry> = {
   emptyTitle: 'No certifications yet.',
   emptyText: 'Add any licenses or certifications so the bot can cite them on applications.',
   placeholders: 2,
-  keepEdits: false,
   fallbackTitle: 'Certification',
   cardTitle: (v) => v.name,
   removeLabel: (v) => v.name || 'this certification',
@@ -294,7 +289,6 @@ export const PROJECTS: CardListConfig<ProjectEntry> = {
   emptyTitle: 'No projects yet.',
   emptyText: "Add side projects or portfolio work so the bot can describe what you've built.",
   placeholders: 2,
-  keepEdits: false,
   fallbackTitle: 'Project',
   cardTitle: (v) => v.name,
   removeLabel: (v) => v.name || 'this project',

@@ -36,6 +36,7 @@ export default function PreferencesTab() {
   const draft = useDraft<Prefs>(query.data, DEFAULT_PREFS);
   const prefs = draft.values;
   const loadFailed = query.isError && !query.data;
+  const answers = useRequiredAnswers();
 
   const save = useMutation({
     mutationFn: (values: Prefs) => apiClient.post('/api/application-preferences', values),
@@ -46,7 +47,12 @@ export default function PreferencesTab() {
     },
     onError: () => addToast('error', 'Could not save preferences'),
   });
-  const onSave = () => (loadFailed ? addToast('error', refusal('preferences')) : save.mutate(prefs));
+  // The page's save also sends answers the user changed above it, which are easy to miss.
+  const onSave = () => {
+    if (answers.draft.dirty) answers.onSave();
+    if (loadFailed) addToast('error', refusal('preferences'));
+    else save.mutate(prefs);
+  };
 
   const ids = PREF_SECTIONS.map((s) => `pref-section-${s.id}`);
   const active = useScrollSpy(ids, 100);
@@ -56,14 +62,19 @@ export default function PreferencesTab() {
       <PageHeader
         title="Application preferences"
         subtitle="The defaults the bot uses on every application. Answer once, the bot reuses everywhere."
-        unsaved={draft.dirty}
+        unsaved={draft.dirty || answers.draft.dirty}
       >
-        <button type="button" className="button button-primary" disabled={save.isPending || query.isPending} onClick={onSave}>
+        <button
+          type="button"
+          className="button button-primary"
+          disabled={save.isPending || answers.save.isPending || query.isPending}
+          onClick={onSave}
+        >
           {save.isPending ? 'Saving…' : 'Save preferences'}
         </button>
       </PageHeader>
 
-      <RequiredQuestions />
+      <RequiredQuestions {...answers} />
 
       {loadFailed && <LoadFailure what="your preferences" error={query.error} onRetry={() => void query.refetch()} />}
 
@@ -127,15 +138,13 @@ function PrefRow({ spec, value, onChange }: { spec: PrefSpec; value: boolean | s
   );
 }
 
-function RequiredQuestions() {
+function useRequiredAnswers() {
   const client = useQueryClient();
   const query = useQuery({
     queryKey: preferenceKeys.sensitive,
     queryFn: async ({ signal }) => readAnswers(await apiClient.get('/api/application-preferences/sensitive', { signal })),
   });
   const draft = useDraft<Answers>(query.data, UNANSWERED);
-  const answers = draft.values;
-  const open = useMemo(() => unansweredRequired(answers), [answers]);
   const loadFailed = query.isError && !query.data;
 
   const save = useMutation({
@@ -147,6 +156,13 @@ function RequiredQuestions() {
     },
     onError: () => addToast('error', 'Could not save your answers.'),
   });
+  const onSave = () => (loadFailed ? addToast('error', refusal('answers')) : save.mutate(draft.values));
+  return { query, draft, save, onSave, loadFailed };
+}
+
+function RequiredQuestions({ query, draft, save, onSave, loadFailed }: ReturnType<typeof useRequiredAnswers>) {
+  const answers = draft.values;
+  const open = useMemo(() => unansweredRequired(answers), [answers]);
 
   return (
     <section className="card required-questions" aria-labelledby="required-title">
@@ -179,11 +195,13 @@ function RequiredQuestions() {
       </ul>
       <div className="card-row question-footer">
         <span className={open === 0 ? 'answers-status done' : 'answers-status'}>{answersFooterText(open)}</span>
+        {/* Beside the button that saves them: the page's own marker is far above. */}
+        {draft.dirty && <span className="unsaved-marker question-footer-marker">Unsaved changes</span>}
         <button
           type="button"
           className="button button-primary"
           disabled={save.isPending || query.isPending}
-          onClick={() => (loadFailed ? addToast('error', refusal('answers')) : save.mutate(answers))}
+          onClick={onSave}
         >
           {save.isPending ? 'Saving…' : 'Save answers'}
         </button>

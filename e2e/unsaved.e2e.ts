@@ -1,0 +1,147 @@
+import type { Page } from '@playwright/test';
+import { ACCEPTED_AGREEMENT, expect, expectToast, type Standin, test } from './fixtures.ts';
+
+const REQUIRED = [
+  ['work_authorized', 'Are you legally authorized to work in the United States?', 'Yes'],
+  ['requires_sponsorship', 'Will you now or in the future require visa sponsorship?', 'No'],
+  ['age_18_plus', 'Are you at least 18 years old?', 'Yes'],
+  ['criminal_history', 'Have you ever been convicted of a crime?', 'No'],
+  ['background_check_consent', 'Do you consent to a background check if the employer requires one?', 'Yes'],
+  ['drug_test_consent', 'Do you consent to a drug test if the employer requires one?', 'Yes'],
+] as const;
+
+async function bodiesOf(standin: Standin, method: string, path: string): Promise<unknown[]> {
+  return (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
+}
+
+async function answerRequired(page: Page) {
+  for (const [, question, answer] of REQUIRED) {
+    await page.getByRole('group', { name: question, exact: true }).getByRole('button', { name: answer }).click();
+  }
+}
+
+const leaveQuestion = (page: Page) => page.getByRole('alertdialog', { name: 'Unsaved changes' });
+
+/** Leaves by the sidebar, is asked, and stays. */
+async function askedOnLeaving(page: Page, item: string) {
+  const before = page.url();
+  await page.getByRole('navigation').getByRole('link', { name: item, exact: true }).click();
+  await expect(leaveQuestion(page)).toContainText('Save them first, or leave without saving?');
+  await leaveQuestion(page).getByRole('button', { name: 'Stay' }).click();
+  await expect(leaveQuestion(page)).toHaveCount(0);
+  expect(page.url()).toBe(before);
+}
+
+test('setup step 1 is finished from "Fix": "Save preferences" also saves the answered questions', async ({ openApp, standin }) => {
+  await standin.setState({
+    background: { sensitive: Object.fromEntries(REQUIRED.map(([key]) => [key, null])) },
+  });
+  const page = await openApp({ path: '/setup', storage: { ...ACCEPTED_AGREEMENT, 'corvane.setup.step': '1' }, waitForShell: true });
+  await page.getByRole('link', { name: 'Fix Required application questions' }).click();
+  await expect(page).toHaveURL(/\/background\?tab=preferences$/);
+
+  const questions = page.getByRole('region', { name: /Required application questions/ });
+  await expect(questions.getByText('Needs answer')).toHaveCount(6);
+  await answerRequired(page);
+  await expect(questions.getByText('Unsaved changes')).toBeVisible();
+  await page.getByRole('button', { name: 'Save preferences' }).click();
+  await expectToast(page, 'Answers saved — you can now start applying.');
+  await expectToast(page, 'Preferences saved');
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  expect(await bodiesOf(standin, 'POST', '/api/application-preferences/sensitive')).toEqual([
+    expect.objectContaining({ work_authorized: true, requires_sponsorship: false, age_18_plus: true, criminal_history: false }),
+  ]);
+
+  await page.getByRole('link', { name: 'Back to the walkthrough' }).click();
+  await expect(page.getByText('All set — the bot has what it needs.')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Next' })).toBeEnabled();
+});
+
+test('answers that fail to save keep their marker, and leaving asks first', async ({ openApp, standin, screenshots }) => {
+  await standin.setState({
+    background: { sensitive: Object.fromEntries(REQUIRED.map(([key]) => [key, null])) },
+  });
+  await standin.script({ path: '/api/application-preferences/sensitive', method: 'POST', status: 422, detail: 'answers are locked' });
+  const page = await openApp({ path: '/background?tab=preferences', waitForShell: true });
+  await answerRequired(page);
+  await page.getByRole('button', { name: 'Save answers' }).click();
+  await expectToast(page, 'Could not save your answers.');
+  const questions = page.getByRole('region', { name: /Required application questions/ });
+  await expect(questions.getByText('Unsaved changes')).toBeVisible();
+  await expect(questions.getByText('All required questions answered')).toBeVisible();
+  await screenshots('background-preferences-unsaved');
+
+  await askedOnLeaving(page, 'Dashboard');
+  await page.getByRole('button', { name: 'Save answers' }).click();
+  await expectToast(page, 'Answers saved — you can now start applying.');
+  await expect(questions.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+});
+
+for (const [tab, title, field, edited] of [
+  ['projects', 'Projects', 'Name', 'Trailhead 2'],
+  ['certifications', 'Certifications', 'Name', 'AWS Certified Developer'],
+] as const) {
+  test(`${title}: removing one card keeps unsaved edits on another, which shows its marker and guards leaving`, async ({
+    openApp,
+    standin,
+  }) => {
+    await standin.setState({
+      background: {
+        [tab]:
+          tab === 'projects'
+            ? [
+                { id: 41, name: 'Trailhead', description: '', technologies: [], url: null },
+                { id: 42, name: 'Old thing', description: '', technologies: [], url: null },
+              ]
+            : [
+                { id: 31, name: 'AWS', issuer: null, issue_date: null, expiry_date: null, credential_id: null, credential_url: null },
+                { id: 32, name: 'Old thing', issuer: null, issue_date: null, expiry_date: null, credential_id: null, credential_url: null },
+              ],
+      },
+    });
+    const page = await openApp({ path: `/background?tab=${tab}`, waitForShell: true });
+    const cards = page.locator('.entry-card');
+    await expect(cards).toHaveCount(2);
+    await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+
+    await cards.nth(0).getByLabel(field, { exact: true }).fill(edited);
+    await expect(page.getByText('Unsaved changes')).toBeVisible();
+    await page.getByRole('button', { name: 'Remove Old thing' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Remove' }).click();
+    await expectToast(page, 'Removed Old thing.');
+    // The removal reads the list again; the edit stays.
+    await expect.poll(async () => (await standin.requests()).filter((r) => r.method === 'GET' && r.path.endsWith(`/${tab}`)).length).toBeGreaterThan(1);
+    await expect(cards).toHaveCount(1);
+    await expect(cards.nth(0).getByLabel(field, { exact: true })).toHaveValue(edited);
+
+    await askedOnLeaving(page, 'Dashboard');
+    await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+    await leaveQuestion(page).getByRole('button', { name: 'Leave' }).click();
+    await expect(page).toHaveURL(/\/$/);
+  });
+}
+
+test('a half-typed new rule and an edited board configuration ask before the sidebar leaves them', async ({ openApp }) => {
+  const page = await openApp({ path: '/rules', waitForShell: true });
+  await page.getByRole('button', { name: 'Add a rule' }).click();
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByPlaceholder('Value').fill('Acme');
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
+  await askedOnLeaving(page, 'Pipeline');
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await leaveQuestion(page).getByRole('button', { name: 'Leave' }).click();
+  await expect(page).toHaveURL(/\/$/);
+
+  await page.getByTitle('Open Dice').click();
+  await expect(page).toHaveURL(/\/platforms\/dice\/config$/);
+  await expect(page.getByLabel(/^Job titles/)).toBeEnabled();
+  await page.getByLabel(/^Job titles/).fill('Data Engineer');
+  await askedOnLeaving(page, 'Scheduling');
+  // Back asks as well.
+  await page.goBack();
+  await expect(leaveQuestion(page)).toBeVisible();
+  await leaveQuestion(page).getByRole('button', { name: 'Leave' }).click();
+  await expect(page).toHaveURL(/\/$/);
+});
