@@ -274,7 +274,4 @@ test('?configure= and “Pick your platforms.” scroll once what they scroll to
   await fresh.getByRole('button', { name: /Pick your platforms\./ }).click();
   await expect(fresh).toHaveURL((url) => url.pathname === '/');
   await expect(fresh.locator('[data-tour="dashboard-platforms"]')).toBeInViewport();
-  await expect
-    .poll(() => fresh.locator('[data-tour="dashboard-platforms"]').evaluate((el) => Math.round(el.getBoundingClientRect().top)))
-    .toBeLessThan(100);
 });

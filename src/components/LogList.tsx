@@ -9,10 +9,10 @@ export const ROW_PX = 20;
 const AT_END_PX = 10;
 /** A scroll this soon after the user's wheel, key or pointer counts as theirs. */
 const USER_SCROLL_MS = 800;
-/** A smooth scroll takes about this long; lines that come sooner are followed at once. */
-const SMOOTH_MS = 400;
-/** Only this few new lines are followed smoothly; more at once (a busy page's late batch too). */
-const SMOOTH_LINES = 3;
+/** Lines that come sooner than this after the last are followed at once: a smooth scroll would not end in time. */
+const SMOOTH_MS = 800;
+/** Only this many new lines are followed smoothly; more at once (a busy page's late batch too). */
+const SMOOTH_LINES = 1;
 
 interface Props {
   lines: readonly LogLine[];
