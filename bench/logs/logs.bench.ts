@@ -163,11 +163,11 @@ test('auto-scroll keeps the last line in view at 20 and 200 lines a second', asy
       };
     }
   }
-  console.log(`auto-scroll distance from the bottom after a batch, px (largest per run; min/median/max of ${FOLLOW_RUNS} runs):`);
+  console.log(`auto-scroll distance from the bottom as each batch came, px (largest per run; min/median/max of ${FOLLOW_RUNS} runs):`);
   for (const [k, v] of Object.entries(results)) console.log(`  ${k}: ${v.min} / ${v.median} / ${v.max} (${v.batches} batches)`);
   test.info().annotations.push({ type: 'figures', description: JSON.stringify(results) });
   for (const [k, v] of Object.entries(results)) {
     expect(v.batches, `batches seen, ${k}`).toBeGreaterThan(0);
-    expect(v.max, `distance from the bottom after a batch (px), ${k}`).toBeLessThanOrEqual(FOLLOW_GOAL_PX);
+    expect(v.max, `distance from the bottom as a batch came (px), ${k}`).toBeLessThanOrEqual(FOLLOW_GOAL_PX);
   }
 });
