@@ -129,6 +129,15 @@ test('a résumé upload lands in the versions and another version becomes the de
   const page = await openApp({ path: '/resume', waitForShell: true });
   await expect(page.getByText('1 saved version')).toBeVisible();
 
+  // The drop zone is reached with Tab and opens the picker on Enter and on Space.
+  const zone = page.getByRole('group', { name: 'Drop a résumé here' });
+  for (const key of ['Enter', 'Space']) {
+    await zone.focus();
+    await expect(zone).toBeFocused();
+    const chooser = page.waitForEvent('filechooser');
+    await page.keyboard.press(key);
+    await chooser;
+  }
   await page.getByTestId('resume-file').setInputFiles(pdf('Design Portfolio.pdf'));
   await expectToast(page, 'Uploaded Design Portfolio.pdf');
   await expect(page.getByText('2 saved versions')).toBeVisible();
@@ -247,4 +256,13 @@ test('education dates in red block the save; the completeness report follows the
   await page.getByRole('button', { name: 'Save education' }).click();
   await expectToast(page, 'Saved — 1 updated.');
   await expect.poll(async () => (await calls(standin, 'GET', '/api/user-profile/completeness')).length).toBeGreaterThan(before);
+});
+
+test('a project card asks for its name, description, technologies and address, in that order', async ({ openApp }) => {
+  const page = await openApp({ path: '/background?tab=projects', waitForShell: true });
+  await expect(heading(page, 'Projects')).toBeVisible();
+  await page.getByRole('button', { name: 'Add a project' }).click();
+  const card = page.getByRole('region', { name: /^Project \d+$/ }).last();
+  const labels = await card.locator('.entry-fields label').evaluateAll((els) => els.map((e) => e.textContent?.trim()));
+  expect(labels).toEqual(['Name', 'Description', 'Technologies (comma-separated)', 'URL (optional)']);
 });

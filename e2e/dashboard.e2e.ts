@@ -282,3 +282,16 @@ test('a start still waiting when the dashboard is left shows as pending there on
   await expect(card(page, 'dice')).toHaveAttribute('data-state', 'running');
   await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
 });
+
+test('?configure= and “Pick your platforms.” scroll once what they scroll to is drawn', async ({ openApp }) => {
+  // A board far down the list, opened directly: the card is drawn only once the boards are read.
+  const page = await openApp({ path: '/?configure=careerbuilder', waitForShell: true });
+  await expect(card(page, 'careerbuilder').getByRole('button', { name: 'Collapse CareerBuilder' })).toHaveAttribute('aria-expanded', 'true');
+  await expect(card(page, 'careerbuilder')).toBeInViewport();
+
+  // From a fresh quick start, the dashboard is drawn after the step is chosen.
+  const fresh = await openApp({ path: '/quickstart', waitForShell: true, page: await page.context().newPage() });
+  await fresh.getByRole('button', { name: /Pick your platforms\./ }).click();
+  await expect(fresh).toHaveURL((url) => url.pathname === '/');
+  await expect(fresh.locator('[data-tour="dashboard-platforms"]')).toBeInViewport();
+});

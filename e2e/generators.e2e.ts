@@ -162,6 +162,10 @@ test.describe('cover letters', () => {
     await checkA11y();
     await screenshots('generators-cover-letter-history');
 
+    // Any cell of a row opens its entry, not only the company.
+    await page.getByRole('row', { name: /Northwind Traders/ }).getByRole('cell').last().click();
+    await expect(page.getByRole('heading', { name: /^Northwind Traders · / })).toBeVisible();
+    await page.getByRole('button', { name: /Back/ }).click();
     await page.getByRole('button', { name: 'Acme', exact: true }).click();
     await expect(page.getByRole('heading', { name: 'Acme · Senior Frontend Engineer' })).toBeVisible();
     await expect(page.getByLabel('Cover letter', { exact: true })).toHaveValue(/^Dear Acme hiring team,/);
@@ -422,6 +426,11 @@ test.describe('writing voice', () => {
     await preview.release();
     await expect(page.getByRole('heading', { name: 'Preview — Senior Frontend Engineer at Acme' })).toBeVisible();
     await expectToast(page, 'Preview generated.');
+    // The preview stays only while its tab does.
+    await page.getByRole('tab', { name: 'Cover letters' }).click();
+    await page.getByRole('tab', { name: 'AI Voice' }).click();
+    await expect(page.getByRole('button', { name: 'Test the voice' })).toBeVisible();
+    await expect(page.getByRole('heading', { name: 'Preview — Senior Frontend Engineer at Acme' })).toHaveCount(0);
 
     await standin.script({ path: '/api/settings/ai-voice/preview', status: 503, detail: 'model busy' });
     await page.getByRole('button', { name: 'Test the voice' }).click();

@@ -23,10 +23,6 @@ const drawnLevels = (page: Page) =>
 
 const today = () => new Date().toISOString().slice(0, 10);
 
-// The sanitized export reads "Sanitized" and is named "Export Logs (Sanitized)": the word is in
-// the name, but axe reads "(sanitized)" as another word. Every other rule runs.
-const A11Y = { disableRules: ['label-content-name-mismatch'] };
-
 test('a log at 200 lines a second: levels, search, pause, both exports and clear', async ({ openApp, standin, checkA11y, screenshots }) => {
   await standin.setState({ logs: { rate: { linkedin: 200 } } });
   const page = await openApp({ path: '/platforms/linkedin/logs', waitForShell: true });
@@ -55,7 +51,7 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   const written = await stored(standin, 'linkedin');
   await expect.poll(() => stored(standin, 'linkedin')).toBeGreaterThan(written + 300);
   expect(await total(page)).toBe(held);
-  await checkA11y(A11Y);
+  await checkA11y();
   await screenshots('board-log');
 
   // Export saves what is shown, one line each.
@@ -126,8 +122,48 @@ test('a board without lines, and filters nothing passes', async ({ openApp, chec
   const page = await openApp({ path: '/platforms/wellfound/logs', waitForShell: true });
   await expect(page.getByText('Nothing to report. The bot hasn’t left the house yet.')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Export', exact: true })).toBeDisabled();
-  await checkA11y(A11Y);
+  await checkA11y();
   const linkedin = await openApp({ path: '/platforms/linkedin/logs' });
   await linkedin.getByRole('searchbox', { name: 'Search the log' }).fill('no line says this');
   await expect(linkedin.getByText('Nothing matches — try clearing a filter or widening the time window.')).toBeVisible();
+});
+
+/** How far the end of the log is below the bottom of its view, in pixels, once each of the next `batches` lines arrive. */
+const behindAfterBatches = (page: Page, batches: number) =>
+  page.getByTestId('log-view').evaluate(
+    (view, n) =>
+      new Promise<number[]>((resolve) => {
+        const seen: number[] = [];
+        const rows = view.querySelector('.log-rows')!;
+        // A batch makes the list taller; its distance is read once the frame after it is drawn.
+        const watch = new ResizeObserver(() =>
+          requestAnimationFrame(() => {
+            seen.push(view.scrollHeight - view.scrollTop - view.clientHeight);
+            if (seen.length === n) {
+              watch.disconnect();
+              resolve(seen);
+            }
+          }),
+        );
+        watch.observe(rows);
+      }),
+    batches,
+  );
+
+test('auto-scroll keeps the last line in view during a flood, and comes back on at the end', async ({ openApp, standin }) => {
+  await standin.setState({ logs: { rate: { linkedin: 50 } } });
+  const page = await openApp({ path: '/platforms/linkedin/logs', waitForShell: true });
+  await expect.poll(() => total(page)).toBeGreaterThan(100);
+  const autoScroll = page.getByRole('checkbox', { name: 'Auto-scroll' });
+  await expect(autoScroll).toBeChecked();
+  for (const behind of await behindAfterBatches(page, 15)) expect(behind).toBeLessThanOrEqual(20);
+
+  // Scrolled up by hand: auto-scroll goes off; back down to the end: it comes on again while lines pour in.
+  const view = page.getByTestId('log-view');
+  await view.hover();
+  await page.mouse.wheel(0, -600);
+  await expect(autoScroll).not.toBeChecked();
+  await page.mouse.wheel(0, 1_000_000);
+  await expect(autoScroll).toBeChecked();
+  for (const behind of await behindAfterBatches(page, 5)) expect(behind).toBeLessThanOrEqual(20);
 });

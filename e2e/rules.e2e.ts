@@ -80,6 +80,9 @@ test('typing in a saved rule sends one update after a pause; the switch saves at
   expect(await ruleCalls(standin, 'PUT', '/api/response-rules/1')).toEqual([]);
   await page.clock.runFor(1);
   await expect.poll(async () => (await ruleCalls(standin, 'PUT', '/api/response-rules/1')).map((c) => JSON.parse((c.body as { rule_content: string }).rule_content).value)).toEqual(['staff']);
+  // An update sends the body a create does, the rule's priority included.
+  const [update] = await ruleCalls(standin, 'PUT', '/api/response-rules/1');
+  expect(Object.keys(update.body as object)).toEqual(['rule_name', 'rule_description', 'rule_content', 'is_active', 'applies_to', 'priority']);
 
   // The query cache hands new data over on a timer: let time run again.
   await page.clock.resume();
@@ -134,8 +137,16 @@ test('rules reorder by keyboard and by mouse, and the order is saved', async ({ 
   ]);
 
   // The store kept the order and left the e-mail rule in its place.
-  const { rules } = await (await fetch(`${standin.url}/api/response-rules`, { headers: { 'X-API-Key': standin.key } })).json();
-  expect(rules.map((r: { id: number }) => r.id)).toEqual([1, 2, 4, 3]);
+  const stored = async () =>
+    ((await (await fetch(`${standin.url}/api/response-rules`, { headers: { 'X-API-Key': standin.key } })).json()) as { rules: { id: number; priority: number }[] }).rules;
+  expect((await stored()).map((r) => r.id)).toEqual([1, 2, 4, 3]);
+
+  // An update after the moves sends the priority the rule has now, so the order stands.
+  await cards(page).filter({ hasText: 'No senior roles' }).getByRole('switch', { name: 'Disable rule' }).click();
+  await expectToast(page, 'Rule disabled.');
+  const [toggled] = await ruleCalls(standin, 'PUT', '/api/response-rules/1');
+  expect((toggled.body as { priority: number }).priority).toBe((await stored()).find((r) => r.id === 1)!.priority);
+  expect((await stored()).map((r) => r.id)).toEqual([1, 2, 4, 3]);
 });
 
 test('with an unsaved rule in the list, a reorder stays on screen only', async ({ openApp, standin }) => {

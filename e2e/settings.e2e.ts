@@ -277,6 +277,19 @@ test.describe('settings', () => {
     await expect(unsaved(page)).toBeVisible();
   });
 
+  test('"Save settings" with a port no proxy can use says the proxy was not saved, and saves the rest', async ({ openApp, standin }) => {
+    const page = await openSettings(openApp);
+    await page.getByLabel('Global pace multiplier').fill('2');
+    await openBlocked(page);
+    await page.getByLabel('Port', { exact: true }).fill('70000');
+    await page.getByRole('button', { name: 'Save settings' }).click();
+    await expectToast(page, 'Proxy not saved: the port must be a whole number from 1 to 65535.');
+    await expectToast(page, 'Settings saved');
+    expect(await sent(standin, 'POST', '/api/settings/speed')).toEqual([{ delay_multiplier: 2 }]);
+    expect(await sent(standin, 'POST', '/api/settings/proxy')).toEqual([]);
+    await expect(unsaved(page), 'the proxy is still unsaved').toBeVisible();
+  });
+
   test('the CAPTCHA solver: own key mode, a blank key sends nothing, a typed key is saved and is no unsaved change', async ({
     openApp,
     standin,

@@ -56,6 +56,19 @@ describe('logs', () => {
     expect((await get('/api/logs/dice')).body.logs).toEqual([]);
     expect((await get('/api/logs/monster')).status).toBe(404);
   });
+
+  it('feeds the all-boards socket alone at its own rate, every board in turn', async () => {
+    s.state.logs.rate = { all: 100 };
+    const ws = new WebSocket(`ws://127.0.0.1:${s.port}/ws/logs/all`, [`api-key.${KEY}`]);
+    const got = [];
+    ws.on('message', (d) => got.push(JSON.parse(String(d))));
+    await new Promise((r) => ws.once('open', r));
+    await expect.poll(() => got.length, { timeout: 5000 }).toBeGreaterThan(50);
+    s.state.logs.rate = { all: 0 };
+    ws.close();
+    expect(new Set(got.map((m) => m.platform)).size).toBeGreaterThan(1);
+    expect(got.every((m) => m.type === 'log' && m.message)).toBe(true);
+  });
 });
 
 describe('scheduling', () => {

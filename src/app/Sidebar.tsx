@@ -4,7 +4,7 @@ import { readSectionOpen, useSidebarStore, writeSectionOpen } from '../stores/si
 import { useTourStore } from '../stores/tour';
 import { Wordmark } from '../components/Wordmark';
 import { Icon } from './NavIcons';
-import { isItemActive, NAV_SECTIONS, type NavSection } from './nav';
+import { currentItem, isItemActive, NAV_SECTIONS, type NavSection } from './nav';
 
 function Section({ section, collapsed, pathname }: { section: NavSection; collapsed: boolean; pathname: string }) {
   const [open, setOpen] = useState(() => readSectionOpen(section.title));
@@ -14,6 +14,8 @@ function Section({ section, collapsed, pathname }: { section: NavSection; collap
   };
   const showItems = collapsed || open;
   const listId = `sidebar-section-${section.title.toLowerCase()}`;
+  // Several items can be active; only the page itself is announced as current.
+  const current = currentItem(pathname);
   return (
     <div className="sidebar-section">
       {!collapsed && (
@@ -39,7 +41,7 @@ function Section({ section, collapsed, pathname }: { section: NavSection; collap
                 <Link
                   to={item.path}
                   className={`sidebar-link${active ? ' active' : ''}`}
-                  aria-current={active ? 'page' : undefined}
+                  aria-current={item === current ? 'page' : undefined}
                   title={collapsed ? item.label : undefined}
                   aria-label={collapsed ? item.label : undefined}
                   data-tour={item.tour}

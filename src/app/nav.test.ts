@@ -1,4 +1,4 @@
-import { isItemActive, NAV_SECTIONS } from './nav';
+import { currentItem, isItemActive, NAV_SECTIONS } from './nav';
 import { qaTarget } from './QaRedirect';
 import { splitTarget } from './navigation';
 
@@ -24,6 +24,20 @@ describe('sidebar active rule', () => {
     ['/quickstart', []],
   ])('%s marks %j', (pathname, labels) => {
     expect(activeLabels(pathname).sort()).toEqual([...labels].sort());
+  });
+});
+
+describe('the current page', () => {
+  // Several items may be active; one is the page, and only it is announced as such.
+  it.each([
+    ['/', 'Dashboard'],
+    ['/qa/library', 'Your background'],
+    ['/qa/ai-cache', 'Assistant'],
+    ['/settings/ai-voice', 'Generators'],
+    ['/settings', 'Settings'],
+    ['/quickstart', null],
+  ])('%s is %s', (pathname, label) => {
+    expect(currentItem(pathname)?.label ?? null).toBe(label);
   });
 });
 

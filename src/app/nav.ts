@@ -69,8 +69,24 @@ function within(pathname: string, base: string): boolean {
   return pathname === base || pathname.startsWith(`${base}/`);
 }
 
+/** The longest of the item's paths that the pathname lies in, or -1 for none. */
+function matchLength(item: NavItem, pathname: string): number {
+  const own = item.path === '/' ? pathname === '/' : within(pathname, item.path);
+  return Math.max(own ? item.path.length : -1, ...item.related.map((r) => (within(pathname, r) ? r.length : -1)));
+}
+
 /** "/" never matches by prefix; everything else matches itself and what lies beneath it. */
 export function isItemActive(item: NavItem, pathname: string): boolean {
-  if (item.path === '/' ? pathname === '/' : within(pathname, item.path)) return true;
-  return item.related.some((related) => within(pathname, related));
+  return matchLength(item, pathname) >= 0;
+}
+
+/** Of the active items, the one the page is: the one whose path or related path matches most closely. */
+export function currentItem(pathname: string): NavItem | null {
+  let best: NavItem | null = null;
+  let bestLength = -1;
+  for (const item of NAV_SECTIONS.flatMap((s) => s.items)) {
+    const length = matchLength(item, pathname);
+    if (length > bestLength) [best, bestLength] = [item, length];
+  }
+  return best;
 }

@@ -9,6 +9,10 @@ export const ROW_PX = 20;
 const AT_END_PX = 10;
 /** A scroll this soon after the user's wheel, key or pointer counts as theirs. */
 const USER_SCROLL_MS = 800;
+/** Lines that come sooner than this after the last are followed at once: a smooth scroll would not end in time. */
+const SMOOTH_MS = 800;
+/** Only this many new lines are followed smoothly; more at once (a busy page's late batch too). */
+const SMOOTH_LINES = 1;
 
 interface Props {
   lines: readonly LogLine[];
@@ -20,6 +24,10 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
   const box = useRef<HTMLDivElement>(null);
   const userAt = useRef(-Infinity);
   const pointerDown = useRef(false);
+  const followedAt = useRef(-Infinity);
+  /** The list's height before the latest lines and now: a scroll by hand may have ended at either. */
+  const heights = useRef({ before: 0, now: 0 });
+  const lastTop = useRef(0);
   const rows = useVirtualizer({
     count: lines.length,
     getScrollElement: () => box.current,
@@ -27,11 +35,19 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
     overscan: 12,
   });
 
-  // Every change of the shown lines scrolls to the last one while auto-scroll is on.
+  // Every change of the shown lines scrolls to the last one while auto-scroll is on:
+  // smoothly when a line or two comes now and then, at once otherwise (a smooth
+  // scroll restarted by every batch falls further behind with each).
   useLayoutEffect(() => {
     const el = box.current;
-    if (!autoScroll || !el || lines.length === 0) return;
-    el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
+    if (!el) return;
+    heights.current = { before: heights.current.now, now: el.scrollHeight };
+    if (!autoScroll || lines.length === 0) return;
+    const now = performance.now();
+    const behind = el.scrollHeight - el.scrollTop - el.clientHeight;
+    const smooth = now - followedAt.current >= SMOOTH_MS && behind <= SMOOTH_LINES * ROW_PX;
+    followedAt.current = now;
+    el.scrollTo({ top: el.scrollHeight, behavior: smooth ? 'smooth' : 'instant' });
   }, [lines, autoScroll]);
 
   useEffect(() => {
@@ -45,8 +61,13 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
     const up = () => (pointerDown.current = false);
     const onScroll = () => {
       // Only the user's own scrolling decides; the smooth scroll to the end does not.
+      const downward = el.scrollTop > lastTop.current;
+      lastTop.current = el.scrollTop;
       if (!pointerDown.current && performance.now() - userAt.current > USER_SCROLL_MS) return;
-      onAutoScroll(el.scrollHeight - el.scrollTop - el.clientHeight <= AT_END_PX);
+      // While lines pour in, a scroll down to the end may land on the end the list had
+      // just before the latest lines: that counts as the end too.
+      const end = downward && heights.current.before > 0 ? Math.min(el.scrollHeight, heights.current.before) : el.scrollHeight;
+      onAutoScroll(end - el.scrollTop - el.clientHeight <= AT_END_PX);
     };
     el.addEventListener('wheel', mark, { passive: true });
     el.addEventListener('touchmove', mark, { passive: true });

@@ -48,6 +48,7 @@ import {
   type Tone,
 } from './logic';
 import { allAtOnce, boardAction, startAll, type FlowDeps } from './runFlows';
+import { scrollIntoViewWhenDrawn } from '../components/scrollWhenDrawn';
 import { SetupCard } from './SetupCard';
 import { DashboardBanners, DashboardPanels } from './slots';
 import './dashboard.css';
@@ -120,7 +121,8 @@ export default function DashboardPage() {
   const [emphasis, setEmphasis] = useState<string | null>(null);
   const [dismissed, setDismissed] = useState(() => readStorage(SETUP_DISMISSED_KEY) === 'true');
 
-  // Opened to configure one board: expand and emphasise its card, bring it into view, drop the value.
+  // Opened to configure one board: expand and emphasise its card, drop the value, and bring
+  // the card into view once the boards are drawn.
   const [params, setParams] = useSearchParams();
   const configure = params.get('configure');
   useEffect(() => {
@@ -130,12 +132,10 @@ export default function DashboardPage() {
     const next = new URLSearchParams(params);
     next.delete('configure');
     setParams(next, { replace: true });
-    const t = setTimeout(
-      () => document.getElementById(`board-card-${configure}`)?.scrollIntoView({ block: 'center' }),
-      100,
-    );
-    return () => clearTimeout(t);
   }, [configure, params, setParams]);
+  useEffect(() => {
+    if (emphasis) return scrollIntoViewWhenDrawn(() => document.getElementById(`board-card-${emphasis}`), { block: 'center' });
+  }, [emphasis]);
 
   const views = useMemo(
     () =>

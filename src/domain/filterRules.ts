@@ -52,18 +52,15 @@ export function readFilterRule(s: StoredRule): FilterRule {
 /** The filter rules of the store, in the store's order. */
 export const filterRules = (stored: readonly StoredRule[]) => stored.filter(isFilterRule).map(readFilterRule);
 
-/**
- * The body of a create or update. Updates carry no priority: the order is the
- * reorder call's, and a late update must not move a rule back.
- */
-export function ruleBody(r: FilterRule, withPriority: boolean): RuleBody {
+/** The body of a create and of an update alike, the rule's order as its priority. */
+export function ruleBody(r: FilterRule): RuleBody {
   return {
     rule_name: r.name,
     rule_description: `${r.field} ${r.condition} "${r.value}" → ${r.action}`,
     rule_content: JSON.stringify({ condition: r.condition, field: r.field, value: r.value, action: r.action }),
     is_active: r.enabled,
     applies_to: FILTER_RULE_CATEGORY,
-    ...(withPriority && Number.isFinite(r.order) ? { priority: r.order } : {}),
+    ...(Number.isFinite(r.order) ? { priority: r.order } : {}),
   };
 }
 

@@ -12,10 +12,10 @@ import './generators.css';
 const CoverLetterPage = lazy(() => import('./coverLetter/CoverLetterPage'));
 const EmailPage = lazy(() => import('./email/EmailPage'));
 
-const PANELS: Record<GeneratorTab, () => JSX.Element> = {
+const PANELS: Record<GeneratorTab, (shown: boolean) => JSX.Element> = {
   'cover-letter': () => <CoverLetterPage />,
   email: () => <EmailPage />,
-  'ai-voice': () => <VoiceTab />,
+  'ai-voice': (shown) => <VoiceTab shown={shown} />,
 };
 
 export default function GeneratorsPage() {
@@ -46,7 +46,7 @@ export default function GeneratorsPage() {
           aria-labelledby={`generators-tab-${t.id}`}
           hidden={t.id !== active}
         >
-          <Suspense fallback={<PagePlaceholder />}>{PANELS[t.id]()}</Suspense>
+          <Suspense fallback={<PagePlaceholder />}>{PANELS[t.id](t.id === active)}</Suspense>
         </div>
       ))}
     </div>

@@ -14,11 +14,13 @@ const REFRESH_MS = 15_000;
 
 /** Whether job-reply e-mail is being read, and the way to start or run it. */
 export function ReplyStrip({ readingOn, facts, waitingForGoogle, connecting, onCheck, onConnect }: ReplyStripProps) {
-  const [now, setNow] = useState(() => new Date());
+  // The times count from when the line is drawn; the timer only draws it again.
+  const [, redraw] = useState(0);
   useEffect(() => {
-    const t = setInterval(() => setNow(new Date()), REFRESH_MS);
+    const t = setInterval(() => redraw((n) => n + 1), REFRESH_MS);
     return () => clearInterval(t);
   }, []);
+  const now = new Date();
   const state = stripState(readingOn, facts.lastError);
   const look = STRIP_STATES[state];
 

@@ -73,7 +73,11 @@ export default function RulesPage() {
   const saver = useMemo(
     () =>
       new RuleSaver<FilterRule>({
-        send: (r) => track(() => updateResponseRule(r.id, ruleBody(r, false))),
+        // A late update carries the order the rule has now, so it cannot undo a reorder.
+        send: (r) => {
+          const order = rulesRef.current.find((x) => x.id === r.id)?.order ?? r.order;
+          return track(() => updateResponseRule(r.id, ruleBody({ ...r, order })));
+        },
         onSaved: () => refresh(),
         onError: (e) => addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`),
         onChange: () => setMarks((n) => n + 1),
@@ -109,7 +113,7 @@ export default function RulesPage() {
   const createdIdOf = async (rule: FilterRule, answered: string | number | null): Promise<string | null> => {
     if (answered !== null) return String(answered);
     const known = new Set(rulesRef.current.map((r) => r.id));
-    const body = ruleBody(rule, false);
+    const body = ruleBody(rule);
     const found = (await fetchResponseRules())
       .filter(isFilterRule)
       .find((s) => !known.has(String(s.id)) && s.rule_content === body.rule_content && (s.rule_name ?? s.name ?? '') === rule.name);
@@ -138,7 +142,7 @@ export default function RulesPage() {
     }
     setOpenId(null);
     try {
-      const id = await track(async () => createdIdOf(rule, await createResponseRule(ruleBody(rule, true))));
+      const id = await track(async () => createdIdOf(rule, await createResponseRule(ruleBody(rule))));
       if (id === null) throw new Error('the rule store did not confirm the new rule');
       setRules((list) => list.map((r) => (r.id === rule.id ? { ...r, id } : r)));
       addToast('success', `Saved "${rule.name.trim() || rule.value}".`);
@@ -192,8 +196,10 @@ export default function RulesPage() {
 
   const onDragEnd = async ({ active, over }: DragEndEvent) => {
     if (!over) return;
-    const next = moveRule(rulesRef.current, String(active.id), String(over.id));
-    if (!next) return;
+    const moved = moveRule(rulesRef.current, String(active.id), String(over.id));
+    if (!moved) return;
+    // As the store does: the places keep their priorities, and the rules move through them.
+    const next = moved.map((r, i) => ({ ...r, order: rulesRef.current[i].order }));
     const before = rulesRef.current;
     setRules(next);
     if (next.some(isUnsaved)) return;

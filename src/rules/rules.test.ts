@@ -36,9 +36,9 @@ describe('reading and writing rules', () => {
     expect(readFilterRule(stored)).toMatchObject(expected);
   });
 
-  it('writes the body in its order, with the order only for a create', () => {
+  it('writes the body in its order, the order included for a create and an update alike', () => {
     const r = rule({ name: 'n', value: 'senior', action: 'skip', order: 2 });
-    const body = ruleBody(r, true);
+    const body = ruleBody(r);
     expect(body).toEqual({
       rule_name: 'n',
       rule_description: 'title contains "senior" → skip',
@@ -47,7 +47,7 @@ describe('reading and writing rules', () => {
       applies_to: 'job_filter',
       priority: 2,
     });
-    expect(ruleBody(r, false)).not.toHaveProperty('priority');
+    expect(ruleBody({ ...r, order: NaN })).not.toHaveProperty('priority');
   });
 
   it('shows stored rules, an edited one in its local version, then unsaved ones', () => {

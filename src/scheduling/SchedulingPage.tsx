@@ -61,7 +61,7 @@ export default function SchedulingPage() {
     setEditors((all) => {
       const e = all[slug];
       if (!e) return all;
-      const value = String(clampField(e[field], e[`${field}Unit`]));
+      const value = String(clampField(e[field]));
       return value === e[field] ? all : { ...all, [slug]: { ...e, [field]: value } };
     });
   }, []);
@@ -98,9 +98,9 @@ export default function SchedulingPage() {
         const e = next[b.platform];
         next[b.platform] = {
           ...e,
-          repeatEvery: String(clampField(e.repeatEvery, e.repeatEveryUnit)),
-          maxDuration: String(clampField(e.maxDuration, e.maxDurationUnit)),
-          window: String(clampField(e.window, e.windowUnit)),
+          repeatEvery: String(clampField(e.repeatEvery)),
+          maxDuration: String(clampField(e.maxDuration)),
+          window: String(clampField(e.window)),
         };
       }
       return next;

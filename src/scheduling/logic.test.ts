@@ -73,14 +73,14 @@ describe('number fields', () => {
     expect(readWhole(typed)).toBe(n);
   });
 
-  it.each<[string, 'min' | 'hr', number]>([
-    ['-30', 'min', 1],
-    ['0', 'hr', 1],
-    ['90', 'min', 90],
-    ['5000', 'min', 1440],
-    ['36', 'hr', 24],
-  ])('%j %s is kept in range as %i', (typed, unit, n) => {
-    expect(clampField(typed, unit)).toBe(n);
+  it.each<[string, number]>([
+    ['-30', 1],
+    ['0', 1],
+    ['90', 90],
+    ['5000', 5000],
+    ['36', 36],
+  ])('%j is kept as %i: at least 1, and no day-long cap', (typed, n) => {
+    expect(clampField(typed)).toBe(n);
   });
 });
 

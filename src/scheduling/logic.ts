@@ -139,9 +139,6 @@ export function withFreshSchedules(
 // ---------------------------------------------------------------------------
 // Number fields
 
-/** Most a field takes, by unit: a day. */
-const MAX: Record<Unit, number> = { min: 1440, hr: 24 };
-
 /** A number as typed: the whole number of its leading digits (a minus sign included); none or 0 is 1. */
 export function readWhole(typed: string): number {
   const m = /^\s*(-?\d+)/.exec(typed);
@@ -149,8 +146,8 @@ export function readWhole(typed: string): number {
   return n === 0 ? 1 : n;
 }
 
-/** A typed number in the field's range: at least 1, at most a day in its unit. */
-export const clampField = (typed: string, unit: Unit): number => Math.min(MAX[unit], Math.max(1, readWhole(typed)));
+/** A typed number as a field takes it: at least 1, with no upper bound (36 hours stay 36 hours). */
+export const clampField = (typed: string): number => Math.max(1, readWhole(typed));
 
 // ---------------------------------------------------------------------------
 // Saving
@@ -174,9 +171,9 @@ export function scheduleBody(platform: string, e: Editor): ScheduleBody {
     schedule_type: e.scheduleType || 'daily',
     time_of_day: e.startTime.trim() ? e.startTime : null,
     days_of_week: e.daysOfWeek,
-    repeat_interval_mins: toMinutes(clampField(e.repeatEvery, e.repeatEveryUnit), e.repeatEveryUnit),
-    max_duration_mins: toMinutes(clampField(e.maxDuration, e.maxDurationUnit), e.maxDurationUnit),
-    window_duration_mins: toMinutes(clampField(e.window, e.windowUnit), e.windowUnit),
+    repeat_interval_mins: toMinutes(clampField(e.repeatEvery), e.repeatEveryUnit),
+    max_duration_mins: toMinutes(clampField(e.maxDuration), e.maxDurationUnit),
+    window_duration_mins: toMinutes(clampField(e.window), e.windowUnit),
   };
 }
 

@@ -127,7 +127,7 @@ export function useSettingsState() {
   const saveProxyNow = () => {
     if (!proxyRead) return;
     if (proxy.port.trim() !== '' && !validPort(proxy.port)) {
-      addToast('error', 'Port must be a whole number from 1 to 65535.');
+      addToast('error', 'Proxy not saved: the port must be a whole number from 1 to 65535.');
       return;
     }
     const sent = proxy;

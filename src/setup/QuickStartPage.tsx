@@ -11,6 +11,7 @@ import { useJobStats } from '../domain/jobs';
 import { useCompleteness } from '../domain/profile';
 import { WALKTHROUGH_PATH } from '../domain/walkthrough';
 import { useSigninNeeded } from '../realtime/polls';
+import { scrollIntoViewWhenDrawn } from '../components/scrollWhenDrawn';
 import { addToast } from '../toasts/store';
 import { checklistRows, headline, startableBoard } from './checklistRows';
 import '../styles/page.css';
@@ -66,7 +67,7 @@ export function QuickStartPage() {
   const open = (id: ChecklistStepId) => {
     navigate(TARGETS[id]);
     if (id === 'platforms') {
-      setTimeout(() => document.querySelector('[data-tour="dashboard-platforms"]')?.scrollIntoView({ block: 'start' }), 100);
+      scrollIntoViewWhenDrawn(() => document.querySelector('[data-tour="dashboard-platforms"]'), { block: 'start' });
     }
   };
 

@@ -82,7 +82,7 @@ export function useSearchStep(
           return active;
         },
         createRule: async (rule) => {
-          await createResponseRule(ruleBody(rule, false));
+          await createResponseRule(ruleBody(rule));
           created = true;
         },
         toast: addToast,

@@ -74,7 +74,7 @@ describe('step 3: never-apply values', () => {
       existing: 2,
     });
     expect(neverApplyRule(plan.create[0]).name).toBe('Never apply to Acme Corp');
-    expect(ruleBody(neverApplyRule(plan.create[1]), false)).toEqual({
+    expect(ruleBody(neverApplyRule(plan.create[1]))).toEqual({
       rule_name: 'Never apply to "Intern" roles',
       rule_description: 'title contains "Intern" → skip',
       rule_content: '{"condition":"contains","field":"title","value":"Intern","action":"skip"}',

@@ -308,7 +308,6 @@ export const PROJECTS: CardListConfig<ProjectEntry> = {
   }),
   fields: [
     { key: 'name', label: 'Name', kind: 'text', placeholder: 'Project name' },
-    { key: 'url', label: 'URL (optional)', kind: 'url' },
     { key: 'description', label: 'Description', kind: 'textarea', rows: 3, wide: true, placeholder: 'What it does and your role.' },
     {
       key: 'technologies',
@@ -317,5 +316,6 @@ export const PROJECTS: CardListConfig<ProjectEntry> = {
       wide: true,
       placeholder: 'React, TypeScript, Postgres',
     },
+    { key: 'url', label: 'URL (optional)', kind: 'url', wide: true },
   ],
 };

@@ -142,8 +142,16 @@ export default function ResumeTab() {
         </h2>
         <div
           className={dragging ? 'drop-zone dragging' : 'drop-zone'}
-          // A click anywhere in the zone picks a file; the button opens the picker itself.
+          role="group"
+          aria-labelledby="resume-drop-title"
+          tabIndex={0}
+          // A click anywhere in the zone, or Enter or Space on it, picks a file; the button opens the picker itself.
           onClick={(e) => !busy && !(e.target as Element).closest('button') && pick.open()}
+          onKeyDown={(e) => {
+            if (e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
+            e.preventDefault();
+            if (!busy) pick.open();
+          }}
           onDragOver={(e) => {
             e.preventDefault();
             setDragging(true);
@@ -151,7 +159,7 @@ export default function ResumeTab() {
           onDragLeave={() => setDragging(false)}
           onDrop={onDrop}
         >
-          <p className="drop-title">Drop a résumé here</p>
+          <p id="resume-drop-title" className="drop-title">Drop a résumé here</p>
           <p className="field-help">PDF only — max 10 MB</p>
           <button type="button" className="button button-primary" disabled={busy} onClick={() => pick.open()}>
             {upload.isPending ? 'Uploading…' : 'Choose file'}

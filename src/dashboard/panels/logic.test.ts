@@ -68,7 +68,7 @@ describe('missing info: texts', () => {
     expect(panelHeading(shownMissingInfo(report, {})).title).toBe(title);
   });
 
-  it('names boards and examples by the board table, and counts the rest', () => {
+  it('names boards and examples by the board table (an unknown example board by its slug as written), and counts the rest', () => {
     const [i] = info([
       item('salary', 5, {
         platforms: ['linkedin', 'ziprecruiter', 'monster'],
@@ -82,7 +82,7 @@ describe('missing info: texts', () => {
     expect(costLine(i)).toBe('cost 5 applications · LinkedIn, ZipRecruiter, Monster');
     expect(i.examples.map(exampleText)).toEqual([
       { link: 'Data Engineer at Acme', board: ' (Indeed)' },
-      { link: 'Untitled job', board: ' (Monster)' },
+      { link: 'Untitled job', board: ' (monster)' },
       { link: 'SRE at Blue', board: '' },
     ]);
     expect(moreText(i)).toBe(' and 2 more');

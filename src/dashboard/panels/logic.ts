@@ -1,6 +1,6 @@
 // What the dashboard's blocker panels and machine banners show: the missing-info
 // report and its hidden items, the answer check, memory and bot checks.
-import { boardDisplayName } from '../../domain/boardTable';
+import { boardDisplayName, isKnownBoard } from '../../domain/boardTable';
 import { asObject } from '../../domain/json';
 import { parseBackgroundTab, type BackgroundTab } from '../../domain/profile';
 import { plural } from '../logic';
@@ -137,12 +137,12 @@ export function costLine(item: MissingItem): string {
   return item.platforms.length ? `${cost} · ${item.platforms.map(boardDisplayName).join(', ')}` : cost;
 }
 
-/** One example: its link text, and the board named after it ("" when none). */
+/** One example: its link text, and the board named after it ("" when none; a board we don't know by its slug as written). */
 export function exampleText(e: MissingExample): { link: string; board: string } {
   const title = e.title.trim() ? e.title : 'Untitled job';
   return {
     link: e.company.trim() ? `${title} at ${e.company}` : title,
-    board: e.platform ? ` (${boardDisplayName(e.platform)})` : '',
+    board: e.platform ? ` (${isKnownBoard(e.platform) ? boardDisplayName(e.platform) : e.platform})` : '',
   };
 }
 

@@ -75,12 +75,12 @@ export function HistoryView({ openId, onOpen, onPrint }: Props) {
         </thead>
         <tbody>
           {entries.map((e) => (
-            <tr key={e.id}>
+            // A click in any cell opens the entry; the button's own (the keyboard's way in) reaches the row too.
+            <tr key={e.id} className="gen-table-row" onClick={() => onOpen(e.id)}>
               <td>
                 <button
                   type="button"
                   className="gen-row-link"
-                  onClick={() => onOpen(e.id)}
                   aria-label={e.companyName.trim() ? undefined : `Open the letter of ${formatDateTime(e.createdAt, hour12) || 'an unknown date'}`}
                 >
                   {cellText(e.companyName)}

@@ -22,7 +22,8 @@ import {
   validateSamples,
 } from './logic';
 
-export function VoiceTab() {
+/** `shown`: the tab is the one in view; leaving it drops the preview. */
+export function VoiceTab({ shown = true }: { shown?: boolean }) {
   return (
     <section className="gen-tool" aria-labelledby="voice-title">
       <header className="gen-header">
@@ -34,7 +35,7 @@ export function VoiceTab() {
         </div>
       </header>
       <ToneCard />
-      <SamplesCard />
+      <SamplesCard shown={shown} />
     </section>
   );
 }
@@ -85,12 +86,16 @@ function ToneCard() {
   );
 }
 
-function SamplesCard() {
+function SamplesCard({ shown }: { shown: boolean }) {
   const id = useId();
   const samples = useSamples();
   const { saveSamples, preview } = useVoiceActions();
   const [fields, setFields] = useState<string[]>(() => fieldsFromSamples([]));
   const [previewText, setPreviewText] = useState<string | null>(null);
+  // The preview is kept until the tab is left.
+  useEffect(() => {
+    if (!shown) setPreviewText(null);
+  }, [shown]);
 
   // The fields follow the stored samples whenever the stored list changes.
   useEffect(() => {

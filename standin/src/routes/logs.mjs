@@ -1,7 +1,8 @@
 // A board's log: its recent lines, the sanitized export, clearing it, and the
 // live socket that streams new lines. `POST /__control/state {"logs": {"rate":
 // {"linkedin": 200}}}` sets how many lines a second a board writes ("*" for every
-// board); without a rate a running board writes one a second.
+// board); without a rate a running board writes one a second. The rate "all" feeds
+// the all-boards socket alone, with lines of every board in turn.
 import { HttpError } from '../router.mjs';
 import { createLogs, logEntry, sanitize } from '../data/logs.mjs';
 import { BOARDS } from '../state.mjs';
@@ -21,8 +22,11 @@ export function register(router, state, { push, seeder }) {
   // The writer starts with the first look at a log (so a stand-in nobody reads logs
   // of keeps no timer) and then runs for the stand-in's life.
   const owed = Object.fromEntries(BOARDS.map((s) => [s, 0]));
+  owed.all = 0;
+  let allWritten = 0;
   const rateOf = (slug) => {
     const rates = logs().rate ?? {};
+    if (slug === 'all') return Number(rates.all) || 0;
     return Number(rates[slug] ?? rates['*'] ?? (state.boards[slug]?.status === 'running' ? 1 : 0)) || 0;
   };
   let timer = null;
@@ -47,6 +51,10 @@ export function register(router, state, { push, seeder }) {
         push(`/ws/logs/${slug}`, { type: 'log', ...entry });
       }
       if (entries.length > KEEP) entries.splice(0, entries.length - KEEP);
+    }
+    owed.all = rateOf('all') > 0 ? owed.all + rateOf('all') * seconds : 0;
+    for (; owed.all >= 1; owed.all--, allWritten++) {
+      push('/ws/logs/all', { type: 'log', ...logEntry(BOARDS[allWritten % BOARDS.length], allWritten, new Date(now)) });
     }
   };
   const writer = () => {
@@ -73,6 +81,8 @@ export function register(router, state, { push, seeder }) {
   });
 
   router.socket('/ws/logs/{slug}', () => writer());
+  // The all-boards socket carries the system's own lines too (routes/system.mjs).
+  router.socket('/ws/logs/all', () => writer());
 
   // Every board's log filled to a number of lines, the newest one a second apart up to now.
   seeder('logs', (st, size) => {

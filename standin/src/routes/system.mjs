@@ -251,5 +251,4 @@ export function register(router, state, { dataDir, push }) {
     sys().logs = [];
     return { success: true };
   });
-  router.socket('/ws/logs/all');
 }
