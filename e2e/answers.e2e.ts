@@ -1,6 +1,6 @@
 // The saved answers library and the /qa forwards.
 import type { Page } from '@playwright/test';
-import { expect, test, type Standin } from './fixtures.ts';
+import { expect, expectToast, test, type Standin } from './fixtures.ts';
 
 const LIBRARY = '/api/qa-library';
 
@@ -46,7 +46,7 @@ test.describe('saved answers library', () => {
     await form.getByRole('textbox', { name: 'Tags' }).fill('drive');
     await form.getByRole('textbox', { name: 'Tags' }).press('Enter');
     await save.click();
-    await expect(page.getByText('Answer added to your library', { exact: true })).toBeVisible();
+    await expectToast(page, 'Answer added to your library');
     await expect(form).toHaveCount(0);
     const [created] = await callsTo(standin, 'POST', LIBRARY);
     expect(created.body).toEqual({ question: 'What motivates you?', answer: 'Shipping things people use.', category: 'strengths', tags: ['drive'], active: true });
@@ -56,7 +56,7 @@ test.describe('saved answers library', () => {
 
     const salary = card(page, 'What are your salary expectations?');
     await salary.getByRole('button', { name: 'Deactivate' }).click();
-    await expect(page.getByText('Answer paused', { exact: true })).toBeVisible();
+    await expectToast(page, 'Answer paused');
     // Paused entries leave the list until "Show inactive" is ticked.
     await expect(salary).toHaveCount(0);
     await page.getByLabel('Show inactive').check();
@@ -64,7 +64,7 @@ test.describe('saved answers library', () => {
     const editor = page.getByRole('form', { name: 'Edit answer' });
     await editor.getByLabel('Answer').fill('Open to discussing a fair range.');
     await editor.getByRole('button', { name: 'Save', exact: true }).click();
-    await expect(page.getByText('Answer saved', { exact: true })).toBeVisible();
+    await expectToast(page, 'Answer saved');
     await expect(card(page, 'What are your salary expectations?')).toContainText('Open to discussing a fair range.');
 
     const updates = (await callsTo(standin, 'PUT', `${LIBRARY}/4`)).map((r) => r.body as Record<string, unknown>);
@@ -124,7 +124,7 @@ test.describe('saved answers library', () => {
     await page.getByRole('button', { name: 'Delete selected' }).click();
     await expect(page.getByRole('alertdialog')).toContainText('Delete 3 answers?');
     await confirmWith(page, 'Delete');
-    await expect(page.getByText('Failed: That answer is in use by a running application.', { exact: true })).toBeVisible();
+    await expectToast(page, 'Failed: That answer is in use by a running application.');
     await expect(page.getByText('7 of 10 answers', { exact: true })).toBeVisible();
     await expect(page.getByText('1 selected', { exact: true })).toBeVisible();
     await expect(page.getByRole('checkbox', { name: 'Select What is your greatest strength?' })).toBeChecked();
@@ -136,7 +136,7 @@ test.describe('saved answers library', () => {
     await page.getByRole('button', { name: 'Delete selected' }).click();
     await expect(page.getByRole('alertdialog')).toContainText('Delete 1 answer?');
     await confirmWith(page, 'Delete');
-    await expect(page.getByText('Deleted 1 answer', { exact: true })).toBeVisible();
+    await expectToast(page, 'Deleted 1 answer');
     const deleted = (await standin.requests()).filter((r) => r.method === 'DELETE').map((r) => r.path);
     expect(deleted.sort()).toEqual([`${LIBRARY}/1`, `${LIBRARY}/10`, `${LIBRARY}/2`, `${LIBRARY}/4`]);
     await page.getByRole('searchbox', { name: 'Search answers' }).fill('');
@@ -147,13 +147,13 @@ test.describe('saved answers library', () => {
     await standin.setState({ answers: { library: [] }, background: { profile: { current_job_title: 'Registered Nurse' } } });
     await openApp({ path: '/qa/library', waitForShell: true });
     await page.getByRole('button', { name: 'Generate starter questions for my profession' }).click();
-    await expect(page.getByText('Added 3 starter questions for Registered Nurse.', { exact: true })).toBeVisible();
+    await expectToast(page, 'Added 3 starter questions for Registered Nurse.');
     await expect(card(page, 'Which units have you worked in?')).toBeVisible();
 
     await standin.setState({ answers: { library: [] }, background: { profile: { current_job_title: '' } } });
     await page.reload();
     await page.getByRole('button', { name: 'Generate starter questions for my profession' }).click();
-    await expect(page.getByText('Add your job title to your profile first — starter questions follow your profession.', { exact: true })).toBeVisible();
+    await expectToast(page, 'Add your job title to your profile first — starter questions follow your profession.');
     await expect(page).toHaveURL(`${baseURL}/background`);
   });
 

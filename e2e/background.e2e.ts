@@ -165,7 +165,8 @@ test('auto-populate: review, apply and the result, with the profile form taking 
   await page.getByRole('button', { name: 'Auto-populate from resume' }).click();
   const dialog = page.getByRole('dialog', { name: 'Auto-populate from Resume' });
   await expect(dialog.getByText('Personal Info (6)')).toBeVisible();
-  // Contact fills start unselected; the rest keeps the backend's choice.
+  // Only contact fields that would fill an empty value start unselected: Phone
+  // replaces a saved number, so it keeps the backend's choice.
   await expect(dialog.getByRole('checkbox', { name: 'Apply Phone' })).toBeChecked();
   await expect(dialog.getByText('10 items selected to apply')).toBeVisible();
   await dialog.getByRole('checkbox', { name: 'Apply Phone' }).uncheck();
