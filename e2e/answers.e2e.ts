@@ -157,6 +157,45 @@ test.describe('saved answers library', () => {
     await expect(page).toHaveURL(`${baseURL}/background`);
   });
 
+  test('one entry is deleted after asking, and "Remove them" drops the copies the profile already answers', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    const shown = page.getByText(/^\d+ of \d+ answers$/);
+    await expect(shown).toHaveText('9 of 12 answers');
+
+    await card(page, 'What is your greatest strength?').getByRole('button', { name: 'Delete What is your greatest strength?' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('Delete "What is your greatest strength?"?');
+    await confirmWith(page, 'Delete');
+    await expectToast(page, 'Answer deleted');
+    await expect(card(page, 'What is your greatest strength?')).toHaveCount(0);
+    await expect(shown).toHaveText('8 of 11 answers');
+    expect((await standin.requests()).filter((r) => r.method === 'DELETE').map((r) => r.path)).toEqual([`${LIBRARY}/2`]);
+
+    const covered = page.getByRole('note').filter({ hasText: 'already answered on your Profile or Preferences pages' });
+    await covered.getByRole('button', { name: 'Remove them' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('Remove duplicate questions?');
+    await confirmWith(page, 'Remove duplicates');
+    await expectToast(page, 'Removed 2 duplicate questions.');
+    await expect(covered).toHaveCount(0);
+    await expect(shown).toHaveText('8 of 9 answers');
+    expect(await callsTo(standin, 'POST', `${LIBRARY}/remove-preference-covered`)).toHaveLength(1);
+  });
+
+  test('a refused delete keeps the entry and a failed "Remove them" keeps the copies, each saying why', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await standin.script({ path: `${LIBRARY}/2`, method: 'DELETE', status: 409, detail: 'That answer is in use by a running application.' });
+    await card(page, 'What is your greatest strength?').getByRole('button', { name: 'Delete What is your greatest strength?' }).click();
+    await confirmWith(page, 'Delete');
+    await expectToast(page, 'Failed: That answer is in use by a running application.');
+    await expect(card(page, 'What is your greatest strength?')).toBeVisible();
+
+    await standin.script({ path: `${LIBRARY}/remove-preference-covered`, method: 'POST', status: 422, detail: 'Preferences are being saved' });
+    await page.getByRole('button', { name: 'Remove them' }).click();
+    await confirmWith(page, 'Remove duplicates');
+    await expectToast(page, "Couldn't remove duplicates: Preferences are being saved");
+    await expect(page.getByText('2 questions already answered on your Profile or Preferences pages are hidden here to avoid duplicates.')).toBeVisible();
+    await expect(page.getByText(/^\d+ of \d+ answers$/)).toHaveText('9 of 12 answers');
+  });
+
   test('the library is accessible and drawn in both themes', async ({ openApp, page, checkA11y, screenshots }) => {
     await openApp({ path: '/qa/library', waitForShell: true });
     await page.getByRole('button', { name: 'Show them' }).click();

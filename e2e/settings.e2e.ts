@@ -199,6 +199,23 @@ test.describe('settings', () => {
     await expectToast(page, 'Checked: 1 new email, 1 job moved.');
   });
 
+  test('Disconnect unlinks Gmail and offers Connect again; a refused one keeps the link', async ({ openApp, standin }) => {
+    await standin.setState({ inbox: { gmail: { connected: true, email: 'jordan.avery@gmail.com' } } });
+    await standin.script({ path: '/api/settings/inbox/google/disconnect', method: 'POST', status: 409, detail: 'A check is running' });
+    const page = await openSettings(openApp);
+    const linked = page.getByText('as jordan.avery@gmail.com. Corvane checks your job emails every minute.');
+    await expect(linked).toBeVisible();
+    await page.getByRole('button', { name: 'Disconnect', exact: true }).click();
+    await expectToast(page, "Couldn't disconnect: A check is running");
+    await expect(linked).toBeVisible();
+
+    await page.getByRole('button', { name: 'Disconnect', exact: true }).click();
+    await expectToast(page, 'Gmail disconnected. Corvane no longer reads it.');
+    await expect(page.getByRole('button', { name: 'Connect Gmail' })).toBeEnabled();
+    await expect(linked).toHaveCount(0);
+    expect(await sent(standin, 'POST', '/api/settings/inbox/google/disconnect')).toEqual([{}, {}]);
+  });
+
   test('app password: test, save, and test again with the saved password; edits survive a settings-wide refresh', async ({
     openApp,
     standin,

@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties } from 'react';
+import { useEffect, useReducer, type CSSProperties } from 'react';
 import { STRIP_STATES, stripLine, stripState, type StripFacts } from './strip';
 
 export interface ReplyStripProps {
@@ -14,11 +14,14 @@ const REFRESH_MS = 15_000;
 
 /** Whether job-reply e-mail is being read, and the way to start or run it. */
 export function ReplyStrip({ readingOn, facts, waitingForGoogle, connecting, onCheck, onConnect }: ReplyStripProps) {
-  const [now, setNow] = useState(() => new Date());
+  // Times are read afresh on every drawing (a new check among them), and at
+  // least every 15 seconds.
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
   useEffect(() => {
-    const t = setInterval(() => setNow(new Date()), REFRESH_MS);
+    const t = setInterval(redraw, REFRESH_MS);
     return () => clearInterval(t);
   }, []);
+  const now = new Date();
   const state = stripState(readingOn, facts.lastError);
   const look = STRIP_STATES[state];
 
