@@ -157,7 +157,9 @@ test.describe('jobs', () => {
     await page.getByRole('searchbox', { name: 'Search company, title, location' }).fill('');
     await expect(footer).toHaveText(`${total} of ${total} applications`);
     // Only the rows in view (and a few either side) are in the page.
-    expect(await page.locator('.job-row').count()).toBeLessThan(60);
+    const rows = page.locator('.job-row');
+    await expect(rows.first()).toBeVisible();
+    expect(await rows.count()).toBeLessThan(60);
   });
 
   test('the drawer sets and clears an outcome, retries a failed application and keeps focus inside', async ({ openApp, standin }) => {

@@ -46,7 +46,7 @@ test.describe('saved answers library', () => {
     await form.getByRole('textbox', { name: 'Tags' }).fill('drive');
     await form.getByRole('textbox', { name: 'Tags' }).press('Enter');
     await save.click();
-    await expect(page.getByText('Answer added to your library', { exact: true })).toBeVisible();
+    await expectToast(page, 'Answer added to your library');
     await expect(form).toHaveCount(0);
     const [created] = await callsTo(standin, 'POST', LIBRARY);
     expect(created.body).toEqual({ question: 'What motivates you?', answer: 'Shipping things people use.', category: 'strengths', tags: ['drive'], active: true });
@@ -56,7 +56,7 @@ test.describe('saved answers library', () => {
 
     const salary = card(page, 'What are your salary expectations?');
     await salary.getByRole('button', { name: 'Deactivate' }).click();
-    await expect(page.getByText('Answer paused', { exact: true })).toBeVisible();
+    await expectToast(page, 'Answer paused');
     // Paused entries leave the list until "Show inactive" is ticked.
     await expect(salary).toHaveCount(0);
     await page.getByLabel('Show inactive').check();
@@ -64,7 +64,7 @@ test.describe('saved answers library', () => {
     const editor = page.getByRole('form', { name: 'Edit answer' });
     await editor.getByLabel('Answer').fill('Open to discussing a fair range.');
     await editor.getByRole('button', { name: 'Save', exact: true }).click();
-    await expect(page.getByText('Answer saved', { exact: true })).toBeVisible();
+    await expectToast(page, 'Answer saved');
     await expect(card(page, 'What are your salary expectations?')).toContainText('Open to discussing a fair range.');
 
     const updates = (await callsTo(standin, 'PUT', `${LIBRARY}/4`)).map((r) => r.body as Record<string, unknown>);
@@ -137,7 +137,7 @@ test.describe('saved answers library', () => {
     await page.getByRole('button', { name: 'Delete selected' }).click();
     await expect(page.getByRole('alertdialog')).toContainText('Delete 3 answers?');
     await confirmWith(page, 'Delete');
-    await expect(page.getByText('Failed: That answer is in use by a running application.', { exact: true })).toBeVisible();
+    await expectToast(page, 'Failed: That answer is in use by a running application.');
     await expect(page.getByText('7 of 10 answers', { exact: true })).toBeVisible();
     await expect(page.getByText('1 selected', { exact: true })).toBeVisible();
     await expect(page.getByRole('checkbox', { name: 'Select What is your greatest strength?' })).toBeChecked();
@@ -149,7 +149,7 @@ test.describe('saved answers library', () => {
     await page.getByRole('button', { name: 'Delete selected' }).click();
     await expect(page.getByRole('alertdialog')).toContainText('Delete 1 answer?');
     await confirmWith(page, 'Delete');
-    await expect(page.getByText('Deleted 1 answer', { exact: true })).toBeVisible();
+    await expectToast(page, 'Deleted 1 answer');
     const deleted = (await standin.requests()).filter((r) => r.method === 'DELETE').map((r) => r.path);
     expect(deleted.sort()).toEqual([`${LIBRARY}/1`, `${LIBRARY}/10`, `${LIBRARY}/2`, `${LIBRARY}/4`]);
     await page.getByRole('searchbox', { name: 'Search answers' }).fill('');
@@ -160,14 +160,53 @@ test.describe('saved answers library', () => {
     await standin.setState({ answers: { library: [] }, background: { profile: { current_job_title: 'Registered Nurse' } } });
     await openApp({ path: '/qa/library', waitForShell: true });
     await page.getByRole('button', { name: 'Generate starter questions for my profession' }).click();
-    await expect(page.getByText('Added 3 starter questions for Registered Nurse.', { exact: true })).toBeVisible();
+    await expectToast(page, 'Added 3 starter questions for Registered Nurse.');
     await expect(card(page, 'Which units have you worked in?')).toBeVisible();
 
     await standin.setState({ answers: { library: [] }, background: { profile: { current_job_title: '' } } });
     await page.reload();
     await page.getByRole('button', { name: 'Generate starter questions for my profession' }).click();
-    await expect(page.getByText('Add your job title to your profile first — starter questions follow your profession.', { exact: true })).toBeVisible();
+    await expectToast(page, 'Add your job title to your profile first — starter questions follow your profession.');
     await expect(page).toHaveURL(`${baseURL}/background`);
+  });
+
+  test('one entry is deleted after asking, and "Remove them" drops the copies the profile already answers', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    const shown = page.getByText(/^\d+ of \d+ answers$/);
+    await expect(shown).toHaveText('9 of 12 answers');
+
+    await card(page, 'What is your greatest strength?').getByRole('button', { name: 'Delete What is your greatest strength?' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('Delete "What is your greatest strength?"?');
+    await confirmWith(page, 'Delete');
+    await expectToast(page, 'Answer deleted');
+    await expect(card(page, 'What is your greatest strength?')).toHaveCount(0);
+    await expect(shown).toHaveText('8 of 11 answers');
+    expect((await standin.requests()).filter((r) => r.method === 'DELETE').map((r) => r.path)).toEqual([`${LIBRARY}/2`]);
+
+    const covered = page.getByRole('note').filter({ hasText: 'already answered on your Profile or Preferences pages' });
+    await covered.getByRole('button', { name: 'Remove them' }).click();
+    await expect(page.getByRole('alertdialog')).toContainText('Remove duplicate questions?');
+    await confirmWith(page, 'Remove duplicates');
+    await expectToast(page, 'Removed 2 duplicate questions.');
+    await expect(covered).toHaveCount(0);
+    await expect(shown).toHaveText('8 of 9 answers');
+    expect(await callsTo(standin, 'POST', `${LIBRARY}/remove-preference-covered`)).toHaveLength(1);
+  });
+
+  test('a refused delete keeps the entry and a failed "Remove them" keeps the copies, each saying why', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await standin.script({ path: `${LIBRARY}/2`, method: 'DELETE', status: 409, detail: 'That answer is in use by a running application.' });
+    await card(page, 'What is your greatest strength?').getByRole('button', { name: 'Delete What is your greatest strength?' }).click();
+    await confirmWith(page, 'Delete');
+    await expectToast(page, 'Failed: That answer is in use by a running application.');
+    await expect(card(page, 'What is your greatest strength?')).toBeVisible();
+
+    await standin.script({ path: `${LIBRARY}/remove-preference-covered`, method: 'POST', status: 422, detail: 'Preferences are being saved' });
+    await page.getByRole('button', { name: 'Remove them' }).click();
+    await confirmWith(page, 'Remove duplicates');
+    await expectToast(page, "Couldn't remove duplicates: Preferences are being saved");
+    await expect(page.getByText('2 questions already answered on your Profile or Preferences pages are hidden here to avoid duplicates.')).toBeVisible();
+    await expect(page.getByText(/^\d+ of \d+ answers$/)).toHaveText('9 of 12 answers');
   });
 
   test('the library is accessible and drawn in both themes', async ({ openApp, page, checkA11y, screenshots }) => {

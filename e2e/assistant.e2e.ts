@@ -240,11 +240,20 @@ test.describe('live helper', () => {
 
 test.describe('check answers', () => {
   test('a check polls every 3 s while it runs and stops when it is done', async ({ page, openApp, standin }) => {
-    const reads: number[] = [];
-    page.on('request', (r) => {
-      if (r.method() === 'GET' && new URL(r.url()).pathname === '/api/answer-review') reads.push(reads.length);
-    });
     await page.clock.install();
+    // The page's own clock at each read of the check, kept in the page: a read
+    // made before a later one is always listed before it.
+    await page.addInitScript(() => {
+      const times: number[] = [];
+      Object.assign(window, { __checkReads: times });
+      const fetchFirst = window.fetch.bind(window);
+      window.fetch = (input, init) => {
+        const url = new URL(input instanceof Request ? input.url : String(input), location.href);
+        if ((init?.method ?? 'GET') === 'GET' && url.pathname === '/api/answer-review') times.push(Date.now());
+        return fetchFirst(input, init);
+      };
+    });
+    const readTimes = () => page.evaluate(() => (window as unknown as { __checkReads: number[] }).__checkReads.slice());
     await openApp({ path: '/assistant?tab=review', waitForShell: true });
     const status = page.getByRole('status').filter({ hasText: 'Fix an answer once' });
     await expect(status).toHaveText(/^Last checked .*\. 4 answers not checked yet\. Fix an answer once and every later form uses the fix\.$/);
@@ -258,16 +267,13 @@ test.describe('check answers', () => {
         })
         .toMatch(text);
 
-    const readsBefore = reads.length;
+    const readsBefore = (await readTimes()).length;
     await page.getByRole('button', { name: 'Check my answers' }).click();
     await settle('Checking… 0 of 12 answers so far.');
     await expect(page.getByRole('button', { name: 'Checking…' })).toBeDisabled();
-    expect(reads.length).toBe(readsBefore + 1);
+    expect(await readTimes()).toHaveLength(readsBefore + 1);
 
-    await page.clock.runFor(2_800);
-    await page.evaluate(() => 0);
-    expect(reads.length, 'no read before 3 s').toBe(readsBefore + 1);
-    await page.clock.runFor(200);
+    await page.clock.runFor(3_000);
     await settle('Checking… 3 of 12 answers so far.');
     for (const reviewed of [6, 9]) {
       await page.clock.runFor(3_000);
@@ -275,13 +281,18 @@ test.describe('check answers', () => {
     }
     await page.clock.runFor(3_000);
     await settle(/^Last checked .*\. Fix an answer once/);
-    expect(reads.length).toBe(readsBefore + 5);
     await expect(page.getByText('Worth a look', { exact: true }).first()).toBeVisible();
     await expect(page.getByRole('heading', { name: 'How many years of TypeScript experience do you have?' })).toBeVisible();
 
+    // The next read is the one a new check asks for: none came in between.
     await page.clock.runFor(30_000);
-    await page.evaluate(() => 0);
-    expect(reads.length, 'no read once the check is done').toBe(readsBefore + 5);
+    await page.getByRole('button', { name: 'Check my answers' }).click();
+    await settle('Checking… 0 of 12 answers so far.');
+    const reads = (await readTimes()).slice(readsBefore);
+    const gaps = reads.slice(1).map((t, i) => t - reads[i]);
+    expect(gaps, 'four reads while it runs, then none until the next check').toHaveLength(5);
+    expect(Math.min(...gaps.slice(0, 4)), 'no read before 3 s').toBeGreaterThanOrEqual(3_000);
+    expect(gaps[4], 'no read once the check is done').toBeGreaterThanOrEqual(30_000);
   });
 
   test('starting a check that the backend already runs says so and changes nothing', async ({ openApp, standin, page }) => {

@@ -174,7 +174,8 @@ test('auto-populate: review, apply and the result, with the profile form taking 
   await page.getByRole('button', { name: 'Auto-populate from resume' }).click();
   const dialog = page.getByRole('dialog', { name: 'Auto-populate from Resume' });
   await expect(dialog.getByText('Personal Info (6)')).toBeVisible();
-  // Contact fills start unselected; the rest keeps the backend's choice.
+  // Only contact fields that would fill an empty value start unselected: Phone
+  // replaces a saved number, so it keeps the backend's choice.
   await expect(dialog.getByRole('checkbox', { name: 'Apply Phone' })).toBeChecked();
   await expect(dialog.getByText('10 items selected to apply')).toBeVisible();
   await dialog.getByRole('checkbox', { name: 'Apply Phone' }).uncheck();
@@ -265,4 +266,136 @@ test('a project card asks for its name, description, technologies and address, i
   const card = page.getByRole('region', { name: /^Project \d+$/ }).last();
   const labels = await card.locator('.entry-fields label').evaluateAll((els) => els.map((e) => e.textContent?.trim()));
   expect(labels).toEqual(['Name', 'Description', 'Technologies (comma-separated)', 'URL (optional)']);
+});
+
+test.describe('skills', () => {
+  // The demo store holds six skills; PostgreSQL (53) and Docker (54) have no years.
+  const chip = (page: Page, name: string) => page.locator('.chip').filter({ has: page.locator('.chip-main', { hasText: new RegExp(`^${name}`) }) });
+  const confirm = (page: Page) => page.getByRole('alertdialog');
+
+  test('a skill is added, a duplicate refused, its years set, the missing years set at once, and it is removed', async ({ openApp, standin }) => {
+    const page = await openApp({ path: '/skills', waitForShell: true });
+    await expect(page.getByRole('heading', { name: 'Your skills (6)' })).toBeVisible();
+
+    await page.getByLabel('Skill name').fill('  Kubernetes ');
+    await page.getByLabel('Category').selectOption('Tools');
+    await page.getByRole('button', { name: 'Add', exact: true }).click();
+    await expectToast(page, 'Added "Kubernetes"');
+    await expect(page.getByRole('heading', { name: 'Your skills (7)' })).toBeVisible();
+    await expect(page.locator('.skill-group').filter({ has: page.getByRole('heading', { name: 'Tools' }) })).toContainText('Kubernetes');
+    await page.getByLabel('Skill name').fill('python');
+    await page.getByLabel('Skill name').press('Enter');
+    await expect(page.getByText('"python" is already in your skills.')).toBeVisible();
+    expect((await calls(standin, 'POST', '/api/user-skills')).map((c) => c.body)).toEqual([{ name: 'Kubernetes', skill_category: 'Tools' }]);
+
+    await chip(page, 'Kubernetes').locator('.chip-main').click();
+    const dialog = page.getByRole('dialog', { name: 'Kubernetes' });
+    await dialog.getByLabel('Years of experience').fill('61');
+    await expect(dialog.getByText('A whole number from 0 to 60.')).toBeVisible();
+    await expect(dialog.getByRole('button', { name: 'Save' })).toBeDisabled();
+    await dialog.getByLabel('Years of experience').fill('07');
+    await dialog.getByLabel('Level').selectOption('advanced');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await expectToast(page, '"Kubernetes": 7 years');
+    await expect(dialog).toBeHidden();
+    await expect(chip(page, 'Kubernetes')).toContainText('7y');
+
+    const bulk = page.getByRole('region', { name: 'Years for skills without them' });
+    await expect(bulk).toContainText('2 skills have no years, so the AI guesses them.');
+    await expect(bulk.getByLabel('Years'), "the profile's years to start with").toHaveValue('8');
+    await bulk.getByRole('button', { name: 'Set 2 missing' }).click();
+    await expect(confirm(page)).toContainText('Set 2 skills to 8 years?');
+    await confirm(page).getByRole('button', { name: 'Set years' }).click();
+    await expectToast(page, 'Set 2 skills to 8 years');
+    await expect(bulk).toHaveCount(0);
+    await expect(chip(page, 'PostgreSQL')).toContainText('8y');
+    const puts = (await standin.requests()).filter((r) => r.method === 'PUT').map((r) => [r.path, r.body]);
+    expect(puts).toEqual([
+      [expect.stringMatching(/^\/api\/user-skills\/\d+$/), { years_experience: 7, proficiency_level: 'advanced' }],
+      ['/api/user-skills/53', { years_experience: 8 }],
+      ['/api/user-skills/54', { years_experience: 8 }],
+    ]);
+
+    await page.getByRole('button', { name: 'Remove Kubernetes' }).click();
+    await expect(confirm(page)).toContainText('Remove "Kubernetes"?');
+    await confirm(page).getByRole('button', { name: 'Remove' }).click();
+    await expectToast(page, 'Removed "Kubernetes"');
+    await expect(page.getByRole('heading', { name: 'Your skills (6)' })).toBeVisible();
+    await expect(chip(page, 'Kubernetes')).toHaveCount(0);
+  });
+
+  test('a refused add, years save, bulk write and removal each say so and keep the list as stored', async ({ openApp, standin }) => {
+    const page = await openApp({ path: '/skills', waitForShell: true });
+    await expect(page.getByRole('heading', { name: 'Your skills (6)' })).toBeVisible();
+
+    await standin.script({ path: '/api/user-skills', method: 'POST', status: 422, detail: 'store is read-only' });
+    await page.getByLabel('Skill name').fill('Rust');
+    await page.getByRole('button', { name: 'Add', exact: true }).click();
+    await expectToast(page, 'Failed to add "Rust"');
+    await expect(page.getByText('Failed to add "Rust": store is read-only')).toBeVisible();
+    await expect(chip(page, 'Rust')).toHaveCount(0);
+
+    await standin.script({ path: '/api/user-skills/53', method: 'PUT', status: 422, detail: 'store is read-only' });
+    await chip(page, 'PostgreSQL').locator('.chip-main').click();
+    const dialog = page.getByRole('dialog', { name: 'PostgreSQL' });
+    await dialog.getByLabel('Years of experience').fill('5');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await expectToast(page, 'Failed to save "PostgreSQL": store is read-only');
+    await expect(dialog, 'the dialog stays for another try').toBeVisible();
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await expect(chip(page, 'PostgreSQL')).toContainText('+ yrs');
+
+    await standin.script({ path: '/api/user-skills/54', method: 'PUT', status: 422, detail: 'store is read-only' });
+    await page.getByRole('button', { name: 'Set 2 missing' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Set years' }).click();
+    await expectToast(page, 'Set 1 of 2 skills; 1 failed');
+    await expect(chip(page, 'PostgreSQL')).toContainText('8y');
+    await expect(chip(page, 'Docker')).toContainText('+ yrs');
+
+    await standin.script({ path: '/api/user-skills/51', method: 'DELETE', status: 409, detail: 'Skill is in use' });
+    await page.getByRole('button', { name: 'Remove Python' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Remove' }).click();
+    await expectToast(page, 'Failed to remove skill: Skill is in use');
+    await expect(chip(page, 'Python')).toBeVisible();
+    await expect(page.getByRole('heading', { name: 'Your skills (6)' })).toBeVisible();
+  });
+});
+
+test.describe('cover letter card', () => {
+  const text = (page: Page) => page.getByLabel('Cover letter text');
+  const unsaved = (page: Page) => page.locator('section', { has: page.getByRole('heading', { name: 'Cover letter', exact: true }) }).getByText('Unsaved changes');
+
+  test('an edited letter saves and a PDF uploads, after which it can be replaced', async ({ openApp, standin }) => {
+    const page = await openApp({ path: '/resume', waitForShell: true });
+    await expect(page.getByRole('button', { name: 'Save cover letter' })).toBeDisabled();
+    await text(page).fill('Dear Hiring Manager,\n\nI build careful software.');
+    await expect(unsaved(page)).toBeVisible();
+    await page.getByRole('button', { name: 'Save cover letter' }).click();
+    await expectToast(page, 'Cover letter saved');
+    await expect(unsaved(page)).toHaveCount(0);
+    expect((await calls(standin, 'POST', '/api/user-profile/cover-letter/text')).map((c) => c.body)).toEqual([
+      { text: 'Dear Hiring Manager,\n\nI build careful software.' },
+    ]);
+
+    await page.getByTestId('cover-letter-file').setInputFiles(pdf('letter.pdf'));
+    await expectToast(page, 'Cover letter uploaded');
+    await expect(page.getByRole('button', { name: 'Replace PDF' })).toBeVisible();
+    await page.reload();
+    await expect(text(page)).toHaveValue('Dear Hiring Manager,\n\nI build careful software.');
+  });
+
+  test('a failed save keeps the edit unsaved; a failed upload says why', async ({ openApp, standin }) => {
+    const page = await openApp({ path: '/resume', waitForShell: true });
+    await standin.script({ path: '/api/user-profile/cover-letter/text', method: 'POST', status: 422, detail: 'disk full' });
+    await text(page).fill('Dear team,');
+    await page.getByRole('button', { name: 'Save cover letter' }).click();
+    await expectToast(page, 'Could not save: disk full');
+    await expect(unsaved(page)).toBeVisible();
+    await expect(page.getByRole('button', { name: 'Save cover letter' })).toBeEnabled();
+
+    await standin.script({ path: '/api/user-profile/cover-letter/upload', method: 'POST', status: 422, detail: 'disk full' });
+    await page.getByTestId('cover-letter-file').setInputFiles(pdf('letter.pdf'));
+    await expectToast(page, 'Upload failed: disk full');
+    await expect(page.getByRole('button', { name: 'Upload PDF' })).toBeVisible();
+  });
 });

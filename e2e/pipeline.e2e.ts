@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, expectToast, holdCalls, test } from './fixtures.ts';
+import { expect, expectToast, holdCalls, shellCalls, test } from './fixtures.ts';
 
 const column = (page: Page, stage: string) => page.locator(`[data-stage="${stage}"]`);
 
@@ -99,4 +99,55 @@ test('the pipeline passes the accessibility check', async ({ openApp, checkA11y,
   await expect(column(page, 'applied').locator('[data-card]').first()).toBeVisible();
   await checkA11y();
   await screenshots('pipeline');
+});
+
+test.describe('job-replies strip', () => {
+  const strip = (page: Page) => page.getByRole('region', { name: 'Job replies' });
+  const state = (page: Page) => strip(page).locator('.reply-strip__state');
+  const OPENER = { answers: { 'plugin:opener|open_url': null } };
+
+  test('Gmail is connected from the strip, then "Check now" reads replies and moves a card', async ({ openApp, standin }) => {
+    const page = await openApp({ path: '/pipeline', waitForShell: true, bridge: OPENER });
+    await expect(state(page)).toHaveText('Not connected');
+    await expect(strip(page)).toContainText('Let rejections, interview invites and offers move these cards for you.');
+    await strip(page).getByRole('button', { name: 'Connect Gmail' }).click();
+    await expectToast(page, 'Google opened in your browser. Allow reading Gmail, then come back here.');
+    await expect(strip(page).getByRole('button', { name: 'Waiting for Google…' })).toBeVisible();
+
+    // The sign-in completes; the strip's next ask sees it.
+    await standin.setState({ inbox: { gmailSignInMs: 0 } });
+    await expect(state(page)).toHaveText('Connected');
+    await expect(strip(page)).toContainText('jordan.avery@gmail.com · last check not yet · 4 cards moved this month · found 3 rejected, 1 interview');
+
+    const interviewing = column(page, 'interviewed').locator('[data-card]');
+    await expect(interviewing.first()).toBeVisible();
+    const before = await interviewing.count();
+    await strip(page).getByRole('button', { name: 'Check now' }).click();
+    await expectToast(page, 'Checked: 1 new email, 1 card moved.');
+    const line = strip(page).locator('.reply-strip__line');
+    await expect(line).toHaveText(/^jordan\.avery@gmail\.com · last check just now · next in \d+ s · 5 cards moved this month · found 3 rejected, 2 interview$/);
+    expect(Number(/next in (\d+) s/.exec((await line.textContent()) ?? '')?.[1]), 'a minute at most after the check').toBeLessThanOrEqual(60);
+    await expect(interviewing).toHaveCount(before + 1);
+  });
+
+  test('a refused sign-in start, a reading error and a failed check each show', async ({ openApp, standin }) => {
+    await standin.script({ path: '/api/settings/inbox/google/start', method: 'POST', status: 422, detail: 'Google sign-in is not set up' });
+    const page = await openApp({ path: '/pipeline', waitForShell: true, bridge: OPENER });
+    await strip(page).getByRole('button', { name: 'Connect Gmail' }).click();
+    await expectToast(page, "Couldn't open Google sign-in: Google sign-in is not set up");
+    await expect(strip(page).getByRole('button', { name: 'Connect Gmail' })).toBeEnabled();
+    expect(await shellCalls(page)).not.toContainEqual(expect.objectContaining({ cmd: 'plugin:opener|open_url' }));
+
+    await standin.setState({
+      inbox: { gmail: { connected: true, email: 'jordan.avery@gmail.com' }, status: { last_error: 'Gmail access expired — sign in again.' } },
+    });
+    await page.reload();
+    await expect(state(page)).toHaveText('Needs you');
+    await expect(strip(page).locator('.reply-strip__error')).toHaveText('Gmail access expired — sign in again.');
+
+    await standin.script({ path: '/api/settings/inbox/check', method: 'POST', status: 409, detail: 'A check is already running' });
+    await strip(page).getByRole('button', { name: 'Check now' }).click();
+    await expectToast(page, 'Check failed: A check is already running');
+    await expect(strip(page).getByRole('button', { name: 'Check now' })).toBeEnabled();
+  });
 });

@@ -30,7 +30,7 @@ test('the rules page draws, passes the accessibility check and is pictured in bo
   const page = await openApp({ path: '/rules', waitForShell: true });
   await expect(page.getByRole('heading', { level: 1, name: 'Filter rules' })).toBeVisible();
   // Reply rules of the same store are not listed.
-  expect(await order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
+  await expect.poll(() => order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
   await expect(page.getByRole('listitem').filter({ hasText: 'If the job title contains "senior", skip it.' }).first()).toBeVisible();
   await checkA11y();
   await screenshots('rules');
@@ -64,7 +64,7 @@ test('a new rule is created on "Done"; a blank one is not', async ({ openApp, st
     priority: 3,
   });
   await expect(cards(page).filter({ hasText: 'Unsaved' })).toHaveCount(0);
-  expect(await order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only', 'Untitled rule']);
+  await expect.poll(() => order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only', 'Untitled rule']);
 });
 
 test('typing in a saved rule sends one update after a pause; the switch saves at once', async ({ openApp, standin, page }) => {
@@ -119,7 +119,7 @@ test('rules reorder by keyboard and by mouse, and the order is saved', async ({ 
   await page.keyboard.press('Space');
   await heard(page, 'Rule Remote only was dropped at position 1 of 3.');
   await expectToast(page, 'Rule order saved.');
-  expect(await order(page)).toEqual(['Remote only', 'No senior roles', 'Skip staffing agencies']);
+  await expect.poll(() => order(page)).toEqual(['Remote only', 'No senior roles', 'Skip staffing agencies']);
   expect((await ruleCalls(standin, 'PUT', '/api/response-rules/reorder')).map((c) => c.body)).toEqual([{ rule_ids: [4, 1, 2] }]);
 
   // Mouse: drag "Remote only" down onto "Skip staffing agencies"; it lands after it.
@@ -168,12 +168,12 @@ test('deleting a rule asks first and a refused removal puts it back', async ({ o
   await expect(confirm.getByText('Remove "Skip staffing agencies"?')).toBeVisible();
   await confirm.getByRole('button', { name: 'Remove' }).click();
   await expectToast(page, 'Couldn\'t remove "Skip staffing agencies": Rule is in use');
-  expect(await order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
+  await expect.poll(() => order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
 
   await cards(page).nth(1).getByRole('button', { name: 'Delete rule' }).click();
   await confirm.getByRole('button', { name: 'Remove' }).click();
   await expectToast(page, 'Removed "Skip staffing agencies".');
-  expect(await order(page)).toEqual(['No senior roles', 'Remote only']);
+  await expect.poll(() => order(page)).toEqual(['No senior roles', 'Remote only']);
 });
 
 const summary = (page: Page) =>

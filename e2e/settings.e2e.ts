@@ -19,27 +19,38 @@ async function openBlocked(page: Page) {
   await expect(page.getByRole('button', { name: 'Save proxy' })).toBeVisible();
 }
 
-test.describe('settings', () => {
-  test('one save sends four writes; a failing one leaves the others in force and the page unsaved for it', async ({
-    openApp,
-    standin,
-  }) => {
-    const page = await openSettings(openApp);
-    await expect(unsaved(page)).toHaveCount(0);
+/** Changes a field in each of the four parts one save writes: settings, job search, pace and proxy. */
+async function editEverySection(page: Page) {
+  await page.getByLabel('Concurrent browsers').fill('10');
+  await page.getByLabel('Location to use when a platform has none set').fill('');
+  await page.getByLabel('Global pace multiplier').fill('2');
+  await page.getByRole('radio', { name: /Use your own AI provider/ }).check();
+  await openBlocked(page);
+  await page.getByLabel('Host', { exact: true }).fill('proxy2.example.net');
+  await expect(unsaved(page)).toBeVisible();
+}
 
+test.describe('settings', () => {
+  test('the browser count takes any typing and is brought into range when left', async ({ openApp }) => {
+    const page = await openSettings(openApp);
     const browsers = page.getByLabel('Concurrent browsers');
     await browsers.fill('15');
     await expect(browsers, 'typed freely').toHaveValue('15');
     await browsers.blur();
     await expect(browsers, 'clamped when left').toHaveValue('10');
-    await page.getByLabel('Location to use when a platform has none set').fill('');
-    await page.getByLabel('Global pace multiplier').fill('2');
+  });
+
+  test('choosing your own AI provider starts on one default provider with its model listed once', async ({ openApp }) => {
+    const page = await openSettings(openApp);
     await page.getByRole('radio', { name: /Use your own AI provider/ }).check();
     await expect(page.getByLabel('Provider', { exact: true }), 'one default provider').toHaveValue('gemini');
     await expect(page.getByLabel('Model', { exact: true }).getByRole('option', { name: 'gemini-2.5-flash', exact: true })).toHaveCount(1);
-    await openBlocked(page);
-    await page.getByLabel('Host', { exact: true }).fill('proxy2.example.net');
-    await expect(unsaved(page)).toBeVisible();
+  });
+
+  test('one save sends four writes; a failing one leaves the others in force', async ({ openApp, standin }) => {
+    const page = await openSettings(openApp);
+    await expect(unsaved(page)).toHaveCount(0);
+    await editEverySection(page);
 
     await standin.script({ path: '/api/settings/speed', method: 'POST', status: 422, detail: 'delay_multiplier is locked' });
     await page.getByRole('button', { name: 'Save settings' }).click();
@@ -58,6 +69,17 @@ test.describe('settings', () => {
     expect(await sent(standin, 'POST', '/api/settings/speed')).toEqual([{ delay_multiplier: 2 }]);
     const [proxy] = (await sent(standin, 'POST', '/api/settings/proxy')) as Array<Record<string, unknown>>;
     expect(proxy).toMatchObject({ host: 'proxy2.example.net', port: '8080', password: '', disabled_platforms: ['linkedin'] });
+  });
+
+  test('a failed write stays unsaved and the next save sends it alone; the saved values come back on reload', async ({
+    openApp,
+    standin,
+  }) => {
+    const page = await openSettings(openApp);
+    await editEverySection(page);
+    await standin.script({ path: '/api/settings/speed', method: 'POST', status: 422, detail: 'delay_multiplier is locked' });
+    await page.getByRole('button', { name: 'Save settings' }).click();
+    await expectToast(page, 'delay_multiplier is locked');
 
     await expect(unsaved(page), 'the failed pace write is still unsaved').toBeVisible();
     await page.getByRole('button', { name: 'Save settings' }).click();
@@ -176,6 +198,23 @@ test.describe('settings', () => {
 
     await page.getByRole('button', { name: 'Check now' }).first().click();
     await expectToast(page, 'Checked: 1 new email, 1 job moved.');
+  });
+
+  test('Disconnect unlinks Gmail and offers Connect again; a refused one keeps the link', async ({ openApp, standin }) => {
+    await standin.setState({ inbox: { gmail: { connected: true, email: 'jordan.avery@gmail.com' } } });
+    await standin.script({ path: '/api/settings/inbox/google/disconnect', method: 'POST', status: 409, detail: 'A check is running' });
+    const page = await openSettings(openApp);
+    const linked = page.getByText('as jordan.avery@gmail.com. Corvane checks your job emails every minute.');
+    await expect(linked).toBeVisible();
+    await page.getByRole('button', { name: 'Disconnect', exact: true }).click();
+    await expectToast(page, "Couldn't disconnect: A check is running");
+    await expect(linked).toBeVisible();
+
+    await page.getByRole('button', { name: 'Disconnect', exact: true }).click();
+    await expectToast(page, 'Gmail disconnected. Corvane no longer reads it.');
+    await expect(page.getByRole('button', { name: 'Connect Gmail' })).toBeEnabled();
+    await expect(linked).toHaveCount(0);
+    expect(await sent(standin, 'POST', '/api/settings/inbox/google/disconnect')).toEqual([{}, {}]);
   });
 
   test('app password: test, save, and test again with the saved password; edits survive a settings-wide refresh', async ({

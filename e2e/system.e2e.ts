@@ -114,9 +114,11 @@ test.describe('system page', () => {
 
     test('an encrypted backup refuses a short passphrase, then downloads under its own name and restores with a reload', async ({
       openApp,
+      standin,
       page,
     }, testInfo) => {
-      await openStorage(openApp);
+      // The restore replaces the whole store: never the worker's shared stand-in.
+      await openStorage(openApp, { standin });
       await page.getByRole('button', { name: 'Export with passphrase' }).click();
       const form = page.getByRole('form', { name: 'Export encrypted backup' });
       const download = form.getByRole('button', { name: 'Download' });
@@ -260,17 +262,20 @@ test.describe('system page', () => {
       baseURL,
       checkA11y,
       screenshots,
+      page,
     }) => {
       await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: baseURL });
       // The recent lines come after the socket is open and a live line has arrived.
-      await standin.script({ path: '/api/logs/recent', delayMs: 1_500 });
-      const page = await openApp({ path: '/logs', waitForShell: true });
+      const recent = await holdCalls(page, '**/api/logs/recent');
+      await openApp({ path: '/logs', waitForShell: true });
       const summary = page.locator('.system-logs .log-count');
       const view = page.getByRole('log', { name: 'Log lines' });
       await standin.pushWhenOpen(
         { type: 'log', level: 'warning', message: 'Proxy answered slowly', platform: 'dice', timestamp: new Date().toISOString() },
         '/ws/logs/all',
       );
+      await expect(summary).toHaveText('1 entries • 0 info • 1 warnings • 0 errors • live');
+      await recent.release();
       await expect(summary).toHaveText('9 entries • 5 info • 3 warnings • 1 errors • live');
       await expect(view).toContainText('WARNING [DICE] Proxy answered slowly');
       await expect(view).toContainText('ERROR CAPTCHA challenge not solved after 3 attempts');
