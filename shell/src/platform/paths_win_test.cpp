@@ -94,19 +94,20 @@ TEST(WinPaths, ExistsAndIsDirectoryFollowJunctionsAndTakeTheExtendedForm) {
   ASSERT_TRUE(RemoveDirectoryW((dir.path() / "gone").c_str()));
   const struct {
     fs::path p;
-    bool exists, dir;
+    bool exists, dir, link;
   } cases[] = {
-      {dir.path() / "real", true, true},
-      {fs::path(canonical_dir(dir) + L"\\real"), true, true},
-      {dir.path() / "link", true, true},
-      {dir.path() / "dangling", false, false},
-      {dir.path() / "file", true, false},
-      {fs::path(canonical_dir(dir) + L"\\file"), true, false},
-      {dir.path() / "missing", false, false},
+      {dir.path() / "real", true, true, false},
+      {fs::path(canonical_dir(dir) + L"\\real"), true, true, false},
+      {dir.path() / "link", true, true, true},
+      {dir.path() / "dangling", false, false, true},
+      {dir.path() / "file", true, false, false},
+      {fs::path(canonical_dir(dir) + L"\\file"), true, false, false},
+      {dir.path() / "missing", false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::exists(c.p), c.exists) << narrow(c.p.native());
     EXPECT_EQ(platform::is_directory(c.p), c.dir) << narrow(c.p.native());
+    EXPECT_EQ(platform::is_link(c.p), c.link) << narrow(c.p.native());
   }
 }
 

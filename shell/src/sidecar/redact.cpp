@@ -236,7 +236,13 @@ void redact_piece(std::string_view t, std::string_view w, LineState& st, std::st
     return;
   }
   if (!st.value_end.empty()) {
-    if (ends_value(t, st.value_end)) st.value_end = {};
+    // The word that closes the value is judged as any other for what it
+    // asks of the rest of the line ("a\"b\":\"Bearer" opens another).
+    if (ends_value(t, st.value_end)) {
+      st.value_end = {};
+      std::string ignored;
+      redact_piece(t, w, st, ignored);
+    }
     mask_from(t, 0, w, out);
     return;
   }
