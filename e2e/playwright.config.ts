@@ -17,8 +17,9 @@ export default defineConfig({
   forbidOnly: true,
   retries: 0,
   workers,
-  // Generous: a slow two-core machine takes a few long tests well past half a minute.
-  timeout: 120_000,
+  // Generous: a slow two-core machine takes a few long tests well past half a
+  // minute, and a busy one the accessibility checks well past two minutes.
+  timeout: 300_000,
   // Waits for a state: sized for a slow, busy two-core machine, where a lazily
   // loaded chunk or a page's first query can take well over ten seconds.
   expect: { timeout: 30_000 },
