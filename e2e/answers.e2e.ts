@@ -87,6 +87,28 @@ test.describe('saved answers library', () => {
     expect(await callsTo(standin, 'POST', LIBRARY)).toHaveLength(1);
   });
 
+  test('pausing two answers at once: each card waits for its own call and reports its own outcome', async ({ openApp, standin, page }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    await standin.script({ path: `${LIBRARY}/1`, method: 'PUT', status: 409, detail: 'Locked' });
+    const why = card(page, 'Why do you want to work here?');
+    const salary = card(page, 'What are your salary expectations?');
+    const whyCall = await holdCalls(page, `**${LIBRARY}/1`);
+    const salaryCall = await holdCalls(page, `**${LIBRARY}/4`);
+    await why.getByRole('button', { name: 'Deactivate' }).click();
+    await salary.getByRole('button', { name: 'Deactivate' }).click();
+    await expect(why.getByRole('button', { name: 'Deactivate' })).toBeDisabled();
+    await expect(salary.getByRole('button', { name: 'Deactivate' })).toBeDisabled();
+
+    await salaryCall.release();
+    await expectToast(page, 'Answer paused');
+    await expect(salary).toHaveCount(0);
+    await expect(why.getByRole('button', { name: 'Deactivate' })).toBeDisabled();
+
+    await whyCall.release();
+    await expectToast(page, 'Failed: Locked');
+    await expect(why.getByRole('button', { name: 'Deactivate' })).toBeEnabled();
+  });
+
   test('filters by search, category, both tags, inactive and covered entries', async ({ openApp, page }) => {
     await openApp({ path: '/qa/library', waitForShell: true });
     const shown = page.getByText(/^\d+ of \d+ answers$/);
