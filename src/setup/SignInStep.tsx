@@ -4,7 +4,16 @@ import { BrowserBanner } from '../domain/BrowserBanner';
 import { SignInButtons } from '../domain/SignInButtons';
 import { Placeholders } from './Placeholders';
 
-export function SignInStep({ boards, loading }: { boards: readonly BoardRecord[]; loading: boolean }) {
+export function SignInStep({
+  boards,
+  signedIn,
+  loading,
+}: {
+  boards: readonly BoardRecord[];
+  /** The boards signed in with a session the backend still accepts. */
+  signedIn: readonly BoardRecord[];
+  loading: boolean;
+}) {
   return (
     <div className="setup-step-body">
       <BrowserBanner />
@@ -16,20 +25,23 @@ export function SignInStep({ boards, loading }: { boards: readonly BoardRecord[]
         <Placeholders />
       ) : (
         <ul className="setup-boards">
-          {boards.map((b) => (
-            <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
-              <BoardMark slug={b.slug} />
-              <div className="setup-board-name">
-                <span className="setup-board-title">{b.name}</span>
-                <span className="field-help">{b.authenticated ? 'Session saved on this machine' : 'Not signed in'}</span>
-              </div>
-              {b.authenticated ? (
-                <span className="badge badge-sage">Signed in</span>
-              ) : (
-                <SignInButtons slug={b.slug} name={b.name} />
-              )}
-            </li>
-          ))}
+          {boards.map((b) => {
+            const live = signedIn.includes(b);
+            return (
+              <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
+                <BoardMark slug={b.slug} />
+                <div className="setup-board-name">
+                  <span className="setup-board-title">{b.name}</span>
+                  <span className="field-help">{live ? 'Session saved on this machine' : 'Not signed in'}</span>
+                </div>
+                {live ? (
+                  <span className="badge badge-sage">Signed in</span>
+                ) : (
+                  <SignInButtons slug={b.slug} name={b.name} />
+                )}
+              </li>
+            );
+          })}
         </ul>
       )}
     </div>
