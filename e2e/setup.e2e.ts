@@ -192,3 +192,11 @@ test('"Take the tour" finishes the walkthrough and starts the tour from its firs
   expect(await storageValue(page, 'corvane.setup.completed.v1')).not.toBeNull();
   expect(await storageValue(page, 'corvane.setup.step')).toBeNull();
 });
+
+test('step 2 counts a board whose session expired as not signed in, as the dashboard does', async ({ openApp }) => {
+  const page = await openApp({ path: '/setup', storage: { ...ACCEPTED_AGREEMENT, 'corvane.setup.step': '2' }, waitForShell: true });
+  const glassdoor = page.getByTestId('setup-board-glassdoor');
+  await expect(glassdoor.getByRole('button', { name: 'Open browser to sign in' })).toBeVisible();
+  await expect(glassdoor).toContainText('Not signed in');
+  await expect(page.getByTestId('setup-board-indeed')).toContainText('Session saved on this machine');
+});

@@ -28,11 +28,10 @@ const LIST_FIELDS = [
  * may go on. Its reads start when the step is first shown, after steps 1 and 2.
  */
 export function useSearchStep(
-  boards: readonly BoardRecord[],
+  signedIn: readonly BoardRecord[],
   shown: boolean,
 ): { view: ReactNode; submit: () => Promise<boolean> } {
   const client = useQueryClient();
-  const signedIn = boards.filter((b) => b.authenticated);
   const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
   const rules = useQuery({ ...filterRulesQuery, enabled: shown }).data ?? NONE;
   const work = useWorkCompanies(shown).data ?? NONE;

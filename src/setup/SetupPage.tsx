@@ -2,9 +2,10 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { useBoardList } from '../domain/boards';
+import { isSignedIn, useBoardList } from '../domain/boards';
 import { filterRulesQuery } from '../domain/filterRules';
 import { useCompleteness } from '../domain/profile';
+import { useReadiness } from '../domain/readiness';
 import {
   dismissWalkthrough,
   forgetWalkthroughStep,
@@ -31,12 +32,14 @@ export function SetupPage() {
   const boardList = useBoardList();
   const boards = boardList.data ?? NONE;
   const rules = useQuery(filterRulesQuery).data ?? NONE;
-  const search = useSearchStep(boards, step === 3);
+  // Signed in as the dashboard counts it: a session the backend reports expired is not.
+  const { readiness } = useReadiness();
+  const signedIn = boards.filter((b) => isSignedIn(b, readiness));
+  const search = useSearchStep(signedIn, step === 3);
 
   // Opening the walkthrough counts as starting it: the step is stored from the start.
   useEffect(() => writeWalkthroughStep(step), [step]);
 
-  const signedIn = boards.filter((b) => b.authenticated);
   const blocked =
     step === 1 && report?.ready !== true
       ? 'Finish the items above to continue.'
@@ -109,7 +112,7 @@ export function SetupPage() {
       </header>
 
       {step === 1 && <BackgroundStep report={report ?? null} loading={report === undefined} />}
-      {step === 2 && <SignInStep list={boardList} />}
+      {step === 2 && <SignInStep list={boardList} signedIn={signedIn} />}
       {step === 3 && search.view}
       {step === 4 && (
         <div className="setup-step-body">

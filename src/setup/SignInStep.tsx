@@ -6,7 +6,14 @@ import { BrowserBanner } from '../domain/BrowserBanner';
 import { SignInButtons } from '../domain/SignInButtons';
 import { Placeholders } from './Placeholders';
 
-export function SignInStep({ list }: { list: UseQueryResult<readonly BoardRecord[]> }) {
+export function SignInStep({
+  list,
+  signedIn,
+}: {
+  list: UseQueryResult<readonly BoardRecord[]>;
+  /** The boards signed in with a session the backend still accepts. */
+  signedIn: readonly BoardRecord[];
+}) {
   const boards = list.data ?? [];
   return (
     <div className="setup-step-body">
@@ -21,20 +28,23 @@ export function SignInStep({ list }: { list: UseQueryResult<readonly BoardRecord
         <Placeholders />
       ) : (
         <ul className="setup-boards">
-          {boards.map((b) => (
-            <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
-              <BoardMark slug={b.slug} />
-              <div className="setup-board-name">
-                <span className="setup-board-title">{b.name}</span>
-                <span className="field-help">{b.authenticated ? 'Session saved on this machine' : 'Not signed in'}</span>
-              </div>
-              {b.authenticated ? (
-                <span className="badge badge-sage">Signed in</span>
-              ) : (
-                <SignInButtons slug={b.slug} name={b.name} />
-              )}
-            </li>
-          ))}
+          {boards.map((b) => {
+            const live = signedIn.includes(b);
+            return (
+              <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
+                <BoardMark slug={b.slug} />
+                <div className="setup-board-name">
+                  <span className="setup-board-title">{b.name}</span>
+                  <span className="field-help">{live ? 'Session saved on this machine' : 'Not signed in'}</span>
+                </div>
+                {live ? (
+                  <span className="badge badge-sage">Signed in</span>
+                ) : (
+                  <SignInButtons slug={b.slug} name={b.name} />
+                )}
+              </li>
+            );
+          })}
         </ul>
       )}
     </div>
