@@ -133,18 +133,12 @@ function LogsPage({ slug }: { slug: string }) {
           <button
             type="button"
             className="button"
+            aria-label="Export Logs (Sanitized)"
             title="Exports a sanitized copy safe to share with support. Internal selectors, CAPTCHA vendor info, and other proprietary details are redacted."
             disabled={busy || exporting}
             onClick={() => void exportSanitized()}
           >
-            {/* Named "Export Logs (Sanitized)" by its own text, of which "Sanitized" shows. */}
-            {exporting ? (
-              'Exporting…'
-            ) : (
-              <>
-                <span className="visually-hidden">Export Logs (</span>Sanitized<span className="visually-hidden">)</span>
-              </>
-            )}
+            {exporting ? 'Exporting…' : 'Sanitized'}
           </button>
           <button type="button" className="button button-danger-outline" disabled={busy} onClick={() => void askClear()}>
             Clear
