@@ -22,8 +22,7 @@ export class ApiError extends Error {
   }
 }
 
-/** `stream`: the body as it arrives, to be read by the caller (null when the answer has none). */
-export type ResponseType = 'json' | 'blob' | 'text' | 'stream';
+export type ResponseType = 'json' | 'blob' | 'text';
 
 export interface RequestOptions {
   headers?: Record<string, string>;
@@ -195,7 +194,6 @@ export class APIClient {
 async function parseBody<T>(res: Response, responseType: ResponseType): Promise<T> {
   if (responseType === 'blob') return (await res.blob()) as T;
   if (responseType === 'text') return (await res.text()) as T;
-  if (responseType === 'stream') return res.body as T;
   return (await res.json()) as T;
 }
 

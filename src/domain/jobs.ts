@@ -1,7 +1,6 @@
 // The jobs list every page reads (one cached list of application records), the
 // job statistics and the "jobs" query keys.
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import { readArrayMember } from '../api/arrayMember';
 import { apiClient } from '../api/client';
 import { parseOutcome, type Outcome } from './outcomes';
 
@@ -71,13 +70,9 @@ export function parseApplications(body: unknown): ApplicationRecord[] {
   return out;
 }
 
-/** The list is read as it arrives, a slice at a time: up to 100,000 records never hold the page up in one task. */
 export async function fetchApplications(signal?: AbortSignal): Promise<ApplicationRecord[]> {
-  const body = await apiClient.get<ReadableStream<Uint8Array> | null>(`/api/jobs/applications?limit=${JOBS_LIST_LIMIT}`, {
-    signal,
-    responseType: 'stream',
-  });
-  return body ? readArrayMember(body, 'jobs', toApplicationRecord) : [];
+  const body = await apiClient.get(`/api/jobs/applications?limit=${JOBS_LIST_LIMIT}`, { signal });
+  return parseApplications(body);
 }
 
 /** The shared jobs-list query: fetched when a reader opens and after every "jobs" invalidation; no polling. */
