@@ -23,10 +23,6 @@ const drawnLevels = (page: Page) =>
 
 const today = () => new Date().toISOString().slice(0, 10);
 
-// The sanitized export reads "Sanitized" and is named "Export Logs (Sanitized)": the word is in
-// the name, but axe reads "(sanitized)" as another word. Every other rule runs.
-const A11Y = { disableRules: ['label-content-name-mismatch'] };
-
 test('a log at 200 lines a second: levels, search, pause, both exports and clear', async ({ openApp, standin, checkA11y, screenshots }) => {
   await standin.setState({ logs: { rate: { linkedin: 200 } } });
   const page = await openApp({ path: '/platforms/linkedin/logs', waitForShell: true });
@@ -55,7 +51,7 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   const written = await stored(standin, 'linkedin');
   await expect.poll(() => stored(standin, 'linkedin')).toBeGreaterThan(written + 300);
   expect(await total(page)).toBe(held);
-  await checkA11y(A11Y);
+  await checkA11y();
   await screenshots('board-log');
 
   // Export saves what is shown, one line each.
@@ -126,7 +122,7 @@ test('a board without lines, and filters nothing passes', async ({ openApp, chec
   const page = await openApp({ path: '/platforms/wellfound/logs', waitForShell: true });
   await expect(page.getByText('Nothing to report. The bot hasn’t left the house yet.')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Export', exact: true })).toBeDisabled();
-  await checkA11y(A11Y);
+  await checkA11y();
   const linkedin = await openApp({ path: '/platforms/linkedin/logs' });
   await linkedin.getByRole('searchbox', { name: 'Search the log' }).fill('no line says this');
   await expect(linkedin.getByText('Nothing matches — try clearing a filter or widening the time window.')).toBeVisible();

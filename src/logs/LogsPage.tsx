@@ -133,12 +133,11 @@ function LogsPage({ slug }: { slug: string }) {
           <button
             type="button"
             className="button"
-            aria-label="Export Logs (Sanitized)"
             title="Exports a sanitized copy safe to share with support. Internal selectors, CAPTCHA vendor info, and other proprietary details are redacted."
             disabled={busy || exporting}
             onClick={() => void exportSanitized()}
           >
-            {exporting ? 'Exporting…' : 'Sanitized'}
+            {exporting ? 'Exporting…' : 'Export Logs (Sanitized)'}
           </button>
           <button type="button" className="button button-danger-outline" disabled={busy} onClick={() => void askClear()}>
             Clear
