@@ -167,7 +167,7 @@ export default function DashboardPage() {
     return steps[0].count > 0 ? { completed: steps[0].count, steps } : null;
   }, [laterJobs]);
 
-  const stepsDone = setupStepsDone(report ?? null, boards, stats.total);
+  const stepsDone = setupStepsDone(report ?? null, boards, stats.total, readiness.sessionExpired);
   const setupShown = showSetupCard(report, stepsDone, readiness.profileBlocked, dismissed);
 
   // Handlers read the latest values through a ref so the memoised cards keep stable props.

@@ -175,8 +175,9 @@ describe('set-up card', () => {
     ['one profile section missing', report(false, ['personal', 'resume', 'work_history']), [board('a')], 0, 1],
     ['everything', report(true, [...profileDone, 'sensitive']), [board('a')], 5, 4],
     ['a running board counts twice', null, [board('a', { status: 'active', authenticated: false })], 0, 2],
-  ])('steps done: %s', (_label, r, boards, total, done) => {
-    expect(setupStepsDone(r, boards, total)).toBe(done);
+    ['a board whose session expired is not signed in', report(false, profileDone), [board('a')], 0, 1, ['a']],
+  ])('steps done: %s', (_label, r, boards, total, done, expired: string[] = []) => {
+    expect(setupStepsDone(r, boards, total, new Set(expired))).toBe(done);
   });
 
   it.each([

@@ -185,8 +185,12 @@ export function tiles(
 export const SETUP_STEPS = 4;
 
 /** The set-up card counts the quick-start checklist's steps. */
-export const setupStepsDone = (report: CompletenessReport | null, boards: readonly BoardRecord[], statsTotal: number): number =>
-  checklistDoneCount(checklistDone(report, boards, statsTotal));
+export const setupStepsDone = (
+  report: CompletenessReport | null,
+  boards: readonly BoardRecord[],
+  statsTotal: number,
+  sessionExpired: ReadonlySet<string>,
+): number => checklistDoneCount(checklistDone(report, boards, statsTotal, sessionExpired));
 
 /**
  * Whether the set-up card shows: once the report has loaded or failed (undefined while loading),

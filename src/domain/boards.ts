@@ -344,7 +344,7 @@ function baseState(b: BoardRecord, r: Readiness): CardState {
 }
 
 /** Signed in with a session the backend still accepts. */
-export const isSignedIn = (b: BoardRecord, r: Readiness): boolean => b.authenticated && !r.sessionExpired.has(b.slug);
+export const isSignedIn = (b: BoardRecord, r: Pick<Readiness, 'sessionExpired'>): boolean => b.authenticated && !r.sessionExpired.has(b.slug);
 
 /** A board whose expired session sends its card (idle or in error) back to sign-in. */
 const isSignedOut = (b: BoardRecord, r: Readiness, base: CardState): boolean =>

@@ -1,6 +1,7 @@
 // The four first-run steps, each marked done from live data: the quick-start
 // checklist shows them and the dashboard's set-up card counts them.
 import type { BoardRecord } from './boardTable';
+import { isSignedIn } from './boards';
 import type { CompletenessReport } from './profile';
 
 export type ChecklistStepId = 'profile' | 'platforms' | 'questions' | 'first-run';
@@ -36,16 +37,17 @@ export const CHECKLIST_STEPS: readonly ChecklistStep[] = [
 
 const complete = (report: CompletenessReport | null, section: string) => report?.sections[section]?.status === 'complete';
 
-/** Which steps are done; a missing report leaves the profile steps undone. */
+/** Which steps are done; a missing report leaves the profile steps undone, and an expired session is no sign-in. */
 export function checklistDone(
   report: CompletenessReport | null,
   boards: readonly BoardRecord[],
   statsTotal: number,
+  sessionExpired: ReadonlySet<string>,
 ): Record<ChecklistStepId, boolean> {
   const anyActive = boards.some((b) => b.status === 'active');
   return {
     profile: ['personal', 'resume', 'work_history', 'profession'].every((s) => complete(report, s)),
-    platforms: anyActive || boards.some((b) => b.authenticated),
+    platforms: anyActive || boards.some((b) => isSignedIn(b, { sessionExpired })),
     questions: complete(report, 'sensitive'),
     'first-run': statsTotal > 0 || anyActive,
   };

@@ -57,8 +57,8 @@ export function QuickStartPage() {
   const signin = useSigninNeeded().data;
   const [starting, setStarting] = useState(false);
 
-  const done = checklistDone(report ?? null, boards, total);
   const expired = useMemo(() => sessionExpiredFrom(signin), [signin]);
+  const done = checklistDone(report ?? null, boards, total, expired);
   const startable = startableBoard(boards, report, expired, (slug) => limits.get(slug));
   const anyActive = boards.some((b) => b.status === 'active');
   const rows = checklistRows({ done, reportReady: report?.ready === true, anyActive, startable });

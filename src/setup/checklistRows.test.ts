@@ -25,13 +25,14 @@ function report(ready: boolean, complete: string[], labels: string[] = []): Comp
 const ALL = ['personal', 'resume', 'work_history', 'profession', 'sensitive'];
 
 describe('checklist steps', () => {
-  it.each<[string, CompletenessReport | null, BoardRecord[], number, ChecklistStepId[]]>([
+  it.each<[string, CompletenessReport | null, BoardRecord[], number, ChecklistStepId[], string[]?]>([
     ['a brand-new user', null, boards(), 0, []],
     ['profile done, a board signed in', report(false, ['personal', 'resume', 'work_history', 'profession']), boards({ dice: { authenticated: true } }), 0, ['profile', 'platforms']],
     ['a running board counts as signed in and as a first run', report(true, ALL), boards({ dice: { status: 'active' } }), 0, ['profile', 'platforms', 'questions', 'first-run']],
     ['applications on record', report(true, ['sensitive']), boards(), 3, ['questions', 'first-run']],
-  ])('%s', (_name, r, b, total, doneIds) => {
-    const done = checklistDone(r, b, total);
+    ['a board whose session expired is not a pick', report(false, []), boards({ dice: { authenticated: true } }), 0, [], ['dice']],
+  ])('%s', (_name, r, b, total, doneIds, expired = []) => {
+    const done = checklistDone(r, b, total, new Set(expired));
     expect((Object.keys(done) as ChecklistStepId[]).filter((k) => done[k])).toEqual(doneIds);
   });
 });
