@@ -107,6 +107,8 @@ TEST(WinPaths, ExistsAndIsDirectoryFollowJunctionsAndTakeTheExtendedForm) {
   for (const auto& c : cases) {
     EXPECT_EQ(platform::exists(c.p), c.exists) << narrow(c.p.native());
     EXPECT_EQ(platform::is_directory(c.p), c.dir) << narrow(c.p.native());
+    // Wine shows no entry at all for a host link whose target is gone.
+    if (c.link && !c.exists && win_test::under_wine()) continue;
     EXPECT_EQ(platform::is_link(c.p), c.link) << narrow(c.p.native());
   }
 }
