@@ -10,5 +10,7 @@ export default defineConfig({
   outputDir: '../../test-artifacts/bench-answers',
   workers: 1,
   timeout: 180_000,
+  // A recorded trace snapshots the whole page on the page's own thread at every action: never while measuring.
+  use: { ...base.use, trace: 'off' },
   reporter: [['list']],
 });

@@ -11,5 +11,7 @@ export default defineConfig({
   fullyParallel: false,
   workers: 1,
   timeout: 180_000,
+  // A recorded trace snapshots the whole page on the page's own thread at every action: never while measuring.
+  use: { ...base.use, trace: 'off' },
   expect: { timeout: 60_000 },
 });

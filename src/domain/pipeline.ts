@@ -32,14 +32,6 @@ export function stageOf(r: Pick<ApplicationRecord, 'outcome'>): StageId {
 
 export type FunnelStepId = 'applied' | 'responded' | 'interviewed' | 'offer' | 'landed';
 
-const REACHED: Readonly<Record<FunnelStepId, ReadonlySet<Outcome | null> | null>> = {
-  applied: null,
-  responded: new Set(['responded', 'interviewed', 'offer', 'landed']),
-  interviewed: new Set(['interviewed', 'offer', 'landed']),
-  offer: new Set(['offer', 'landed']),
-  landed: new Set(['landed']),
-};
-
 export const FUNNEL_STEP_DEFS: readonly { id: FunnelStepId; label: string; accent: string }[] = [
   { id: 'applied', label: 'Applied', accent: '--text-secondary' },
   { id: 'responded', label: 'Responded', accent: '--sky' },
@@ -57,22 +49,18 @@ export interface FunnelStep {
   conversion: number | null;
 }
 
-/** The five funnel steps over the completed applications of a list: one pass, counting by outcome. */
+/** The deepest funnel step an outcome reached, as an index of FUNNEL_STEP_DEFS; a rejection stays at "applied". */
+const DEPTH: Readonly<Record<Outcome, number>> = { responded: 1, interviewed: 2, offer: 3, landed: 4, rejected: 0 };
+
+/** The five funnel steps over the completed applications of a list: one pass, tallying each application at its deepest step. */
 export function funnelSteps(records: readonly Pick<ApplicationRecord, 'status' | 'outcome'>[]): FunnelStep[] {
-  let completed = 0;
-  const byOutcome = new Map<Outcome | null, number>();
-  for (const r of records) {
-    if (!isOnBoard(r)) continue;
-    completed++;
-    byOutcome.set(r.outcome, (byOutcome.get(r.outcome) ?? 0) + 1);
+  const atDepth = FUNNEL_STEP_DEFS.map(() => 0);
+  for (let i = 0; i < records.length; i++) {
+    const r = records[i];
+    if (isOnBoard(r)) atDepth[r.outcome ? DEPTH[r.outcome] : 0]++;
   }
-  const counts = FUNNEL_STEP_DEFS.map((step) => {
-    const reached = REACHED[step.id];
-    if (!reached) return completed;
-    let n = 0;
-    for (const outcome of reached) n += byOutcome.get(outcome) ?? 0;
-    return n;
-  });
+  // A step counts every application that reached it or went further.
+  const counts = atDepth.map((_, i) => atDepth.slice(i).reduce((sum, n) => sum + n, 0));
   return FUNNEL_STEP_DEFS.map((step, i) => ({
     ...step,
     count: counts[i],

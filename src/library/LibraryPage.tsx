@@ -1,6 +1,6 @@
 // The saved answers library: the answers the bot types word for word when a form
 // asks a question the user answered once.
-import { useCallback, useDeferredValue, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../api/client';
 import { countOf } from '../components/countText';
@@ -61,9 +61,8 @@ export default function LibraryPage() {
 
   const categories = useMemo(() => categoryList(entries), [entries]);
   const tags = useMemo(() => tagList(entries), [entries]);
-  // The field answers each keystroke at once; the list follows as soon as it can.
-  const listFilter = useDeferredValue(filter);
-  const shown = useMemo(() => filterEntries(entries, listFilter), [entries, listFilter]);
+  // The list follows each keystroke in the same frame: it draws only the rows in view.
+  const shown = useMemo(() => filterEntries(entries, filter), [entries, filter]);
   const coveredCount = useMemo(() => entries.filter((e) => e.covered).length, [entries]);
   const selection = useMemo(() => selectedShown(selected, shown), [selected, shown]);
 
