@@ -13,5 +13,7 @@ export default defineConfig({
   workers: 1,
   fullyParallel: false,
   timeout: 300_000,
+  // A recorded trace snapshots the whole page on the page's own thread at every action: never while measuring.
+  use: { ...base.use, trace: 'off' },
   expect: { timeout: 60_000 },
 });

@@ -14,6 +14,8 @@ export default defineConfig({
   expect: { timeout: 60_000 },
   use: {
     ...base.use,
+    // A recorded trace snapshots the whole page on the page's own thread at every action: never while measuring.
+    trace: 'off',
     launchOptions: { ...base.use?.launchOptions, args: [...(base.use?.launchOptions?.args ?? []), '--enable-precise-memory-info'] },
   },
 });
