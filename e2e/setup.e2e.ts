@@ -138,6 +138,12 @@ test('from a brand-new profile to a first run', async ({ openApp, standin, check
   const card = page.getByTestId('setup-search-indeed');
   await card.getByLabel(/Job titles/).fill('Data Engineer');
   await expect(card.getByText('Unsaved')).toBeVisible();
+  // Leaving with a card unsaved asks first.
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  const leave = page.getByRole('alertdialog', { name: 'Unsaved changes' });
+  await leave.getByRole('button', { name: 'Stay' }).click();
+  await expect(leave).toHaveCount(0);
+  await expect(page.getByText('First-run setup · Step 3 of 4')).toBeVisible();
   await page.getByRole('button', { name: 'Add Harbor Analytics to never-apply companies' }).click();
   await expect(page.getByRole('button', { name: 'Add Harbor Analytics to never-apply companies' })).toHaveCount(0);
   await page.locator('#setup-never-titles').fill('Recruiter');

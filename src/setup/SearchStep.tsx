@@ -1,5 +1,6 @@
 import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useLeaveGuard } from '../components/useLeaveGuard';
 import { failureTextOrUnknown } from '../components/errorText';
 import { TagList } from '../components/TagList';
 import type { BoardRecord } from '../domain/boards';
@@ -38,6 +39,7 @@ export function useSearchStep(
   const [edits, setEdits] = useState<Record<string, Edits>>({});
   const [companies, setCompanies] = useState<string[]>([]);
   const [titles, setTitles] = useState<string[]>([]);
+  useLeaveGuard(Object.values(edits).some((e) => e.edited));
 
   // Each card is filled once, from the board's configuration when it arrives.
   const loaded = signedIn.map((b, i) => [b.slug, configs[i]?.data] as const);
