@@ -112,9 +112,10 @@ test('the disconnected strip does not show while the socket never opened', async
   await openApp({ bridge: { answers: { get_backend_port: await deadPort() } }, waitForShell: true });
   await expect.poll(() => sockets.length).toBe(1);
   await closed(sockets[0]);
-  // The page tries again once it has handled the failure.
+  // The page tries again once it has handled the failure (the clock runs on, so a
+  // slow machine may see further tries by the time it looks).
   await page.clock.fastForward(RECONNECT_MS);
-  await expect.poll(() => sockets.length).toBe(2);
+  await expect.poll(() => sockets.length).toBeGreaterThanOrEqual(2);
   await nextFrames(page);
   await expect(page.getByText(STRIP)).toHaveCount(0);
 });
