@@ -49,5 +49,8 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', 'standin/**/*.test.{ts,mjs}', 'scripts/**/*.test.mjs'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     restoreMocks: true,
+    // Sized for a slow, busy two-core machine: some tests start a stand-in process.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

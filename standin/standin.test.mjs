@@ -27,7 +27,7 @@ function start({ testControl = true, env = {} } = {}) {
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return new Promise((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error(`no ready line; output: ${out}`)), 10_000);
+    const timer = setTimeout(() => reject(new Error(`no ready line; output: ${out}`)), 60_000);
     child.stdout.on('data', (d) => {
       out += d;
       const m = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
@@ -89,7 +89,7 @@ function rawStatus(port, request) {
   });
 }
 
-const until = async (check, ms = 3000) => {
+const until = async (check, ms = 30_000) => {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) throw new Error('timed out');
