@@ -25,6 +25,8 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
   const userAt = useRef(-Infinity);
   const pointerDown = useRef(false);
   const followedAt = useRef(-Infinity);
+  /** When the user last scrolled up: following the end then would cut their scroll short. */
+  const userUpAt = useRef(-Infinity);
   /** The list's height before the latest lines and now: a scroll by hand may have ended at either. */
   const heights = useRef({ before: 0, now: 0 });
   const lastTop = useRef(0);
@@ -44,6 +46,7 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
     heights.current = { before: heights.current.now, now: el.scrollHeight };
     if (!autoScroll || lines.length === 0) return;
     const now = performance.now();
+    if (pointerDown.current || now - userUpAt.current <= USER_SCROLL_MS) return;
     const behind = el.scrollHeight - el.scrollTop - el.clientHeight;
     const smooth = now - followedAt.current >= SMOOTH_MS && behind <= SMOOTH_LINES * ROW_PX;
     followedAt.current = now;
@@ -54,6 +57,12 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
     const el = box.current;
     if (!el) return;
     const mark = () => (userAt.current = performance.now());
+    const markWay = (up: boolean) => {
+      mark();
+      userUpAt.current = up ? userAt.current : -Infinity;
+    };
+    const wheel = (e: WheelEvent) => markWay(e.deltaY < 0);
+    const key = (e: KeyboardEvent) => markWay(['ArrowUp', 'PageUp', 'Home'].includes(e.key));
     const down = () => {
       pointerDown.current = true;
       mark();
@@ -69,16 +78,16 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
       const end = downward && heights.current.before > 0 ? Math.min(el.scrollHeight, heights.current.before) : el.scrollHeight;
       onAutoScroll(end - el.scrollTop - el.clientHeight <= AT_END_PX);
     };
-    el.addEventListener('wheel', mark, { passive: true });
+    el.addEventListener('wheel', wheel, { passive: true });
     el.addEventListener('touchmove', mark, { passive: true });
-    el.addEventListener('keydown', mark);
+    el.addEventListener('keydown', key);
     el.addEventListener('pointerdown', down);
     window.addEventListener('pointerup', up);
     el.addEventListener('scroll', onScroll, { passive: true });
     return () => {
-      el.removeEventListener('wheel', mark);
+      el.removeEventListener('wheel', wheel);
       el.removeEventListener('touchmove', mark);
-      el.removeEventListener('keydown', mark);
+      el.removeEventListener('keydown', key);
       el.removeEventListener('pointerdown', down);
       window.removeEventListener('pointerup', up);
       el.removeEventListener('scroll', onScroll);
