@@ -299,12 +299,12 @@ test.describe('check answers', () => {
     await openApp({ path: '/assistant?tab=review', waitForShell: true });
     const start = page.getByRole('button', { name: 'Check my answers' });
     await expect(start).toBeEnabled();
-    // The backend started one by itself after a run; the page has not heard yet.
-    const reads = await holdCalls(page, /\/api\/answer-review(\?.*)?$/);
-    await standin.setState({ answers: { review: { run: { running: true, plan: [1, 2, 3, 4], reviewed: 0, flagged: 0, error: null, finished_at: null }, step: 1 } } });
+    // The backend starts one by itself while the page's call is on its way: the page has not heard.
+    const call = await holdCalls(page, /\/api\/answer-review\/run$/);
     await start.click();
+    await standin.setState({ answers: { review: { run: { running: true, plan: [1, 2, 3, 4], reviewed: 0, flagged: 0, error: null, finished_at: null }, step: 1 } } });
+    await call.release();
     await expectToast(page, 'A check is already running.');
-    await reads.release();
     await expect(page.getByRole('button', { name: 'Checking…' })).toBeDisabled();
     await expect(page.getByRole('heading', { name: 'Have you ever been convicted of a felony?' })).toBeVisible();
     const runs = (await standin.requests()).filter((r) => r.path === '/api/answer-review/run');

@@ -79,6 +79,7 @@ interface Fixtures {
   /** Set with test.use({ allowPageErrors: true }) where an uncaught page error is the point. */
   allowPageErrors: boolean;
   failOnPageErrors: void;
+  sharedStandinUnchanged: void;
   ownStandin: { current?: Standin };
 }
 
@@ -152,6 +153,20 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
       context.on('weberror', (e) => errors.push(`${e.page()?.url() ?? '?'}: ${e.error().stack ?? e.error().message}`));
       await use();
       if (!allowPageErrors) expect(errors, 'uncaught errors in the page').toEqual([]);
+    },
+    { auto: true },
+  ],
+
+  // The worker's stand-in serves every test that has none of its own, in any
+  // order: a test that changed it would change what later tests read.
+  sharedStandinUnchanged: [
+    async ({ sharedStandin }, use) => {
+      await sharedStandin.control('reset', {});
+      await use();
+      const writes = (await sharedStandin.requests())
+        .filter((r) => !['GET', 'HEAD', 'OPTIONS', 'WS'].includes(r.method))
+        .map((r) => `${r.method} ${r.path}`);
+      expect(writes, 'calls that change data go to a stand-in of the test\'s own (the `standin` fixture)').toEqual([]);
     },
     { auto: true },
   ],

@@ -30,6 +30,7 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
   /** The list's height before the latest lines and now: a scroll by hand may have ended at either. */
   const heights = useRef({ before: 0, now: 0 });
   const lastTop = useRef(0);
+  const following = useRef(autoScroll);
   const rows = useVirtualizer({
     count: lines.length,
     getScrollElement: () => box.current,
@@ -44,8 +45,14 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
     const el = box.current;
     if (!el) return;
     heights.current = { before: heights.current.now, now: el.scrollHeight };
-    if (!autoScroll || lines.length === 0) return;
     const now = performance.now();
+    const userScrolling = pointerDown.current || now - userAt.current <= USER_SCROLL_MS;
+    if (!autoScroll && following.current && !userScrolling) {
+      // Switched off, not by the user's scrolling: a smooth scroll of ours under way stops where it is.
+      el.scrollTo({ top: el.scrollTop, behavior: 'instant' });
+    }
+    following.current = autoScroll;
+    if (!autoScroll || lines.length === 0) return;
     if (pointerDown.current || now - userUpAt.current <= USER_SCROLL_MS) return;
     const behind = el.scrollHeight - el.scrollTop - el.clientHeight;
     const smooth = now - followedAt.current >= SMOOTH_MS && behind <= SMOOTH_LINES * ROW_PX;
@@ -72,7 +79,10 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
       // Only the user's own scrolling decides; the smooth scroll to the end does not.
       const downward = el.scrollTop > lastTop.current;
       lastTop.current = el.scrollTop;
-      if (!pointerDown.current && performance.now() - userAt.current > USER_SCROLL_MS) return;
+      // With auto-scroll off nothing but the user scrolls down, however late a busy
+      // machine draws the end of their scroll.
+      const theirs = pointerDown.current || performance.now() - userAt.current <= USER_SCROLL_MS;
+      if (!theirs && !(downward && !following.current)) return;
       // While lines pour in, a scroll down to the end may land on the end the list had
       // just before the latest lines: that counts as the end too.
       const end = downward && heights.current.before > 0 ? Math.min(el.scrollHeight, heights.current.before) : el.scrollHeight;
