@@ -1,6 +1,6 @@
 // The live helper's hand-written pairs: reading the sessions, new pairs, the call
 // bodies and the exports.
-import { countOf, firstChars } from '../components/countText';
+import { countOf, firstChars } from '../domain/countText';
 import { utcDateStamp } from './format';
 
 export type Difficulty = 'easy' | 'medium' | 'hard';

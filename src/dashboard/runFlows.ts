@@ -1,5 +1,5 @@
 // What the dashboard's run buttons do: one board's action, Start all, Pause all and Resume all.
-import { failureText } from '../components/errorText';
+import { failureText } from '../domain/errorText';
 import {
   authPath,
   configPath,

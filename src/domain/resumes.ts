@@ -2,7 +2,7 @@
 // auto-populate dialog.
 import { queryOptions, type QueryClient } from '@tanstack/react-query';
 import { apiClient, UPLOAD_TIMEOUT_MS } from '../api/client';
-import { failureText } from '../components/errorText';
+import { failureText } from './errorText';
 import { addToast } from '../toasts/store';
 import { listMember } from './json';
 import { profileKeys } from './profile';

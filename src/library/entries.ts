@@ -1,5 +1,5 @@
 // Saved answers: reading the stored entries, the filters, the category list and the texts.
-import { countOf, firstChars } from '../components/countText';
+import { countOf, firstChars } from '../domain/countText';
 
 export type CoveredBy = 'profile' | 'preferences';
 

@@ -1,5 +1,5 @@
 // What each palette entry does once chosen (the palette has closed by then).
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import type { ConfirmRequest } from '../confirm/store';
 import { stopConfirmation, type BoardRecord, type RunAction } from '../domain/boards';
 import type { ToastType } from '../toasts/store';

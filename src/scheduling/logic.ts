@@ -1,7 +1,7 @@
 // Scheduling: the backend's schedules, the page's editor records, the number
 // fields' reading and range, and what a save sends.
 import { asObject } from '../domain/json';
-import { countOf } from '../components/countText';
+import { countOf } from '../domain/countText';
 
 export type Unit = 'min' | 'hr';
 

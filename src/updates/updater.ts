@@ -1,7 +1,7 @@
 // Checking for, downloading and installing signed updates, and relaunching
 // into them. The shell's update service does the network work and verifies
 // the signature; this module maps its answers and keeps the update store.
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { invoke, isDesktop } from '../desktop/core';
 import { summariseReason } from '../desktop/failure';
 import { check, type DownloadEvent } from '../desktop/updater';

@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../confirm/store';
 import { EmptyState } from '../../components/EmptyState';
-import { failureText } from '../../components/errorText';
+import { failureText } from '../../domain/errorText';
 import { useApplications } from '../../domain/jobs';
 import { useHour12 } from '../../stores/clock';
 import { addToast } from '../../toasts/store';

@@ -1,5 +1,5 @@
 // Texts and answer readers shared by the generators.
-import { failureText } from '../../components/errorText';
+import { failureText } from '../../domain/errorText';
 
 /** Year, short month, day, hour and two-digit minute in the user's clock style; "" when unreadable. */
 export function formatDateTime(value: string | null | undefined, hour12: boolean): string {
