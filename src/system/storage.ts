@@ -1,6 +1,7 @@
 // The Storage tab's logic: database figures, data groups, clean-up ages, browser
 // profiles, the restore report, and the names of the files it saves.
 import { asObject } from '../domain/json';
+import { wordFor } from '../domain/countText';
 
 export interface DatabaseInfo {
   path: string;
@@ -158,20 +159,18 @@ export function ageDays(age: Age): number {
   return Math.max(1, Math.round(ageAmount(age.amount) * factor));
 }
 
-const plural = (n: number, word: string) => `${word}${n === 1 ? '' : 's'}`;
-
 export const cleanupQuestion = (label: string, days: number) => ({
   title: `Clean up ${label.toLowerCase()}?`,
-  message: `This will permanently delete entries older than ${days} ${plural(days, 'day')}. This cannot be undone.`,
+  message: `This will permanently delete entries older than ${days} ${wordFor(days, 'day')}. This cannot be undone.`,
   confirmLabel: 'Clean up',
   isDangerous: true,
 });
 
 export function cleanupResult(label: string, deleted: number, days: number): { type: 'success' | 'info'; text: string } {
   if (deleted > 0) {
-    return { type: 'success', text: `Deleted ${deleted} ${label.toLowerCase()} entr${deleted === 1 ? 'y' : 'ies'}.` };
+    return { type: 'success', text: `Deleted ${deleted} ${label.toLowerCase()} ${wordFor(deleted, 'entry', 'entries')}.` };
   }
-  return { type: 'info', text: `Nothing to clean — no entries older than ${days} ${plural(days, 'day')}.` };
+  return { type: 'info', text: `Nothing to clean — no entries older than ${days} ${wordFor(days, 'day')}.` };
 }
 
 export const cleanupAllResult = (total: number) =>
@@ -235,7 +234,7 @@ export function restoreText(report: RestoreReport | null | undefined): string {
     [r.browser_profiles, 'browser profile'],
   ] as const) {
     const n = listed(list);
-    if (n > 0) items.push(`${n} ${plural(n, word)}`);
+    if (n > 0) items.push(`${n} ${wordFor(n, word)}`);
   }
   if (r.encryption_key === true) items.push('encryption key');
   if (r.api_key === true) items.push('API key');
@@ -305,7 +304,7 @@ export function readDiagnostics(answer: unknown): DiagnosticsResult {
 }
 
 export const diagnosticsSummary = (d: DiagnosticsResult) =>
-  `${d.fileCount} log ${plural(d.fileCount, 'file')}, ${(d.sizeBytes / 1048576).toFixed(1)} MB. Passwords, keys and email addresses were removed. Attach it to your message to us.`;
+  `${d.fileCount} log ${wordFor(d.fileCount, 'file')}, ${(d.sizeBytes / 1048576).toFixed(1)} MB. Passwords, keys and email addresses were removed. Attach it to your message to us.`;
 
 /** Every table, largest first; a count that cannot be counted shows "—". */
 export function developerRows(tables: Record<string, number>): { name: string; count: string }[] {

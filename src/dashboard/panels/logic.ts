@@ -3,7 +3,7 @@
 import { boardDisplayName, isKnownBoard } from '../../domain/boardTable';
 import { asObject } from '../../domain/json';
 import { parseBackgroundTab, type BackgroundTab } from '../../domain/profile';
-import { plural } from '../logic';
+import { countOf } from '../../domain/countText';
 
 // ---------------------------------------------------------------------------
 // Missing info
@@ -124,7 +124,7 @@ export const GAPS_TEXT =
 export function panelHeading(shown: ShownMissingInfo): { title: string; text: string } {
   if (shown.items.length > 0) {
     return {
-      title: `${plural(shown.cost, 'application')} failed on something only you can give`,
+      title: `${countOf(shown.cost, 'application')} failed on something only you can give`,
       text: "The bot won't make these up. Add each one where it says, then retry those applications.",
     };
   }
@@ -133,7 +133,7 @@ export function panelHeading(shown: ShownMissingInfo): { title: string; text: st
 
 /** "cost 3 applications · LinkedIn, Indeed". */
 export function costLine(item: MissingItem): string {
-  const cost = `cost ${plural(item.count, 'application')}`;
+  const cost = `cost ${countOf(item.count, 'application')}`;
   return item.platforms.length ? `${cost} · ${item.platforms.map(boardDisplayName).join(', ')}` : cost;
 }
 
@@ -154,7 +154,7 @@ export const moreText = (item: MissingItem) =>
 export function retriedText(answer: unknown): string {
   const a = asObject(answer);
   if (typeof a?.message === 'string' && a.message.trim()) return a.message;
-  return `Queued ${plural(count(a?.requeued), 'application')} to retry on the next run`;
+  return `Queued ${countOf(count(a?.requeued), 'application')} to retry on the next run`;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,7 +165,7 @@ export function answerCheckText(wrong: number, check: number): { title: string; 
   if (wrong + check <= 0) return null;
   const parts = [wrong > 0 ? `${wrong} may be wrong for you` : '', check > 0 ? `${check} worth a look` : ''].filter(Boolean);
   return {
-    title: `${plural(wrong + check, 'answer')} to check`,
+    title: `${countOf(wrong + check, 'answer')} to check`,
     text: `The AI looked over what the bot typed into forms: ${parts.join(', ')}. Fix one once and every later form uses the fix.`,
   };
 }
@@ -197,7 +197,7 @@ export function readCapacity(answer: unknown): Capacity | null {
 export function memoryBanner(capacity: Capacity | null, running: number): { kind: 'memory' | 'full'; lines: string[] } | null {
   if (!capacity || capacity.maxContexts === null) return null;
   const max = capacity.maxContexts;
-  const boards = plural(max, 'platform');
+  const boards = countOf(max, 'platform');
   if (capacity.limitedBy === 'memory' && capacity.tierCap !== null && max < capacity.tierCap) {
     return {
       kind: 'memory',

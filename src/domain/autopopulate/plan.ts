@@ -2,6 +2,7 @@
 // reading, review and result steps.
 import { sectionTab, type BackgroundTab } from '../profile';
 import { asObject } from '../json';
+import { countOf } from '../countText';
 
 export interface ProfileDiff {
   field: string;
@@ -224,17 +225,15 @@ export function readApplyResult(raw: unknown): ApplyResult {
   };
 }
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
-
 /** "Added 2 skills, 1 work entry." or "No new items were added.", then the skipped count. */
 export function addedText(r: ApplyResult): string {
   const parts = [
-    r.profile_fields_filled && plural(r.profile_fields_filled, 'profile field', 'profile fields'),
-    r.skills_added && plural(r.skills_added, 'skill', 'skills'),
-    r.work_added && plural(r.work_added, 'work entry', 'work entries'),
-    r.education_added && plural(r.education_added, 'education entry', 'education entries'),
-    r.certifications_added && plural(r.certifications_added, 'certification', 'certifications'),
-    r.projects_added && plural(r.projects_added, 'project', 'projects'),
+    r.profile_fields_filled && countOf(r.profile_fields_filled, 'profile field', 'profile fields'),
+    r.skills_added && countOf(r.skills_added, 'skill', 'skills'),
+    r.work_added && countOf(r.work_added, 'work entry', 'work entries'),
+    r.education_added && countOf(r.education_added, 'education entry', 'education entries'),
+    r.certifications_added && countOf(r.certifications_added, 'certification', 'certifications'),
+    r.projects_added && countOf(r.projects_added, 'project', 'projects'),
   ].filter(Boolean);
   const added = parts.length ? `Added ${parts.join(', ')}.` : 'No new items were added.';
   return r.skipped > 0 ? `${added} Skipped ${r.skipped} already-set or duplicate.` : added;
@@ -244,7 +243,7 @@ export function addedText(r: ApplyResult): string {
 export function seededText(r: ApplyResult): { before: string; after: string } | null {
   if (r.qa_seeded <= 0) return null;
   return {
-    before: ` Seeded ${plural(r.qa_seeded, 'starter question', 'starter questions')} for your profession on the `,
+    before: ` Seeded ${countOf(r.qa_seeded, 'starter question', 'starter questions')} for your profession on the `,
     after: r.qa_must_confirm > 0 ? ` (${r.qa_must_confirm} to confirm).` : '.',
   };
 }

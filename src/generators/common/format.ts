@@ -16,11 +16,6 @@ export function formatDateTime(value: string | null | undefined, hour12: boolean
   });
 }
 
-/** "1 cover letter", "3 cover letters". */
-export function plural(n: number, one: string, many = `${one}s`): string {
-  return `${n} ${n === 1 ? one : many}`;
-}
-
 /** True when the text holds more than blanks. */
 export const hasText = (s: string | null | undefined): boolean => !!s && s.trim() !== '';
 

@@ -1,5 +1,6 @@
 // Cover letters: the generate gate, answers read into records, and the texts built from them.
-import { asObject, hasText, plural, requireSuccess, textOf, textOrNull } from '../common/format';
+import { asObject, hasText, requireSuccess, textOf, textOrNull } from '../common/format';
+import { countOf } from '../../domain/countText';
 
 export interface LetterInputs {
   companyName: string;
@@ -90,7 +91,7 @@ export function readHistoryEntry(answer: unknown): LetterHistoryDetail | null {
   };
 }
 
-export const letterCountLabel = (n: number): string => plural(n, 'cover letter');
+export const letterCountLabel = (n: number): string => countOf(n, 'cover letter');
 
 /** A table cell: the text, or "—" when empty. */
 export const cellText = (s: string): string => (hasText(s) ? s : '—');

@@ -1,5 +1,6 @@
 // Recruiter e-mail replies: answers read into records, and the texts built from them.
-import { asObject, formatDateTime, plural, requireSuccess, textOf, textOrNull } from '../common/format';
+import { asObject, formatDateTime, requireSuccess, textOf, textOrNull } from '../common/format';
+import { countOf } from '../../domain/countText';
 
 export type UrgencyTone = 'clay' | 'amber' | 'sage';
 
@@ -107,4 +108,4 @@ export function entryMetaLine(e: ReplyHistoryEntry, hour12: boolean): string {
   return [formatDateTime(e.createdAt, hour12), e.tone ?? '', e.wasSent ? 'sent' : ''].filter(Boolean).join(' • ');
 }
 
-export const entryCountLabel = (n: number): string => plural(n, 'entry', 'entries');
+export const entryCountLabel = (n: number): string => countOf(n, 'entry', 'entries');
