@@ -17,6 +17,7 @@ import {
   type BoardTier,
 } from './boardTable';
 import { backgroundTabPath, type BlockingEntry } from './profile';
+import { bool, num } from './json';
 
 export * from './boardTable';
 
@@ -56,17 +57,13 @@ export const EXPERIENCE_LEVELS: readonly { value: ExperienceLevel; label: string
   { value: 'executive', label: 'Director / Executive' },
 ];
 
-
-const numberOrNull = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-const boolOrNull = (v: unknown): boolean | null => (typeof v === 'boolean' ? v : null);
-
 /** One record per board of the table, from GET /api/jobs/status (anything unreadable counts as idle). */
 export function toBoardRecords(answer: unknown): BoardRecord[] {
   const all = answer && typeof answer === 'object' ? (answer as Record<string, unknown>) : {};
   return BOARD_TABLE.map(({ slug, name, tier }) => {
     const raw = all[slug];
     const s = raw && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
-    const authenticated = boolOrNull(s.cookies_available) ?? boolOrNull(s.authenticated) ?? false;
+    const authenticated = bool(s.cookies_available, null) ?? bool(s.authenticated, null) ?? false;
     return {
       slug,
       name,
@@ -74,11 +71,11 @@ export function toBoardRecords(answer: unknown): BoardRecord[] {
       status: mapBoardStatus(s.status),
       authenticated,
       lastRun: typeof s.start_time === 'string' ? s.start_time : null,
-      jobsFound: numberOrNull(s.jobs_found),
-      applicationsSubmitted: numberOrNull(s.jobs_applied),
+      jobsFound: num(s.jobs_found, null),
+      applicationsSubmitted: num(s.jobs_applied, null),
       dailyLimitReached: s.daily_limit_reached === true,
-      stopVerified: boolOrNull(s.stop_verified),
-      browsersRemaining: numberOrNull(s.browsers_remaining),
+      stopVerified: bool(s.stop_verified, null),
+      browsersRemaining: num(s.browsers_remaining, null),
       errorMessage: typeof s.error_message === 'string' ? s.error_message : null,
     };
   });
@@ -109,10 +106,10 @@ export interface LimitsRecord {
 export function toLimits(answer: unknown): LimitsRecord {
   const a = answer && typeof answer === 'object' ? (answer as Record<string, unknown>) : {};
   return {
-    default: numberOrNull(a.default),
-    override: numberOrNull(a.override),
-    effective: numberOrNull(a.effective),
-    applied_today: numberOrNull(a.applied_today) ?? 0,
+    default: num(a.default, null),
+    override: num(a.override, null),
+    effective: num(a.effective, null),
+    applied_today: num(a.applied_today, null) ?? 0,
     risk_tip: typeof a.risk_tip === 'string' ? a.risk_tip : '',
     risk_warning_acknowledged: a.risk_warning_acknowledged === true,
   };

@@ -1,6 +1,6 @@
 // The Storage tab's logic: database figures, data groups, clean-up ages, browser
 // profiles, the restore report, and the names of the files it saves.
-import { asObject } from '../domain/json';
+import { asObject, num, text } from '../domain/json';
 import { wordFor } from '../domain/countText';
 
 export interface DatabaseInfo {
@@ -13,16 +13,10 @@ export interface DatabaseInfo {
   tables: Record<string, number>;
 }
 
-type Raw = Record<string, unknown>;
-/** The value as a record; anything else as an empty one. */
-const obj = (v: unknown): Raw => asObject(v) ?? {};
-const text = (v: unknown): string => (typeof v === 'string' ? v : '');
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
 export function readDatabaseInfo(answer: unknown): DatabaseInfo {
-  const d = obj(obj(answer).database);
+  const d = asObject(asObject(answer)?.database) ?? {};
   const tables: Record<string, number> = {};
-  for (const [name, count] of Object.entries(obj(d.tables))) {
+  for (const [name, count] of Object.entries(asObject(d.tables) ?? {})) {
     if (typeof count === 'number' && Number.isFinite(count)) tables[name] = count;
   }
   return {
@@ -186,9 +180,9 @@ export interface ProfileSizes {
 }
 
 export function readProfileSizes(answer: unknown): ProfileSizes {
-  const a = obj(answer);
+  const a = asObject(answer) ?? {};
   const sizes: Record<string, number> = {};
-  for (const [slug, mb] of Object.entries(obj(a.sizes_mb))) if (typeof mb === 'number' && Number.isFinite(mb)) sizes[slug] = mb;
+  for (const [slug, mb] of Object.entries(asObject(a.sizes_mb) ?? {})) if (typeof mb === 'number' && Number.isFinite(mb)) sizes[slug] = mb;
   const positive = (v: unknown, fallback: number) => (typeof v === 'number' && v > 0 ? v : fallback);
   return { thresholdMb: positive(a.threshold_mb, 2000), targetMb: positive(a.target_mb, 1000), sizesMb: sizes };
 }
@@ -293,7 +287,7 @@ export interface DiagnosticsResult {
 }
 
 export function readDiagnostics(answer: unknown): DiagnosticsResult {
-  const a = obj(answer);
+  const a = asObject(answer) ?? {};
   return {
     filename: text(a.filename),
     path: text(a.path),

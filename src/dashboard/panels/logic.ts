@@ -1,7 +1,7 @@
 // What the dashboard's blocker panels and machine banners show: the missing-info
 // report and its hidden items, the answer check, memory and bot checks.
 import { boardDisplayName, isKnownBoard } from '../../domain/boardTable';
-import { asObject } from '../../domain/json';
+import { asObject, num, records, scalarText } from '../../domain/json';
 import { parseBackgroundTab, type BackgroundTab } from '../../domain/profile';
 import { countOf } from '../../domain/countText';
 
@@ -41,39 +41,36 @@ export interface MissingInfo {
   total: number;
 }
 
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
-const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
-const records = (v: unknown) => (Array.isArray(v) ? v.map(asObject).filter((r) => r !== null) : []);
 const tab = (v: unknown): BackgroundTab | null => (typeof v === 'string' && v ? parseBackgroundTab(v) : null);
 
 /** The report of GET /api/jobs/missing-info; entries without a key are dropped. */
 export function readMissingInfo(answer: unknown): MissingInfo {
   const a = asObject(answer) ?? {};
   const items: MissingItem[] = records(a.items)
-    .filter((r) => text(r.key) !== '')
+    .filter((r) => scalarText(r.key) !== '')
     .map((r) => ({
-      key: text(r.key),
-      label: text(r.label) || text(r.key),
-      fixWhere: text(r.fix_where),
+      key: scalarText(r.key),
+      label: scalarText(r.label) || scalarText(r.key),
+      fixWhere: scalarText(r.fix_where),
       fixTab: tab(r.fix_tab),
       retryable: r.retryable !== false,
-      count: count(r.count),
+      count: Math.max(0, num(r.count)),
       platforms: Array.isArray(r.platforms) ? r.platforms.filter((s): s is string => typeof s === 'string') : [],
       examples: records(r.examples).map((e) => ({
-        title: text(e.title),
-        company: text(e.company),
-        platform: text(e.platform),
+        title: scalarText(e.title),
+        company: scalarText(e.company),
+        platform: scalarText(e.platform),
         url: typeof e.url === 'string' && e.url ? e.url : null,
       })),
-      lastSeen: text(r.last_seen) || null,
+      lastSeen: scalarText(r.last_seen) || null,
     }));
   const gaps: ProfileGap[] = records(a.profile_gaps)
-    .filter((r) => text(r.key) !== '')
+    .filter((r) => scalarText(r.key) !== '')
     .map((r) => ({
-      key: text(r.key),
-      label: text(r.label) || text(r.key),
-      why: text(r.why),
-      fixWhere: text(r.fix_where),
+      key: scalarText(r.key),
+      label: scalarText(r.label) || scalarText(r.key),
+      why: scalarText(r.why),
+      fixWhere: scalarText(r.fix_where),
       fixTab: tab(r.fix_tab),
     }));
   const total =
@@ -154,7 +151,7 @@ export const moreText = (item: MissingItem) =>
 export function retriedText(answer: unknown): string {
   const a = asObject(answer);
   if (typeof a?.message === 'string' && a.message.trim()) return a.message;
-  return `Queued ${countOf(count(a?.requeued), 'application')} to retry on the next run`;
+  return `Queued ${countOf(Math.max(0, num(a?.requeued)), 'application')} to retry on the next run`;
 }
 
 // ---------------------------------------------------------------------------
@@ -180,16 +177,14 @@ export interface Capacity {
   availableGb: number | null;
 }
 
-const num = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-
 export function readCapacity(answer: unknown): Capacity | null {
   const a = asObject(answer);
   if (!a) return null;
   return {
-    maxContexts: num(a.max_contexts),
-    tierCap: num(a.tier_cap),
+    maxContexts: num(a.max_contexts, null),
+    tierCap: num(a.tier_cap, null),
     limitedBy: typeof a.limited_by === 'string' ? a.limited_by : null,
-    availableGb: num(a.available_gb),
+    availableGb: num(a.available_gb, null),
   };
 }
 

@@ -1,7 +1,7 @@
 // The auto-populate plan: reading it, choosing items, and the texts of the
 // reading, review and result steps.
 import { sectionTab, type BackgroundTab } from '../profile';
-import { asObject } from '../json';
+import { asObject, num, records } from '../json';
 import { countOf } from '../countText';
 
 export interface ProfileDiff {
@@ -51,9 +51,6 @@ export type Row = ProfileDiff | PlanItem;
 
 const UNSELECTED_FILLS = new Set(['phone', 'city', 'state', 'country', 'location']);
 
-const rows = (v: unknown): Record<string, unknown>[] =>
-  Array.isArray(v) ? v.filter((x): x is Record<string, unknown> => asObject(x) !== null) : [];
-
 /**
  * A plan as it arrives, made ready for review: fills of the contact and place
  * fields start unselected; everything else keeps the backend's selection.
@@ -70,7 +67,7 @@ export function preparePlan(raw: unknown): Plan | null {
   return {
     ...p,
     plan_id: String(p.plan_id ?? ''),
-    profile_diffs: rows(p.profile_diffs).map((d) => {
+    profile_diffs: records(p.profile_diffs).map((d) => {
       const field = String(d.field ?? '');
       const action = String(d.action ?? '');
       return {
@@ -82,11 +79,11 @@ export function preparePlan(raw: unknown): Plan | null {
         selected: action === 'fill' && UNSELECTED_FILLS.has(field) ? false : d.selected === true,
       };
     }),
-    skills: rows(p.skills).map(item),
-    work: rows(p.work).map(item),
-    education: rows(p.education).map(item),
-    certifications: rows(p.certifications).map(item),
-    projects: rows(p.projects).map(item),
+    skills: records(p.skills).map(item),
+    work: records(p.work).map(item),
+    education: records(p.education).map(item),
+    certifications: records(p.certifications).map(item),
+    projects: records(p.projects).map(item),
     warnings: Array.isArray(p.warnings) ? p.warnings.filter((w): w is string => typeof w === 'string') : [],
   };
 }
@@ -206,22 +203,20 @@ export interface ApplyResult {
   profile_percent: number;
 }
 
-const count = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
 export function readApplyResult(raw: unknown): ApplyResult {
   const r = asObject(raw) ?? {};
   return {
-    profile_fields_filled: count(r.profile_fields_filled),
-    skills_added: count(r.skills_added),
-    work_added: count(r.work_added),
-    education_added: count(r.education_added),
-    certifications_added: count(r.certifications_added),
-    projects_added: count(r.projects_added),
-    skipped: count(r.skipped),
-    qa_seeded: count(r.qa_seeded),
-    qa_must_confirm: count(r.qa_must_confirm),
+    profile_fields_filled: num(r.profile_fields_filled),
+    skills_added: num(r.skills_added),
+    work_added: num(r.work_added),
+    education_added: num(r.education_added),
+    certifications_added: num(r.certifications_added),
+    projects_added: num(r.projects_added),
+    skipped: num(r.skipped),
+    qa_seeded: num(r.qa_seeded),
+    qa_must_confirm: num(r.qa_must_confirm),
     profile_missing: Array.isArray(r.profile_missing) ? r.profile_missing.filter((x): x is string => typeof x === 'string') : [],
-    profile_percent: count(r.profile_percent),
+    profile_percent: num(r.profile_percent),
   };
 }
 
