@@ -17,7 +17,7 @@ import {
   type BoardTier,
 } from './boardTable';
 import { backgroundTabPath, type BlockingEntry } from './profile';
-import { bool, num } from './json';
+import { bool, num, text } from './json';
 
 export * from './boardTable';
 
@@ -70,13 +70,13 @@ export function toBoardRecords(answer: unknown): BoardRecord[] {
       tier,
       status: mapBoardStatus(s.status),
       authenticated,
-      lastRun: typeof s.start_time === 'string' ? s.start_time : null,
+      lastRun: text(s.start_time, null),
       jobsFound: num(s.jobs_found, null),
       applicationsSubmitted: num(s.jobs_applied, null),
       dailyLimitReached: s.daily_limit_reached === true,
       stopVerified: bool(s.stop_verified, null),
       browsersRemaining: num(s.browsers_remaining, null),
-      errorMessage: typeof s.error_message === 'string' ? s.error_message : null,
+      errorMessage: text(s.error_message, null),
     };
   });
 }
@@ -110,7 +110,7 @@ export function toLimits(answer: unknown): LimitsRecord {
     override: num(a.override, null),
     effective: num(a.effective, null),
     applied_today: num(a.applied_today, null) ?? 0,
-    risk_tip: typeof a.risk_tip === 'string' ? a.risk_tip : '',
+    risk_tip: text(a.risk_tip),
     risk_warning_acknowledged: a.risk_warning_acknowledged === true,
   };
 }

@@ -2,7 +2,7 @@
 // several pages read, with their cache keys.
 import { queryOptions, useQuery, type QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { asObject, scalarText, textList } from './json';
+import { asObject, scalarText, text, textList } from './json';
 
 // ------------------------------------------------------------------ keys
 
@@ -327,8 +327,8 @@ export function readCompleteness(answer: unknown): CompletenessReport | null {
     const s = asObject(value);
     if (!s) continue;
     sections[key] = {
-      label: typeof s.label === 'string' ? s.label : undefined,
-      status: typeof s.status === 'string' ? s.status : undefined,
+      label: text(s.label, undefined),
+      status: text(s.status, undefined),
       blocking: s.blocking === true,
     };
   }

@@ -65,7 +65,7 @@ export function readSettingsFields(answer: unknown): SettingsFields {
       ? {
           useOwnProvider: ai.use_own_ai_provider === true,
           provider: isAiProvider(ai.provider) ? ai.provider : null,
-          model: typeof ai.llm_model === 'string' ? ai.llm_model : null,
+          model: text(ai.llm_model, null),
           keysSet: Object.fromEntries(Object.entries(keys).map(([k, v]) => [k, v === true])),
         }
       : null,
