@@ -1,7 +1,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { boardDisplayName } from '../domain/boardTable';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { pollKeys, useBrowserDisconnected } from '../realtime/polls';
 import { addToast } from '../toasts/store';
 

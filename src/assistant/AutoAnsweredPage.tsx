@@ -1,6 +1,6 @@
 // "Auto-answered": every answer the bot typed into a form, and where it came from.
 import { useCallback, useRef, useState } from 'react';
-import { failureText, failureTextOrUnknown } from '../components/errorText';
+import { failureText, failureTextOrUnknown } from '../domain/errorText';
 import { copyAndSay, saveTextFile } from '../components/fileSave';
 import { EmptyState } from '../components/EmptyState';
 import { LoadFailed } from '../components/LoadFailed';

@@ -1,5 +1,6 @@
 // The AI answer cache: reading its entries, the blurb of a collapsed entry, the source
 // badges and the JSON export.
+import { num, scalarText, textOrNull } from '../domain/json';
 
 export interface CacheEntry {
   id: string;
@@ -17,19 +18,15 @@ export interface CacheEntry {
 
 type Raw = Record<string, unknown>;
 
-const str = (v: unknown, missing = ''): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : missing);
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-const textOrNull = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
-
 export function readCacheEntry(raw: unknown): CacheEntry {
   const r: Raw = raw && typeof raw === 'object' ? (raw as Raw) : {};
   return {
-    id: str(r.id),
-    question: str(r.raw_question),
-    normalizedQuestion: str(r.normalized_question),
-    answer: str(r.answer),
-    source: str(r.source) || 'unknown',
-    platform: str(r.platform) || 'unknown',
+    id: scalarText(r.id),
+    question: scalarText(r.raw_question),
+    normalizedQuestion: scalarText(r.normalized_question),
+    answer: scalarText(r.answer),
+    source: scalarText(r.source) || 'unknown',
+    platform: scalarText(r.platform) || 'unknown',
     timesUsed: num(r.times_used),
     costSavedCents: num(r.cost_saved_cents),
     costSavedDollars: num(r.cost_saved_dollars),

@@ -1,5 +1,5 @@
 // "Check answers": the status line and the four ways to resolve a flagged answer.
-import { countOf } from '../components/countText';
+import { countOf } from '../domain/countText';
 import type { AnswerCheck, Verdict } from '../domain/answerCheck';
 import { formatWhen } from './format';
 

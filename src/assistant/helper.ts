@@ -1,7 +1,8 @@
 // The live helper's hand-written pairs: reading the sessions, new pairs, the call
 // bodies and the exports.
-import { countOf, firstChars } from '../components/countText';
+import { countOf, firstChars } from '../domain/countText';
 import { utcDateStamp } from './format';
+import { asObject, scalarText } from '../domain/json';
 
 export type Difficulty = 'easy' | 'medium' | 'hard';
 export const DIFFICULTIES: readonly Difficulty[] = ['easy', 'medium', 'hard'];
@@ -21,10 +22,6 @@ export interface HelperPair {
   saved: boolean;
 }
 
-type Raw = Record<string, unknown>;
-
-const obj = (v: unknown): Raw => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : {});
-const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 const present = (v: unknown) => (typeof v === 'string' && v !== '') || typeof v === 'number';
 
 export function readDifficulty(v: unknown): Difficulty {
@@ -33,21 +30,21 @@ export function readDifficulty(v: unknown): Difficulty {
 
 /** One entry per pair of every session, in order; a pair without its own id is "<session id>-<index>". */
 export function flattenSessions(answer: unknown): HelperPair[] {
-  const sessions = obj(answer).sessions;
+  const sessions = asObject(answer)?.sessions;
   if (!Array.isArray(sessions)) return [];
   return sessions.flatMap((rawSession) => {
-    const session = obj(rawSession);
+    const session = asObject(rawSession) ?? {};
     const pairs = Array.isArray(session.qa_pairs) ? session.qa_pairs : [];
-    const sessionId = str(session.id);
+    const sessionId = scalarText(session.id);
     return pairs.map((rawPair, index): HelperPair => {
-      const pair = obj(rawPair);
+      const pair = asObject(rawPair) ?? {};
       return {
-        id: present(pair.id) ? str(pair.id) : `${sessionId}-${index}`,
-        question: str(pair.question),
-        answer: str(pair.answer),
-        category: str(pair.category),
+        id: present(pair.id) ? scalarText(pair.id) : `${sessionId}-${index}`,
+        question: scalarText(pair.question),
+        answer: scalarText(pair.answer),
+        category: scalarText(pair.category),
         difficulty: readDifficulty(pair.difficulty),
-        created: str(session.created_at),
+        created: scalarText(session.created_at),
         sessionId: sessionId === '' ? null : sessionId,
         index,
         saved: true,
@@ -116,11 +113,11 @@ export function updateBody(p: HelperPair) {
 
 /** The new pair's id in a creation answer: `id`, the `qa_pair`'s, the session's first pair's, or `data`'s. */
 export function createdId(answer: unknown): string | null {
-  const a = obj(answer);
-  const sessionPairs = obj(a.session).qa_pairs;
-  const firstOfSession = obj(Array.isArray(sessionPairs) ? sessionPairs[0] : null);
-  for (const candidate of [a.id, obj(a.qa_pair).id, firstOfSession.id, obj(a.data).id]) {
-    if (present(candidate)) return str(candidate);
+  const a = asObject(answer) ?? {};
+  const sessionPairs = asObject(a.session)?.qa_pairs;
+  const firstOfSession = asObject(Array.isArray(sessionPairs) ? sessionPairs[0] : null) ?? {};
+  for (const candidate of [a.id, asObject(a.qa_pair)?.id, firstOfSession.id, asObject(a.data)?.id]) {
+    if (present(candidate)) return scalarText(candidate);
   }
   return null;
 }

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { failureTextOrUnknown } from './errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import '../styles/page.css';
 
 /**

@@ -27,6 +27,7 @@ import { readStorage, writeStorage } from '../stores/storage';
 import { addToast } from '../toasts/store';
 import { BoardCard } from './BoardCard';
 import { cardActions, type CardActionKind } from './cardActions';
+import { countOf } from '../domain/countText';
 import { Hero } from './Hero';
 import { LatestActivity } from './LatestActivity';
 import {
@@ -38,7 +39,6 @@ import {
   greeting,
   latestActivity,
   platformsMeta,
-  plural,
   riskLevel,
   setupStepsDone,
   showSetupCard,
@@ -325,7 +325,7 @@ export default function DashboardPage() {
             <h2 id="pipeline-title" className="dash-section-title">
               Pipeline
             </h2>
-            <span className="dash-section-meta">{plural(funnel.completed, 'application')} in play</span>
+            <span className="dash-section-meta">{countOf(funnel.completed, 'application')} in play</span>
             <Link className="dash-section-link" to="/pipeline">
               Open board
             </Link>

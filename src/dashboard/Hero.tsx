@@ -1,5 +1,6 @@
 import { memo, useEffect, useRef, useState } from 'react';
-import { barHeight, chartSummary, plural, type ChartBar } from './logic';
+import { barHeight, chartSummary, type ChartBar } from './logic';
+import { countOf } from '../domain/countText';
 
 export const COUNT_UP_MS = 900;
 
@@ -60,12 +61,12 @@ export const Hero = memo(function Hero({ completed, bars, today }: Props) {
         ) : (
           <div className="hero-bars" role="list" aria-label="Applications per day, last 14 days">
             {bars.map((b) => (
-              <div key={b.date} className="hero-bar-col" role="listitem" aria-label={`${b.date}: ${plural(b.value, 'application')}`}>
+              <div key={b.date} className="hero-bar-col" role="listitem" aria-label={`${b.date}: ${countOf(b.value, 'application')}`}>
                 <div className="hero-bar-track">
                   <div
                     className={`hero-bar${b.isToday ? ' hero-bar--today' : ''}`}
                     style={{ height: `${barHeight(b.value, best)}%` }}
-                    title={plural(b.value, 'application')}
+                    title={countOf(b.value, 'application')}
                     data-testid={b.isToday ? 'today-bar' : undefined}
                   />
                 </div>

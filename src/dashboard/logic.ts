@@ -7,9 +7,9 @@ import { localDateKey, parseBackendDate } from '../domain/dates';
 import type { ApplicationRecord } from '../domain/jobs';
 import type { JobStats } from '../domain/jobs';
 import type { CompletenessReport, ProfileRecord } from '../domain/profile';
+import { countOf } from '../domain/countText';
 
 /** "1 application", "3 applications". */
-export const plural = (n: number, word: string): string => `${n} ${word}${n === 1 ? '' : 's'}`;
 
 export interface BoardCounts {
   boards: number;
@@ -124,9 +124,9 @@ export const dateKicker = (now: Date): string =>
 
 export function subLine(c: BoardCounts, today: number, profileBlocked: boolean): string {
   if (c.running > 0) {
-    return `${plural(c.running, 'platform')} working quietly — ${plural(today, 'application')} in today.`;
+    return `${countOf(c.running, 'platform')} working quietly — ${countOf(today, 'application')} in today.`;
   }
-  if (today > 0) return `Paused for now — ${plural(today, 'application')} in today.`;
+  if (today > 0) return `Paused for now — ${countOf(today, 'application')} in today.`;
   if (profileBlocked) return 'A few steps left before your first run.';
   if (c.anyAuthenticated) return "Everything's ready for your first run.";
   return 'Sign in to a platform to send the bot on its first run.';
@@ -134,7 +134,7 @@ export function subLine(c: BoardCounts, today: number, profileBlocked: boolean):
 
 export function platformsMeta(c: BoardCounts): string {
   let meta = `${c.running} running`;
-  if (c.errors > 0) meta += ` · ${plural(c.errors, 'error')}`;
+  if (c.errors > 0) meta += ` · ${countOf(c.errors, 'error')}`;
   if (c.paused > 0) meta += ` · ${c.paused} paused`;
   if (c.needSignIn > 0) meta += ` · ${c.needSignIn} ${c.needSignIn === 1 ? 'needs' : 'need'} sign-in`;
   return meta;
@@ -164,7 +164,7 @@ export function tiles(
         stats.inProgress === 0 ? 'queue empty' : firstRunning ? `next up · ${firstRunning}` : 'applied on next run',
       title:
         stats.inProgress > 0
-          ? `${plural(stats.inProgress, 'job')} found and waiting — the bot applies to these on the next run`
+          ? `${countOf(stats.inProgress, 'job')} found and waiting — the bot applies to these on the next run`
           : 'No jobs waiting in the queue',
     },
     appliedToday: {

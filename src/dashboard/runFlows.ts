@@ -1,5 +1,5 @@
 // What the dashboard's run buttons do: one board's action, Start all, Pause all and Resume all.
-import { failureText } from '../components/errorText';
+import { failureText } from '../domain/errorText';
 import {
   authPath,
   configPath,
@@ -12,7 +12,7 @@ import {
   type RunAction,
 } from '../domain/boards';
 import type { ToastType } from '../toasts/store';
-import { plural } from './logic';
+import { countOf } from '../domain/countText';
 
 export interface FlowDeps {
   readiness: Readiness;
@@ -163,8 +163,8 @@ export async function startAll(
 /** The toast of Pause all or Resume all. */
 export function allMessage(verb: 'Paused' | 'Resumed', ok: number, failedCount: number): { type: ToastType; text: string } {
   const lower = verb === 'Paused' ? 'pause' : 'resume';
-  if (failedCount === 0) return { type: 'success', text: `${verb} ${plural(ok, 'platform')}.` };
-  if (ok === 0) return { type: 'error', text: `Couldn't ${lower} ${plural(failedCount, 'platform')}.` };
+  if (failedCount === 0) return { type: 'success', text: `${verb} ${countOf(ok, 'platform')}.` };
+  if (ok === 0) return { type: 'error', text: `Couldn't ${lower} ${countOf(failedCount, 'platform')}.` };
   return { type: 'error', text: `${verb} ${ok}, but ${failedCount} failed.` };
 }
 

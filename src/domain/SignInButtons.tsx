@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { apiClient, BROWSER_TIMEOUT_MS } from '../api/client';
-import { failureText } from '../components/errorText';
+import { failureText } from './errorText';
 import { addToast } from '../toasts/store';
 import { boardKeys } from './boards';
 

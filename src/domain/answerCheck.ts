@@ -4,6 +4,7 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { qaKeys } from './qaKeys';
+import { asObject, num, scalarText, textOrNull } from './json';
 
 export const answerCheckKey = qaKeys.answerCheck;
 export const ANSWER_CHECK_FRESH_MS = 30_000;
@@ -49,23 +50,16 @@ export interface AnswerCheck {
   status: AnswerCheckStatus;
 }
 
-type Raw = Record<string, unknown>;
-
-const obj = (v: unknown): Raw => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : {});
-const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-const textOrNull = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
-
 function readItem(raw: unknown, index: number): FlaggedAnswer {
-  const r = obj(raw);
+  const r = asObject(raw) ?? {};
   return {
-    id: str(r.id) || String(index),
-    question: str(r.question),
-    answer: str(r.answer),
+    id: scalarText(r.id) || String(index),
+    question: scalarText(r.question),
+    answer: scalarText(r.answer),
     verdict: r.verdict === 'wrong' ? 'wrong' : 'check',
-    reason: str(r.reason),
-    suggestedAnswer: str(r.suggested_answer),
-    platform: str(r.platform),
+    reason: scalarText(r.reason),
+    suggestedAnswer: scalarText(r.suggested_answer),
+    platform: scalarText(r.platform),
     timesUsed: num(r.times_used),
     reviewedAt: textOrNull(r.reviewed_at),
   };
@@ -73,9 +67,9 @@ function readItem(raw: unknown, index: number): FlaggedAnswer {
 
 /** The answer of GET /api/answer-review as the pages hold it; missing members read as empty. */
 export function readAnswerCheck(answer: unknown): AnswerCheck {
-  const a = obj(answer);
-  const counts = obj(a.counts);
-  const status = obj(a.status);
+  const a = asObject(answer) ?? {};
+  const counts = asObject(a.counts) ?? {};
+  const status = asObject(a.status) ?? {};
   return {
     items: Array.isArray(a.items) ? a.items.map(readItem) : [],
     counts: {

@@ -5,7 +5,7 @@ import { useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryRe
 import { useCallback, useMemo } from 'react';
 import { create } from 'zustand';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
-import { failureText } from '../components/errorText';
+import { failureText } from './errorText';
 import { confirmService, type ConfirmRequest } from '../confirm/store';
 import {
   BOARD_TABLE,
@@ -17,6 +17,7 @@ import {
   type BoardTier,
 } from './boardTable';
 import { backgroundTabPath, type BlockingEntry } from './profile';
+import { bool, num, text } from './json';
 
 export * from './boardTable';
 
@@ -56,30 +57,26 @@ export const EXPERIENCE_LEVELS: readonly { value: ExperienceLevel; label: string
   { value: 'executive', label: 'Director / Executive' },
 ];
 
-
-const numberOrNull = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-const boolOrNull = (v: unknown): boolean | null => (typeof v === 'boolean' ? v : null);
-
 /** One record per board of the table, from GET /api/jobs/status (anything unreadable counts as idle). */
 export function toBoardRecords(answer: unknown): BoardRecord[] {
   const all = answer && typeof answer === 'object' ? (answer as Record<string, unknown>) : {};
   return BOARD_TABLE.map(({ slug, name, tier }) => {
     const raw = all[slug];
     const s = raw && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
-    const authenticated = boolOrNull(s.cookies_available) ?? boolOrNull(s.authenticated) ?? false;
+    const authenticated = bool(s.cookies_available, null) ?? bool(s.authenticated, null) ?? false;
     return {
       slug,
       name,
       tier,
       status: mapBoardStatus(s.status),
       authenticated,
-      lastRun: typeof s.start_time === 'string' ? s.start_time : null,
-      jobsFound: numberOrNull(s.jobs_found),
-      applicationsSubmitted: numberOrNull(s.jobs_applied),
+      lastRun: text(s.start_time, null),
+      jobsFound: num(s.jobs_found, null),
+      applicationsSubmitted: num(s.jobs_applied, null),
       dailyLimitReached: s.daily_limit_reached === true,
-      stopVerified: boolOrNull(s.stop_verified),
-      browsersRemaining: numberOrNull(s.browsers_remaining),
-      errorMessage: typeof s.error_message === 'string' ? s.error_message : null,
+      stopVerified: bool(s.stop_verified, null),
+      browsersRemaining: num(s.browsers_remaining, null),
+      errorMessage: text(s.error_message, null),
     };
   });
 }
@@ -109,11 +106,11 @@ export interface LimitsRecord {
 export function toLimits(answer: unknown): LimitsRecord {
   const a = answer && typeof answer === 'object' ? (answer as Record<string, unknown>) : {};
   return {
-    default: numberOrNull(a.default),
-    override: numberOrNull(a.override),
-    effective: numberOrNull(a.effective),
-    applied_today: numberOrNull(a.applied_today) ?? 0,
-    risk_tip: typeof a.risk_tip === 'string' ? a.risk_tip : '',
+    default: num(a.default, null),
+    override: num(a.override, null),
+    effective: num(a.effective, null),
+    applied_today: num(a.applied_today, null) ?? 0,
+    risk_tip: text(a.risk_tip),
     risk_warning_acknowledged: a.risk_warning_acknowledged === true,
   };
 }

@@ -1,7 +1,7 @@
 // Never-apply rules as pages hold them: read from the response-rule store and
 // written back as its rule bodies. Shared by the rules page and the walkthrough.
 import { queryOptions } from '@tanstack/react-query';
-import { asObject } from './json';
+import { asObject, text } from './json';
 import {
   fetchResponseRules,
   FILTER_RULE_CATEGORY,
@@ -22,8 +22,6 @@ export interface FilterRule {
   enabled: boolean;
   order: number;
 }
-
-const text = (v: unknown) => (typeof v === 'string' ? v : '');
 
 /** A stored rule as the page holds it; content that is no JSON object reads as the defaults. */
 export function readFilterRule(s: StoredRule): FilterRule {
@@ -63,7 +61,6 @@ export function ruleBody(r: FilterRule): RuleBody {
     ...(Number.isFinite(r.order) ? { priority: r.order } : {}),
   };
 }
-
 
 /** The filter rules, cached under their own key; every rule change refreshes it. */
 export const filterRulesQuery = queryOptions({

@@ -6,6 +6,7 @@ import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-quer
 import { useMutation } from '../query/mutation';
 import { apiClient } from '../api/client';
 import { openExternal } from '../desktop/openExternal';
+import { asObject, flag, num, text, textOrNull } from './json';
 
 export const DEFAULT_IMAP_HOST = 'imap.gmail.com';
 export const DEFAULT_INBOX_LABEL = 'Jobs';
@@ -79,36 +80,28 @@ export interface InboxCheckResult {
   message: string;
 }
 
-type Raw = Record<string, unknown>;
-
-const asObject = (v: unknown): Raw => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : {});
-const text = (v: unknown, fallback = ''): string => (typeof v === 'string' ? v : fallback);
-const nonEmpty = (v: unknown, fallback: string): string => (typeof v === 'string' && v !== '' ? v : fallback);
-const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-const flag = (v: unknown): boolean => v === true || v === 1;
-
 export function parseInboxSettings(answer: unknown): InboxSettings {
-  const a = asObject(answer);
+  const a = asObject(answer) ?? {};
   return {
     enabled: flag(a.enabled),
     email: text(a.email),
-    host: nonEmpty(a.host, DEFAULT_IMAP_HOST),
-    label: nonEmpty(a.label, DEFAULT_INBOX_LABEL),
+    host: textOrNull(a.host) ?? DEFAULT_IMAP_HOST,
+    label: textOrNull(a.label) ?? DEFAULT_INBOX_LABEL,
     passwordSet: flag(a.password_set),
   };
 }
 
 export function parseInboxStatus(answer: unknown): InboxStatus {
-  const a = asObject(answer);
+  const a = asObject(answer) ?? {};
   const counts: Record<string, number> = {};
-  for (const [k, v] of Object.entries(asObject(a.counts))) {
+  for (const [k, v] of Object.entries(asObject(a.counts) ?? {})) {
     if (typeof v === 'number' && Number.isFinite(v)) counts[k] = v;
   }
   const unmatched = (Array.isArray(a.unmatched) ? a.unmatched : []).map((entry): UnmatchedMail => {
-    const m = asObject(entry);
+    const m = asObject(entry) ?? {};
     return {
       id: typeof m.id === 'string' || typeof m.id === 'number' ? m.id : null,
-      receivedAt: typeof m.received_at === 'string' ? m.received_at : null,
+      receivedAt: text(m.received_at, null),
       senderDomain: text(m.sender_domain),
       category: text(m.category),
       subject: text(m.subject),
@@ -116,16 +109,16 @@ export function parseInboxStatus(answer: unknown): InboxStatus {
   });
   return {
     enabled: flag(a.enabled),
-    lastCheck: typeof a.last_check === 'string' && a.last_check !== '' ? a.last_check : null,
+    lastCheck: textOrNull(a.last_check),
     lastError: text(a.last_error),
     counts,
-    moved: count(a.moved),
+    moved: num(a.moved),
     unmatched,
   };
 }
 
 export function parseGmailConnection(answer: unknown): GmailConnection {
-  const a = asObject(answer);
+  const a = asObject(answer) ?? {};
   return {
     connected: flag(a.connected),
     email: text(a.email),
@@ -135,12 +128,12 @@ export function parseGmailConnection(answer: unknown): GmailConnection {
 }
 
 export function parseCheckResult(answer: unknown): InboxCheckResult {
-  const a = asObject(answer);
-  return { success: flag(a.success), read: count(a.read), moved: count(a.moved), message: text(a.message) };
+  const a = asObject(answer) ?? {};
+  return { success: flag(a.success), read: num(a.read), moved: num(a.moved), message: text(a.message) };
 }
 
 export function parseTestResult(answer: unknown): InboxTestResult {
-  const a = asObject(answer);
+  const a = asObject(answer) ?? {};
   return { success: flag(a.success), message: text(a.message) };
 }
 
@@ -180,7 +173,7 @@ export async function checkInboxNow(): Promise<InboxCheckResult> {
 
 /** Asks the backend for the Google authorisation address and opens it in the user's browser. */
 export async function connectGmail(): Promise<string> {
-  const answer = asObject(await apiClient.post('/api/settings/inbox/google/start', {}));
+  const answer = asObject(await apiClient.post('/api/settings/inbox/google/start', {})) ?? {};
   const url = text(answer.url);
   if (!url || !(await openExternal(url))) {
     throw new Error('the backend gave no usable Google sign-in address');

@@ -3,6 +3,7 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { parseOutcome, type Outcome } from './outcomes';
+import { num, scalarText } from './json';
 
 export const jobKeys = {
   all: ['jobs'] as const,
@@ -35,23 +36,21 @@ export interface ApplicationRecord {
   outcome: Outcome | null;
 }
 
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-
 /** One element of the backend's `jobs` array as a record; null when it has no identifier. */
 export function toApplicationRecord(raw: unknown): ApplicationRecord | null {
   if (!raw || typeof raw !== 'object') return null;
   const r = raw as Record<string, unknown>;
   if (r.id === undefined || r.id === null || r.id === '') return null;
-  const dateAdded = text(r.date_added);
+  const dateAdded = scalarText(r.date_added);
   return {
     id: String(r.id),
-    title: text(r.job_title),
-    company: text(r.company),
-    location: text(r.location),
-    platform: text(r.platform),
-    url: text(r.url),
-    status: text(r.application_status),
-    appliedDate: text(r.applied_date) || dateAdded,
+    title: scalarText(r.job_title),
+    company: scalarText(r.company),
+    location: scalarText(r.location),
+    platform: scalarText(r.platform),
+    url: scalarText(r.url),
+    status: scalarText(r.application_status),
+    appliedDate: scalarText(r.applied_date) || dateAdded,
     lastUpdated: dateAdded,
     errorMessage: typeof r.error_message === 'string' && r.error_message !== '' ? r.error_message : null,
     outcome: parseOutcome(r.outcome),
@@ -95,11 +94,9 @@ export interface JobStats {
   failed: number;
 }
 
-const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
 export function parseJobStats(body: unknown): JobStats {
   const a = (body as { analytics?: Record<string, unknown> } | null)?.analytics ?? {};
-  return { total: count(a.total), completed: count(a.applied), inProgress: count(a.pending), failed: count(a.failed) };
+  return { total: num(a.total), completed: num(a.applied), inProgress: num(a.pending), failed: num(a.failed) };
 }
 
 export const jobStatsQuery = queryOptions({

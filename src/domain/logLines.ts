@@ -2,7 +2,7 @@
 // from the level field where there is one) and its time, from a live message, a
 // fetched entry or a fetched line of text.
 import { dateFormat, parseBackendDate } from './dates';
-import { countOf } from '../components/countText';
+import { countOf } from './countText';
 
 export type Level = 'error' | 'warning' | 'info' | 'plain';
 

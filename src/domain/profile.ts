@@ -2,7 +2,7 @@
 // several pages read, with their cache keys.
 import { queryOptions, useQuery, type QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { asObject } from './json';
+import { asObject, scalarText, text, textList } from './json';
 
 // ------------------------------------------------------------------ keys
 
@@ -118,12 +118,9 @@ export interface ProfileFields {
   reasonForLeaving: string;
 }
 
-const text = (v: unknown): string =>
-  typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
-
 /** Parts joined with `sep`, empty parts dropped. */
 export function joinParts(parts: readonly unknown[], sep: string): string {
-  return parts.map(text).filter((p) => p !== '').join(sep);
+  return parts.map(scalarText).filter((p) => p !== '').join(sep);
 }
 
 /** A list as is; a text holding a JSON array is parsed; anything else is empty. */
@@ -154,27 +151,27 @@ export function readProfileFields(record: ProfileRecord | null | undefined): Pro
   const r = record ?? {};
   return {
     fullName: joinParts([r.first_name, r.last_name], ' '),
-    preferredName: text(r.preferred_name),
-    email: text(r.email),
-    phone: text(r.phone),
-    countryCode: text(r.phone_country_code),
+    preferredName: scalarText(r.preferred_name),
+    email: scalarText(r.email),
+    phone: scalarText(r.phone),
+    countryCode: scalarText(r.phone_country_code),
     location: joinParts([r.city, r.state], ', '),
-    streetAddress: text(r.street_address),
-    city: text(r.city),
-    state: text(r.state),
-    zip: text(r.zip_code),
-    country: text(r.country),
+    streetAddress: scalarText(r.street_address),
+    city: scalarText(r.city),
+    state: scalarText(r.state),
+    zip: scalarText(r.zip_code),
+    country: scalarText(r.country),
     nearbyCities: readJsonList(r.nearby_cities),
-    linkedinUrl: text(r.linkedin_url),
-    englishProficiency: text(r.english_proficiency),
+    linkedinUrl: scalarText(r.linkedin_url),
+    englishProficiency: scalarText(r.english_proficiency),
     languages: readCommaList(r.languages_spoken),
     openToRemote: typeof r.open_to_remote === 'boolean' ? r.open_to_remote : true,
-    jobTitle: text(r.current_job_title),
-    yearsOfExperience: text(r.years_of_experience),
-    desiredSalary: text(r.desired_salary),
+    jobTitle: scalarText(r.current_job_title),
+    yearsOfExperience: scalarText(r.years_of_experience),
+    desiredSalary: scalarText(r.desired_salary),
     noPriorExperience: r.no_prior_experience === true,
-    summary: text(r.summary),
-    reasonForLeaving: text(r.reason_for_leaving),
+    summary: scalarText(r.summary),
+    reasonForLeaving: scalarText(r.reason_for_leaving),
   };
 }
 
@@ -190,8 +187,8 @@ export function splitFullName(
   stored?: Pick<ProfileRecord, 'first_name' | 'last_name'> | null,
 ): { first_name: string; last_name: string } {
   if (stored) {
-    const first = text(stored.first_name);
-    const last = text(stored.last_name);
+    const first = scalarText(stored.first_name);
+    const last = scalarText(stored.last_name);
     if (joinParts([first, last], ' ') === fullName) return { first_name: first, last_name: last };
   }
   const words = fullName.trim().split(/\s+/).filter((w) => w !== '');
@@ -277,7 +274,6 @@ export function resaveProfileBody(record: ProfileRecord, change: Partial<Profile
 
 // ------------------------------------------------------------------ calls
 
-
 export async function fetchProfile(signal?: AbortSignal): Promise<ProfileRecord> {
   const answer = asObject(await apiClient.get('/api/user-profile', { signal }));
   return (asObject(answer?.profile) ?? {}) as ProfileRecord;
@@ -321,8 +317,6 @@ export interface CompletenessReport {
   percent: number;
 }
 
-const textList = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
-
 /** The report of a completeness answer, or null when the answer carries none. */
 export function readCompleteness(answer: unknown): CompletenessReport | null {
   const a = asObject(answer);
@@ -333,8 +327,8 @@ export function readCompleteness(answer: unknown): CompletenessReport | null {
     const s = asObject(value);
     if (!s) continue;
     sections[key] = {
-      label: typeof s.label === 'string' ? s.label : undefined,
-      status: typeof s.status === 'string' ? s.status : undefined,
+      label: text(s.label, undefined),
+      status: text(s.status, undefined),
       blocking: s.blocking === true,
     };
   }

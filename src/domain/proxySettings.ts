@@ -3,7 +3,7 @@
 // dashboard's bot-challenge banner and the settings page.
 import { queryOptions } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { asObject } from './json';
+import { asObject, scalarText } from './json';
 
 export const proxySettingsKey = ['settings', 'proxy'] as const;
 
@@ -22,13 +22,12 @@ export interface ProxySettings {
 export function readProxy(answer: unknown): ProxySettings {
   const a = asObject(answer);
   const p = asObject(a?.proxy) ?? asObject(a?.proxy_settings) ?? {};
-  const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
   return {
     enabled: p.enabled === true,
-    host: text(p.host),
-    port: text(p.port),
-    username: text(p.username),
-    country: text(p.country) || 'US',
+    host: scalarText(p.host),
+    port: scalarText(p.port),
+    username: scalarText(p.username),
+    country: scalarText(p.country) || 'US',
     passwordSet: p.password_set === true,
     disabledPlatforms: Array.isArray(p.disabled_platforms)
       ? p.disabled_platforms.filter((s): s is string => typeof s === 'string')

@@ -2,7 +2,7 @@
 // never-apply filter rules and the recruiter e-mail reply rules.
 import type { QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { asObject } from './json';
+import { asObject, text } from './json';
 
 export const responseRuleKeys = {
   /** The e-mail reply rules. */
@@ -44,13 +44,12 @@ export interface RuleBody {
 /** The rule's category: `applies_to`, else `category`. */
 export function ruleCategory(rule: StoredRule): string | undefined {
   const v = rule.applies_to ?? rule.category;
-  return typeof v === 'string' ? v : undefined;
+  return text(v, undefined);
 }
 
 export function isFilterRule(rule: StoredRule): boolean {
   return ruleCategory(rule) === FILTER_RULE_CATEGORY;
 }
-
 
 const isId = (v: unknown): v is string | number =>
   (typeof v === 'number' && Number.isFinite(v)) || (typeof v === 'string' && v !== '');

@@ -2,9 +2,9 @@
 // auto-populate dialog.
 import { queryOptions, type QueryClient } from '@tanstack/react-query';
 import { apiClient, UPLOAD_TIMEOUT_MS } from '../api/client';
-import { failureText } from '../components/errorText';
+import { failureText } from './errorText';
 import { addToast } from '../toasts/store';
-import { listMember } from './json';
+import { listMember, text } from './json';
 import { profileKeys } from './profile';
 
 export const resumeKeys = { versions: ['resumes', 'versions'] as const };
@@ -21,8 +21,8 @@ export interface ResumeVersion {
 export function readResume(r: Record<string, unknown>): ResumeVersion {
   return {
     id: Number(r.id),
-    name: typeof r.name === 'string' ? r.name : '',
-    pdfPath: typeof r.pdf_path === 'string' ? r.pdf_path : '',
+    name: text(r.name),
+    pdfPath: text(r.pdf_path),
     isDefault: r.is_default === true,
     createdAt: typeof r.created_at === 'number' && Number.isFinite(r.created_at) ? r.created_at : 0,
   };

@@ -5,6 +5,7 @@ import { queryOptions, type QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { boardKeys, EXPERIENCE_LEVELS, type ExperienceLevel } from './boards';
 import { asObject } from './json';
+import { countOf } from './countText';
 
 export interface RunConfig {
   jobTitles: string;
@@ -77,7 +78,7 @@ export function confirmedTitles(answer: unknown): string[] {
 /** "Filters saved — 3 job titles active", or "<name> filters saved…" when a board is named. */
 export function filtersSavedText(titles: number, name?: string): string {
   const saved = name ? `${name} filters saved` : 'Filters saved';
-  return titles > 0 ? `${saved} — ${titles} job title${titles === 1 ? '' : 's'} active` : saved;
+  return titles > 0 ? `${saved} — ${countOf(titles, 'job title')} active` : saved;
 }
 
 const board = (slug: string) => encodeURIComponent(slug);

@@ -4,7 +4,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { settingsKeys, settingsOf } from './settings';
-import { asObject } from './json';
+import { asObject, text } from './json';
 
 const settingsQuery = (key: readonly string[], path: string) => ({
   queryKey: key,
@@ -31,7 +31,7 @@ export function readDelayMultiplier(answer: unknown): number {
 /** The fallback search location; empty when absent. */
 export function readLocation(answer: unknown): string {
   const v = settingsOf(answer).location;
-  return typeof v === 'string' ? v : '';
+  return text(v);
 }
 
 /** Jobs per run of every board, whole numbers only. */

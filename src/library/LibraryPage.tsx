@@ -3,8 +3,8 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../api/client';
-import { countOf } from '../components/countText';
-import { failureTextOrUnknown } from '../components/errorText';
+import { countOf } from '../domain/countText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { EmptyState } from '../components/EmptyState';
 import { LoadFailed } from '../components/LoadFailed';
 import { PageHeader, PlaceholderCards } from '../components/QaParts';

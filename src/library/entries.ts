@@ -1,5 +1,6 @@
 // Saved answers: reading the stored entries, the filters, the category list and the texts.
-import { countOf, firstChars } from '../components/countText';
+import { countOf, firstChars } from '../domain/countText';
+import { scalarText, textList } from '../domain/json';
 
 export type CoveredBy = 'profile' | 'preferences';
 
@@ -19,13 +20,12 @@ export interface LibraryEntry {
 
 type Raw = Record<string, unknown>;
 
-const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 const flag = (v: unknown): boolean | undefined =>
   typeof v === 'boolean' ? v : typeof v === 'number' ? v !== 0 : undefined;
 
 /** A list as is; a text holding a JSON array is parsed; any other text is split at commas. */
 export function readTags(v: unknown): string[] {
-  if (Array.isArray(v)) return v.filter((t): t is string => typeof t === 'string');
+  if (Array.isArray(v)) return textList(v);
   if (typeof v !== 'string' || v.trim() === '') return [];
   try {
     const parsed: unknown = JSON.parse(v);
@@ -55,10 +55,10 @@ export function readEntry(raw: unknown): LibraryEntry {
   const r: Raw = raw && typeof raw === 'object' ? (raw as Raw) : {};
   const topic = r.covered_topic ?? r.preference_topic;
   return {
-    id: str(r.id),
-    question: str(r.question),
-    answer: str(r.answer),
-    category: str(r.category),
+    id: scalarText(r.id),
+    question: scalarText(r.question),
+    answer: scalarText(r.answer),
+    category: scalarText(r.category),
     tags: readTags(r.tags),
     active: readActive(r),
     usageCount: typeof r.usage_count === 'number' && Number.isFinite(r.usage_count) ? r.usage_count : 0,

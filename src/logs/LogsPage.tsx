@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../components/BoardMark';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { saveTextFile } from '../components/fileSave';
 import { confirmService } from '../confirm/store';
 import { boardInfo } from '../domain/boards';

@@ -1,9 +1,10 @@
 // What each palette entry does once chosen (the palette has closed by then).
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import type { ConfirmRequest } from '../confirm/store';
 import { stopConfirmation, type BoardRecord, type RunAction } from '../domain/boards';
 import type { ToastType } from '../toasts/store';
 import type { PaletteAction } from './entries';
+import { countOf } from '../domain/countText';
 
 export interface PaletteDeps {
   /** A board's run action; rejects with the failure. */
@@ -16,13 +17,11 @@ export interface PaletteDeps {
   boards: readonly BoardRecord[];
 }
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
-
 /** The toast after starting or stopping several boards at once. */
 export function batchToast(verb: 'start' | 'stop', ok: number, failed: number): { type: ToastType; message: string } {
   const done = verb === 'start' ? 'Started' : 'Stopped';
-  if (failed === 0) return { type: 'success', message: `${done} ${plural(ok, 'platform')}.` };
-  if (ok === 0) return { type: 'error', message: `Couldn't ${verb} ${plural(failed, 'platform')}.` };
+  if (failed === 0) return { type: 'success', message: `${done} ${countOf(ok, 'platform')}.` };
+  if (ok === 0) return { type: 'error', message: `Couldn't ${verb} ${countOf(failed, 'platform')}.` };
   return { type: 'error', message: `${done} ${ok}, but ${failed} failed.` };
 }
 

@@ -1,6 +1,6 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../components/EmptyState';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { useApplications } from '../domain/jobs';
 import { useSetOutcome } from '../domain/outcomes';
 import { funnelSteps, type StageId } from '../domain/pipeline';

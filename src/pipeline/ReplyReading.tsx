@@ -1,5 +1,5 @@
 import { useInbox } from '../domain/inbox';
-import { failureTextOrUnknown, isAbortError } from '../components/errorText';
+import { failureTextOrUnknown, isAbortError } from '../domain/errorText';
 import { toastFailure } from '../toasts/failure';
 import { addToast } from '../toasts/store';
 import { ReplyStrip } from './ReplyStrip';

@@ -1,5 +1,6 @@
 // The job-replies strip: its state, its line of text and its times.
 import { parseBackendDate } from '../domain/dates';
+import { countOf } from '../domain/countText';
 
 export type StripState = 'off' | 'green' | 'amber' | 'red';
 
@@ -52,8 +53,6 @@ export interface StripFacts {
   counts: Record<string, number>;
 }
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
-
 /** The strip's line while reading is on. */
 export function stripLine(f: StripFacts, now: Date, locale?: string): string {
   const parts: string[] = [];
@@ -61,7 +60,7 @@ export function stripLine(f: StripFacts, now: Date, locale?: string): string {
   const left = secondsToNext(f.lastCheck, now);
   if (!f.checking && left !== null && !f.lastError) check += ` · next in ${nextInText(left)}`;
   parts.push(check);
-  if (f.moved > 0) parts.push(`${plural(f.moved, 'card')} moved this month`);
+  if (f.moved > 0) parts.push(`${countOf(f.moved, 'card')} moved this month`);
   const found = (['rejected', 'interview', 'offer'] as const)
     .filter((k) => (f.counts[k] ?? 0) > 0)
     .map((k) => `${f.counts[k]} ${k}`);
@@ -74,5 +73,5 @@ export function checkToast(result: { success: boolean; read?: number; moved?: nu
   if (!result.success) return { type: 'error', text: result.message || 'The check failed.' };
   const read = result.read ?? 0;
   const moved = result.moved ?? 0;
-  return { type: 'success', text: `Checked: ${plural(read, 'new email')}, ${plural(moved, 'card')} moved.` };
+  return { type: 'success', text: `Checked: ${countOf(read, 'new email')}, ${countOf(moved, 'card')} moved.` };
 }

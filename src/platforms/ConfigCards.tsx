@@ -1,7 +1,7 @@
 // The side cards of a board's configuration page: pace, jobs per run, daily cap and proxy routing.
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { QueryFailed } from '../components/LoadFailed';
 import { useBoardLimits } from '../domain/boards';
 import { addToast } from '../toasts/store';

@@ -1,7 +1,7 @@
 import { useEffect, useState, type InputHTMLAttributes, type ReactNode } from 'react';
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../components/BoardMark';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { QueryFailed } from '../components/LoadFailed';
 import { useLeaveGuard } from '../components/useLeaveGuard';
 import { authPath, boardInfo, EXPERIENCE_LEVELS, isKnownBoard, logsPath, type ExperienceLevel } from '../domain/boards';

@@ -2,6 +2,7 @@
 // Its calls and cache keys; the Settings switch uses the enabled state.
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
+import { asObject, records, text, valueText } from '../domain/json';
 
 export interface ReviewSummary {
   job_title: string;
@@ -25,22 +26,19 @@ export const PROBE_MS = 100;
 export const HOLD_MS = 25_000;
 export const HOLD_LIMIT_MS = 35_000;
 
-const isObject = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
-const textOf = (v: unknown): string => (typeof v === 'string' ? v : v == null ? '' : String(v));
-
 /** The application that waits for the user: the summary when one is pending and not silent. */
 export function waitingSummary(state: unknown): ReviewSummary | null {
-  if (!isObject(state) || state.pending !== true || state.silent === true || !isObject(state.summary)) return null;
-  const s = state.summary;
-  const pairs = (v: unknown) => (Array.isArray(v) ? v.filter(isObject) : []);
+  const st = asObject(state);
+  const s = asObject(st?.summary);
+  if (!st || st.pending !== true || st.silent === true || !s) return null;
   return {
-    job_title: textOf(s.job_title),
-    company: typeof s.company === 'string' ? s.company : null,
-    platform: typeof s.platform === 'string' ? s.platform : null,
-    job_url: typeof s.job_url === 'string' ? s.job_url : null,
-    cover_letter: typeof s.cover_letter === 'string' ? s.cover_letter : null,
-    qa_answers: pairs(s.qa_answers).map((p) => ({ q: textOf(p.q), a: textOf(p.a) })),
-    custom_fields: pairs(s.custom_fields).map((p) => ({ label: textOf(p.label), value: textOf(p.value) })),
+    job_title: valueText(s.job_title),
+    company: text(s.company, null),
+    platform: text(s.platform, null),
+    job_url: text(s.job_url, null),
+    cover_letter: text(s.cover_letter, null),
+    qa_answers: records(s.qa_answers).map((p) => ({ q: valueText(p.q), a: valueText(p.a) })),
+    custom_fields: records(s.custom_fields).map((p) => ({ label: valueText(p.label), value: valueText(p.value) })),
   };
 }
 

@@ -3,6 +3,7 @@
 // until the user dismisses it for the session.
 import { boardDisplayName } from '../domain/boards';
 import { readStorage, writeStorage } from '../stores/storage';
+import { text } from '../domain/json';
 
 export interface RunAlert {
   id: string;
@@ -26,9 +27,9 @@ export function toRunAlerts(answer: unknown): RunAlert[] {
     return [
       {
         id: a.id,
-        reason: typeof a.reason === 'string' ? a.reason : '',
+        reason: text(a.reason),
         platforms: Array.isArray(a.platforms) ? a.platforms.filter((p): p is string => typeof p === 'string') : [],
-        message: typeof a.message === 'string' ? a.message : '',
+        message: text(a.message),
       },
     ];
   });

@@ -1,4 +1,4 @@
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { useLaunchAtSignIn, useSetLaunchAtSignIn } from '../launchAtSignIn/launchAtSignIn';
 import { addToast } from '../toasts/store';
 import { Note } from './Note';

@@ -1,7 +1,7 @@
 // Scheduling: a daily schedule per board, kept and fired by the backend.
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { QueryFailed } from '../components/LoadFailed';
 import { useLeaveGuard } from '../components/useLeaveGuard';
 import { useBoardList } from '../domain/boards';

@@ -1,7 +1,7 @@
 // Scheduling: the backend's schedules, the page's editor records, the number
 // fields' reading and range, and what a save sends.
-import { asObject } from '../domain/json';
-import { countOf } from '../components/countText';
+import { asObject, num, textOrNull } from '../domain/json';
+import { countOf } from '../domain/countText';
 
 export type Unit = 'min' | 'hr';
 
@@ -53,8 +53,10 @@ export const DEFAULTS: Record<NumberField, { value: number; unit: Unit }> = {
   window: { value: 8, unit: 'hr' },
 };
 
-const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
-const mins = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? Math.trunc(v) : null);
+const mins = (v: unknown): number | null => {
+  const n = num(v, null);
+  return n === null ? null : Math.trunc(n);
+};
 
 export function readSchedules(answer: unknown): Schedule[] {
   const list = asObject(answer)?.schedules;
@@ -66,19 +68,19 @@ export function readSchedules(answer: unknown): Schedule[] {
       {
         platform: r.platform.toLowerCase(),
         timeOfDay: typeof r.time_of_day === 'string' ? r.time_of_day : '',
-        scheduleType: text(r.schedule_type) ?? 'daily',
-        daysOfWeek: text(r.days_of_week),
+        scheduleType: textOrNull(r.schedule_type) ?? 'daily',
+        daysOfWeek: textOrNull(r.days_of_week),
         enabled: r.enabled === true,
         repeatMins: mins(r.repeat_interval_mins),
         maxDurationMins: mins(r.max_duration_mins),
         windowMins: mins(r.window_duration_mins),
         status: {
-          lastRunAt: text(r.last_run_at),
-          nextRunAt: text(r.next_run_at),
-          lastResult: text(r.last_result),
-          lastResultReason: text(r.last_result_reason),
-          lastResultMessage: text(r.last_result_message),
-          lastResultAt: text(r.last_result_at),
+          lastRunAt: textOrNull(r.last_run_at),
+          nextRunAt: textOrNull(r.next_run_at),
+          lastResult: textOrNull(r.last_result),
+          lastResultReason: textOrNull(r.last_result_reason),
+          lastResultMessage: textOrNull(r.last_result_message),
+          lastResultAt: textOrNull(r.last_result_at),
         },
       },
     ];
@@ -179,7 +181,6 @@ export function scheduleBody(platform: string, e: Editor): ScheduleBody {
 
 /** The boards a save sends: those the user changed, in the order of `order`. */
 export const boardsToSave = (order: readonly string[], edited: ReadonlySet<string>) => order.filter((s) => edited.has(s));
-
 
 export interface SaveOutcome {
   slug: string;

@@ -8,7 +8,7 @@ import { postJobSearch, postPace } from '../domain/searchSettings';
 import { type AiProvider } from './read';
 import { useMutation } from '../query/mutation';
 import type { SettingsWrite } from './form';
-import { asObject } from '../domain/json';
+import { asObject, num, text, textList } from '../domain/json';
 
 export const pageKeys = {
   models: (provider: AiProvider) => ['settings', 'ai', 'models', provider] as const,
@@ -19,12 +19,6 @@ export const pageKeys = {
 };
 
 const handled = { handlesError: true } as const;
-
-type Raw = Record<string, unknown>;
-/** The value as a record; anything else as an empty one. */
-const obj = (v: unknown): Raw => asObject(v) ?? {};
-const text = (v: unknown): string => (typeof v === 'string' ? v : '');
-const names = (v: unknown): string[] => (Array.isArray(v) ? v.filter((m): m is string => typeof m === 'string') : []);
 
 /** Refreshes every settings read: the sections, the privacy switches and the inbox. */
 const refreshAllSettings = (client: ReturnType<typeof useQueryClient>) =>
@@ -60,7 +54,7 @@ export function useSavePrivacy() {
 export function useModels(provider: AiProvider, enabled: boolean) {
   return useQuery({
     queryKey: pageKeys.models(provider),
-    queryFn: async ({ signal }) => names(obj(await apiClient.get(`/api/settings/ai/models/${provider}`, { signal })).models),
+    queryFn: async ({ signal }) => textList(asObject(await apiClient.get(`/api/settings/ai/models/${provider}`, { signal }))?.models),
     enabled,
   });
 }
@@ -69,7 +63,7 @@ export function useRefreshModels() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: async (provider: AiProvider) =>
-      names(obj(await apiClient.post(`/api/settings/ai/models/${provider}/refresh`)).models),
+      textList(asObject(await apiClient.post(`/api/settings/ai/models/${provider}/refresh`))?.models),
     meta: handled,
     onSuccess: (_models, provider) => client.invalidateQueries({ queryKey: pageKeys.models(provider) }),
   });
@@ -78,7 +72,7 @@ export function useRefreshModels() {
 export function useTestAiKey() {
   return useMutation({
     mutationFn: async ({ provider, apiKey }: { provider: AiProvider; apiKey: string }) => {
-      const answer = obj(await apiClient.post(`/api/settings/ai/test/${provider}`, apiKey ? { api_key: apiKey } : {}));
+      const answer = asObject(await apiClient.post(`/api/settings/ai/test/${provider}`, apiKey ? { api_key: apiKey } : {})) ?? {};
       const success = answer.success === true;
       return { success, message: text(answer.message) || (success ? 'Key works.' : 'Test failed.') };
     },
@@ -96,9 +90,8 @@ export function useByokAlerts() {
   return useQuery({
     queryKey: pageKeys.byokAlerts,
     queryFn: async ({ signal }): Promise<ByokAlerts> => {
-      const a = obj(await apiClient.get('/api/settings/ai/byok-alerts', { signal }));
-      const count = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-      return { count: count(a.count), totalSinceAck: count(a.total_since_ack), latest: text(obj(a.latest).message) };
+      const a = asObject(await apiClient.get('/api/settings/ai/byok-alerts', { signal })) ?? {};
+      return { count: num(a.count), totalSinceAck: num(a.total_since_ack), latest: text(asObject(a.latest)?.message) };
     },
     refetchInterval: 30_000,
   });
@@ -113,7 +106,7 @@ export function useAckByokAlerts() {
   });
 }
 
-const enabledOf = (answer: unknown) => ({ enabled: obj(answer).enabled === true });
+const enabledOf = (answer: unknown) => ({ enabled: asObject(answer)?.enabled === true });
 
 export function useTailoring() {
   return useQuery({
@@ -136,7 +129,7 @@ export function useCaptchaMode() {
   return useQuery({
     queryKey: pageKeys.captchaMode,
     queryFn: async ({ signal }) => ({
-      builtIn: obj(await apiClient.get('/api/settings/captcha-solver-mode', { signal })).use_built_in !== false,
+      builtIn: asObject(await apiClient.get('/api/settings/captcha-solver-mode', { signal }))?.use_built_in !== false,
     }),
   });
 }
@@ -154,7 +147,7 @@ export function useCaptchaKeys() {
   return useQuery({
     queryKey: pageKeys.captchaKeys,
     queryFn: async ({ signal }) => ({
-      capsolver: obj(obj(await apiClient.get('/api/settings/captcha-keys', { signal })).keys_set).capsolver === true,
+      capsolver: asObject(asObject(await apiClient.get('/api/settings/captcha-keys', { signal }))?.keys_set)?.capsolver === true,
     }),
   });
 }
@@ -187,7 +180,7 @@ export interface ProxyTestResult {
 export function useTestProxy() {
   return useMutation({
     mutationFn: async (input: ProxyTestInput): Promise<ProxyTestResult> => {
-      const a = obj(await apiClient.post('/api/settings/proxy/test', input));
+      const a = asObject(await apiClient.post('/api/settings/proxy/test', input)) ?? {};
       return {
         success: a.success === true,
         message: text(a.message),

@@ -2,6 +2,7 @@
 // unsaved change, the number clamps and the bodies of the writes.
 import type { ProxySettings, ProxyWrite } from '../domain/proxySettings';
 import { AI_PROVIDERS, type AiProvider, type SettingsFields } from './read';
+import { countOf } from '../domain/countText';
 
 export type AiChoice = 'builtin' | 'byok';
 export type TimeFormat = '12h' | '24h';
@@ -283,16 +284,14 @@ export const anyDirty = (parts: DirtyParts): boolean => Object.values(parts).som
 // ---------------------------------------------------------------------------
 // Texts
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
-
 export function concurrencyNote(specs: SettingsFields['systemSpecs']): string {
   const base = 'How many platforms to run in parallel (1–10).';
   if (!(specs.cpuCores > 0)) return base;
-  return `${base} This machine: ${specs.ramGb} GB RAM, ${specs.cpuCores} CPU cores — recommended: ${plural(specs.recommendedBrowsers, 'browser')}`;
+  return `${base} This machine: ${specs.ramGb} GB RAM, ${specs.cpuCores} CPU cores — recommended: ${countOf(specs.recommendedBrowsers, 'browser')}`;
 }
 
 export const modelsFoundText = (count: number, provider: AiProvider) =>
-  `Found ${plural(count, 'model')} for ${PROVIDERS[provider].label}.`;
+  `Found ${countOf(count, 'model')} for ${PROVIDERS[provider].label}.`;
 
 export function licenceText(accepted: string | null, current: string): string {
   const base = `Accepted v${accepted ?? '—'}`;

@@ -1,6 +1,6 @@
 // The settings read as the settings page uses it: every field with its default.
 import { settingsOf } from '../domain/settings';
-import { asObject } from '../domain/json';
+import { asObject, bool, num, text } from '../domain/json';
 
 export const AI_PROVIDERS = ['openai', 'deepseek', 'anthropic', 'gemini', 'groq', 'together', 'fireworks'] as const;
 export type AiProvider = (typeof AI_PROVIDERS)[number];
@@ -40,10 +40,6 @@ export interface PrivacySettings {
   betaBuild: boolean;
 }
 
-const num = (v: unknown, fallback: number): number => (typeof v === 'number' && Number.isFinite(v) ? v : fallback);
-const bool = (v: unknown, fallback: boolean): boolean => (typeof v === 'boolean' ? v : fallback);
-const str = (v: unknown, fallback: string): string => (typeof v === 'string' ? v : fallback);
-
 /** The read's fields this page shows, with the defaults for what is absent. */
 export function readSettingsFields(answer: unknown): SettingsFields {
   const s = settingsOf(answer);
@@ -54,7 +50,7 @@ export function readSettingsFields(answer: unknown): SettingsFields {
   const keys = asObject(ai?.api_keys_set) ?? {};
   return {
     theme: display.theme === 'dark' ? 'dark' : 'light',
-    timeFormat: str(display.time_format, '12h'),
+    timeFormat: text(display.time_format, '12h'),
     showTicker: bool(display.show_ticker, false),
     browserVisible: bool(display.browser_visible, true),
     maxConcurrentBrowsers: num(performance.max_concurrent_browsers, 3),
@@ -69,7 +65,7 @@ export function readSettingsFields(answer: unknown): SettingsFields {
       ? {
           useOwnProvider: ai.use_own_ai_provider === true,
           provider: isAiProvider(ai.provider) ? ai.provider : null,
-          model: typeof ai.llm_model === 'string' ? ai.llm_model : null,
+          model: text(ai.llm_model, null),
           keysSet: Object.fromEntries(Object.entries(keys).map(([k, v]) => [k, v === true])),
         }
       : null,

@@ -1,6 +1,7 @@
 // The job-replies section: its form, the fixed mail filter, and the reading status texts.
 import type { InboxSettings, InboxStatus } from '../domain/inbox';
 import { formatDateTime } from '../stores/clock';
+import { countOf } from '../domain/countText';
 
 export interface RepliesForm {
   enabled: boolean;
@@ -99,8 +100,6 @@ const COUNT_WORDS: Record<string, string> = {
 
 export const countWord = (key: string) => COUNT_WORDS[key] ?? key;
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
-
 export interface StatusTexts {
   lastCheck: string;
   /** "" when nothing moved. */
@@ -120,7 +119,7 @@ export function statusTexts(status: InboxStatus, hour12: boolean): StatusTexts {
     .map(([key, n]) => `${n} ${countWord(key)}`);
   return {
     lastCheck: `Last check: ${when}.`,
-    moved: status.moved > 0 ? `${plural(status.moved, 'job')} moved in the last 30 days. ` : '',
+    moved: status.moved > 0 ? `${countOf(status.moved, 'job')} moved in the last 30 days. ` : '',
     seen: seen.length > 0 ? `Seen: ${seen.join(', ')}.` : '',
     unmatchedTitle: `Not matched to a job (${status.unmatched.length})`,
     unmatched: status.unmatched
@@ -130,4 +129,4 @@ export function statusTexts(status: InboxStatus, hour12: boolean): StatusTexts {
 }
 
 export const checkedText = (read: number, moved: number) =>
-  `Checked: ${read} new ${read === 1 ? 'email' : 'emails'}, ${plural(moved, 'job')} moved.`;
+  `Checked: ${countOf(read, 'new email')}, ${countOf(moved, 'job')} moved.`;

@@ -1,6 +1,6 @@
 // The "Status" section's update panel: what it says about the update store,
 // and the manual check behind "Check for updates".
-import { failureText } from '../components/errorText';
+import { failureText } from '../domain/errorText';
 import { LAST_CHECKED_KEY } from '../updates/background';
 import type { UpdateFields } from '../updates/store';
 import {

@@ -2,7 +2,7 @@
 // visit), the job-replies form, what is unsaved, and "Save settings".
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { failureText } from '../components/errorText';
+import { failureText } from '../domain/errorText';
 import { useBoardList } from '../domain/boards';
 import { useInboxSettings } from '../domain/inbox';
 import { useSettingsRead } from '../domain/settings';

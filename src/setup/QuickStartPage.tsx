@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { ThemeSwitch } from '../components/ThemeSwitch';
 import { acknowledgeRisk, runBoardAction, sessionExpiredFrom, useBoardList, useLimitsBySlug } from '../domain/boards';
 import { BrowserBanner } from '../domain/BrowserBanner';

@@ -1,7 +1,7 @@
 import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useLeaveGuard } from '../components/useLeaveGuard';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { TagList } from '../components/TagList';
 import type { BoardRecord } from '../domain/boards';
 import { filterRulesQuery, ruleBody } from '../domain/filterRules';

@@ -1,7 +1,7 @@
 // The walkthrough's reads beyond the shared ones: the current employers.
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { listMember } from '../domain/json';
+import { listMember, text } from '../domain/json';
 import { profileKeys } from '../domain/profile';
 
 /** The companies of the work history, with whether the role is current. */
@@ -11,7 +11,7 @@ export const useWorkCompanies = (enabled: boolean) =>
     queryKey: [...profileKeys.experience, 'companies'],
     queryFn: async ({ signal }) =>
       listMember(await apiClient.get('/api/user-profile/work-experience', { signal }), 'experiences').map((r) => ({
-        company: typeof r.company === 'string' ? r.company : '',
+        company: text(r.company),
         current: r.current === true,
       })),
   });

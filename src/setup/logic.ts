@@ -4,7 +4,7 @@ import { filtersSavedText, type RunConfig } from '../domain/runConfig';
 import type { FilterRule } from '../domain/filterRules';
 import type { CompletenessReport } from '../domain/profile';
 import { sectionTab, type BackgroundTab } from '../domain/profile';
-import { countOf } from '../components/countText';
+import { countOf } from '../domain/countText';
 
 export const STEPS = [
   {

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Link, useNavigate, useParams } from 'react-router-dom';
 import { BoardMark } from '../components/BoardMark';
-import { failureText } from '../components/errorText';
+import { failureText } from '../domain/errorText';
 import { confirmService } from '../confirm/store';
 import { boardInfo } from '../domain/boards';
 import { BrowserBanner } from '../domain/BrowserBanner';

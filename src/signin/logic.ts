@@ -1,4 +1,5 @@
 // A board's sign-in status and how long ago it was verified.
+import { text } from '../domain/json';
 
 /** Boards that sign the bot out whenever their browser closes, so their sign-in can be saved. */
 export const SAVED_SIGN_IN_BOARDS: ReadonlySet<string> = new Set(['dice']);
@@ -24,13 +25,13 @@ export const NOT_SIGNED_IN: SignInStatus = {
 export function readSignInStatus(answer: unknown): SignInStatus {
   if (!answer || typeof answer !== 'object') return NOT_SIGNED_IN;
   const a = answer as Record<string, unknown>;
-  const status = typeof a.status === 'string' ? a.status : '';
+  const status = text(a.status);
   const needsReauth = typeof a.needs_reauth === 'boolean' ? a.needs_reauth : null;
   const verifiedAt = (a.details as { verified_at?: unknown } | null)?.verified_at;
   return {
     status,
     needsReauth,
-    message: typeof a.message === 'string' ? a.message : '',
+    message: text(a.message),
     verifiedAt: typeof verifiedAt === 'number' && Number.isFinite(verifiedAt) ? verifiedAt : null,
     signedIn: needsReauth === false && (status === 'healthy' || status === 'warning'),
   };

@@ -1,3 +1,4 @@
+import { text } from '../domain/json';
 export type LogStatus = 'present' | 'empty' | 'missing' | 'unreadable';
 
 export interface BackendDiagnostics {
@@ -64,14 +65,13 @@ export function asDiagnostics(value: unknown): BackendDiagnostics | null {
   if (!value || typeof value !== 'object') return null;
   const v = value as Record<string, unknown>;
   if (typeof v.log_status !== 'string') return null;
-  const text = (x: unknown) => (typeof x === 'string' ? x : null);
   return {
     log_status: v.log_status,
-    log_tail: text(v.log_tail) ?? '',
-    log_path: text(v.log_path),
-    log_dir: text(v.log_dir),
-    data_dir: text(v.data_dir),
-    app_version: text(v.app_version) ?? 'unknown',
-    os: text(v.os) ?? 'unknown',
+    log_tail: text(v.log_tail),
+    log_path: text(v.log_path, null),
+    log_dir: text(v.log_dir, null),
+    data_dir: text(v.data_dir, null),
+    app_version: text(v.app_version, 'unknown'),
+    os: text(v.os, 'unknown'),
   };
 }

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { failureText } from '../components/errorText';
+import { failureText } from '../domain/errorText';
 import { Field } from '../components/PageParts';
 import { saveBlob } from '../components/fileSave';
 import { useFilePicker } from '../components/useFilePicker';

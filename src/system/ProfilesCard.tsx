@@ -1,4 +1,4 @@
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { boardDisplayName, isKnownBoard, useBoardList } from '../domain/boards';
 import { addToast } from '../toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';

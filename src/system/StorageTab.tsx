@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../components/fileSave';
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { addToast } from '../toasts/store';
 import { openFolder, shellDataFolder, useDatabaseInfo, useExportDiagnostics } from './api';
 import { BackupCard, EncryptedBackupCard } from './BackupCards';

@@ -17,7 +17,7 @@ import {
   type CleanupId,
   type RestoreReport,
 } from './storage';
-import { asObject } from '../domain/json';
+import { asObject, num } from '../domain/json';
 
 /** Packaging, restoring and trimming take their time: none of them may stop at the client's usual 15 s. */
 export const LONG_TIMEOUT_MS = 180_000;
@@ -29,11 +29,6 @@ export const systemKeys = {
 };
 
 const handled = { handlesError: true } as const;
-
-type Raw = Record<string, unknown>;
-/** The value as a record; anything else as an empty one. */
-const obj = (v: unknown): Raw => asObject(v) ?? {};
-const count = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
 export function useDatabaseInfo() {
   return useQuery({
@@ -57,7 +52,7 @@ export function useCleanup() {
   return useMutation({
     mutationFn: async ({ id, days }: { id: CleanupId; days: number }) => {
       const path = CLEANUPS.find((c) => c.id === id)!.path;
-      return count(obj(await apiClient.post(`${path}?days=${days}`, {})).deleted);
+      return num(asObject(await apiClient.post(`${path}?days=${days}`, {}))?.deleted);
     },
     meta: handled,
     onSettled: () => refreshInfo(client),
@@ -69,7 +64,7 @@ export function useCleanupAll() {
   return useMutation({
     mutationFn: async (days: Record<CleanupId, number>) => {
       const query = `jobs_days=${days.jobs}&cache_days=${days.cache}&email_days=${days.email}`;
-      return count(obj(await apiClient.post(`/api/settings/database/cleanup/all?${query}`, {})).total_deleted);
+      return num(asObject(await apiClient.post(`/api/settings/database/cleanup/all?${query}`, {}))?.total_deleted);
     },
     meta: handled,
     onSettled: () => refreshInfo(client),
@@ -80,12 +75,12 @@ export function useTrimProfile() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: async (slug: string) =>
-      count(
-        obj(
+      num(
+        asObject(
           await apiClient.post(`/api/settings/profile-maintenance/trim/${encodeURIComponent(slug)}`, undefined, {
             timeoutMs: LONG_TIMEOUT_MS,
           }),
-        ).freed_mb,
+        )?.freed_mb,
       ),
     meta: handled,
     onSettled: () => client.invalidateQueries({ queryKey: systemKeys.profileSizes }),
@@ -125,7 +120,7 @@ export function usePlainRestore() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: async (file: File) =>
-      obj(await apiClient.post('/api/settings/backup/import', uploadForm(file), restoreOptions)).restored as
+      asObject(await apiClient.post('/api/settings/backup/import', uploadForm(file), restoreOptions))?.restored as
         | RestoreReport
         | undefined,
     meta: handled,
@@ -159,7 +154,7 @@ export async function fetchEncryptedBackup(passphrase: string, now: () => Date =
   if (!res.ok) {
     let detail: unknown;
     try {
-      detail = obj(await res.json()).detail;
+      detail = asObject(await res.json())?.detail;
     } catch {
       detail = undefined;
     }

@@ -1,6 +1,7 @@
 // The Storage tab's logic: database figures, data groups, clean-up ages, browser
 // profiles, the restore report, and the names of the files it saves.
-import { asObject } from '../domain/json';
+import { asObject, num, text } from '../domain/json';
+import { wordFor } from '../domain/countText';
 
 export interface DatabaseInfo {
   path: string;
@@ -12,16 +13,10 @@ export interface DatabaseInfo {
   tables: Record<string, number>;
 }
 
-type Raw = Record<string, unknown>;
-/** The value as a record; anything else as an empty one. */
-const obj = (v: unknown): Raw => asObject(v) ?? {};
-const text = (v: unknown): string => (typeof v === 'string' ? v : '');
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
 export function readDatabaseInfo(answer: unknown): DatabaseInfo {
-  const d = obj(obj(answer).database);
+  const d = asObject(asObject(answer)?.database) ?? {};
   const tables: Record<string, number> = {};
-  for (const [name, count] of Object.entries(obj(d.tables))) {
+  for (const [name, count] of Object.entries(asObject(d.tables) ?? {})) {
     if (typeof count === 'number' && Number.isFinite(count)) tables[name] = count;
   }
   return {
@@ -158,20 +153,18 @@ export function ageDays(age: Age): number {
   return Math.max(1, Math.round(ageAmount(age.amount) * factor));
 }
 
-const plural = (n: number, word: string) => `${word}${n === 1 ? '' : 's'}`;
-
 export const cleanupQuestion = (label: string, days: number) => ({
   title: `Clean up ${label.toLowerCase()}?`,
-  message: `This will permanently delete entries older than ${days} ${plural(days, 'day')}. This cannot be undone.`,
+  message: `This will permanently delete entries older than ${days} ${wordFor(days, 'day')}. This cannot be undone.`,
   confirmLabel: 'Clean up',
   isDangerous: true,
 });
 
 export function cleanupResult(label: string, deleted: number, days: number): { type: 'success' | 'info'; text: string } {
   if (deleted > 0) {
-    return { type: 'success', text: `Deleted ${deleted} ${label.toLowerCase()} entr${deleted === 1 ? 'y' : 'ies'}.` };
+    return { type: 'success', text: `Deleted ${deleted} ${label.toLowerCase()} ${wordFor(deleted, 'entry', 'entries')}.` };
   }
-  return { type: 'info', text: `Nothing to clean — no entries older than ${days} ${plural(days, 'day')}.` };
+  return { type: 'info', text: `Nothing to clean — no entries older than ${days} ${wordFor(days, 'day')}.` };
 }
 
 export const cleanupAllResult = (total: number) =>
@@ -187,9 +180,9 @@ export interface ProfileSizes {
 }
 
 export function readProfileSizes(answer: unknown): ProfileSizes {
-  const a = obj(answer);
+  const a = asObject(answer) ?? {};
   const sizes: Record<string, number> = {};
-  for (const [slug, mb] of Object.entries(obj(a.sizes_mb))) if (typeof mb === 'number' && Number.isFinite(mb)) sizes[slug] = mb;
+  for (const [slug, mb] of Object.entries(asObject(a.sizes_mb) ?? {})) if (typeof mb === 'number' && Number.isFinite(mb)) sizes[slug] = mb;
   const positive = (v: unknown, fallback: number) => (typeof v === 'number' && v > 0 ? v : fallback);
   return { thresholdMb: positive(a.threshold_mb, 2000), targetMb: positive(a.target_mb, 1000), sizesMb: sizes };
 }
@@ -235,7 +228,7 @@ export function restoreText(report: RestoreReport | null | undefined): string {
     [r.browser_profiles, 'browser profile'],
   ] as const) {
     const n = listed(list);
-    if (n > 0) items.push(`${n} ${plural(n, word)}`);
+    if (n > 0) items.push(`${n} ${wordFor(n, word)}`);
   }
   if (r.encryption_key === true) items.push('encryption key');
   if (r.api_key === true) items.push('API key');
@@ -294,7 +287,7 @@ export interface DiagnosticsResult {
 }
 
 export function readDiagnostics(answer: unknown): DiagnosticsResult {
-  const a = obj(answer);
+  const a = asObject(answer) ?? {};
   return {
     filename: text(a.filename),
     path: text(a.path),
@@ -305,7 +298,7 @@ export function readDiagnostics(answer: unknown): DiagnosticsResult {
 }
 
 export const diagnosticsSummary = (d: DiagnosticsResult) =>
-  `${d.fileCount} log ${plural(d.fileCount, 'file')}, ${(d.sizeBytes / 1048576).toFixed(1)} MB. Passwords, keys and email addresses were removed. Attach it to your message to us.`;
+  `${d.fileCount} log ${wordFor(d.fileCount, 'file')}, ${(d.sizeBytes / 1048576).toFixed(1)} MB. Passwords, keys and email addresses were removed. Attach it to your message to us.`;
 
 /** Every table, largest first; a count that cannot be counted shows "—". */
 export function developerRows(tables: Record<string, number>): { name: string; count: string }[] {

@@ -1,4 +1,4 @@
-import { failureTextOrUnknown, isAbortError } from '../components/errorText';
+import { failureTextOrUnknown, isAbortError } from '../domain/errorText';
 import { addToast } from './store';
 
 /**

@@ -1,6 +1,6 @@
 // The background update check the root layout runs at start and every six
 // hours, and the install-and-relaunch it does when asked.
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { writeStorage } from '../stores/storage';
 import { addToast } from '../toasts/store';
 import { useUpdateStore } from './store';

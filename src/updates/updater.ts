@@ -1,11 +1,12 @@
 // Checking for, downloading and installing signed updates, and relaunching
 // into them. The shell's update service does the network work and verifies
 // the signature; this module maps its answers and keeps the update store.
-import { failureTextOrUnknown } from '../components/errorText';
+import { failureTextOrUnknown } from '../domain/errorText';
 import { invoke, isDesktop } from '../desktop/core';
 import { summariseReason } from '../desktop/failure';
 import { check, type DownloadEvent } from '../desktop/updater';
 import { useUpdateStore } from './store';
+import { textOrNull } from '../domain/json';
 
 /** The window event that asks the root layout to install and relaunch. */
 export const RESTART_FOR_UPDATE_EVENT = 'corvane:restart-for-update';
@@ -39,17 +40,15 @@ export type UpdateCheckResult =
 
 export const MISSING_VERSION_REASON = 'the update manifest was missing a version number';
 
-const text = (v: unknown): string | undefined => (typeof v === 'string' && v !== '' ? v : undefined);
-
 /** Maps the update service's answer (null when up to date) to a check result. */
 export function toCheckResult(answer: UpdateHandle | null | undefined): UpdateCheckResult {
   if (!answer || answer.available === false) return { status: 'up-to-date' };
   const manifest = answer.rawJson && typeof answer.rawJson === 'object' ? answer.rawJson : {};
-  const version = text(answer.version) ?? text(manifest.version);
+  const version = textOrNull(answer.version) ?? textOrNull(manifest.version);
   if (!version) return { status: 'failed', reason: MISSING_VERSION_REASON, error: new Error(MISSING_VERSION_REASON) };
-  const update: AvailableUpdate = { version, currentVersion: text(answer.currentVersion) ?? '', handle: answer };
-  const date = text(answer.date) ?? text(manifest.pub_date) ?? text(manifest.date);
-  const body = text(answer.body) ?? text(manifest.notes) ?? text(manifest.body);
+  const update: AvailableUpdate = { version, currentVersion: textOrNull(answer.currentVersion) ?? '', handle: answer };
+  const date = textOrNull(answer.date) ?? textOrNull(manifest.pub_date) ?? textOrNull(manifest.date) ?? undefined;
+  const body = textOrNull(answer.body) ?? textOrNull(manifest.notes) ?? textOrNull(manifest.body) ?? undefined;
   if (date !== undefined) update.date = date;
   if (body !== undefined) update.body = body;
   return { status: 'available', update };

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../../domain/errorText';
 import { addToast } from '../../toasts/store';
 import type { ActivitySummary } from './summary';
 import { goalColour, goalProgress, GOAL_KEY, parseGoalInput, roundOneDecimal } from './summary';

@@ -1,13 +1,7 @@
 // What each chart draws, derived from the analytics answers.
 import type { Totals } from './summary';
 import { roundOneDecimal } from './summary';
-
-/** A missing array counts as empty. */
-export const list = (v: unknown): Record<string, unknown>[] =>
-  Array.isArray(v) ? v.filter((x): x is Record<string, unknown> => !!x && typeof x === 'object') : [];
-/** A missing number counts as 0. */
-export const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-const text = (v: unknown): string => (typeof v === 'string' ? v : v === null || v === undefined ? '' : String(v));
+import { num, records, valueText } from '../../domain/json';
 
 export interface Bar {
   label: string;
@@ -17,7 +11,7 @@ export interface Bar {
 /** 24 buckets, 00:00 to 23:00, each the `applied` of the row for that hour, else 0. */
 export function hourlyBuckets(rows: unknown): Bar[] {
   const byHour = new Map<number, number>();
-  for (const r of list(rows)) byHour.set(num(r.hour), num(r.applied));
+  for (const r of records(rows)) byHour.set(num(r.hour), num(r.applied));
   return Array.from({ length: 24 }, (_, h) => ({ label: `${String(h).padStart(2, '0')}:00`, value: byHour.get(h) ?? 0 }));
 }
 
@@ -30,8 +24,8 @@ export interface SessionGroup {
 /** Sessions grouped by board ("Unknown" when empty), boards in order of first appearance. */
 export function sessionsByBoard(rows: unknown): SessionGroup[] {
   const groups = new Map<string, SessionGroup>();
-  for (const r of list(rows)) {
-    const board = text(r.platform) || 'Unknown';
+  for (const r of records(rows)) {
+    const board = valueText(r.platform) || 'Unknown';
     const g = groups.get(board) ?? { board, applied: 0, sessions: 0 };
     g.applied += num(r.jobs_applied);
     g.sessions += 1;
@@ -48,8 +42,8 @@ export interface BoardTotals {
 }
 
 export function boardTotals(platforms: unknown): BoardTotals[] {
-  return list(platforms).map((p) => ({
-    platform: text(p.platform),
+  return records(platforms).map((p) => ({
+    platform: valueText(p.platform),
     applied: num(p.total_applied),
     failed: num(p.total_failed),
     skipped: num(p.total_skipped),
@@ -98,14 +92,14 @@ export interface Reason {
 }
 
 export function reasonRows(rows: unknown): Reason[] {
-  return list(rows).map((r) => ({ reason: text(r.reason), count: num(r.count), examples: Array.isArray(r.examples) ? r.examples.map(text) : [] }));
+  return records(rows).map((r) => ({ reason: valueText(r.reason), count: num(r.count), examples: Array.isArray(r.examples) ? r.examples.map(valueText) : [] }));
 }
 
 /** Label and count pairs of a named list, limited to the first `limit`. */
 export function namedCounts(rows: unknown, name: string, countField: string, limit = Infinity): Bar[] {
-  return list(rows)
+  return records(rows)
     .slice(0, limit)
-    .map((r) => ({ label: text(r[name]), value: num(r[countField]) }));
+    .map((r) => ({ label: valueText(r[name]), value: num(r[countField]) }));
 }
 
 export interface DatedValue {
@@ -115,8 +109,8 @@ export interface DatedValue {
 
 /** Date and value pairs sorted by date ascending. */
 export function datedSeries(rows: unknown, valueField: string): DatedValue[] {
-  return list(rows)
-    .map((r) => ({ date: text(r.date), value: num(r[valueField]) }))
+  return records(rows)
+    .map((r) => ({ date: valueText(r.date), value: num(r[valueField]) }))
     .filter((p) => p.date !== '')
     .sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
@@ -127,8 +121,8 @@ export interface HeatDay {
 }
 
 export function heatDays(rows: unknown): HeatDay[] {
-  return list(rows)
-    .map((r) => ({ day: text(r.day).slice(0, 10), count: num(r.count) }))
+  return records(rows)
+    .map((r) => ({ day: valueText(r.day).slice(0, 10), count: num(r.count) }))
     .filter((d) => d.day !== '');
 }
 

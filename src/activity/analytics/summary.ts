@@ -1,5 +1,6 @@
 // The activity summary and the weekly goal.
 import type { Range } from './ranges';
+import { num } from '../../domain/json';
 
 export interface Totals {
   applied: number;
@@ -22,8 +23,6 @@ export interface ActivitySummary {
 export function roundOneDecimal(x: number): number {
   return Math.floor(Number((x * 10).toPrecision(12)) + 0.5) / 10;
 }
-
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
 /** The four totals of the overview (`overall`) or of one board (`stats`). */
 export function readTotals(source: unknown): Totals {

@@ -1,6 +1,6 @@
 import { useId, useState } from 'react';
 import { Modal } from '../../components/Modal';
-import { failureText } from '../../components/errorText';
+import { failureText } from '../../domain/errorText';
 import type { ApplicationRecord } from '../../domain/jobs';
 import { OUTCOME_FAMILY, OUTCOME_LABELS, OUTCOMES, useSetOutcome, type Outcome } from '../../domain/outcomes';
 import { parseBackendDate } from '../../domain/dates';

@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../confirm/store';
 import { EmptyState } from '../../components/EmptyState';
-import { failureText } from '../../components/errorText';
+import { failureText } from '../../domain/errorText';
 import { useApplications } from '../../domain/jobs';
 import { useHour12 } from '../../stores/clock';
 import { addToast } from '../../toasts/store';
@@ -19,8 +19,9 @@ import {
   visibleRecords,
   type JobFilters,
 } from './jobsList';
-import { plural, requeuedText, requeueIds, retryTexts } from './maintenance';
+import { requeuedText, requeueIds, retryTexts } from './maintenance';
 import { useCleanStale, useClearExpired, useFailedIds, useRequeue, useStalePreview } from './queries';
+import { wordFor } from '../../domain/countText';
 
 const failedTail = (err: unknown, fallback = 'unknown') => failureText(err) || fallback;
 
@@ -47,7 +48,7 @@ function HeaderActions({ hasRecords }: { hasRecords: boolean }) {
     if (!ok) return;
     const { ids: numeric, skipped } = requeueIds(ids);
     if (numeric.length === 0) {
-      addToast('error', `Nothing requeued — ${skipped} failed ${plural(skipped, 'job')} had an unreadable id.`);
+      addToast('error', `Nothing requeued — ${skipped} failed ${wordFor(skipped, 'job')} had an unreadable id.`);
       return;
     }
     try {
@@ -63,7 +64,7 @@ function HeaderActions({ hasRecords }: { hasRecords: boolean }) {
       return;
     }
     const ok = await confirmAction({
-      title: `Drop ${stale} stale pending ${plural(stale, 'job')}?`,
+      title: `Drop ${stale} stale pending ${wordFor(stale, 'job')}?`,
       message: 'Pending applications older than 7 days are usually closed by now. Removing them keeps the queue moving.',
       confirmLabel: 'Clean up',
       isDangerous: true,
@@ -86,7 +87,7 @@ function HeaderActions({ hasRecords }: { hasRecords: boolean }) {
     if (!ok) return;
     try {
       const deleted = await clear.mutateAsync();
-      addToast('success', `Cleared ${deleted} expired ${plural(deleted, 'job')}`);
+      addToast('success', `Cleared ${deleted} expired ${wordFor(deleted, 'job')}`);
     } catch (err) {
       addToast('error', `Failed: ${failedTail(err, 'unknown error')}`);
     }

@@ -1,9 +1,8 @@
+import { wordFor } from '../../domain/countText';
 // Texts and identifiers of the queue-maintenance actions.
 
 /** The failed list is asked for at most this many records. */
 export const FAILED_LIMIT = 100;
-
-export const plural = (n: number, word: string): string => `${word}${n === 1 ? '' : 's'}`;
 
 /** An identifier as the number the requeue call sends, or null when it is not a whole number. */
 export function numericJobId(id: string): number | null {
@@ -30,12 +29,12 @@ export function retryTexts(n: number) {
   return {
     label: n > 0 ? `Retry failed (${shown})` : 'Retry failed',
     tooltip: n > 0 ? `Requeue ${shown} failed` : 'Nothing failed',
-    confirmTitle: `Retry ${shown} failed ${plural(n, 'job')}?`,
+    confirmTitle: `Retry ${shown} failed ${wordFor(n, 'job')}?`,
   };
 }
 
 /** The success toast of a bulk requeue, saying how many identifiers could not be sent. */
 export function requeuedText(updated: number, skipped: number): string {
-  const base = `Requeued ${updated} ${plural(updated, 'job')}`;
+  const base = `Requeued ${updated} ${wordFor(updated, 'job')}`;
   return skipped > 0 ? `${base} — ${skipped} skipped with an unreadable id` : base;
 }

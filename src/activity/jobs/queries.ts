@@ -4,9 +4,7 @@ import { apiClient } from '../../api/client';
 import { jobKeys } from '../../domain/jobs';
 import { useMutation } from '../../query/mutation';
 import { FAILED_LIMIT } from './maintenance';
-
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+import { num, scalarText } from '../../domain/json';
 
 /** The identifiers of the failed list (at most FAILED_LIMIT). */
 export function useFailedIds(enabled: boolean) {
@@ -14,7 +12,7 @@ export function useFailedIds(enabled: boolean) {
     queryKey: jobKeys.failed,
     queryFn: async ({ signal }) => {
       const body = await apiClient.get<{ jobs?: unknown }>(`/api/jobs/failed?limit=${FAILED_LIMIT}`, { signal });
-      return Array.isArray(body?.jobs) ? body.jobs.map((j) => text((j as { id?: unknown })?.id)).filter(Boolean) : [];
+      return Array.isArray(body?.jobs) ? body.jobs.map((j) => scalarText((j as { id?: unknown })?.id)).filter(Boolean) : [];
     },
     enabled,
   });

@@ -1,4 +1,5 @@
 // The risk check's wording and the activity export's file name.
+import { num } from '../../domain/json';
 
 export type RiskCategory = 'steady' | 'cautious' | 'active' | 'aggressive';
 
@@ -25,19 +26,17 @@ export interface SignalCard {
   tooltip: string;
 }
 
-const n = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
 export function riskLevel(category: unknown) {
   return RISK_LEVELS[(typeof category === 'string' && category in RISK_LEVELS ? category : 'steady') as RiskCategory];
 }
 
 /** The four signal cards, each worded by the first threshold it falls under. */
 export function signalCards(s: Partial<RiskSignals>): SignalCard[] {
-  const perDay = n(s.apps_per_day_7d);
+  const perDay = num(s.apps_per_day_7d);
   const x = perDay.toFixed(1);
-  const mix = n(s.platform_mix_entropy);
-  const age = n(s.account_age_days);
-  const night = n(s.night_apply_pct);
+  const mix = num(s.platform_mix_entropy);
+  const age = num(s.account_age_days);
+  const night = num(s.night_apply_pct);
   const p = Math.round(night * 100);
   return [
     {

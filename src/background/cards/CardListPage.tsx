@@ -2,7 +2,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../api/client';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../../domain/errorText';
 import { QueryFailed } from '../../components/LoadFailed';
 import { confirmAction } from '../../confirm/store';
 import { asObject, listMember } from '../../domain/json';

@@ -1,7 +1,7 @@
 // "No prior work experience": re-saves the whole profile with the new value.
 import { useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../query/mutation';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../../domain/errorText';
 import { refreshAfterProfileSave, resaveProfileBody, saveProfile, useProfileRecord } from '../../domain/profile';
 import { addToast } from '../../toasts/store';
 

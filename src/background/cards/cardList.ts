@@ -1,6 +1,7 @@
 // The card lists (work history, education, certifications, projects): merging
 // a new read with local edits, the save walk and its messages.
 import { sameValue } from '../draft';
+import { countOf } from '../../domain/countText';
 
 export interface CardEntry<V> {
   /** Stable key: the stored id, or "tmp-…" for an entry not yet saved. */
@@ -96,13 +97,11 @@ export async function saveWalk<V>(entries: readonly CardEntry<V>[], ops: WalkOps
 /** Unsaved entries or edits that a save has not sent yet. */
 export const hasUnsaved = (entries: readonly CardEntry<unknown>[]) => entries.some((e) => e.id === null || e.edited);
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
-
 /** The toast after a walk that was not stopped. */
 export function walkMessage(r: Pick<WalkResult<unknown>, 'added' | 'updated' | 'failed'>): { type: 'success' | 'error'; text: string } {
   const parts = [r.added && `${r.added} added`, r.updated && `${r.updated} updated`].filter(Boolean).join(', ');
   if (r.failed > 0) {
-    const head = `${plural(r.failed, 'entry', 'entries')} didn't save — still shown as unsaved.`;
+    const head = `${countOf(r.failed, 'entry', 'entries')} didn't save — still shown as unsaved.`;
     return { type: 'error', text: parts ? `${head} (${parts}.)` : head };
   }
   return { type: 'success', text: parts ? `Saved — ${parts}.` : 'Saved.' };

@@ -2,8 +2,8 @@
 import type { QueryKey } from '@tanstack/react-query';
 import { profileKeys } from '../../domain/profile';
 import { isValidYearMonth } from './cardList';
+import { scalarText } from '../../domain/json';
 
-const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
 const first = (...vs: unknown[]) => vs.find((v) => v !== undefined && v !== null);
 const orNull = (v: string) => (v.trim() === '' ? null : v);
 
@@ -82,13 +82,13 @@ export const WORK: CardListConfig<WorkEntry> = {
   blank: () => ({ company: '', position: '', location: '', startDate: '', endDate: '', current: false, description: '' }),
   // Current only when the record says so: a missing end date is not "current".
   read: (r) => ({
-    company: text(r.company),
-    position: text(first(r.title, r.position)),
-    location: text(r.location),
-    startDate: text(r.start_date),
-    endDate: text(r.end_date),
+    company: scalarText(r.company),
+    position: scalarText(first(r.title, r.position)),
+    location: scalarText(r.location),
+    startDate: scalarText(r.start_date),
+    endDate: scalarText(r.end_date),
     current: r.current === true,
-    description: text(r.description),
+    description: scalarText(r.description),
   }),
   body: (v) => ({
     company: v.company,
@@ -165,13 +165,13 @@ export const EDUCATION: CardListConfig<EducationEntry> = {
   removeMessage: 'This deletes the school from your education history. You can add it back later.',
   blank: () => ({ institution: '', location: '', degree: '', field: '', start: '', end: '', gpa: '', current: false }),
   read: (r) => ({
-    institution: text(first(r.institution, r.school)),
-    location: text(r.location),
-    degree: text(first(r.degree_name, r.degree)),
-    field: text(first(r.field_of_study, r.field)),
-    start: text(r.start_year),
-    end: text(first(r.graduation_year, r.end_year)),
-    gpa: text(r.gpa),
+    institution: scalarText(first(r.institution, r.school)),
+    location: scalarText(r.location),
+    degree: scalarText(first(r.degree_name, r.degree)),
+    field: scalarText(first(r.field_of_study, r.field)),
+    start: scalarText(r.start_year),
+    end: scalarText(first(r.graduation_year, r.end_year)),
+    gpa: scalarText(r.gpa),
     current: r.current === true,
   }),
   body: (v) => {
@@ -238,12 +238,12 @@ export const CERTIFICATIONS: CardListConfig<CertificationEntry> = {
   removeMessage: 'This deletes the certification from your profile. You can add it back later.',
   blank: () => ({ name: '', issuer: '', issueDate: '', expiryDate: '', credentialId: '', credentialUrl: '' }),
   read: (r) => ({
-    name: text(r.name),
-    issuer: text(r.issuer),
-    issueDate: text(r.issue_date),
-    expiryDate: text(r.expiry_date),
-    credentialId: text(r.credential_id),
-    credentialUrl: text(r.credential_url),
+    name: scalarText(r.name),
+    issuer: scalarText(r.issuer),
+    issueDate: scalarText(r.issue_date),
+    expiryDate: scalarText(r.expiry_date),
+    credentialId: scalarText(r.credential_id),
+    credentialUrl: scalarText(r.credential_url),
   }),
   body: (v) => ({
     name: v.name,
@@ -295,10 +295,10 @@ export const PROJECTS: CardListConfig<ProjectEntry> = {
   removeMessage: 'This deletes the project from your profile. You can add it back later.',
   blank: () => ({ name: '', description: '', technologies: '', url: '' }),
   read: (r) => ({
-    name: text(r.name),
-    description: text(r.description),
+    name: scalarText(r.name),
+    description: scalarText(r.description),
     technologies: Array.isArray(r.technologies) ? r.technologies.filter((t) => typeof t === 'string').join(', ') : '',
-    url: text(r.url),
+    url: scalarText(r.url),
   }),
   body: (v) => ({
     name: v.name,

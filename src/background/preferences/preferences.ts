@@ -1,5 +1,6 @@
 // Required application questions and application preferences.
 import { asObject } from '../../domain/json';
+import { countOf } from '../../domain/countText';
 
 export interface Question {
   key: string;
@@ -65,7 +66,7 @@ export function readAnswers(answer: unknown): Answers {
 export const unansweredRequired = (a: Answers) => QUESTIONS.filter((q) => q.required && a[q.key] === null).length;
 
 export const answersFooterText = (n: number) =>
-  n === 0 ? 'All required questions answered' : `${n} required question${n === 1 ? '' : 's'} still unanswered`;
+  n === 0 ? 'All required questions answered' : `${countOf(n, 'required question')} still unanswered`;
 
 export const answersSavedText = (n: number) =>
   n === 0 ? 'Answers saved — you can now start applying.' : 'Saved. Answer the remaining required questions to start applying.';

@@ -7,6 +7,7 @@ import {
   type ProfileRecord,
   type ProfileSaveBody,
 } from '../../domain/profile';
+import { countOf } from '../../domain/countText';
 
 /** The fields the Profile tab edits (everything but the two switches). */
 export type ProfileForm = Omit<ProfileFields, 'openToRemote' | 'noPriorExperience'>;
@@ -127,7 +128,7 @@ export const incompleteSections = (progress: readonly SectionProgress[]) =>
 
 /** "3 sections to go." (low banner) or "3 sections to go:" / "One section to go:" (amber banner). */
 export function sectionsToGoText(n: number, lowBanner: boolean): string {
-  if (lowBanner) return `${n} section${n === 1 ? '' : 's'} to go.`;
+  if (lowBanner) return `${countOf(n, 'section')} to go.`;
   return n === 1 ? 'One section to go:' : `${n} sections to go:`;
 }
 

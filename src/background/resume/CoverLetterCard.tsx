@@ -3,7 +3,7 @@ import { useMemo } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../../domain/errorText';
 import { useFilePicker } from '../../components/useFilePicker';
 import { profileKeys } from '../../domain/profile';
 import { uploadFile } from '../../domain/resumes';

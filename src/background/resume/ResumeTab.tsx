@@ -3,7 +3,7 @@ import { useState, type DragEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
-import { failureText } from '../../components/errorText';
+import { failureText } from '../../domain/errorText';
 import { useFilePicker } from '../../components/useFilePicker';
 import { saveBlob } from '../../components/fileSave';
 import { confirmAction } from '../../confirm/store';

@@ -1,5 +1,6 @@
 // Texts of the résumé tab.
 import { asObject } from '../../domain/json';
+import { countOf } from '../../domain/countText';
 
 /** The proposed version name: the file name minus its last extension. */
 export function versionNameFromFile(fileName: string): string {
@@ -14,7 +15,7 @@ export function uploadedText(createdAt: number): string {
   return createdAt > 0 ? ` · uploaded ${uploadDate.format(new Date(createdAt * 1000))}` : '';
 }
 
-export const versionCountText = (n: number) => `${n} saved version${n === 1 ? '' : 's'}`;
+export const versionCountText = (n: number) => countOf(n, 'saved version');
 
 /** The cover letter's text and whether a PDF is on file. */
 export function readCoverLetter(answer: unknown): { text: string; hasPdf: boolean } {

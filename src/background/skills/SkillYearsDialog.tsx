@@ -2,7 +2,7 @@ import { useRef, useState } from 'react';
 import { Modal } from '../../components/Modal';
 import { useMutation } from '../../query/mutation';
 import { apiClient } from '../../api/client';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../../domain/errorText';
 import { addToast } from '../../toasts/store';
 import { LEVELS, levelLabel, parseYears, YEARS_ERROR, yearsSavedText, type Skill } from './skills';
 

@@ -2,7 +2,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../api/client';
-import { failureText, failureTextOrUnknown } from '../../components/errorText';
+import { failureText, failureTextOrUnknown } from '../../domain/errorText';
 import { confirmAction } from '../../confirm/store';
 import { asObject, listMember } from '../../domain/json';
 import { profileKeys, useProfileRecord } from '../../domain/profile';

@@ -1,4 +1,5 @@
 // Skills: categories, merging unconfirmed adds, checks and texts.
+import { countOf } from '../../domain/countText';
 
 export const CATEGORIES = ['Technical', 'Languages', 'Tools', 'Soft Skills', 'Other'] as const;
 export type Category = (typeof CATEGORIES)[number];
@@ -92,7 +93,7 @@ export function chipYears(s: Skill): string {
   return s.id > 0 ? '+ yrs' : '';
 }
 
-const years = (n: number) => `${n} year${n === 1 ? '' : 's'}`;
+const years = (n: number) => countOf(n, 'year');
 
 export const yearsSavedText = (name: string, value: number | null) =>
   value === null ? `Cleared the years on "${name}"` : `"${name}": ${years(value)}`;

@@ -1,9 +1,9 @@
 // What the dashboard's blocker panels and machine banners show: the missing-info
 // report and its hidden items, the answer check, memory and bot checks.
 import { boardDisplayName, isKnownBoard } from '../../domain/boardTable';
-import { asObject } from '../../domain/json';
+import { asObject, num, records, scalarText } from '../../domain/json';
 import { parseBackgroundTab, type BackgroundTab } from '../../domain/profile';
-import { plural } from '../logic';
+import { countOf } from '../../domain/countText';
 
 // ---------------------------------------------------------------------------
 // Missing info
@@ -41,39 +41,36 @@ export interface MissingInfo {
   total: number;
 }
 
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
-const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
-const records = (v: unknown) => (Array.isArray(v) ? v.map(asObject).filter((r) => r !== null) : []);
 const tab = (v: unknown): BackgroundTab | null => (typeof v === 'string' && v ? parseBackgroundTab(v) : null);
 
 /** The report of GET /api/jobs/missing-info; entries without a key are dropped. */
 export function readMissingInfo(answer: unknown): MissingInfo {
   const a = asObject(answer) ?? {};
   const items: MissingItem[] = records(a.items)
-    .filter((r) => text(r.key) !== '')
+    .filter((r) => scalarText(r.key) !== '')
     .map((r) => ({
-      key: text(r.key),
-      label: text(r.label) || text(r.key),
-      fixWhere: text(r.fix_where),
+      key: scalarText(r.key),
+      label: scalarText(r.label) || scalarText(r.key),
+      fixWhere: scalarText(r.fix_where),
       fixTab: tab(r.fix_tab),
       retryable: r.retryable !== false,
-      count: count(r.count),
+      count: Math.max(0, num(r.count)),
       platforms: Array.isArray(r.platforms) ? r.platforms.filter((s): s is string => typeof s === 'string') : [],
       examples: records(r.examples).map((e) => ({
-        title: text(e.title),
-        company: text(e.company),
-        platform: text(e.platform),
+        title: scalarText(e.title),
+        company: scalarText(e.company),
+        platform: scalarText(e.platform),
         url: typeof e.url === 'string' && e.url ? e.url : null,
       })),
-      lastSeen: text(r.last_seen) || null,
+      lastSeen: scalarText(r.last_seen) || null,
     }));
   const gaps: ProfileGap[] = records(a.profile_gaps)
-    .filter((r) => text(r.key) !== '')
+    .filter((r) => scalarText(r.key) !== '')
     .map((r) => ({
-      key: text(r.key),
-      label: text(r.label) || text(r.key),
-      why: text(r.why),
-      fixWhere: text(r.fix_where),
+      key: scalarText(r.key),
+      label: scalarText(r.label) || scalarText(r.key),
+      why: scalarText(r.why),
+      fixWhere: scalarText(r.fix_where),
       fixTab: tab(r.fix_tab),
     }));
   const total =
@@ -124,7 +121,7 @@ export const GAPS_TEXT =
 export function panelHeading(shown: ShownMissingInfo): { title: string; text: string } {
   if (shown.items.length > 0) {
     return {
-      title: `${plural(shown.cost, 'application')} failed on something only you can give`,
+      title: `${countOf(shown.cost, 'application')} failed on something only you can give`,
       text: "The bot won't make these up. Add each one where it says, then retry those applications.",
     };
   }
@@ -133,7 +130,7 @@ export function panelHeading(shown: ShownMissingInfo): { title: string; text: st
 
 /** "cost 3 applications · LinkedIn, Indeed". */
 export function costLine(item: MissingItem): string {
-  const cost = `cost ${plural(item.count, 'application')}`;
+  const cost = `cost ${countOf(item.count, 'application')}`;
   return item.platforms.length ? `${cost} · ${item.platforms.map(boardDisplayName).join(', ')}` : cost;
 }
 
@@ -154,7 +151,7 @@ export const moreText = (item: MissingItem) =>
 export function retriedText(answer: unknown): string {
   const a = asObject(answer);
   if (typeof a?.message === 'string' && a.message.trim()) return a.message;
-  return `Queued ${plural(count(a?.requeued), 'application')} to retry on the next run`;
+  return `Queued ${countOf(Math.max(0, num(a?.requeued)), 'application')} to retry on the next run`;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,7 +162,7 @@ export function answerCheckText(wrong: number, check: number): { title: string; 
   if (wrong + check <= 0) return null;
   const parts = [wrong > 0 ? `${wrong} may be wrong for you` : '', check > 0 ? `${check} worth a look` : ''].filter(Boolean);
   return {
-    title: `${plural(wrong + check, 'answer')} to check`,
+    title: `${countOf(wrong + check, 'answer')} to check`,
     text: `The AI looked over what the bot typed into forms: ${parts.join(', ')}. Fix one once and every later form uses the fix.`,
   };
 }
@@ -180,16 +177,14 @@ export interface Capacity {
   availableGb: number | null;
 }
 
-const num = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-
 export function readCapacity(answer: unknown): Capacity | null {
   const a = asObject(answer);
   if (!a) return null;
   return {
-    maxContexts: num(a.max_contexts),
-    tierCap: num(a.tier_cap),
+    maxContexts: num(a.max_contexts, null),
+    tierCap: num(a.tier_cap, null),
     limitedBy: typeof a.limited_by === 'string' ? a.limited_by : null,
-    availableGb: num(a.available_gb),
+    availableGb: num(a.available_gb, null),
   };
 }
 
@@ -197,7 +192,7 @@ export function readCapacity(answer: unknown): Capacity | null {
 export function memoryBanner(capacity: Capacity | null, running: number): { kind: 'memory' | 'full'; lines: string[] } | null {
   if (!capacity || capacity.maxContexts === null) return null;
   const max = capacity.maxContexts;
-  const boards = plural(max, 'platform');
+  const boards = countOf(max, 'platform');
   if (capacity.limitedBy === 'memory' && capacity.tierCap !== null && max < capacity.tierCap) {
     return {
       kind: 'memory',

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../api/client';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../errorText';
 import { LoadFailed } from '../../components/LoadFailed';
 import { useFilePicker } from '../../components/useFilePicker';
 import { addToast } from '../../toasts/store';

@@ -13,10 +13,10 @@ import {
   type ProfileDiff,
   type Row,
 } from './plan';
+import { valueText } from '../json';
 
-const str = (v: unknown) => (typeof v === 'string' ? v : v === null || v === undefined ? '' : String(v));
-const texts = (v: unknown) => (Array.isArray(v) ? v.map(str).filter(Boolean) : []);
-const joinDot = (...parts: unknown[]) => parts.map(str).filter(Boolean).join(' · ');
+const texts = (v: unknown) => (Array.isArray(v) ? v.map(valueText).filter(Boolean) : []);
+const joinDot = (...parts: unknown[]) => parts.map(valueText).filter(Boolean).join(' · ');
 
 interface Props {
   group: Group;
@@ -84,7 +84,7 @@ function PlanRow({
       <div className="ap-row-main">
         <div className="ap-row-title">
           <strong>{title}</strong>
-          {group === 'skills' && <span className="ap-muted">{str((row as PlanItem).extracted.category)}</span>}
+          {group === 'skills' && <span className="ap-muted">{valueText((row as PlanItem).extracted.category)}</span>}
           <span className={skip ? 'badge badge-muted' : 'badge badge-sky'}>{actionBadge(row.action)}</span>
           {verify && (
             <span className="badge badge-amber" title={verify.title}>
@@ -107,13 +107,13 @@ function rowTitle(group: Group, row: Row): string {
   const e = (row as PlanItem).extracted;
   switch (group) {
     case 'skills':
-      return str(e.skill_name);
+      return valueText(e.skill_name);
     case 'work':
-      return `${str(e.job_title)} @ ${str(e.company_name)}`;
+      return `${valueText(e.job_title)} @ ${valueText(e.company_name)}`;
     case 'education':
-      return str(e.institution_name);
+      return valueText(e.institution_name);
     default:
-      return str(e.name);
+      return valueText(e.name);
   }
 }
 
@@ -130,7 +130,7 @@ function DiffDetail({
   title: string;
   onChange: (change: (row: Row) => Row) => void;
 }) {
-  const current = str(diff.current_value);
+  const current = valueText(diff.current_value);
   if (skip) return current ? <p className="ap-muted">kept: {current}</p> : null;
   return (
     <div className="ap-diff">
@@ -138,7 +138,7 @@ function DiffDetail({
       <input
         className="input"
         aria-label={`New ${title}`}
-        value={str(diff.new_value)}
+        value={valueText(diff.new_value)}
         disabled={disabled}
         onChange={(e) => onChange((r) => ({ ...r, new_value: e.target.value }))}
       />
@@ -164,7 +164,7 @@ function EditPair({
       {fields.map(([label, key, value]) => (
         <label key={key} className="field">
           <span className="field-label">{label}</span>
-          <input className="input" value={str(value)} disabled={disabled} onChange={(e) => onEdit(key, e.target.value)} />
+          <input className="input" value={valueText(value)} disabled={disabled} onChange={(e) => onEdit(key, e.target.value)} />
         </label>
       ))}
     </div>
@@ -197,7 +197,7 @@ function ItemDetail({
         <>
           <EditPair skip={skip} disabled={disabled} onEdit={onEdit} fields={[['Title', 'job_title', e.job_title], ['Company', 'company_name', e.company_name]]} />
           <p className="ap-muted">{joinDot(workDates(e), e.location)}</p>
-          {str(e.description) && <p>{str(e.description)}</p>}
+          {valueText(e.description) && <p>{valueText(e.description)}</p>}
           {tech(e.technologies_used)}
           {n > 0 && <p className="ap-muted">{n} achievement{n === 1 ? '' : 's'}</p>}
         </>
@@ -218,12 +218,12 @@ function ItemDetail({
       );
       break;
     case 'certifications':
-      detail = <p className="ap-muted">{joinDot(e.issuer, str(e.credential_id) && `ID: ${str(e.credential_id)}`)}</p>;
+      detail = <p className="ap-muted">{joinDot(e.issuer, valueText(e.credential_id) && `ID: ${valueText(e.credential_id)}`)}</p>;
       break;
     case 'projects':
       detail = (
         <>
-          {str(e.description) && <p>{str(e.description)}</p>}
+          {valueText(e.description) && <p>{valueText(e.description)}</p>}
           {tech(e.technologies)}
         </>
       );

@@ -1,7 +1,8 @@
 // The auto-populate plan: reading it, choosing items, and the texts of the
 // reading, review and result steps.
 import { sectionTab, type BackgroundTab } from '../profile';
-import { asObject } from '../json';
+import { asObject, num, records } from '../json';
+import { countOf } from '../countText';
 
 export interface ProfileDiff {
   field: string;
@@ -50,9 +51,6 @@ export type Row = ProfileDiff | PlanItem;
 
 const UNSELECTED_FILLS = new Set(['phone', 'city', 'state', 'country', 'location']);
 
-const rows = (v: unknown): Record<string, unknown>[] =>
-  Array.isArray(v) ? v.filter((x): x is Record<string, unknown> => asObject(x) !== null) : [];
-
 /**
  * A plan as it arrives, made ready for review: fills of the contact and place
  * fields start unselected; everything else keeps the backend's selection.
@@ -69,7 +67,7 @@ export function preparePlan(raw: unknown): Plan | null {
   return {
     ...p,
     plan_id: String(p.plan_id ?? ''),
-    profile_diffs: rows(p.profile_diffs).map((d) => {
+    profile_diffs: records(p.profile_diffs).map((d) => {
       const field = String(d.field ?? '');
       const action = String(d.action ?? '');
       return {
@@ -81,11 +79,11 @@ export function preparePlan(raw: unknown): Plan | null {
         selected: action === 'fill' && UNSELECTED_FILLS.has(field) ? false : d.selected === true,
       };
     }),
-    skills: rows(p.skills).map(item),
-    work: rows(p.work).map(item),
-    education: rows(p.education).map(item),
-    certifications: rows(p.certifications).map(item),
-    projects: rows(p.projects).map(item),
+    skills: records(p.skills).map(item),
+    work: records(p.work).map(item),
+    education: records(p.education).map(item),
+    certifications: records(p.certifications).map(item),
+    projects: records(p.projects).map(item),
     warnings: Array.isArray(p.warnings) ? p.warnings.filter((w): w is string => typeof w === 'string') : [],
   };
 }
@@ -205,36 +203,32 @@ export interface ApplyResult {
   profile_percent: number;
 }
 
-const count = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
 export function readApplyResult(raw: unknown): ApplyResult {
   const r = asObject(raw) ?? {};
   return {
-    profile_fields_filled: count(r.profile_fields_filled),
-    skills_added: count(r.skills_added),
-    work_added: count(r.work_added),
-    education_added: count(r.education_added),
-    certifications_added: count(r.certifications_added),
-    projects_added: count(r.projects_added),
-    skipped: count(r.skipped),
-    qa_seeded: count(r.qa_seeded),
-    qa_must_confirm: count(r.qa_must_confirm),
+    profile_fields_filled: num(r.profile_fields_filled),
+    skills_added: num(r.skills_added),
+    work_added: num(r.work_added),
+    education_added: num(r.education_added),
+    certifications_added: num(r.certifications_added),
+    projects_added: num(r.projects_added),
+    skipped: num(r.skipped),
+    qa_seeded: num(r.qa_seeded),
+    qa_must_confirm: num(r.qa_must_confirm),
     profile_missing: Array.isArray(r.profile_missing) ? r.profile_missing.filter((x): x is string => typeof x === 'string') : [],
-    profile_percent: count(r.profile_percent),
+    profile_percent: num(r.profile_percent),
   };
 }
-
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 /** "Added 2 skills, 1 work entry." or "No new items were added.", then the skipped count. */
 export function addedText(r: ApplyResult): string {
   const parts = [
-    r.profile_fields_filled && plural(r.profile_fields_filled, 'profile field', 'profile fields'),
-    r.skills_added && plural(r.skills_added, 'skill', 'skills'),
-    r.work_added && plural(r.work_added, 'work entry', 'work entries'),
-    r.education_added && plural(r.education_added, 'education entry', 'education entries'),
-    r.certifications_added && plural(r.certifications_added, 'certification', 'certifications'),
-    r.projects_added && plural(r.projects_added, 'project', 'projects'),
+    r.profile_fields_filled && countOf(r.profile_fields_filled, 'profile field', 'profile fields'),
+    r.skills_added && countOf(r.skills_added, 'skill', 'skills'),
+    r.work_added && countOf(r.work_added, 'work entry', 'work entries'),
+    r.education_added && countOf(r.education_added, 'education entry', 'education entries'),
+    r.certifications_added && countOf(r.certifications_added, 'certification', 'certifications'),
+    r.projects_added && countOf(r.projects_added, 'project', 'projects'),
   ].filter(Boolean);
   const added = parts.length ? `Added ${parts.join(', ')}.` : 'No new items were added.';
   return r.skipped > 0 ? `${added} Skipped ${r.skipped} already-set or duplicate.` : added;
@@ -244,7 +238,7 @@ export function addedText(r: ApplyResult): string {
 export function seededText(r: ApplyResult): { before: string; after: string } | null {
   if (r.qa_seeded <= 0) return null;
   return {
-    before: ` Seeded ${plural(r.qa_seeded, 'starter question', 'starter questions')} for your profession on the `,
+    before: ` Seeded ${countOf(r.qa_seeded, 'starter question', 'starter questions')} for your profession on the `,
     after: r.qa_must_confirm > 0 ? ` (${r.qa_must_confirm} to confirm).` : '.',
   };
 }

@@ -1,5 +1,6 @@
 // Texts and answer readers shared by the generators.
-import { failureText } from '../../components/errorText';
+import { failureText } from '../../domain/errorText';
+import { asObject } from '../../domain/json';
 
 /** Year, short month, day, hour and two-digit minute in the user's clock style; "" when unreadable. */
 export function formatDateTime(value: string | null | undefined, hour12: boolean): string {
@@ -16,25 +17,17 @@ export function formatDateTime(value: string | null | undefined, hour12: boolean
   });
 }
 
-/** "1 cover letter", "3 cover letters". */
-export function plural(n: number, one: string, many = `${one}s`): string {
-  return `${n} ${n === 1 ? one : many}`;
-}
-
 /** True when the text holds more than blanks. */
 export const hasText = (s: string | null | undefined): boolean => !!s && s.trim() !== '';
 
 type Raw = Record<string, unknown>;
-export const asObject = (v: unknown): Raw => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Raw) : {});
-export const textOf = (v: unknown, fallback = ''): string => (typeof v === 'string' ? v : fallback);
-export const textOrNull = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
 
 /**
  * An AI call's answer: the answer itself when `success` is true, else a
  * failure with the answer's `error` or the given text.
  */
 export function requireSuccess(answer: unknown, failure: string): Raw {
-  const a = asObject(answer);
+  const a = asObject(answer) ?? {};
   if (a.success !== true) throw new Error(typeof a.error === 'string' && a.error ? a.error : failure);
   return a;
 }

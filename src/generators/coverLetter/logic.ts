@@ -1,5 +1,7 @@
 // Cover letters: the generate gate, answers read into records, and the texts built from them.
-import { asObject, hasText, plural, requireSuccess, textOf, textOrNull } from '../common/format';
+import { hasText, requireSuccess } from '../common/format';
+import { countOf } from '../../domain/countText';
+import { asObject, text, textOrNull } from '../../domain/json';
 
 export interface LetterInputs {
   companyName: string;
@@ -43,7 +45,7 @@ const idOf = (v: unknown): string | number | null => (typeof v === 'string' || t
 export function readGeneration(answer: unknown): GenerationResult {
   const a = requireSuccess(answer, 'Failed to generate cover letter');
   return {
-    coverLetter: textOf(a.cover_letter),
+    coverLetter: text(a.cover_letter),
     historyId: idOf(a.history_id),
     historySaved: a.history_saved === true,
   };
@@ -54,19 +56,19 @@ export const generatedMessage = (r: GenerationResult): string =>
 
 /** History list entries; entries without an id cannot be opened and are left out. */
 export function readHistoryList(answer: unknown): LetterHistoryEntry[] {
-  const list = asObject(answer).history;
+  const list = asObject(answer)?.history;
   if (!Array.isArray(list)) return [];
   return list.flatMap((raw) => {
-    const e = asObject(raw);
+    const e = asObject(raw) ?? {};
     const id = idOf(e.id);
     if (id === null) return [];
     const words = typeof e.word_count === 'number' && Number.isFinite(e.word_count) ? e.word_count : 0;
     return [
       {
         id,
-        companyName: textOf(e.company_name),
-        jobTitle: textOf(e.job_title),
-        preview: textOf(e.preview),
+        companyName: text(e.company_name),
+        jobTitle: text(e.job_title),
+        preview: text(e.preview),
         wordCount: words,
         createdAt: textOrNull(e.created_at),
       },
@@ -75,22 +77,22 @@ export function readHistoryList(answer: unknown): LetterHistoryEntry[] {
 }
 
 export function readHistoryEntry(answer: unknown): LetterHistoryDetail | null {
-  const raw = asObject(answer).entry;
+  const raw = asObject(answer)?.entry;
   if (!raw || typeof raw !== 'object') return null;
-  const e = asObject(raw);
+  const e = asObject(raw) ?? {};
   const id = idOf(e.id);
   if (id === null) return null;
   return {
     id,
-    companyName: textOf(e.company_name),
-    jobTitle: textOf(e.job_title),
-    jobDescription: textOf(e.job_description),
-    coverLetterText: textOf(e.cover_letter_text),
+    companyName: text(e.company_name),
+    jobTitle: text(e.job_title),
+    jobDescription: text(e.job_description),
+    coverLetterText: text(e.cover_letter_text),
     createdAt: textOrNull(e.created_at),
   };
 }
 
-export const letterCountLabel = (n: number): string => plural(n, 'cover letter');
+export const letterCountLabel = (n: number): string => countOf(n, 'cover letter');
 
 /** A table cell: the text, or "—" when empty. */
 export const cellText = (s: string): string => (hasText(s) ? s : '—');

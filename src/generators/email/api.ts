@@ -2,8 +2,8 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../query/mutation';
 import { AI_TIMEOUT_MS, apiClient } from '../../api/client';
-import { asObject, textOf } from '../common/format';
 import { readAnalysis, readReply, readReplyHistory, readStats, type AnalysisView } from './logic';
+import { asObject, text } from '../../domain/json';
 
 export const HISTORY_LIMIT = 50;
 
@@ -42,8 +42,8 @@ export interface ConnectionTest {
 export function useConnectionTest() {
   return useMutation({
     mutationFn: async (): Promise<ConnectionTest> => {
-      const a = asObject(await apiClient.post('/api/email-responder/test', {}, { timeoutMs: AI_TIMEOUT_MS }));
-      return { success: a.success === true, message: textOf(a.message), error: textOf(a.error) };
+      const a = asObject(await apiClient.post('/api/email-responder/test', {}, { timeoutMs: AI_TIMEOUT_MS })) ?? {};
+      return { success: a.success === true, message: text(a.message), error: text(a.error) };
     },
     meta: handled,
   });

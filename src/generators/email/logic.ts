@@ -1,5 +1,7 @@
 // Recruiter e-mail replies: answers read into records, and the texts built from them.
-import { asObject, formatDateTime, plural, requireSuccess, textOf, textOrNull } from '../common/format';
+import { formatDateTime, requireSuccess } from '../common/format';
+import { countOf } from '../../domain/countText';
+import { asObject, num, text, textOrNull } from '../../domain/json';
 
 export type UrgencyTone = 'clay' | 'amber' | 'sage';
 
@@ -30,7 +32,7 @@ export interface ResponderStats {
 }
 
 export function readReply(answer: unknown): string {
-  return textOf(requireSuccess(answer, 'Failed to generate response').ai_generated_response);
+  return text(requireSuccess(answer, 'Failed to generate response').ai_generated_response);
 }
 
 const urgencyTone = (urgency: string): UrgencyTone =>
@@ -38,10 +40,10 @@ const urgencyTone = (urgency: string): UrgencyTone =>
 
 /** The analysis panel's parts, each only when the answer gives it. */
 export function readAnalysis(answer: unknown): AnalysisView {
-  const a = asObject(requireSuccess(answer, 'Failed to analyze').analysis);
-  const type = textOf(a.email_type).trim();
-  const urgency = textOf(a.urgency).trim();
-  const sentiment = textOf(a.sentiment).trim();
+  const a = asObject(requireSuccess(answer, 'Failed to analyze').analysis) ?? {};
+  const type = text(a.email_type).trim();
+  const urgency = text(a.urgency).trim();
+  const sentiment = text(a.sentiment).trim();
   const questions = Array.isArray(a.questions)
     ? a.questions.filter((q): q is string => typeof q === 'string' && q.trim() !== '')
     : [];
@@ -56,18 +58,18 @@ export function readAnalysis(answer: unknown): AnalysisView {
 const idOf = (v: unknown): string | number | null => (typeof v === 'string' || typeof v === 'number' ? v : null);
 
 export function readReplyHistory(answer: unknown): ReplyHistoryEntry[] {
-  const list = asObject(answer).history;
+  const list = asObject(answer)?.history;
   if (!Array.isArray(list)) return [];
   return list.flatMap((raw) => {
-    const e = asObject(raw);
+    const e = asObject(raw) ?? {};
     const id = idOf(e.id);
     if (id === null) return [];
     return [
       {
         id,
-        subject: textOf(e.subject),
-        originalEmail: textOf(e.original_email),
-        aiGeneratedResponse: textOf(e.ai_generated_response),
+        subject: text(e.subject),
+        originalEmail: text(e.original_email),
+        aiGeneratedResponse: text(e.ai_generated_response),
         tone: textOrNull(e.tone),
         wasSent: e.was_sent === true || e.was_sent === 1,
         createdAt: textOrNull(e.created_at) ?? textOrNull(e.received_at),
@@ -77,14 +79,12 @@ export function readReplyHistory(answer: unknown): ReplyHistoryEntry[] {
   });
 }
 
-const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
 export function readStats(answer: unknown): ResponderStats {
-  const s = asObject(asObject(answer).stats);
+  const s = asObject(asObject(answer)?.stats) ?? {};
   return {
-    totalReceived: count(s.total_received),
-    totalResponded: count(s.total_responded),
-    receivedToday: count(s.received_today),
+    totalReceived: num(s.total_received),
+    totalResponded: num(s.total_responded),
+    receivedToday: num(s.received_today),
   };
 }
 
@@ -107,4 +107,4 @@ export function entryMetaLine(e: ReplyHistoryEntry, hour12: boolean): string {
   return [formatDateTime(e.createdAt, hour12), e.tone ?? '', e.wasSent ? 'sent' : ''].filter(Boolean).join(' • ');
 }
 
-export const entryCountLabel = (n: number): string => plural(n, 'entry', 'entries');
+export const entryCountLabel = (n: number): string => countOf(n, 'entry', 'entries');

@@ -1,5 +1,6 @@
 // Reply rules: stored rules read into records, their order, filters and moves, and the form.
-import { asObject, hasText } from '../common/format';
+import { hasText } from '../common/format';
+import { asObject, flag } from '../../domain/json';
 
 export type ReplyCategory = 'all' | 'recruiters' | 'interviews' | 'rejections';
 
@@ -50,11 +51,10 @@ const firstText = (...values: unknown[]): string => {
   for (const v of values) if (typeof v === 'string') return v;
   return '';
 };
-const on = (v: unknown): boolean => v === true || v === 1;
 
 /** A stored rule as a reply rule; null for never-apply rules and rules without a numeric id. */
 export function readReplyRule(raw: unknown): ReplyRule | null {
-  const r = asObject(raw);
+  const r = asObject(raw) ?? {};
   const kind = firstText(r.applies_to, r.category);
   if (kind === JOB_FILTER) return null;
   const id = typeof r.id === 'number' ? r.id : typeof r.id === 'string' && /^\d+$/.test(r.id) ? Number(r.id) : null;
@@ -66,7 +66,7 @@ export function readReplyRule(raw: unknown): ReplyRule | null {
     ruleContent: firstText(r.rule_content, r.response_template),
     priority: typeof r.priority === 'number' && Number.isFinite(r.priority) ? r.priority : DEFAULT_PRIORITY,
     appliesTo: kind || 'all',
-    active: on(r.active) || on(r.is_active),
+    active: flag(r.active) || flag(r.is_active),
   };
 }
 

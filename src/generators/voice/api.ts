@@ -2,8 +2,8 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { AI_TIMEOUT_MS, apiClient } from '../../api/client';
 import { useMutation } from '../../query/mutation';
-import { asObject, textOf } from '../common/format';
 import { readSamples, readTone } from './logic';
+import { asObject, text } from '../../domain/json';
 
 export const voiceKeys = {
   tone: ['profile', 'cover-letter-tone'] as const,
@@ -47,10 +47,10 @@ export function useVoiceActions() {
   // The preview waits for the AI model and is never repeated by the client.
   const preview = useMutation({
     mutationFn: async (samples: string[]) =>
-      textOf(
+      text(
         asObject(
           await apiClient.post('/api/settings/ai-voice/preview', { samples }, { timeoutMs: AI_TIMEOUT_MS, maxRetries: 0 }),
-        ).cover_letter,
+        )?.cover_letter,
       ),
     meta: handled,
   });

@@ -1,5 +1,5 @@
 // Writing voice: tone presets, writing samples, their word counts and validation.
-import { asObject, textOf } from '../common/format';
+import { asObject, text } from '../../domain/json';
 
 export type TonePreset = 'default' | 'formal' | 'warm' | 'direct' | 'quirky';
 
@@ -13,7 +13,7 @@ export const TONE_PRESETS: ReadonlyArray<{ value: TonePreset; label: string; des
 
 /** The tone an answer names, "default" when it names none. */
 export function readTone(answer: unknown): string {
-  const tone = asObject(answer).tone;
+  const tone = asObject(answer)?.tone;
   return typeof tone === 'string' && tone !== '' ? tone : 'default';
 }
 
@@ -38,9 +38,9 @@ export function countWords(text: string): number {
  * `text`. Null when the answer carries no list.
  */
 export function readSamples(answer: unknown): string[] | null {
-  const list = asObject(answer).samples;
+  const list = asObject(answer)?.samples;
   if (!Array.isArray(list)) return null;
-  return list.map((s) => (typeof s === 'string' ? s : textOf(asObject(s).text)));
+  return list.map((s) => (typeof s === 'string' ? s : text(asObject(s)?.text)));
 }
 
 /** The fields for the stored samples: every one of them, padded with empty fields to three. */

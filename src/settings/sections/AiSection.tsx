@@ -1,5 +1,5 @@
 import { Link } from 'react-router-dom';
-import { failureText } from '../../components/errorText';
+import { failureText } from '../../domain/errorText';
 import { Field } from '../../components/PageParts';
 import { isAiProvider } from '../read';
 import { addToast } from '../../toasts/store';

@@ -1,5 +1,5 @@
 import { useNavigate } from 'react-router-dom';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../../domain/errorText';
 import { Switch } from '../../components/Switch';
 import { resetWalkthrough, WALKTHROUGH_PATH } from '../../domain/walkthrough';
 import { useLaunchAtSignIn, useSetLaunchAtSignIn } from '../../launchAtSignIn/launchAtSignIn';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../../components/fileSave';
-import { failureTextOrUnknown } from '../../components/errorText';
+import { failureTextOrUnknown } from '../../domain/errorText';
 import { QueryFailed } from '../../components/LoadFailed';
 import { Field } from '../../components/PageParts';
 import { Switch } from '../../components/Switch';

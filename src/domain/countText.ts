@@ -1,8 +1,13 @@
 // Small text builders for counts and shortened texts.
 
-/** "<n> <word>" with the plural ending when n is not 1. */
+/** The word for n things: the singular when n is 1, else the plural (the singular with "s" unless given). */
+export function wordFor(n: number, singular: string, plural = `${singular}s`): string {
+  return n === 1 ? singular : plural;
+}
+
+/** "<n> <word>", the word as `wordFor` gives it. */
 export function countOf(n: number, singular: string, plural = `${singular}s`): string {
-  return `${n} ${n === 1 ? singular : plural}`;
+  return `${n} ${wordFor(n, singular, plural)}`;
 }
 
 /** The first `max` characters (not splitting a character), and whether anything was cut off. */
