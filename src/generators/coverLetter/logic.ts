@@ -1,5 +1,6 @@
 // Cover letters: the generate gate, answers read into records, and the texts built from them.
 import { asObject, hasText, plural, requireSuccess, textOf, textOrNull } from '../common/format';
+import { idOf, readHistoryRows } from '../common/historyAnswer';
 
 export interface LetterInputs {
   companyName: string;
@@ -38,8 +39,6 @@ export function canGenerate(inputs: LetterInputs, running: boolean): boolean {
   return !running && hasText(inputs.companyName) && hasText(inputs.jobTitle) && hasText(inputs.jobDescription);
 }
 
-const idOf = (v: unknown): string | number | null => (typeof v === 'string' || typeof v === 'number' ? v : null);
-
 export function readGeneration(answer: unknown): GenerationResult {
   const a = requireSuccess(answer, 'Failed to generate cover letter');
   return {
@@ -52,26 +51,15 @@ export function readGeneration(answer: unknown): GenerationResult {
 export const generatedMessage = (r: GenerationResult): string =>
   r.historySaved ? 'Cover letter generated and saved to history' : 'Cover letter generated';
 
-/** History list entries; entries without an id cannot be opened and are left out. */
 export function readHistoryList(answer: unknown): LetterHistoryEntry[] {
-  const list = asObject(answer).history;
-  if (!Array.isArray(list)) return [];
-  return list.flatMap((raw) => {
-    const e = asObject(raw);
-    const id = idOf(e.id);
-    if (id === null) return [];
-    const words = typeof e.word_count === 'number' && Number.isFinite(e.word_count) ? e.word_count : 0;
-    return [
-      {
-        id,
-        companyName: textOf(e.company_name),
-        jobTitle: textOf(e.job_title),
-        preview: textOf(e.preview),
-        wordCount: words,
-        createdAt: textOrNull(e.created_at),
-      },
-    ];
-  });
+  return readHistoryRows(answer, (e, id) => ({
+    id,
+    companyName: textOf(e.company_name),
+    jobTitle: textOf(e.job_title),
+    preview: textOf(e.preview),
+    wordCount: typeof e.word_count === 'number' && Number.isFinite(e.word_count) ? e.word_count : 0,
+    createdAt: textOrNull(e.created_at),
+  }));
 }
 
 export function readHistoryEntry(answer: unknown): LetterHistoryDetail | null {

@@ -1,5 +1,6 @@
 // Recruiter e-mail replies: answers read into records, and the texts built from them.
 import { asObject, formatDateTime, plural, requireSuccess, textOf, textOrNull } from '../common/format';
+import { readHistoryRows } from '../common/historyAnswer';
 
 export type UrgencyTone = 'clay' | 'amber' | 'sage';
 
@@ -53,28 +54,17 @@ export function readAnalysis(answer: unknown): AnalysisView {
   };
 }
 
-const idOf = (v: unknown): string | number | null => (typeof v === 'string' || typeof v === 'number' ? v : null);
-
 export function readReplyHistory(answer: unknown): ReplyHistoryEntry[] {
-  const list = asObject(answer).history;
-  if (!Array.isArray(list)) return [];
-  return list.flatMap((raw) => {
-    const e = asObject(raw);
-    const id = idOf(e.id);
-    if (id === null) return [];
-    return [
-      {
-        id,
-        subject: textOf(e.subject),
-        originalEmail: textOf(e.original_email),
-        aiGeneratedResponse: textOf(e.ai_generated_response),
-        tone: textOrNull(e.tone),
-        wasSent: e.was_sent === true || e.was_sent === 1,
-        createdAt: textOrNull(e.created_at) ?? textOrNull(e.received_at),
-        sentAt: textOrNull(e.sent_at),
-      },
-    ];
-  });
+  return readHistoryRows(answer, (e, id) => ({
+    id,
+    subject: textOf(e.subject),
+    originalEmail: textOf(e.original_email),
+    aiGeneratedResponse: textOf(e.ai_generated_response),
+    tone: textOrNull(e.tone),
+    wasSent: e.was_sent === true || e.was_sent === 1,
+    createdAt: textOrNull(e.created_at) ?? textOrNull(e.received_at),
+    sentAt: textOrNull(e.sent_at),
+  }));
 }
 
 const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
