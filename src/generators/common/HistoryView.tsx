@@ -4,13 +4,10 @@ import type { ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { EmptyState } from '../../components/EmptyState';
 import { LoadFailed } from '../../components/LoadFailed';
-import { confirmAndRun } from './confirmAndRun';
+import { confirmAndRun, type Change } from './confirmAndRun';
 import type { Id } from './historyAnswer';
 
-interface Change<V> {
-  mutate: (variables: V, callbacks: { onSuccess: () => void; onError: (e: unknown) => void }) => void;
-  isPending: boolean;
-}
+type Running<V> = Change<V> & { isPending: boolean };
 
 export interface HistoryTexts {
   /** The delete confirmation's title and message, and the toast after. */
@@ -34,7 +31,7 @@ export interface EntryControls {
 
 interface Props<E extends { id: Id }> {
   history: UseQueryResult<E[]>;
-  actions: { remove: Change<Id>; clear: Change<void> };
+  actions: { remove: Running<Id>; clear: Running<void> };
   texts: HistoryTexts;
   openId: Id | null;
   onOpen: (id: Id | null) => void;
