@@ -2,7 +2,7 @@ import { confirmAction } from '../../confirm/store';
 import { addToast } from '../../toasts/store';
 import { failureMessage } from './format';
 
-interface Change<V> {
+export interface Change<V> {
   mutate: (variables: V, callbacks: { onSuccess: () => void; onError: (e: unknown) => void }) => void;
 }
 

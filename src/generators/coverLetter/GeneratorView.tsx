@@ -1,6 +1,6 @@
 import { useId } from 'react';
 import { pasteText } from '../../components/fileSave';
-import { EmptyState } from '../common/EmptyState';
+import { EmptyState } from '../../components/EmptyState';
 import { useCopy } from '../common/useCopy';
 import { canGenerate, EMPTY_INPUTS, type LetterInputs } from './logic';
 
@@ -91,7 +91,7 @@ export function GeneratorView({ inputs, onInputs, running, onGenerate, letter, o
             </div>
           </>
         ) : (
-          <EmptyState title="The page is blank." hint="Paste a job description to begin." />
+          <EmptyState panel title="The page is blank." text="Paste a job description to begin." />
         )}
       </div>
     </div>

@@ -1,14 +1,12 @@
 import { useHour12 } from '../../stores/clock';
 import { LoadFailed } from '../../components/LoadFailed';
-import { confirmAndRun } from '../common/confirmAndRun';
-import { EmptyState } from '../common/EmptyState';
+import { BackButton, DeleteButton, HistoryView as History, type EntryControls, type HistoryTexts } from '../common/HistoryView';
+import type { Id } from '../common/historyAnswer';
 import { formatDateTime } from '../common/format';
 import { useCopy } from '../common/useCopy';
 import { useLetterActions, useLetterEntry, useLetterHistory } from './api';
-import { cellText, entryHeading, letterCountLabel } from './logic';
+import { cellText, entryHeading, letterCountLabel, type LetterHistoryEntry } from './logic';
 import type { PrintLetter } from './printView';
-
-type Id = string | number;
 
 interface Props {
   openId: Id | null;
@@ -16,104 +14,66 @@ interface Props {
   onPrint: (letter: PrintLetter) => void;
 }
 
+const TEXTS: HistoryTexts = {
+  deleteTitle: 'Delete this cover letter?',
+  deleteMessage: 'This removes the entry from history. The job application keeps any letter already attached.',
+  deleted: 'Entry deleted',
+  clearMessage: 'All cover letter history will be removed. This cannot be undone.',
+  clearLabel: 'Clear all',
+  emptyText: "Generate your first cover letter and it'll land here.",
+  countLabel: letterCountLabel,
+};
+
 export function HistoryView({ openId, onOpen, onPrint }: Props) {
   const hour12 = useHour12();
-  const history = useLetterHistory(true);
-  const { remove, clear } = useLetterActions();
-
-  const onDelete = (id: Id) =>
-    confirmAndRun(
-      {
-        title: 'Delete this cover letter?',
-        message: 'This removes the entry from history. The job application keeps any letter already attached.',
-        confirmLabel: 'Delete',
-      },
-      remove,
-      id,
-      'Entry deleted',
-      () => openId === id && onOpen(null),
-    );
-
-  const onClearAll = (n: number) =>
-    confirmAndRun(
-      {
-        title: `Clear ${n} entries?`,
-        message: 'All cover letter history will be removed. This cannot be undone.',
-        confirmLabel: 'Clear all',
-      },
-      clear,
-      undefined,
-      'History cleared',
-      () => onOpen(null),
-    );
-
-  if (openId !== null) {
-    return <EntryView id={openId} onBack={() => onOpen(null)} onDelete={onDelete} onPrint={onPrint} busy={remove.isPending} />;
-  }
-  if (history.isPending) return <p className="gen-muted" role="status">Loading…</p>;
-  if (history.isError) return <LoadFailed what="the history" error={history.error} onRetry={() => void history.refetch()} />;
-  const entries = history.data;
-  if (entries.length === 0) {
-    return <EmptyState title="Nothing drafted yet." hint="Generate your first cover letter and it'll land here." />;
-  }
   return (
-    <div className="gen-card">
-      <div className="gen-list-head">
-        <span className="gen-count">{letterCountLabel(entries.length)}</span>
-        <button type="button" className="button" onClick={() => void onClearAll(entries.length)} disabled={clear.isPending}>
-          Clear all
-        </button>
-      </div>
-      <table className="gen-table">
-        <thead>
-          <tr>
-            <th scope="col">Company</th>
-            <th scope="col">Job Title</th>
-            <th scope="col" className="gen-num">Words</th>
-            <th scope="col">Date</th>
-          </tr>
-        </thead>
-        <tbody>
-          {entries.map((e) => (
-            // A click in any cell opens the entry; the button's own (the keyboard's way in) reaches the row too.
-            <tr key={e.id} className="gen-table-row" onClick={() => onOpen(e.id)}>
-              <td>
-                <button
-                  type="button"
-                  className="gen-row-link"
-                  aria-label={e.companyName.trim() ? undefined : `Open the letter of ${formatDateTime(e.createdAt, hour12) || 'an unknown date'}`}
-                >
-                  {cellText(e.companyName)}
-                </button>
-              </td>
-              <td>{cellText(e.jobTitle)}</td>
-              <td className="gen-num">{e.wordCount}</td>
-              <td>{formatDateTime(e.createdAt, hour12)}</td>
+    <History
+      history={useLetterHistory(true)}
+      actions={useLetterActions()}
+      texts={TEXTS}
+      openId={openId}
+      onOpen={onOpen}
+      renderEntry={(id, _entries, controls) => <EntryView id={id} controls={controls} onPrint={onPrint} />}
+      renderList={(entries: LetterHistoryEntry[]) => (
+        <table className="gen-table">
+          <thead>
+            <tr>
+              <th scope="col">Company</th>
+              <th scope="col">Job Title</th>
+              <th scope="col" className="gen-num">Words</th>
+              <th scope="col">Date</th>
             </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
+          </thead>
+          <tbody>
+            {entries.map((e) => (
+              // A click in any cell opens the entry; the button's own (the keyboard's way in) reaches the row too.
+              <tr key={e.id} className="gen-table-row" onClick={() => onOpen(e.id)}>
+                <td>
+                  <button
+                    type="button"
+                    className="gen-row-link"
+                    aria-label={e.companyName.trim() ? undefined : `Open the letter of ${formatDateTime(e.createdAt, hour12) || 'an unknown date'}`}
+                  >
+                    {cellText(e.companyName)}
+                  </button>
+                </td>
+                <td>{cellText(e.jobTitle)}</td>
+                <td className="gen-num">{e.wordCount}</td>
+                <td>{formatDateTime(e.createdAt, hour12)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    />
   );
 }
 
-interface EntryProps {
-  id: Id;
-  busy: boolean;
-  onBack: () => void;
-  onDelete: (id: Id) => Promise<void>;
-  onPrint: (letter: PrintLetter) => void;
-}
-
-function EntryView({ id, busy, onBack, onDelete, onPrint }: EntryProps) {
+function EntryView({ id, controls, onPrint }: { id: Id; controls: EntryControls; onPrint: (letter: PrintLetter) => void }) {
   const hour12 = useHour12();
   const entry = useLetterEntry(id);
   const copy = useCopy('Cover letter copied');
-  const back = (
-    <button type="button" className="button button-ghost gen-back" onClick={onBack}>
-      ← Back to list
-    </button>
-  );
+  const back = <BackButton onBack={controls.onBack} />;
   if (entry.isPending) return <div className="gen-card">{back}<p className="gen-muted" role="status">Loading…</p></div>;
   if (entry.isError || !entry.data) {
     return (
@@ -150,9 +110,7 @@ function EntryView({ id, busy, onBack, onDelete, onPrint }: EntryProps) {
         >
           Save as PDF
         </button>
-        <button type="button" className="button gen-danger" onClick={() => void onDelete(e.id)} disabled={busy}>
-          Delete
-        </button>
+        <DeleteButton id={e.id} controls={controls} />
       </div>
     </article>
   );

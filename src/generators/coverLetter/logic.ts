@@ -2,6 +2,7 @@
 import { hasText, requireSuccess } from '../common/format';
 import { countOf } from '../../domain/countText';
 import { asObject, text, textOrNull } from '../../domain/json';
+import { idOf, readHistoryRows } from '../common/historyAnswer';
 
 export interface LetterInputs {
   companyName: string;
@@ -40,8 +41,6 @@ export function canGenerate(inputs: LetterInputs, running: boolean): boolean {
   return !running && hasText(inputs.companyName) && hasText(inputs.jobTitle) && hasText(inputs.jobDescription);
 }
 
-const idOf = (v: unknown): string | number | null => (typeof v === 'string' || typeof v === 'number' ? v : null);
-
 export function readGeneration(answer: unknown): GenerationResult {
   const a = requireSuccess(answer, 'Failed to generate cover letter');
   return {
@@ -54,26 +53,15 @@ export function readGeneration(answer: unknown): GenerationResult {
 export const generatedMessage = (r: GenerationResult): string =>
   r.historySaved ? 'Cover letter generated and saved to history' : 'Cover letter generated';
 
-/** History list entries; entries without an id cannot be opened and are left out. */
 export function readHistoryList(answer: unknown): LetterHistoryEntry[] {
-  const list = asObject(answer)?.history;
-  if (!Array.isArray(list)) return [];
-  return list.flatMap((raw) => {
-    const e = asObject(raw) ?? {};
-    const id = idOf(e.id);
-    if (id === null) return [];
-    const words = typeof e.word_count === 'number' && Number.isFinite(e.word_count) ? e.word_count : 0;
-    return [
-      {
-        id,
-        companyName: text(e.company_name),
-        jobTitle: text(e.job_title),
-        preview: text(e.preview),
-        wordCount: words,
-        createdAt: textOrNull(e.created_at),
-      },
-    ];
-  });
+  return readHistoryRows(answer, (e, id) => ({
+    id,
+    companyName: text(e.company_name),
+    jobTitle: text(e.job_title),
+    preview: text(e.preview),
+    wordCount: typeof e.word_count === 'number' && Number.isFinite(e.word_count) ? e.word_count : 0,
+    createdAt: textOrNull(e.created_at),
+  }));
 }
 
 export function readHistoryEntry(answer: unknown): LetterHistoryDetail | null {

@@ -1,5 +1,6 @@
 // The printed cover letter: its title, header and paragraphs, built into a
 // document of our own with DOM calls (text is never parsed as markup).
+import { entryHeading } from './logic';
 
 export interface PrintLetter {
   company: string;
@@ -8,10 +9,8 @@ export interface PrintLetter {
 }
 
 /** The header line: the company (or "Cover Letter") and " · <title>" when given. */
-export function printHeading(company: string, title: string): string {
-  const name = company.trim() || 'Cover Letter';
-  return title.trim() ? `${name} · ${title.trim()}` : name;
-}
+export const printHeading = (company: string, title: string): string =>
+  entryHeading(company.trim() || 'Cover Letter', title.trim());
 
 export const printDocumentTitle = (company: string, title: string): string =>
   `Cover letter — ${printHeading(company, title)}`;

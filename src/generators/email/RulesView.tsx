@@ -3,7 +3,7 @@ import { useId, useState } from 'react';
 import { QueryFailed } from '../../components/LoadFailed';
 import { addToast } from '../../toasts/store';
 import { confirmAction } from '../../confirm/store';
-import { EmptyState } from '../common/EmptyState';
+import { EmptyState } from '../../components/EmptyState';
 import { failureMessage } from '../common/format';
 import { ViewSwitch } from '../common/ViewSwitch';
 import { useReplyRules, useRuleActions, useRuleCallRunning } from './rulesApi';
@@ -105,7 +105,7 @@ export function RulesView() {
       )}
       {rules.isPending && <p className="gen-muted" role="status">Loading…</p>}
       <QueryFailed what="the rules" query={rules} />
-      {rules.isSuccess && shown.length === 0 && <EmptyState title={emptyTitle} hint={emptyHint} />}
+      {rules.isSuccess && shown.length === 0 && <EmptyState panel title={emptyTitle} text={emptyHint} />}
       {shown.length > 0 && (
         <ol className="gen-rules" aria-label="Reply rules">
           {shown.map((rule) => {

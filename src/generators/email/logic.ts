@@ -2,6 +2,7 @@
 import { formatDateTime, requireSuccess } from '../common/format';
 import { countOf } from '../../domain/countText';
 import { asObject, num, text, textOrNull } from '../../domain/json';
+import { readHistoryRows } from '../common/historyAnswer';
 
 export type UrgencyTone = 'clay' | 'amber' | 'sage';
 
@@ -55,28 +56,17 @@ export function readAnalysis(answer: unknown): AnalysisView {
   };
 }
 
-const idOf = (v: unknown): string | number | null => (typeof v === 'string' || typeof v === 'number' ? v : null);
-
 export function readReplyHistory(answer: unknown): ReplyHistoryEntry[] {
-  const list = asObject(answer)?.history;
-  if (!Array.isArray(list)) return [];
-  return list.flatMap((raw) => {
-    const e = asObject(raw) ?? {};
-    const id = idOf(e.id);
-    if (id === null) return [];
-    return [
-      {
-        id,
-        subject: text(e.subject),
-        originalEmail: text(e.original_email),
-        aiGeneratedResponse: text(e.ai_generated_response),
-        tone: textOrNull(e.tone),
-        wasSent: e.was_sent === true || e.was_sent === 1,
-        createdAt: textOrNull(e.created_at) ?? textOrNull(e.received_at),
-        sentAt: textOrNull(e.sent_at),
-      },
-    ];
-  });
+  return readHistoryRows(answer, (e, id) => ({
+    id,
+    subject: text(e.subject),
+    originalEmail: text(e.original_email),
+    aiGeneratedResponse: text(e.ai_generated_response),
+    tone: textOrNull(e.tone),
+    wasSent: e.was_sent === true || e.was_sent === 1,
+    createdAt: textOrNull(e.created_at) ?? textOrNull(e.received_at),
+    sentAt: textOrNull(e.sent_at),
+  }));
 }
 
 export function readStats(answer: unknown): ResponderStats {
