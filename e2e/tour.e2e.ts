@@ -137,7 +137,6 @@ test('going elsewhere during a step pauses the tour without remembering anything
   await expectStep(page, '01 / 06', 'The lay of the land.', '/');
   await card(page).getByRole('button', { name: 'Continue' }).click();
   await expectStep(page, '02 / 06', 'Your sidebar.', '/');
-  await page.clock.fastForward(900);
   // The sidebar is the step's target: its links take clicks through the cut-out.
   await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Pipeline' }).click();
   await expect(page).toHaveURL((url) => url.pathname === '/pipeline');

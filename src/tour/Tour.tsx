@@ -6,8 +6,6 @@ import { cutout, dimPath, placeCard, type Box } from './placement';
 import { stepCounter, targetSelector, TOUR_STEPS, type TourStep } from './steps';
 import './tour.css';
 
-/** A step's own navigation settles within this time; a path change after it is the user's. */
-export const OWN_NAVIGATION_MS = 800;
 export const TARGET_SEARCH_MS = 1500;
 export const TARGET_SKIP_MS = 1700;
 
@@ -89,9 +87,13 @@ function StepLayer({ step, index }: { step: TourStep; index: number }) {
     if (window.location.pathname !== step.route) navigate({ pathname: step.route, search: step.search });
   }, [step, navigate]);
 
+  // Once the step is on its route, a path elsewhere is the user's going elsewhere;
+  // until then the path is the one the step is leaving, however long a busy page takes.
+  const arrived = useRef(false);
   useEffect(() => {
-    if (pathname !== step.route && now() - startedAt > OWN_NAVIGATION_MS) useTourStore.getState().pause();
-  }, [pathname, step, startedAt]);
+    if (pathname === step.route) arrived.current = true;
+    else if (arrived.current) useTourStore.getState().pause();
+  }, [pathname, step]);
 
   // The step's button takes the focus whenever the step changes.
   useEffect(() => primaryRef.current?.focus(), [step]);
