@@ -110,10 +110,10 @@ test('the disconnected strip does not show while the socket never opened', async
   await page.clock.install();
   const sockets = socketsOf(page);
   await openApp({ bridge: { answers: { get_backend_port: await deadPort() } }, waitForShell: true });
-  await expect.poll(() => sockets.length).toBe(1);
+  // The clock runs on, so a slow machine may see further tries by the time it looks.
+  await expect.poll(() => sockets.length).toBeGreaterThanOrEqual(1);
   await closed(sockets[0]);
-  // The page tries again once it has handled the failure (the clock runs on, so a
-  // slow machine may see further tries by the time it looks).
+  // The page tries again once it has handled the failure.
   await page.clock.fastForward(RECONNECT_MS);
   await expect.poll(() => sockets.length).toBeGreaterThanOrEqual(2);
   await nextFrames(page);

@@ -60,7 +60,8 @@ export async function startStandin(): Promise<Standin> {
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
   let output = '';
   const port = await new Promise<number>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${output}`)), 20_000);
+    // A busy two-core machine can take many seconds to start a process.
+    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${output}`)), 90_000);
     child.stdout.on('data', (d: Buffer) => {
       output += d;
       const m = /listening on 127\.0\.0\.1:(\d+)/.exec(output);
