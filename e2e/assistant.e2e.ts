@@ -405,6 +405,7 @@ test.describe('the assistant frame', () => {
     await openApp({ path: '/qa/library', waitForShell: true });
     await page.goto('/assistant?tab=nonsense');
     await expect(page.getByRole('tab', { name: 'Auto-answered' })).toHaveAttribute('aria-selected', 'true');
+    await expect(page, 'the unknown tab is replaced by the address of the tab shown').toHaveURL(`${baseURL}/assistant`);
     await page.getByRole('tab', { name: 'Live helper' }).click();
     await expect(page).toHaveURL(`${baseURL}/assistant?tab=helper`);
     await page.getByRole('tab', { name: 'Live helper' }).press('ArrowLeft');

@@ -1,6 +1,9 @@
 // The activity page's tabs and the address each one stands at.
+import { tabAddress as addressOf, tabOfSearch } from '../domain/tabAddress';
 
 export type ActivityTab = 'analytics' | 'jobs' | 'risk';
+
+export const ACTIVITY_PATH = '/analytics';
 
 export const TABS: readonly { id: ActivityTab; label: string }[] = [
   { id: 'analytics', label: 'Analytics' },
@@ -8,13 +11,12 @@ export const TABS: readonly { id: ActivityTab; label: string }[] = [
   { id: 'risk', label: 'Risk check' },
 ];
 
+const IDS = TABS.map((t) => t.id);
+
 /** The `tab` parameter when it names a tab; otherwise the path decides. */
 export function initialTab(pathname: string, search: string): ActivityTab {
-  const tab = new URLSearchParams(search).get('tab');
-  if (tab === 'analytics' || tab === 'jobs' || tab === 'risk') return tab;
-  if (pathname.startsWith('/jobs')) return 'jobs';
-  if (pathname.startsWith('/risk')) return 'risk';
-  return 'analytics';
+  const byPath = pathname.startsWith('/jobs') ? 'jobs' : pathname.startsWith('/risk') ? 'risk' : 'analytics';
+  return tabOfSearch(IDS, search, byPath);
 }
 
-export const tabAddress = (tab: ActivityTab): string => (tab === 'analytics' ? '/analytics' : `/analytics?tab=${tab}`);
+export const tabAddress = (tab: ActivityTab): string => addressOf(ACTIVITY_PATH, IDS, tab);

@@ -1,6 +1,8 @@
 import { lazy } from 'react';
 import { Navigate, useLocation, type RouteObject } from 'react-router-dom';
+import { initialTab as activityTab, tabAddress as activityAddress } from '../activity/tabs';
 import { TAB_LOADERS } from '../background/tabPages';
+import { initialTab as systemTab, tabAddress as systemAddress } from '../system/tabs';
 import { NotFound } from './NotFound';
 import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
@@ -8,6 +10,7 @@ import { loadQuickStart, loadSetup } from '../setup/loaders';
 import { lazyPage } from './lazyPage';
 import './pageStyles';
 import { RootLayout } from './RootLayout';
+import { TabForward } from './TabForward';
 
 /** The window opens the page file itself; the interface starts at "/". */
 function StartPage() {
@@ -16,12 +19,12 @@ function StartPage() {
 }
 
 const generatorsPage = lazyPage(() => import('../generators/GeneratorsPage'));
-const systemPage = lazyPage(() => import('../system/SystemPage'));
 // The saved answers library, also the Answers tab of "Your background" (whose frame shows its own placeholder while it loads).
 const loadLibrary = () => import('../library/LibraryPage');
 const answersTab = lazy(loadLibrary);
-// One element for the activity page's three addresses, so moving between them keeps it mounted.
-const activityPage = lazyPage(() => import('../activity/ActivityPage'));
+// /jobs, /risk and /logs open their tab at the page's own address.
+const activityForward = <TabForward target={(pathname, search) => activityAddress(activityTab(pathname, search))} />;
+const systemForward = <TabForward target={(pathname, search) => systemAddress(systemTab(pathname, search))} />;
 
 /** The pages, each a child of the root layout. Paths without a page show the not-found screen. */
 export const pageRoutes: RouteObject[] = [
@@ -33,9 +36,9 @@ export const pageRoutes: RouteObject[] = [
   { path: 'scheduling', element: lazyPage(() => import('../scheduling/SchedulingPage')) },
   { path: 'quickstart', element: lazyPage(loadQuickStart) },
   { path: 'setup', element: lazyPage(loadSetup) },
-  { path: 'analytics', element: activityPage },
-  { path: 'jobs', element: activityPage },
-  { path: 'risk', element: activityPage },
+  { path: 'analytics', element: lazyPage(() => import('../activity/ActivityPage')) },
+  { path: 'jobs', element: activityForward },
+  { path: 'risk', element: activityForward },
   { path: 'pipeline', element: lazyPage(() => import('../pipeline/PipelinePage')) },
   { path: 'index.html', element: <StartPage /> },
   { path: 'qa', element: <QaRedirect /> },
@@ -51,8 +54,8 @@ export const pageRoutes: RouteObject[] = [
   { path: 'rules', element: lazyPage(() => import('../rules/RulesPage')) },
   { path: 'generators', element: generatorsPage },
   { path: 'settings', element: lazyPage(() => import('../settings/SettingsPage')) },
-  { path: 'database', element: systemPage },
-  { path: 'logs', element: systemPage },
+  { path: 'database', element: lazyPage(() => import('../system/SystemPage')) },
+  { path: 'logs', element: systemForward },
   { path: 'settings/ai-voice', element: generatorsPage },
   { path: 'cover-letter', element: lazyPage(() => import('../generators/coverLetter/CoverLetterPage')) },
   { path: 'email', element: lazyPage(() => import('../generators/email/EmailPage')) },

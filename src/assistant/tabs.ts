@@ -1,4 +1,7 @@
 // The assistant's tabs and their addresses.
+import { tabAddress, tabNamed } from '../domain/tabAddress';
+
+export const ASSISTANT_PATH = '/assistant';
 
 export const ASSISTANT_TABS = [
   { id: 'auto', label: 'Auto-answered' },
@@ -8,11 +11,13 @@ export const ASSISTANT_TABS = [
 
 export type AssistantTab = (typeof ASSISTANT_TABS)[number]['id'];
 
+const IDS = ASSISTANT_TABS.map((t) => t.id);
+
 /** The tab named by `?tab=`; anything else is "auto". */
 export function parseAssistantTab(value: string | null): AssistantTab {
-  return ASSISTANT_TABS.some((t) => t.id === value) ? (value as AssistantTab) : 'auto';
+  return tabNamed(IDS, value) ?? 'auto';
 }
 
 export function assistantTabPath(tab: AssistantTab): string {
-  return tab === 'auto' ? '/assistant' : `/assistant?tab=${tab}`;
+  return tabAddress(ASSISTANT_PATH, IDS, tab);
 }

@@ -12,10 +12,8 @@ export interface TabBarProps<T extends string> {
   onChoose: (tab: T) => void;
   /** The tab list's accessible name. */
   label: string;
-  /** Tab ids are `<idPrefix>-tab-<id>`; panels `<idPrefix>-panel-<id>` unless `panelId` is given. */
+  /** Tab ids are `<idPrefix>-tab-<id>`; panels `<idPrefix>-panel-<id>`. */
   idPrefix: string;
-  /** The one panel every tab controls, when the page shows a single panel. */
-  panelId?: string;
   className: string;
   tabClassName: string | ((on: boolean) => string);
 }
@@ -26,7 +24,7 @@ export const panelIdOf = (prefix: string, id: string) => `${prefix}-panel-${id}`
 const STEPS: Record<string, number> = { ArrowRight: 1, ArrowLeft: -1 };
 
 export function TabBar<T extends string>(props: TabBarProps<T>) {
-  const { tabs, active, onChoose, label, idPrefix, panelId, className, tabClassName } = props;
+  const { tabs, active, onChoose, label, idPrefix, className, tabClassName } = props;
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     const at = tabs.findIndex((t) => t.id === active);
@@ -52,7 +50,7 @@ export function TabBar<T extends string>(props: TabBarProps<T>) {
             type="button"
             role="tab"
             aria-selected={on}
-            aria-controls={panelId ?? panelIdOf(idPrefix, t.id)}
+            aria-controls={panelIdOf(idPrefix, t.id)}
             tabIndex={on ? 0 : -1}
             className={typeof tabClassName === 'string' ? tabClassName : tabClassName(on)}
             onClick={() => {

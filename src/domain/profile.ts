@@ -3,6 +3,7 @@
 import { queryOptions, useQuery, type QueryClient } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
 import { asObject, scalarText, text, textList } from './json';
+import { tabAddress, tabNamed } from './tabAddress';
 
 // ------------------------------------------------------------------ keys
 
@@ -35,16 +36,18 @@ export const BACKGROUND_TABS = [
 
 export type BackgroundTab = (typeof BACKGROUND_TABS)[number]['id'];
 
-const TAB_IDS = new Set<string>(BACKGROUND_TABS.map((t) => t.id));
+export const BACKGROUND_PATH = '/background';
+
+const TAB_IDS = BACKGROUND_TABS.map((t) => t.id);
 
 /** The tab named by `?tab=`; anything else is the profile. */
 export function parseBackgroundTab(value: string | null | undefined): BackgroundTab {
-  return value && TAB_IDS.has(value) ? (value as BackgroundTab) : 'profile';
+  return tabNamed(TAB_IDS, value) ?? 'profile';
 }
 
 /** The address of a tab of "Your background". */
 export function backgroundTabPath(tab: BackgroundTab): string {
-  return tab === 'profile' ? '/background' : `/background?tab=${tab}`;
+  return tabAddress(BACKGROUND_PATH, TAB_IDS, tab);
 }
 
 const SECTION_TABS: Readonly<Record<string, BackgroundTab>> = {

@@ -1,11 +1,10 @@
 // The generators page: cover letters, e-mail replies and the writing voice
 // under one set of tabs. A tab stays mounted once opened, so its inputs live
 // while the page is open.
-import { lazy, Suspense, useState } from 'react';
-import { useLocation, useNavigate } from 'react-router-dom';
-import { PagePlaceholder } from '../components/PagePlaceholder';
-import { TabBar } from '../components/TabBar';
-import { GENERATOR_TABS, resolveTab, tabAddress, type GeneratorTab } from './tabs';
+import { lazy } from 'react';
+import { useLocation } from 'react-router-dom';
+import { TabFrame } from '../components/TabFrame';
+import { GENERATOR_TABS, GENERATORS_PATH, openingTab, type GeneratorTab } from './tabs';
 import { VoiceTab } from './voice/VoiceTab';
 import './generators.css';
 
@@ -19,36 +18,20 @@ const PANELS: Record<GeneratorTab, (shown: boolean) => JSX.Element> = {
 };
 
 export default function GeneratorsPage() {
-  const { pathname, search } = useLocation();
-  const navigate = useNavigate();
-  const active = resolveTab(pathname, search);
-  const [opened, setOpened] = useState<GeneratorTab[]>([active]);
-  if (!opened.includes(active)) setOpened([...opened, active]);
-
-  const choose = (tab: GeneratorTab) => navigate(tabAddress(tab), { replace: true });
-
+  const { pathname } = useLocation();
   return (
     <div className="gen-page">
-      <TabBar
+      <TabFrame
         tabs={GENERATOR_TABS}
-        active={active}
-        onChoose={choose}
+        path={GENERATORS_PATH}
+        opening={openingTab(pathname)}
+        keepOpened
+        panel={(tab, shown) => PANELS[tab](shown)}
         label="Generators"
         idPrefix="generators"
         className="gen-tabs"
         tabClassName={(on) => `gen-tab${on ? ' gen-tab--on' : ''}`}
       />
-      {GENERATOR_TABS.filter((t) => opened.includes(t.id)).map((t) => (
-        <div
-          key={t.id}
-          id={`generators-panel-${t.id}`}
-          role="tabpanel"
-          aria-labelledby={`generators-tab-${t.id}`}
-          hidden={t.id !== active}
-        >
-          <Suspense fallback={<PagePlaceholder />}>{PANELS[t.id](t.id === active)}</Suspense>
-        </div>
-      ))}
     </div>
   );
 }

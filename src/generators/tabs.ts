@@ -1,6 +1,9 @@
 // The generators page's tabs and the addresses that open them.
+import { tabAddress as addressOf, tabOfSearch } from '../domain/tabAddress';
 
 export type GeneratorTab = 'cover-letter' | 'email' | 'ai-voice';
+
+export const GENERATORS_PATH = '/generators';
 
 export const GENERATOR_TABS: ReadonlyArray<{ id: GeneratorTab; label: string }> = [
   { id: 'cover-letter', label: 'Cover letters' },
@@ -8,17 +11,18 @@ export const GENERATOR_TABS: ReadonlyArray<{ id: GeneratorTab; label: string }> 
   { id: 'ai-voice', label: 'AI Voice' },
 ];
 
-const isTab = (v: string | null): v is GeneratorTab => GENERATOR_TABS.some((t) => t.id === v);
+const IDS = GENERATOR_TABS.map((t) => t.id);
+
+/** The tab a path opens when its query names none: the voice tab under /settings/ai-voice, else none. */
+export const openingTab = (pathname: string): GeneratorTab | undefined =>
+  pathname.startsWith('/settings/ai-voice') ? 'ai-voice' : undefined;
 
 /** The tab an address opens: its `tab` value when known, else the voice tab under /settings/ai-voice. */
 export function resolveTab(pathname: string, search: string): GeneratorTab {
-  const tab = new URLSearchParams(search).get('tab');
-  if (isTab(tab)) return tab;
-  if (pathname.startsWith('/settings/ai-voice')) return 'ai-voice';
-  return 'cover-letter';
+  return tabOfSearch(IDS, search, openingTab(pathname));
 }
 
 /** The address that stands for a chosen tab. */
 export function tabAddress(tab: GeneratorTab): string {
-  return tab === 'cover-letter' ? '/generators' : `/generators?tab=${tab}`;
+  return addressOf(GENERATORS_PATH, IDS, tab);
 }
