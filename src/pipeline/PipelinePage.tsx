@@ -2,7 +2,7 @@ import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../components/EmptyState';
 import { failureTextOrUnknown } from '../domain/errorText';
 import { useApplications } from '../domain/jobs';
-import { useSetOutcome } from '../domain/outcomes';
+import { useSetOutcome } from '../domain/outcomeChange';
 import { funnelSteps, type StageId } from '../domain/pipeline';
 import { addToast } from '../toasts/store';
 import { openPosting } from '../domain/openPosting';

@@ -1,6 +1,27 @@
 // The update store: one per page, "idle" at every start.
 import { create } from 'zustand';
-import type { AvailableUpdate } from './updater';
+import type { DownloadEvent } from '../desktop/updater';
+
+/** What the update service hands back for a newer version. */
+export interface UpdateHandle {
+  version?: string;
+  currentVersion?: string;
+  date?: string | null;
+  body?: string | null;
+  available?: boolean;
+  rawJson?: Record<string, unknown> | null;
+  download?: (onEvent?: (event: DownloadEvent) => void) => Promise<void>;
+  install?: () => Promise<void>;
+}
+
+export interface AvailableUpdate {
+  version: string;
+  /** Empty when the answer named none. */
+  currentVersion: string;
+  date?: string;
+  body?: string;
+  handle: UpdateHandle;
+}
 
 export type UpdatePhase = 'idle' | 'available' | 'downloading' | 'ready' | 'error';
 

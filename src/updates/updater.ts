@@ -4,33 +4,14 @@
 import { failureTextOrUnknown } from '../domain/errorText';
 import { invoke, isDesktop } from '../desktop/core';
 import { summariseReason } from '../desktop/failure';
-import { check, type DownloadEvent } from '../desktop/updater';
-import { useUpdateStore } from './store';
+import { check } from '../desktop/updater';
+import { useUpdateStore, type AvailableUpdate, type UpdateHandle } from './store';
 import { textOrNull } from '../domain/json';
 
 /** The window event that asks the root layout to install and relaunch. */
+export type { AvailableUpdate, UpdateHandle } from './store';
+
 export const RESTART_FOR_UPDATE_EVENT = 'corvane:restart-for-update';
-
-/** What the update service hands back for a newer version. */
-export interface UpdateHandle {
-  version?: string;
-  currentVersion?: string;
-  date?: string | null;
-  body?: string | null;
-  available?: boolean;
-  rawJson?: Record<string, unknown> | null;
-  download?: (onEvent?: (event: DownloadEvent) => void) => Promise<void>;
-  install?: () => Promise<void>;
-}
-
-export interface AvailableUpdate {
-  version: string;
-  /** Empty when the answer named none. */
-  currentVersion: string;
-  date?: string;
-  body?: string;
-  handle: UpdateHandle;
-}
 
 export type UpdateCheckResult =
   | { status: 'up-to-date' }

@@ -5,7 +5,8 @@ import { jsonResponse } from '../api/testing';
 import { createQueryClient } from '../query/client';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
 import { jobKeys, toApplicationRecord, type ApplicationRecord } from './jobs';
-import { outcomeMutationOptions, rollbackOutcome, writeOutcome, type Outcome, type OutcomeChange } from './outcomes';
+import { outcomeMutationOptions, rollbackOutcome, writeOutcome, type OutcomeChange } from './outcomeChange';
+import type { Outcome } from './outcomes';
 
 const record = (id: string, outcome: Outcome | null = null) =>
   ({ ...toApplicationRecord({ id, application_status: 'completed' })!, outcome }) as ApplicationRecord;
