@@ -1,11 +1,11 @@
 import { StrictMode, useEffect, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
-import './styles/palette.css';
+import './shared/styles/palette.css';
 import { AppRouter } from './app/router';
-import { ErrorBoundary } from './errors/ErrorBoundary';
-import { installGlobalErrorHandlers } from './errors/report';
-import { queryClient } from './query/client';
+import { ErrorBoundary } from './features/errors/ErrorBoundary';
+import { installGlobalErrorHandlers } from './features/errors/report';
+import { queryClient } from './shared/query/client';
 
 // Animation settings: motion is reduced when the user's system asks for it
 // (the stylesheets read data-motion on the root element).

@@ -1,24 +1,24 @@
 import { lazy, Suspense } from 'react';
 import { Outlet } from 'react-router-dom';
-import { ConfirmDialog } from '../confirm/ConfirmDialog';
-import { useLeaveGuardHost } from '../components/useLeaveGuard';
-import { usePaletteInShell, usePaletteStore } from '../palette/store';
-import { useReviewStore, useReviewWait } from '../review/useReviewWait';
-import { useRunAlerts } from '../realtime/polls';
-import { useTourStore } from '../stores/tour';
-import { useUpdateStore } from '../updates/store';
+import { ConfirmDialog } from '../shared/confirm/ConfirmDialog';
+import { useLeaveGuardHost } from '../shared/components/useLeaveGuard';
+import { usePaletteInShell, usePaletteStore } from '../features/palette/store';
+import { useReviewStore, useReviewWait } from '../features/review/useReviewWait';
+import { useRunAlerts } from '../shared/realtime/polls';
+import { useTourStore } from '../shared/stores/tour';
+import { useUpdateStore } from '../features/updates/store';
 import { BrowserClosureBanners } from './BrowserClosureBanners';
 import { HealthBanners } from './HealthBanners';
 import { Sidebar } from './Sidebar';
-import { useSettingsRead } from '../domain/settings';
+import { useSettingsRead } from '../shared/domain/settings';
 import { WelcomeOverlay } from './WelcomeOverlay';
 
 // Loaded the first time they are needed.
-const RunAlerts = lazy(() => import('../runAlerts/RunAlerts'));
-const UpdateBanner = lazy(() => import('../updates/UpdateBanner'));
-const ReviewDialog = lazy(() => import('../review/ReviewDialog'));
-const Tour = lazy(() => import('../tour/Tour'));
-const CommandPalette = lazy(() => import('../palette/CommandPalette'));
+const RunAlerts = lazy(() => import('../features/runAlerts/RunAlerts'));
+const UpdateBanner = lazy(() => import('../features/updates/UpdateBanner'));
+const ReviewDialog = lazy(() => import('../features/review/ReviewDialog'));
+const Tour = lazy(() => import('../features/tour/Tour'));
+const CommandPalette = lazy(() => import('../features/palette/CommandPalette'));
 const Ticker = lazy(() => import('./ticker/Ticker'));
 
 function Overlays() {

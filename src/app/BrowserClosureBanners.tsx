@@ -1,9 +1,9 @@
 import { useQueryClient } from '@tanstack/react-query';
-import { apiClient } from '../api/client';
-import { boardDisplayName } from '../domain/boardTable';
-import { failureTextOrUnknown } from '../domain/errorText';
-import { pollKeys, useBrowserDisconnected } from '../realtime/polls';
-import { addToast } from '../toasts/store';
+import { apiClient } from '../shared/api/client';
+import { boardDisplayName } from '../shared/domain/boardTable';
+import { failureTextOrUnknown } from '../shared/domain/errorText';
+import { pollKeys, useBrowserDisconnected } from '../shared/realtime/polls';
+import { addToast } from '../shared/toasts/store';
 
 export function BrowserClosureBanners() {
   const slugs = useBrowserDisconnected().data ?? [];

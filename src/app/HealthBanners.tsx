@@ -1,9 +1,9 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
-import { Banner } from '../components/Banner';
-import { pollKeys, usePlatformHealth } from '../realtime/polls';
-import { useHour12 } from '../stores/clock';
-import { readSession, writeSession } from '../stores/storage';
+import { Banner } from '../shared/components/Banner';
+import { pollKeys, usePlatformHealth } from '../shared/realtime/polls';
+import { useHour12 } from '../shared/stores/clock';
+import { readSession, writeSession } from '../shared/stores/storage';
 import { healthBanners } from './health';
 
 const NONE: never[] = [];

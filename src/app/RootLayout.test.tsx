@@ -4,19 +4,19 @@ import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { vi } from 'vitest';
 
 let socketStatus = 'closed';
-vi.mock('../realtime/jobStatus', () => ({ useJobStatusStream: () => ({ status: socketStatus }) }));
-vi.mock('../realtime/polls', () => ({
+vi.mock('../shared/realtime/jobStatus', () => ({ useJobStatusStream: () => ({ status: socketStatus }) }));
+vi.mock('../shared/realtime/polls', () => ({
   useBrowserDisconnected: () => ({ data: [] }),
   useRunAlerts: () => ({ data: undefined }),
   pollKeys: { browserDisconnected: ['jobs', 'browser-disconnected'] },
   usePlatformHealth: () => ({ data: [] }),
 }));
-vi.mock('../api/client', () => ({ apiClient: { get: () => Promise.reject(new Error('offline')) } }));
-vi.mock('../desktop/core', () => ({ invoke: () => Promise.reject('no shell'), isDesktop: () => false }));
-vi.mock('../realtime/socket', () => ({ closeAllSockets: () => undefined }));
+vi.mock('../shared/api/client', () => ({ apiClient: { get: () => Promise.reject(new Error('offline')) } }));
+vi.mock('../shared/desktop/core', () => ({ invoke: () => Promise.reject('no shell'), isDesktop: () => false }));
+vi.mock('../shared/realtime/socket', () => ({ closeAllSockets: () => undefined }));
 
-import { createQueryClient } from '../query/client';
-import { dismissFatal, onAppQuitting, onBackendDied, onBackendStarting, resetBackendLifecycle } from '../startup/lifecycle';
+import { createQueryClient } from '../shared/query/client';
+import { dismissFatal, onAppQuitting, onBackendDied, onBackendStarting, resetBackendLifecycle } from '../features/startup/lifecycle';
 import { routes } from './routes';
 
 function renderLayout() {

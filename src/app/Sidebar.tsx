@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { Link, useLocation } from 'react-router-dom';
-import { readSectionOpen, useSidebarStore, writeSectionOpen } from '../stores/sidebar';
-import { useTourStore } from '../stores/tour';
-import { Wordmark } from '../components/Wordmark';
+import { readSectionOpen, useSidebarStore, writeSectionOpen } from '../shared/stores/sidebar';
+import { useTourStore } from '../shared/stores/tour';
+import { Wordmark } from '../shared/components/Wordmark';
 import { Icon } from './NavIcons';
 import { currentItem, isItemActive, NAV_SECTIONS, type NavSection } from './nav';
 

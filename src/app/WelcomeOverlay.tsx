@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { Wordmark } from '../components/Wordmark';
+import { Wordmark } from '../shared/components/Wordmark';
 
 export const WELCOME_MS = 2500;
 export const WELCOME_FADE_MS = 600;

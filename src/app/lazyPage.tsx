@@ -1,5 +1,5 @@
 import { createElement, lazy, Suspense, type ComponentType } from 'react';
-import { PagePlaceholder } from '../components/PagePlaceholder';
+import { PagePlaceholder } from '../shared/components/PagePlaceholder';
 
 /** A page loaded on its first visit, with grey blocks while it loads; `props` go to the page. */
 export function lazyPage<P extends object>(load: () => Promise<{ default: ComponentType<P> }>, ...props: {} extends P ? [] : [P]) {

@@ -1,6 +1,6 @@
 import { currentItem, isItemActive, NAV_SECTIONS } from './nav';
 import { qaTarget } from './QaRedirect';
-import { splitTarget } from './navigation';
+import { splitTarget } from '../shared/components/navigation';
 
 const activeLabels = (pathname: string) =>
   NAV_SECTIONS.flatMap((s) => s.items)

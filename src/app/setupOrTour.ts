@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { apiClient } from '../api/client';
-import { jobStatsQuery } from '../domain/jobs';
-import { tourFinishedBefore, useTourStore } from '../stores/tour';
+import { apiClient } from '../shared/api/client';
+import { jobStatsQuery } from '../shared/domain/jobs';
+import { tourFinishedBefore, useTourStore } from '../shared/stores/tour';
 
 export const TOUR_DELAY_MS = 600;
 

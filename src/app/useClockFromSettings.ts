@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
-import { useSettingsRead } from '../domain/settings';
-import { useClockStore } from '../stores/clock';
+import { useSettingsRead } from '../shared/domain/settings';
+import { useClockStore } from '../shared/stores/clock';
 
 /** Reads the settings once and follows their clock style when they name one. */
 export function useClockFromSettings(): void {

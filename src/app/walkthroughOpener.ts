@@ -1,7 +1,7 @@
 // The walkthrough's automatic opening, for the root layout's once-per-mount decision.
 import { useCallback } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { autoOpenFacts, markAutoOpened, shouldAutoOpen, WALKTHROUGH_PATH } from '../domain/walkthrough';
+import { autoOpenFacts, markAutoOpened, shouldAutoOpen, WALKTHROUGH_PATH } from '../shared/domain/walkthrough';
 import type { WalkthroughOpener } from './setupOrTour';
 
 export function useWalkthroughOpener(): WalkthroughOpener {

@@ -1,0 +1,268 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { confirmAction } from '../../../shared/confirm/store';
+import { EmptyState } from '../../../shared/components/EmptyState';
+import { failureText } from '../../../shared/domain/errorText';
+import { useApplications } from '../../../shared/domain/jobs';
+import { useHour12 } from '../../../shared/stores/clock';
+import { addToast } from '../../../shared/toasts/store';
+import { JobDrawer } from './JobDrawer';
+import { JobRow } from './JobRow';
+import {
+  boardChips,
+  DEFAULT_FILTERS,
+  groupByDay,
+  isHeader,
+  prepare,
+  rowTime,
+  STATUS_CHIPS,
+  visibleRecords,
+  type JobFilters,
+} from './jobsList';
+import { requeuedText, requeueIds, retryTexts } from './maintenance';
+import { useCleanStale, useClearExpired, useFailedIds, useRequeue, useStalePreview } from './queries';
+import { wordFor } from '../../../shared/domain/countText';
+
+const failedTail = (err: unknown, fallback = 'unknown') => failureText(err) || fallback;
+
+function HeaderActions({ hasRecords }: { hasRecords: boolean }) {
+  const failed = useFailedIds(hasRecords);
+  const preview = useStalePreview(hasRecords);
+  const requeue = useRequeue();
+  const clean = useCleanStale();
+  const clear = useClearExpired();
+  const ids = failed.data ?? [];
+  const retry = retryTexts(ids.length);
+  const stale = preview.data?.staleCount ?? 0;
+
+  const retryFailed = async () => {
+    if (ids.length === 0) {
+      addToast('info', 'Nothing failed to requeue.');
+      return;
+    }
+    const ok = await confirmAction({
+      title: retry.confirmTitle,
+      message: 'They go back to pending and the bot will try again on the next run.',
+      confirmLabel: 'Requeue',
+    });
+    if (!ok) return;
+    const { ids: numeric, skipped } = requeueIds(ids);
+    if (numeric.length === 0) {
+      addToast('error', `Nothing requeued — ${skipped} failed ${wordFor(skipped, 'job')} had an unreadable id.`);
+      return;
+    }
+    try {
+      addToast('success', requeuedText(await requeue.mutateAsync(numeric), skipped));
+    } catch (err) {
+      addToast('error', `Failed: ${failedTail(err)}`);
+    }
+  };
+
+  const cleanStale = async () => {
+    if (stale === 0) {
+      addToast('info', 'Queue is fresh — nothing stale to clean.');
+      return;
+    }
+    const ok = await confirmAction({
+      title: `Drop ${stale} stale pending ${wordFor(stale, 'job')}?`,
+      message: 'Pending applications older than 7 days are usually closed by now. Removing them keeps the queue moving.',
+      confirmLabel: 'Clean up',
+      isDangerous: true,
+    });
+    if (!ok) return;
+    try {
+      addToast('success', `Removed ${await clean.mutateAsync()} stale jobs`);
+    } catch (err) {
+      addToast('error', `Failed: ${failedTail(err, 'unknown error')}`);
+    }
+  };
+
+  const clearExpired = async () => {
+    const ok = await confirmAction({
+      title: 'Clear expired jobs?',
+      message: 'Removes any application marked expired or older than 30 days. This cannot be undone.',
+      confirmLabel: 'Clear',
+      isDangerous: true,
+    });
+    if (!ok) return;
+    try {
+      const deleted = await clear.mutateAsync();
+      addToast('success', `Cleared ${deleted} expired ${wordFor(deleted, 'job')}`);
+    } catch (err) {
+      addToast('error', `Failed: ${failedTail(err, 'unknown error')}`);
+    }
+  };
+
+  return (
+    <div className="activity-toolbar">
+      <button
+        type="button"
+        className="button"
+        title={retry.tooltip}
+        disabled={ids.length === 0 || requeue.isPending}
+        onClick={() => void retryFailed()}
+      >
+        {retry.label}
+      </button>
+      <button
+        type="button"
+        className="button"
+        title={preview.data ? `${stale} pending jobs are over ${preview.data.daysOld} days old` : 'Remove stale pending jobs'}
+        disabled={clean.isPending}
+        onClick={() => void cleanStale()}
+      >
+        {stale > 0 ? `Clean stale (${stale})` : 'Clean stale'}
+      </button>
+      <button type="button" className="button button-danger" disabled={clear.isPending} onClick={() => void clearExpired()}>
+        Clear expired
+      </button>
+    </div>
+  );
+}
+
+const SCROLL_HEIGHT = 'min(72vh, 900px)';
+/** Rows drawn from a first answer before the whole list is sorted and grouped. */
+const PREVIEW_ROWS = 100;
+
+export function JobsTab() {
+  const list = useApplications();
+  const hour12 = useHour12();
+  const records = useMemo(() => list.data ?? [], [list.data]);
+  const [filters, setFilters] = useState<JobFilters>(DEFAULT_FILTERS);
+  const [selected, setSelected] = useState<string | null>(null);
+  const search = useDeferredValue(filters.search);
+  const set = (patch: Partial<JobFilters>) => setFilters((f) => ({ ...f, ...patch }));
+
+  // The first answer draws its first rows at once; the whole list is sorted and grouped once they are on screen.
+  const [firstPainted, setFirstPainted] = useState(false);
+  const previewing = !firstPainted && records.length > PREVIEW_ROWS;
+  useEffect(() => {
+    if (!previewing) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (timer = setTimeout(() => setFirstPainted(true))));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [previewing]);
+  const prepared = useMemo(() => prepare(previewing ? records.slice(0, PREVIEW_ROWS) : records), [previewing, records]);
+  const chips = useMemo(() => boardChips(records), [records]);
+  // The search takes effect in a deferred render; the other filters at once.
+  const { status, board, today, sort } = filters;
+  const { visible, items, now } = useMemo(() => {
+    const at = new Date();
+    const v = visibleRecords(prepared, { search, status, board, today, sort }, at);
+    return { visible: v.length, items: groupByDay(v, at), now: at };
+  }, [prepared, search, status, board, today, sort]);
+
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: (i) => (isHeader(items[i]) ? 56 : 64),
+    getItemKey: (i) => {
+      const item = items[i];
+      return isHeader(item) ? `day:${item.key}` : item.record.id;
+    },
+    overscan: 8,
+  });
+  const onSelect = useCallback((id: string) => setSelected(id), []);
+  const selectedRecord = selected === null ? undefined : records.find((r) => r.id === selected);
+
+  return (
+    <div className="jobs-tab">
+      <header className="activity-header">
+        <div>
+          <h1 className="activity-title">Jobs</h1>
+          <p className="activity-subtitle">Every application the bot has made.</p>
+        </div>
+        <HeaderActions hasRecords={records.length > 0} />
+      </header>
+
+      <div className="jobs-filters">
+        <input
+          type="search"
+          className="jobs-search"
+          placeholder="Search company, title, location…"
+          aria-label="Search company, title, location"
+          value={filters.search}
+          onChange={(e) => set({ search: e.target.value })}
+        />
+        <div className="chip-row" role="group" aria-label="Status">
+          {STATUS_CHIPS.map((c) => (
+            <button key={c.value} type="button" className="chip" aria-pressed={filters.status === c.value} onClick={() => set({ status: c.value })}>
+              {c.label}
+            </button>
+          ))}
+        </div>
+        <div className="chip-row">
+          <button type="button" className="chip" aria-pressed={filters.today} onClick={() => set({ today: !filters.today })}>
+            Today
+          </button>
+          <button
+            type="button"
+            className="chip"
+            aria-label={`Sort: ${filters.sort === 'newest' ? 'Newest' : 'Oldest'} first`}
+            onClick={() => set({ sort: filters.sort === 'newest' ? 'oldest' : 'newest' })}
+          >
+            {filters.sort === 'newest' ? 'Newest' : 'Oldest'}
+          </button>
+        </div>
+        {chips.length > 0 && (
+          <div className="chip-row" role="group" aria-label="Platform">
+            <button type="button" className="chip" aria-pressed={filters.board === 'all'} onClick={() => set({ board: 'all' })}>
+              All platforms
+            </button>
+            {chips.map((b) => (
+              <button key={b} type="button" className="chip" aria-pressed={filters.board === b} onClick={() => set({ board: b })}>
+                {b}
+              </button>
+            ))}
+          </div>
+        )}
+      </div>
+
+      {list.isPending ? (
+        <div className="jobs-placeholders" role="status" aria-label="Loading applications">
+          {Array.from({ length: 5 }, (_, i) => (
+            <div key={i} className="jobs-placeholder" />
+          ))}
+        </div>
+      ) : records.length === 0 ? (
+        <EmptyState title="Quiet here." text="The bot hasn't arrived. Start a platform from the Dashboard to begin." />
+      ) : visible === 0 ? (
+        <EmptyState title="Nothing matches." text="Try widening the net — clear a filter or change the search." />
+      ) : (
+        <div ref={scroller} className="jobs-scroll" style={{ height: SCROLL_HEIGHT }} data-testid="jobs-scroll">
+          <div role="list" aria-label="Applications" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+            {virtualizer.getVirtualItems().map((v) => {
+              const item = items[v.index];
+              return (
+                <div
+                  key={v.key}
+                  role="listitem"
+                  data-index={v.index}
+                  ref={virtualizer.measureElement}
+                  className="jobs-item"
+                  style={{ transform: `translateY(${v.start}px)` }}
+                >
+                  {isHeader(item) ? (
+                    <div className="jobs-day">{item.label}</div>
+                  ) : (
+                    <JobRow item={item} time={rowTime(item.time, now, hour12)} selected={item.record.id === selected} onSelect={onSelect} />
+                  )}
+                </div>
+              );
+            })}
+          </div>
+        </div>
+      )}
+      {!list.isPending && !previewing && records.length > 0 && (
+        <div className="jobs-footer">
+          {visible} of {records.length} applications
+        </div>
+      )}
+      {selectedRecord && <JobDrawer record={selectedRecord} onClose={() => setSelected(null)} />}
+    </div>
+  );
+}

@@ -1,0 +1,196 @@
+// "Live helper": question-and-answer pairs written by hand for applications the bot
+// cannot reach, with exports and copying to the clipboard.
+import { useState } from 'react';
+import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
+import { EmptyState } from '../../shared/components/EmptyState';
+import { LoadFailed } from '../../shared/components/LoadFailed';
+import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
+import { confirmAction } from '../../shared/confirm/store';
+import { toastFailure } from '../../shared/toasts/failure';
+import { addToast } from '../../shared/toasts/store';
+import { useHelperChanges, useHelperPairs } from './api';
+import { utcDateStamp } from './format';
+import {
+  copiedText,
+  EXPORTS,
+  exportedText,
+  helperCounts,
+  helperExportName,
+  isBlankPair,
+  mergeFetched,
+  newPair,
+  pairLabel,
+  toClipboardText,
+  type ExportKind,
+  type HelperPair,
+} from './helper';
+import { ExportMenu } from './ExportMenu';
+import { PairCard } from './PairCard';
+import './assistant.css';
+
+/** The list with `pair` back at `index`, unless it is there already. */
+function putBack(list: readonly HelperPair[], pair: HelperPair, index: number): HelperPair[] {
+  if (list.some((p) => p.id === pair.id)) return [...list];
+  const next = [...list];
+  next.splice(Math.min(index, next.length), 0, pair);
+  return next;
+}
+
+export default function LiveHelperPage() {
+  const query = useHelperPairs();
+  const { create, update, remove } = useHelperChanges();
+  const [pairs, setPairs] = useState<HelperPair[]>([]);
+  const [openId, setOpenId] = useState<string | null>(null);
+  // Saved pairs whose last save failed: what is on screen is not what the backend holds.
+  const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
+  const markRefused = (id: string, on: boolean) =>
+    setRefused((ids) => {
+      if (ids.has(id) === on) return ids;
+      const next = new Set(ids);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+
+  // Each list the backend gives replaces the saved pairs on screen, before it is drawn.
+  const [mergedFrom, setMergedFrom] = useState<HelperPair[] | undefined>(undefined);
+  if (query.data && query.data !== mergedFrom) {
+    setMergedFrom(query.data);
+    setPairs((onScreen) => mergeFetched(onScreen, query.data));
+    setRefused(new Set());
+  }
+
+  const loading = query.isPending;
+  const calling = [create, update, remove].some((call) => call.running.length > 0);
+
+  const change = (id: string, patch: Partial<HelperPair>) =>
+    setPairs((list) => list.map((p) => (p.id === id ? { ...p, ...patch } : p)));
+
+  const add = () => {
+    const pair = newPair(new Date(), new Set(pairs.map((p) => p.id)));
+    setPairs((list) => [...list, pair]);
+    setOpenId(pair.id);
+  };
+
+  const save = (pair: HelperPair) => {
+    if (isBlankPair(pair)) {
+      addToast('error', 'Add a question or answer before saving.');
+      return;
+    }
+    setOpenId(null);
+    // A refused save opens the pair again with what was typed, unless another pair is open by now.
+    const done = {
+      onError: (e: unknown) => {
+        setOpenId((open) => open ?? pair.id);
+        toastFailure('save', e);
+      },
+    };
+    if (pair.saved) {
+      update.mutate(pair, {
+        onSuccess: () => {
+          markRefused(pair.id, false);
+          addToast('success', 'Saved.');
+        },
+        onError: (e) => {
+          markRefused(pair.id, true);
+          done.onError(e);
+        },
+      });
+    } else {
+      create.mutate(pair, {
+        ...done,
+        onSuccess: (id) => {
+          change(pair.id, { saved: true, ...(id !== null ? { id } : {}) });
+          addToast('success', 'Saved.');
+        },
+      });
+    }
+  };
+
+  const drop = async (pair: HelperPair) => {
+    if (!pair.saved) {
+      setPairs((list) => list.filter((p) => p.id !== pair.id));
+      return;
+    }
+    const label = pairLabel(pair.question);
+    const ok = await confirmAction({
+      title: `Remove ${label}?`,
+      message: 'This deletes the saved answer from your library.',
+      confirmLabel: 'Remove',
+      isDangerous: true,
+    });
+    if (!ok) return;
+    const index = pairs.findIndex((p) => p.id === pair.id);
+    setPairs((list) => list.filter((p) => p.id !== pair.id));
+    if (openId === pair.id) setOpenId(null);
+    remove.mutate(pair.id, {
+      onSuccess: () => addToast('success', `Removed ${label}.`),
+      onError: (e) => {
+        setPairs((list) => putBack(list, pair, index));
+        toastFailure(`remove ${label}`, e);
+      },
+    });
+  };
+
+  const exportAs = (kind: ExportKind) => {
+    const { type, build } = EXPORTS[kind];
+    saveTextFile(helperExportName(utcDateStamp(), kind), type, build(pairs));
+    addToast('success', exportedText(pairs.length, kind));
+  };
+
+  const copyAll = async () => {
+    await copyAndSay(toClipboardText(pairs), copiedText(pairs.length));
+  };
+
+  return (
+    <section className="page qa-page" aria-labelledby="helper-title">
+      <PageHeader
+        id="helper-title"
+        title="Live helper"
+        subtitle="Applying somewhere the bot can't reach? Paste the question, get a draft answer in your voice."
+      >
+        <ExportMenu disabled={loading || calling || pairs.length === 0} onExport={exportAs} onCopy={copyAll} />
+        <button type="button" className="button button-primary" onClick={add}>
+          Add Q&amp;A
+        </button>
+      </PageHeader>
+
+      <div className="notice notice-sky">
+        These answers are separate from the AI cache. Write them once, and the bot will reuse them word-for-word when the same
+        question appears.
+      </div>
+
+      {loading ? (
+        <PlaceholderCards count={3} label="Loading your answers" />
+      ) : query.isError && !query.data && pairs.length === 0 ? (
+        <LoadFailed what="your questions and answers" error={query.error} onRetry={() => void query.refetch()} />
+      ) : pairs.length === 0 ? (
+        <EmptyState title="An empty library." text="Every application starts this way. Add your first question and answer.">
+          <button type="button" className="button button-primary" onClick={add}>
+            Add Q&amp;A
+          </button>
+        </EmptyState>
+      ) : (
+        <>
+          <ul className="qa-list qa-list--plain" aria-label="Your questions and answers">
+            {pairs.map((pair) => (
+              <li key={pair.id}>
+                <PairCard
+                  pair={pair}
+                  refused={refused.has(pair.id)}
+                  open={openId === pair.id}
+                  onOpen={() => setOpenId(pair.id)}
+                  onChange={(patch) => change(pair.id, patch)}
+                  onSave={() => save(pair)}
+                  onCancel={() => setOpenId(null)}
+                  onDelete={() => drop(pair)}
+                />
+              </li>
+            ))}
+          </ul>
+          <p className="qa-muted helper-counts">{helperCounts(pairs)}</p>
+        </>
+      )}
+    </section>
+  );
+}

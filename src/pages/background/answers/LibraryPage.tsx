@@ -1,0 +1,367 @@
+// The saved answers library: the answers the bot types word for word when a form
+// asks a question the user answered once.
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { useNavigate } from 'react-router-dom';
+import { ApiError } from '../../../shared/api/client';
+import { countOf } from '../../../shared/domain/countText';
+import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { EmptyState } from '../../../shared/components/EmptyState';
+import { LoadFailed } from '../../../shared/components/LoadFailed';
+import { PageHeader, PlaceholderCards } from '../../../shared/components/QaParts';
+import { VirtualList } from '../../../shared/components/VirtualList';
+import { confirmAction } from '../../../shared/confirm/store';
+import { toastFailure } from '../../../shared/toasts/failure';
+import { addToast } from '../../../shared/toasts/store';
+import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
+import {
+  ALL_CATEGORIES,
+  bulkDeleteTitle,
+  categoryLabel,
+  categoryList,
+  coveredLine,
+  DEFAULT_CATEGORY,
+  deleteTitle,
+  filterEntries,
+  NO_FILTER,
+  removedDuplicatesText,
+  selectedShown,
+  selectionAfterDelete,
+  tagList,
+  toggleTag,
+  type LibraryEntry,
+  type LibraryFilter,
+} from './entries';
+import { EntryForm } from './EntryForm';
+import { LibraryCard } from './LibraryCard';
+import './library.css';
+
+const EMPTY_DRAFT: EntryDraft = { question: '', answer: '', category: DEFAULT_CATEGORY, tags: [], active: true };
+
+const failed = (e: unknown) => addToast('error', `Failed: ${failureTextOrUnknown(e)}`);
+
+/** A refusal of the starter set for want of a profession, with the backend's own words. */
+function professionRefusal(e: unknown): string | null {
+  if (!(e instanceof ApiError)) return null;
+  const detail = e.detail as { error?: unknown; message?: unknown } | undefined;
+  if (!detail || typeof detail !== 'object' || detail.error !== 'profession_required') return null;
+  return typeof detail.message === 'string' && detail.message !== '' ? detail.message : 'Add your profession to your profile first.';
+}
+
+export default function LibraryPage() {
+  const navigate = useNavigate();
+  const library = useLibrary();
+  const changes = useLibraryChanges();
+  const entries = useMemo(() => library.data ?? [], [library.data]);
+
+  const [filter, setFilter] = useState<LibraryFilter>(NO_FILTER);
+  const [adding, setAdding] = useState(false);
+  const [addDraft, setAddDraft] = useState<EntryDraft>(EMPTY_DRAFT);
+  const [editing, setEditing] = useState<{ id: string; draft: EntryDraft } | null>(null);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+
+  const categories = useMemo(() => categoryList(entries), [entries]);
+  const tags = useMemo(() => tagList(entries), [entries]);
+  // The list follows each keystroke in the same frame: it draws only the rows in view.
+  const shown = useMemo(() => filterEntries(entries, filter), [entries, filter]);
+  const coveredCount = useMemo(() => entries.filter((e) => e.covered).length, [entries]);
+  const selection = useMemo(() => selectedShown(selected, shown), [selected, shown]);
+
+  const { create, update, remove, removeMany, removeCovered, seed } = changes;
+  const changing = [create, update, remove, removeMany].some((change) => change.running.length > 0);
+  const updating = (id: string) => update.running.some((call) => call.id === id);
+  const removing = (id: string) => remove.running.includes(id);
+
+  const patchFilter = (patch: Partial<LibraryFilter>) => setFilter((f) => ({ ...f, ...patch }));
+
+  // The cards are drawn from memo; their handlers read the latest state through this.
+  const latest = useRef({ update, remove, setEditing, setSelected });
+  latest.current = { update, remove, setEditing, setSelected };
+
+  const onSelect = useCallback((id: string, on: boolean) => {
+    latest.current.setSelected((s) => {
+      const next = new Set(s);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  }, []);
+
+  const onToggle = useCallback((entry: LibraryEntry) => {
+    latest.current.update.mutate(
+      { id: entry.id, body: toggleBody(entry) },
+      { onSuccess: () => addToast('success', entry.active ? 'Answer paused' : 'Answer enabled'), onError: failed },
+    );
+  }, []);
+
+  const onEdit = useCallback((entry: LibraryEntry) => latest.current.setEditing({ id: entry.id, draft: draftOf(entry) }), []);
+
+  const onDelete = useCallback(async (entry: LibraryEntry) => {
+    const ok = await confirmAction({
+      title: deleteTitle(entry.question),
+      message: "This can't be undone — the bot will fall back to the AI for this question.",
+      confirmLabel: 'Delete',
+      isDangerous: true,
+    });
+    if (!ok) return;
+    latest.current.remove.mutate(entry.id, {
+      onSuccess: () => {
+        addToast('success', 'Answer deleted');
+        latest.current.setSelected((s) => selectionAfterDelete(s, [entry.id]));
+      },
+      onError: failed,
+    });
+  }, []);
+
+  const saveEdit = () => {
+    if (!editing) return;
+    update.mutate(
+      { id: editing.id, body: editBody(editing.draft) },
+      {
+        onSuccess: () => {
+          setEditing(null);
+          addToast('success', 'Answer saved');
+        },
+        onError: (e) => addToast('error', `Failed to save: ${failureTextOrUnknown(e)}`),
+      },
+    );
+  };
+
+  const saveNew = () => {
+    create.mutate(addDraft, {
+      onSuccess: () => {
+        setAddDraft(EMPTY_DRAFT);
+        setAdding(false);
+        addToast('success', 'Answer added to your library');
+      },
+      onError: (e) => addToast('error', `Failed to add: ${failureTextOrUnknown(e)}`),
+    });
+  };
+
+  const deleteSelected = async () => {
+    const ids = selection;
+    if (ids.length === 0) return;
+    const ok = await confirmAction({
+      title: bulkDeleteTitle(ids.length),
+      message: "This can't be undone — the bot will fall back to the AI for these questions.",
+      confirmLabel: 'Delete',
+      isDangerous: true,
+    });
+    if (!ok) return;
+    removeMany.mutate(ids, {
+      onSuccess: ({ deleted, failure }) => {
+        setSelected((s) => (failure ? selectionAfterDelete(s, deleted) : new Set()));
+        if (failure) failed(failure);
+        else addToast('success', `Deleted ${countOf(deleted.length, 'answer')}`);
+      },
+      onError: failed,
+    });
+  };
+
+  const removeDuplicates = async () => {
+    const ok = await confirmAction({
+      title: 'Remove duplicate questions?',
+      message:
+        'These are already answered on your Profile or Preferences page, so the bot uses those answers — the copies here are just clutter. This deletes them from your Answers library.',
+      confirmLabel: 'Remove duplicates',
+      isDangerous: true,
+    });
+    if (!ok) return;
+    removeCovered.mutate(undefined, {
+      onSuccess: (answer) => addToast('success', removedDuplicatesText(typeof answer?.removed === 'number' ? answer.removed : 0)),
+      onError: (e) => toastFailure('remove duplicates', e),
+    });
+  };
+
+  const seedStarters = () => {
+    seed.mutate(undefined, {
+      onSuccess: (answer) => {
+        if (answer?.success === true) {
+          const n = typeof answer.seeded_count === 'number' ? answer.seeded_count : 0;
+          addToast('success', answer.message || `Added ${countOf(n, 'starter question')}.`);
+        } else {
+          addToast('error', answer?.error || 'Could not generate starter questions.');
+        }
+      },
+      onError: (e) => {
+        const refusal = professionRefusal(e);
+        if (refusal === null) return toastFailure('seed answers', e);
+        addToast('error', refusal);
+        navigate('/background');
+      },
+    });
+  };
+
+  const renderEntry = (entry: LibraryEntry) =>
+    editing?.id === entry.id ? (
+      <div className="qa-card qa-card--editing">
+        <EntryForm
+          mode="edit"
+          draft={editing.draft}
+          onChange={(draft) => setEditing({ id: entry.id, draft })}
+          categories={categories}
+          busy={updating(entry.id)}
+          onSave={saveEdit}
+          onCancel={() => setEditing(null)}
+        />
+      </div>
+    ) : (
+      <LibraryCard
+        entry={entry}
+        selected={selected.has(entry.id)}
+        busy={updating(entry.id) || removing(entry.id)}
+        onSelect={onSelect}
+        onToggle={onToggle}
+        onEdit={onEdit}
+        onDelete={onDelete}
+      />
+    );
+
+  const loading = library.isPending;
+
+  return (
+    <section className="page qa-page library-page" aria-labelledby="library-title">
+      <PageHeader
+        id="library-title"
+        title="Your answers"
+        badge={!loading && <span className="qa-count">{entries.length}</span>}
+        subtitle="Pre-answer the questions job applications keep asking. The bot uses these on your behalf."
+      >
+        <button
+          type="button"
+          className="button button-primary"
+          aria-expanded={adding}
+          disabled={loading || changing}
+          onClick={() => setAdding((a) => !a)}
+        >
+          Add answer
+        </button>
+      </PageHeader>
+
+      {adding && (
+        <div className="qa-card qa-card--editing">
+          <EntryForm
+            mode="add"
+            draft={addDraft}
+            onChange={setAddDraft}
+            categories={categories}
+            busy={create.isPending || changing}
+            onSave={saveNew}
+            onCancel={() => setAdding(false)}
+          />
+        </div>
+      )}
+
+      {coveredCount > 0 && (
+        <div className="notice notice-amber" role="note">
+          <span>{coveredLine(coveredCount, filter.showCovered)}</span>
+          <span className="qa-notice-actions">
+            <button type="button" className="button button-ghost" onClick={() => patchFilter({ showCovered: !filter.showCovered })}>
+              {filter.showCovered ? 'Hide them' : 'Show them'}
+            </button>
+            <button type="button" className="button" disabled={removeCovered.isPending} onClick={removeDuplicates}>
+              {removeCovered.isPending ? 'Removing…' : 'Remove them'}
+            </button>
+          </span>
+        </div>
+      )}
+
+      {entries.length > 0 && (
+        <div className="qa-filters">
+          <input
+            className="input qa-search"
+            type="search"
+            aria-label="Search answers"
+            placeholder="Search question, answer, tags…"
+            value={filter.search}
+            onChange={(e) => patchFilter({ search: e.target.value })}
+          />
+          <select
+            className="select"
+            aria-label="Category"
+            value={filter.category}
+            onChange={(e) => patchFilter({ category: e.target.value })}
+          >
+            <option value={ALL_CATEGORIES}>All categories</option>
+            {categories.map((c) => (
+              <option key={c} value={c}>
+                {categoryLabel(c)}
+              </option>
+            ))}
+          </select>
+          <label className="check">
+            <input type="checkbox" checked={filter.showInactive} onChange={(e) => patchFilter({ showInactive: e.target.checked })} />
+            Show inactive
+          </label>
+        </div>
+      )}
+
+      {tags.length > 0 && (
+        <div className="qa-tags" role="group" aria-label="Tags">
+          <span className="field-label">Tags</span>
+          {tags.map((t) => (
+            <button
+              key={t}
+              type="button"
+              className="qa-tag-button"
+              aria-pressed={filter.tags.includes(t)}
+              onClick={() => patchFilter({ tags: toggleTag(filter.tags, t) })}
+            >
+              #{t}
+            </button>
+          ))}
+          {filter.tags.length > 0 && (
+            <button type="button" className="link-button" onClick={() => patchFilter({ tags: [] })}>
+              clear
+            </button>
+          )}
+        </div>
+      )}
+
+      {loading ? (
+        <PlaceholderCards count={4} label="Loading answers" />
+      ) : library.isError && !library.data ? (
+        <LoadFailed what="your answers" error={library.error} onRetry={() => void library.refetch()} />
+      ) : entries.length === 0 ? (
+        <EmptyState title="An empty library." text="Curate a starting set for your profession, or add answers yourself.">
+          <button type="button" className="button button-primary" disabled={seed.isPending} onClick={seedStarters}>
+            {seed.isPending ? 'Curating…' : 'Generate starter questions for my profession'}
+          </button>
+        </EmptyState>
+      ) : shown.length === 0 ? (
+        <EmptyState title="Nothing matches." text="Try a different search or clear a filter." />
+      ) : (
+        <>
+          <div className="qa-listbar">
+            <span className="qa-muted">
+              {shown.length} of {entries.length} answers
+            </span>
+            {selection.length === 0 ? (
+              <button type="button" className="link-button" onClick={() => setSelected(new Set(shown.map((e) => e.id)))}>
+                Select all visible
+              </button>
+            ) : (
+              <div className="qa-selection" role="region" aria-label="Selection">
+                <strong>{selection.length} selected</strong>
+                <button type="button" className="button button-ghost" onClick={() => setSelected(new Set())}>
+                  Clear
+                </button>
+                <button type="button" className="button qa-danger-button" disabled={removeMany.isPending} onClick={deleteSelected}>
+                  Delete selected
+                </button>
+              </div>
+            )}
+          </div>
+          <VirtualList
+            className="qa-list"
+            aria-label="Saved answers"
+            items={shown}
+            getKey={(e) => e.id}
+            estimateSize={150}
+            gap={10}
+            renderItem={renderEntry}
+          />
+        </>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,278 @@
+// One page for the card lists: work history, education, certifications, projects.
+import { useEffect, useState, type ReactNode } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { apiClient } from '../../../shared/api/client';
+import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { confirmAction } from '../../../shared/confirm/store';
+import { asObject, listMember } from '../../../shared/domain/json';
+import { addToast } from '../../../shared/toasts/store';
+import { refreshAfterSave } from '../calls';
+import { PageHeader } from '../../../shared/components/PageParts';
+import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
+import { SkeletonCards } from '../ui';
+import { hasUnsaved, mergeEntries, saveWalk, sameBody, tempKey, walkMessage, type CardEntry, type StoredEntry } from './cardList';
+import type { CardListConfig, FieldSpec } from './lists';
+import { MonthYearPicker } from './MonthYearPicker';
+
+const idText = (v: unknown) => (typeof v === 'number' || (typeof v === 'string' && v !== '') ? String(v) : null);
+
+/** The new entry's id from a create answer: `id`, the list's own member, or `data`. */
+export function createdId(answer: unknown, member?: string): string | null {
+  const a = asObject(answer);
+  for (const v of [a?.id, member ? asObject(a?.[member])?.id : undefined, asObject(a?.data)?.id]) {
+    const id = idText(v);
+    if (id !== null) return id;
+  }
+  return null;
+}
+
+export function CardListPage<V extends object>({ config, emptyExtra }: { config: CardListConfig<V>; emptyExtra?: ReactNode }) {
+  const client = useQueryClient();
+  const fetchList = async (signal?: AbortSignal): Promise<StoredEntry<V>[]> =>
+    listMember(await apiClient.get(config.path, { signal }), config.member).flatMap((r) => {
+      const id = idText(r.id);
+      return id === null ? [] : [{ id, values: config.read(r) }];
+    });
+  const query = useQuery({ queryKey: config.queryKey, queryFn: ({ signal }) => fetchList(signal) });
+  const [entries, setEntries] = useState<CardEntry<V>[]>([]);
+  const [busy, setBusy] = useState(false);
+  const [showInvalid, setShowInvalid] = useState(false);
+
+  useEffect(() => {
+    if (query.data) setEntries((local) => mergeEntries(query.data, local));
+  }, [query.data]);
+  const unsaved = hasUnsaved(entries);
+  useLeaveGuard(unsaved);
+
+  const refresh = () => refreshAfterSave(client, config.queryKey);
+
+  const edit = (key: string, patch: Partial<V>) =>
+    setEntries((list) => list.map((e) => (e.key === key ? { ...e, edited: e.id !== null, values: { ...e.values, ...patch } } : e)));
+
+  const add = () => setEntries((list) => [...list, { key: tempKey(), id: null, edited: false, values: config.blank() }]);
+
+  const remove = async (entry: CardEntry<V>) => {
+    if (entry.id === null) {
+      setEntries((list) => list.filter((e) => e.key !== entry.key));
+      return;
+    }
+    const label = config.removeLabel(entry.values);
+    const ok = await confirmAction({ title: `Remove ${label}?`, message: config.removeMessage, confirmLabel: 'Remove', isDangerous: true });
+    if (!ok) return;
+    const before = entries;
+    setEntries((list) => list.filter((e) => e.key !== entry.key));
+    setBusy(true);
+    try {
+      await apiClient.delete(`${config.path}/${encodeURIComponent(entry.id)}`);
+      addToast('success', `Removed ${label}.`);
+      void refresh();
+    } catch (error) {
+      setEntries(before);
+      addToast('error', `Couldn't remove ${label}: ${failureTextOrUnknown(error)}`);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const invalid = (v: V) => config.invalid?.(v) ?? {};
+  const anyInvalid = entries.some((e) => Object.keys(invalid(e.values)).length > 0);
+
+  const save = async () => {
+    if (anyInvalid && config.invalidRefusal) {
+      setShowInvalid(true);
+      addToast('error', config.invalidRefusal);
+      return;
+    }
+    setBusy(true);
+    const sent = entries;
+    const result = await saveWalk(sent, {
+      create: async (v) => createdId(await apiClient.post(config.path, config.body(v)), config.createdMember),
+      update: (id, v) => apiClient.put(`${config.path}/${encodeURIComponent(id)}`, config.body(v)),
+      list: () => fetchList(),
+      same: sameBody(config.body),
+    });
+    // The walk answers in the order it was given: carry ids and marks over by key.
+    const outcome = new Map(sent.map((e, i) => [e.key, result.entries[i]]));
+    setEntries((list) =>
+      list.map((e) => {
+        const done = outcome.get(e.key);
+        return done ? { ...e, id: done.id, key: done.key, edited: done.edited } : e;
+      }),
+    );
+    setBusy(false);
+    if (result.error !== null) {
+      addToast('error', `Couldn't save: ${failureTextOrUnknown(result.error)}`);
+    } else {
+      const msg = walkMessage(result);
+      addToast(msg.type, msg.text);
+    }
+    void refresh();
+  };
+
+  const disabled = busy || query.isPending;
+
+  return (
+    <div className={`page card-list-page card-list-${config.id}`}>
+      <PageHeader title={config.title} subtitle={config.subtitle} unsaved={unsaved}>
+        <button type="button" className="button" disabled={disabled} onClick={add}>
+          {config.addLabel}
+        </button>
+        <button type="button" className="button button-primary" disabled={disabled || entries.length === 0} onClick={() => void save()}>
+          {busy ? 'Saving…' : config.saveLabel}
+        </button>
+      </PageHeader>
+      <QueryFailed what={config.title.toLowerCase()} query={query} />
+      {query.isPending ? (
+        <SkeletonCards count={config.placeholders} />
+      ) : entries.length === 0 ? (
+        <div className="card empty-state">
+          <p className="empty-state-title">{config.emptyTitle}</p>
+          <p>{config.emptyText}</p>
+          {emptyExtra}
+        </div>
+      ) : (
+        <div className="card-stack">
+          {entries.map((entry, i) => (
+            <EntryCard
+              key={entry.key}
+              config={config}
+              entry={entry}
+              index={i}
+              disabled={busy}
+              errors={showInvalid ? invalid(entry.values) : {}}
+              onEdit={(patch) => edit(entry.key, patch)}
+              onRemove={() => void remove(entry)}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function EntryCard<V extends object>({
+  config,
+  entry,
+  index,
+  disabled,
+  errors,
+  onEdit,
+  onRemove,
+}: {
+  config: CardListConfig<V>;
+  entry: CardEntry<V>;
+  index: number;
+  disabled: boolean;
+  errors: Partial<Record<keyof V, string>>;
+  onEdit: (patch: Partial<V>) => void;
+  onRemove: () => void;
+}) {
+  const title = config.cardTitle(entry.values) || `${config.fallbackTitle} ${index + 1}`;
+  const titleId = `${config.id}-${entry.key}-title`;
+  return (
+    <section className="card entry-card" aria-labelledby={titleId}>
+      <div className="card-row">
+        <h2 id={titleId} className="card-title">
+          {title}
+        </h2>
+        <div className="page-actions">
+          {entry.id === null && <span className="badge badge-amber">Unsaved</span>}
+          {entry.edited && <span className="badge badge-sky">Edited</span>}
+          <button type="button" className="button button-small" aria-label={`Remove ${title}`} disabled={disabled} onClick={onRemove}>
+            Remove
+          </button>
+        </div>
+      </div>
+      <div className="field-grid entry-fields">
+        {config.fields.map((f) => (
+          <EntryField
+            key={f.key}
+            spec={f}
+            id={`${config.id}-${entry.key}-${f.key}`}
+            values={entry.values}
+            disabled={disabled}
+            error={errors[f.key]}
+            onEdit={onEdit}
+          />
+        ))}
+      </div>
+    </section>
+  );
+}
+
+function EntryField<V extends object>({
+  spec,
+  id,
+  values,
+  disabled,
+  error,
+  onEdit,
+}: {
+  spec: FieldSpec<V>;
+  id: string;
+  values: V;
+  disabled: boolean;
+  error?: string;
+  onEdit: (patch: Partial<V>) => void;
+}) {
+  const off = spec.offWhen?.(values) ?? false;
+  const raw = values[spec.key];
+  const value = off ? '' : String(raw ?? '');
+  const set = (v: unknown) => onEdit({ [spec.key]: v } as Partial<V>);
+  const cls = spec.wide ? 'field field-wide' : 'field';
+  const helpId = spec.help || error ? `${id}-note` : undefined;
+  const note = (
+    <>
+      {spec.help && <span className="field-help">{spec.help}</span>}
+      {error && <span className="field-error">{error}</span>}
+    </>
+  );
+
+  if (spec.kind === 'monthYear') {
+    return <MonthYearPicker id={id} label={spec.label} value={value} disabled={disabled || off} onChange={set} />;
+  }
+  if (spec.kind === 'check') {
+    return (
+      <label className={`check ${spec.wide ? 'field-wide' : ''}`}>
+        <input type="checkbox" checked={raw === true} disabled={disabled} onChange={(e) => set(e.target.checked)} />
+        {spec.label}
+      </label>
+    );
+  }
+  const common = {
+    id,
+    disabled: disabled || off,
+    placeholder: spec.placeholder,
+    'aria-invalid': error ? true : undefined,
+    'aria-describedby': helpId,
+  };
+  let control: ReactNode;
+  if (spec.kind === 'textarea') {
+    control = <textarea {...common} className="textarea" rows={spec.rows} value={value} onChange={(e) => set(e.target.value)} />;
+  } else if (spec.kind === 'select') {
+    control = (
+      <select {...common} className="select" value={value} onChange={(e) => set(e.target.value)}>
+        {(spec.choices ?? []).concat(spec.choices?.some((c) => c.value === value) ? [] : [{ value, label: value }]).map((c) => (
+          <option key={c.value} value={c.value}>
+            {c.label}
+          </option>
+        ))}
+      </select>
+    );
+  } else {
+    const type = spec.kind === 'number' ? 'number' : spec.kind === 'date' ? 'date' : spec.kind === 'url' ? 'url' : 'text';
+    control = (
+      <input {...common} className="input" type={type} {...spec.number} value={value} onChange={(e) => set(e.target.value)} />
+    );
+  }
+  return (
+    <div className={cls}>
+      <label className="field-label" htmlFor={id}>
+        {spec.label}
+      </label>
+      {control}
+      {helpId && <span id={helpId}>{note}</span>}
+    </div>
+  );
+}

@@ -1,0 +1,40 @@
+// "No prior work experience": re-saves the whole profile with the new value.
+import { useQueryClient } from '@tanstack/react-query';
+import { useMutation } from '../../../shared/query/mutation';
+import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { refreshAfterProfileSave, resaveProfileBody, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
+import { addToast } from '../../../shared/toasts/store';
+
+export function NoPriorExperience() {
+  const client = useQueryClient();
+  const profile = useProfileRecord();
+  const save = useMutation({
+    mutationFn: (value: boolean) => {
+      if (!profile.data) throw new Error('no profile');
+      return saveProfile(resaveProfileBody(profile.data, { noPriorExperience: value }));
+    },
+    onSuccess: (_a, value) => {
+      addToast('success', value ? 'Marked: no prior experience' : 'Updated');
+      void refreshAfterProfileSave(client);
+    },
+    onError: (e) => addToast('error', `Could not update: ${failureTextOrUnknown(e)}`),
+  });
+  const checked = profile.data?.no_prior_experience === true;
+  return (
+    <label className="check no-prior">
+      <input
+        type="checkbox"
+        checked={save.isPending ? save.variables : checked}
+        disabled={save.isPending}
+        onChange={(e) => {
+          if (!profile.data) {
+            addToast('info', 'Profile still loading — try again in a moment.');
+            return;
+          }
+          save.mutate(e.target.checked);
+        }}
+      />
+      I have no prior work experience (first job)
+    </label>
+  );
+}

@@ -1,0 +1,126 @@
+// The card lists (work history, education, certifications, projects): merging
+// a new read with local edits, the save walk and its messages.
+import { sameValue } from '../draft';
+import { countOf } from '../../../shared/domain/countText';
+
+export interface CardEntry<V> {
+  /** Stable key: the stored id, or "tmp-…" for an entry not yet saved. */
+  key: string;
+  /** Stored id, or null while unsaved. */
+  id: string | null;
+  /** A saved entry changed since it was read. */
+  edited: boolean;
+  values: V;
+}
+
+export interface StoredEntry<V> {
+  id: string;
+  values: V;
+}
+
+let lastTemp = 0;
+/** "tmp-" and the time in milliseconds, never the same twice. */
+export function tempKey(now = Date.now()): string {
+  lastTemp = Math.max(now, lastTemp + 1);
+  return `tmp-${lastTemp}`;
+}
+
+/**
+ * The list after a read: the stored entries in stored order (with the local
+ * version of each edited one, so a read never undoes what the user is typing),
+ * then the unsaved ones.
+ */
+export function mergeEntries<V>(stored: readonly StoredEntry<V>[], local: readonly CardEntry<V>[]): CardEntry<V>[] {
+  const edited = new Map(local.filter((e) => e.id !== null && e.edited).map((e) => [e.id, e]));
+  const merged = stored.map((s) => edited.get(s.id) || { key: s.id, id: s.id, edited: false, values: s.values });
+  return [...merged, ...local.filter((e) => e.id === null)];
+}
+
+export interface WalkOps<V> {
+  /** Creates an entry; resolves to its id, or null when the answer names none. */
+  create: (values: V) => Promise<string | null>;
+  update: (id: string, values: V) => Promise<unknown>;
+  /** The stored list, read afresh. */
+  list: () => Promise<StoredEntry<V>[]>;
+  /** Whether a stored entry is the one just sent. */
+  same: (sent: V, stored: V) => boolean;
+}
+
+export interface WalkResult<V> {
+  entries: CardEntry<V>[];
+  added: number;
+  updated: number;
+  failed: number;
+  /** A call that failed outright and stopped the walk. */
+  error: unknown;
+}
+
+/**
+ * Saves the list in order, one call at a time. A create whose answer names no
+ * id is looked up in the list read back, so that it is never created twice;
+ * when it is not there it stays unsaved and counts as failed.
+ */
+export async function saveWalk<V>(entries: readonly CardEntry<V>[], ops: WalkOps<V>): Promise<WalkResult<V>> {
+  const out = entries.map((e) => ({ ...e }));
+  const known = new Set(out.flatMap((e) => (e.id === null ? [] : [e.id])));
+  const result: WalkResult<V> = { entries: out, added: 0, updated: 0, failed: 0, error: null };
+  for (const entry of out) {
+    try {
+      if (entry.id === null) {
+        let id = await ops.create(entry.values);
+        if (id === null) {
+          const found = (await ops.list()).find((s) => !known.has(s.id) && ops.same(entry.values, s.values));
+          id = found?.id ?? null;
+        }
+        if (id === null) {
+          result.failed++;
+          continue;
+        }
+        known.add(id);
+        entry.id = id;
+        entry.key = id;
+        entry.edited = false;
+        result.added++;
+      } else {
+        await ops.update(entry.id, entry.values);
+        entry.edited = false;
+        result.updated++;
+      }
+    } catch (error) {
+      result.error = error ?? new Error('');
+      break;
+    }
+  }
+  return result;
+}
+
+/** Unsaved entries or edits that a save has not sent yet. */
+export const hasUnsaved = (entries: readonly CardEntry<unknown>[]) => entries.some((e) => e.id === null || e.edited);
+
+/** The toast after a walk that was not stopped. */
+export function walkMessage(r: Pick<WalkResult<unknown>, 'added' | 'updated' | 'failed'>): { type: 'success' | 'error'; text: string } {
+  const parts = [r.added && `${r.added} added`, r.updated && `${r.updated} updated`].filter(Boolean).join(', ');
+  if (r.failed > 0) {
+    const head = `${countOf(r.failed, 'entry', 'entries')} didn't save — still shown as unsaved.`;
+    return { type: 'error', text: parts ? `${head} (${parts}.)` : head };
+  }
+  return { type: 'success', text: parts ? `Saved — ${parts}.` : 'Saved.' };
+}
+
+/** Equal bodies: how a stored entry is recognised as the one sent. */
+export const sameBody = <V>(body: (v: V) => unknown) => (a: V, b: V) => sameValue(body(a), body(b));
+
+/** Education dates: empty, a four-digit year, or year-month with a month from 01 to 12. */
+export const isValidYearMonth = (v: string) => /^(\d{4}(-(0[1-9]|1[0-2]))?)?$/.test(v.trim());
+
+/** Month-and-year picker: the parts of a stored text. */
+export function splitYearMonth(value: string): { year: string; month: string } {
+  const [year = '', month = ''] = value.split('-');
+  return { year, month };
+}
+
+/** The picker's years: 50, from this year plus 5 downwards. */
+export function pickerYears(now = new Date()): string[] {
+  const top = now.getFullYear() + 5;
+  return Array.from({ length: 50 }, (_, i) => String(top - i));
+}

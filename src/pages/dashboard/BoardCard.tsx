@@ -1,0 +1,89 @@
+import { memo } from 'react';
+import { Link } from 'react-router-dom';
+import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
+import { authPath, configPath, logsPath, type BoardRecord, type CardView } from '../../shared/domain/boards';
+import type { CardAction, CardActionKind } from './cardActions';
+
+const RUN_KINDS = new Set<CardActionKind>(['start', 'try-again', 'pause', 'resume', 'stop', 'force-stop']);
+
+interface Props {
+  board: BoardRecord;
+  view: CardView;
+  actions: CardAction[];
+  expanded: boolean;
+  /** A start, pause or stop of some board is in flight. */
+  busy: boolean;
+  onAction: (board: BoardRecord, kind: CardActionKind) => void;
+  onToggle: (slug: string) => void;
+  onOpen: (slug: string) => void;
+}
+
+export const BoardCard = memo(function BoardCard({ board, view, actions, expanded, busy, onAction, onToggle, onOpen }: Props) {
+  const { slug, name } = board;
+  const waiting = view.state === 'pausing' || view.state === 'stopping';
+  return (
+    <li
+      id={`board-card-${slug}`}
+      className={`board-card board-card--${view.state}${view.emphasised ? ' board-card--emphasis' : ''}`}
+      data-testid={`board-card-${slug}`}
+      data-state={view.state}
+    >
+      <div className="board-card-head">
+        <BoardMark slug={slug} />
+        <div className="board-card-title">
+          <button type="button" className="board-card-name" title={`Open ${name}`} onClick={() => onOpen(slug)}>
+            {name}
+          </button>
+          <TierBadge tier={board.tier} />
+        </div>
+        <button
+          type="button"
+          className="icon-button board-card-chevron"
+          aria-label={expanded ? `Collapse ${name}` : `Manage ${name}`}
+          aria-expanded={expanded}
+          onClick={() => onToggle(slug)}
+        >
+          <svg viewBox="0 0 16 16" width="16" height="16" aria-hidden="true" className={expanded ? 'open' : ''}>
+            <path d="M4 6l4 4 4-4" fill="none" stroke="currentColor" strokeWidth="1.6" strokeLinecap="round" />
+          </svg>
+        </button>
+      </div>
+
+      <p className={`board-card-status${view.capReached ? ' board-card-status--capped' : ''}`} data-testid="card-status">
+        {view.statusLine}
+      </p>
+      <div className={`card-bar${view.capReached ? ' card-bar--capped' : ''}`} aria-hidden="true">
+        <span style={{ width: `${view.barPercent}%` }} />
+      </div>
+
+      <div className="board-card-actions">
+        {waiting && <span className="spinner" role="status" aria-label={`${name} is ${view.state}`} />}
+        {actions.map((a) => (
+          <button
+            key={a.kind}
+            type="button"
+            className={`button${a.primary ? ' button-primary' : ''}${a.kind === 'stop' || a.kind === 'force-stop' ? ' button-danger' : ''}`}
+            title={a.title}
+            aria-label={`${a.label} ${name}`}
+            disabled={busy && RUN_KINDS.has(a.kind)}
+            onClick={() => onAction(board, a.kind)}
+          >
+            {(a.label === 'Starting…' || a.label === 'Resuming…') && <span className="spinner" aria-hidden="true" />}
+            {a.label}
+          </button>
+        ))}
+      </div>
+
+      {expanded && (
+        <div className="board-card-more">
+          <p className="board-card-hint">{view.hint}</p>
+          <div className="board-card-links">
+            <Link to={authPath(slug)}>{view.state === 'sign-in' ? 'Sign in' : 'Re-sign in'}</Link>
+            <Link to={configPath(slug)}>Configure</Link>
+            <Link to={logsPath(slug)}>Logs</Link>
+          </div>
+        </div>
+      )}
+    </li>
+  );
+});

@@ -1,0 +1,383 @@
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { Link, useNavigate, useSearchParams } from 'react-router-dom';
+import { QueryFailed } from '../../shared/components/LoadFailed';
+import {
+  acknowledgeRisk,
+  authPath,
+  configPath,
+  confirmStop,
+  deriveCard,
+  firstBlockingPath,
+  logsPath,
+  missingLabels,
+  useBoardList,
+  useLimitsBySlug,
+  usePendingRuns,
+  useRunBoardAction,
+  type BoardRecord,
+  type RunAction,
+} from '../../shared/domain/boards';
+import { CompactFunnel } from './CompactFunnel';
+import { useDailySeries } from '../../shared/domain/dailySeries';
+import { useApplications, useJobStats, type JobStats } from '../../shared/domain/jobs';
+import { funnelSteps } from '../../shared/domain/pipeline';
+import { useProfileRecord } from '../../shared/domain/profile';
+import { useReadiness } from '../../shared/domain/readiness';
+import { readStorage, writeStorage } from '../../shared/stores/storage';
+import { addToast } from '../../shared/toasts/store';
+import { BoardCard } from './BoardCard';
+import { cardActions, type CardActionKind } from './cardActions';
+import { countOf } from '../../shared/domain/countText';
+import { Hero } from './Hero';
+import { LatestActivity } from './LatestActivity';
+import {
+  boardCounts,
+  chartSummary,
+  dateKicker,
+  engineText,
+  fourteenDays,
+  greeting,
+  latestActivity,
+  platformsMeta,
+  riskLevel,
+  setupStepsDone,
+  showSetupCard,
+  subLine,
+  tiles as buildTiles,
+  todayCount,
+  type Tone,
+} from './logic';
+import { allAtOnce, boardAction, startAll, type FlowDeps } from './runFlows';
+import { scrollIntoViewWhenDrawn } from '../../shared/components/scrollWhenDrawn';
+import { SetupCard } from './SetupCard';
+import { DashboardBanners, DashboardPanels } from './slots';
+import './dashboard.css';
+
+export const SETUP_DISMISSED_KEY = 'corvane-getting-started-dismissed';
+const MINUTE = 60_000;
+const NO_STATS: JobStats = { total: 0, completed: 0, inProgress: 0, failed: 0 };
+const NONE: never[] = [];
+
+/** The current time, refreshed every half minute for relative times and the greeting. */
+function useNow(): Date {
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const t = setInterval(() => setNow(new Date()), 30_000);
+    return () => clearInterval(t);
+  }, []);
+  return now;
+}
+
+interface TileProps {
+  label: string;
+  value: number | string;
+  caption: string;
+  tone?: Tone;
+  /** Drawn in the running colours. */
+  active?: boolean;
+  title?: string;
+  onClick?: () => void;
+  testId?: string;
+}
+
+function Tile({ label, value, caption, tone, active, title, onClick, testId }: TileProps) {
+  const body = (
+    <>
+      <span className="tile-label">{label}</span>
+      <span className={`tile-value${tone ? ` tile-value--${tone}` : ''}`} data-testid={testId}>
+        {value}
+      </span>
+      <span className="tile-caption">{caption}</span>
+    </>
+  );
+  const className = `tile${active ? ' tile--active' : ''}`;
+  return onClick ? (
+    <button type="button" className={`${className} tile-button`} title={title} onClick={onClick}>
+      {body}
+    </button>
+  ) : (
+    <div className={className} title={title}>
+      {body}
+    </div>
+  );
+}
+
+export default function DashboardPage() {
+  const navigate = useNavigate();
+  const now = useNow();
+  const boardList = useBoardList();
+  const boards = boardList.data ?? NONE;
+  const { readiness, report } = useReadiness();
+  const stats = useJobStats({ refetchInterval: MINUTE }).data ?? NO_STATS;
+  const daily = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE }).data ?? NONE;
+  const jobs = useApplications({ enabled: stats.total > 0 }).data;
+  const profile = useProfileRecord().data;
+  const limitsBySlug = useLimitsBySlug();
+  const run = useRunBoardAction();
+
+  const [starting, setStarting] = useState<string | null>(null);
+  const [inFlight, setInFlight] = useState(0);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const [emphasis, setEmphasis] = useState<string | null>(null);
+  const [dismissed, setDismissed] = useState(() => readStorage(SETUP_DISMISSED_KEY) === 'true');
+
+  // Opened to configure one board: expand and emphasise its card, drop the value, and bring
+  // the card into view once the boards are drawn.
+  const [params, setParams] = useSearchParams();
+  const configure = params.get('configure');
+  useEffect(() => {
+    if (!configure) return;
+    setEmphasis(configure);
+    setExpanded((s) => new Set(s).add(configure));
+    const next = new URLSearchParams(params);
+    next.delete('configure');
+    setParams(next, { replace: true });
+  }, [configure, params, setParams]);
+  useEffect(() => {
+    if (emphasis) return scrollIntoViewWhenDrawn(() => document.getElementById(`board-card-${emphasis}`), { block: 'center' });
+  }, [emphasis]);
+
+  const views = useMemo(
+    () =>
+      new Map(
+        boards.map((b) => [
+          b.slug,
+          deriveCard(b, { readiness, limits: limitsBySlug.get(b.slug), emphasis: emphasis === b.slug }),
+        ]),
+      ),
+    [boards, readiness, limitsBySlug, emphasis],
+  );
+  const counts = useMemo(() => boardCounts(boards, readiness), [boards, readiness]);
+  const today = todayCount(daily, boards, now);
+  const dayKey = now.toDateString();
+  // The bars change with the day, not with every tick of the clock.
+  const bars = useMemo(() => fourteenDays(daily, today, now), [daily, today, dayKey]);
+  const { yesterday } = chartSummary(bars);
+  const firstRunning = boards.find((b) => b.status === 'active')?.name ?? null;
+  const tiles = buildTiles(counts, stats, today, yesterday, firstRunning);
+  const engine = engineText(counts);
+
+  // Derived from the whole jobs list: only when the list itself changes.
+  const rows = useMemo(() => latestActivity(jobs ?? NONE), [jobs]);
+  // The pipeline strip waits for the render after the rows: two passes over the list never share one task.
+  const laterJobs = useDeferredValue(jobs);
+  const funnel = useMemo(() => {
+    const steps = funnelSteps(laterJobs ?? NONE);
+    // The first step counts every completed application.
+    return steps[0].count > 0 ? { completed: steps[0].count, steps } : null;
+  }, [laterJobs]);
+
+  const stepsDone = setupStepsDone(report ?? null, boards, stats.total, readiness.sessionExpired);
+  const setupShown = showSetupCard(report, stepsDone, readiness.profileBlocked, dismissed);
+
+  // Handlers read the latest values through a ref so the memoised cards keep stable props.
+  const latest = useRef({ boards, readiness, views });
+  latest.current = { boards, readiness, views };
+  const deps = useCallback(
+    (): FlowDeps => ({
+      readiness: latest.current.readiness,
+      run: async (slug: string, action: RunAction) => {
+        setInFlight((n) => n + 1);
+        try {
+          await run(slug, action);
+        } finally {
+          setInFlight((n) => n - 1);
+        }
+      },
+      acknowledge: (slug, name) => acknowledgeRisk(slug, name),
+      confirmStop,
+      toast: addToast,
+      navigate,
+      setStarting,
+    }),
+    [run, navigate],
+  );
+
+  const onAction = useCallback(
+    (board: BoardRecord, kind: CardActionKind) => {
+      const { readiness: r } = latest.current;
+      switch (kind) {
+        case 'start':
+        case 'try-again':
+          return void boardAction(board, 'start', deps());
+        case 'pause':
+        case 'resume':
+          return void boardAction(board, kind, deps());
+        case 'stop':
+        case 'force-stop':
+          return void boardAction(board, 'stop', deps());
+        case 'raise-cap':
+        case 'add-job-title':
+        case 'configure':
+          return navigate(configPath(board.slug));
+        case 'finish-setup':
+          return navigate(firstBlockingPath(r));
+        case 'sign-in':
+          return navigate(authPath(board.slug));
+        case 'logs':
+          return navigate(logsPath(board.slug));
+      }
+    },
+    [deps, navigate],
+  );
+  const onToggle = useCallback(
+    (slug: string) =>
+      setExpanded((s) => {
+        const next = new Set(s);
+        if (!next.delete(slug)) next.add(slug);
+        return next;
+      }),
+    [],
+  );
+  const onOpen = useCallback((slug: string) => navigate(configPath(slug)), [navigate]);
+
+  const capReached = (slug: string) => views.get(slug)?.capReached ?? false;
+  // A call sent before the page was left is still shown as pending on return.
+  const pending = usePendingRuns();
+  const busy = inFlight > 0 || Object.keys(pending).length > 0;
+  const isStarting = (slug: string) => starting === slug || pending[slug] === 'start' || pending[slug] === 'resume';
+  const allButton = (action: 'pause' | 'resume', label: string) => (
+    <button
+      type="button"
+      className="button"
+      disabled={busy}
+      onClick={() => void allAtOnce(latest.current.boards, action, deps())}
+    >
+      {label}
+    </button>
+  );
+
+  return (
+    <div className="page dashboard">
+      <DashboardBanners running={counts.running} />
+
+      <div className="masthead">
+        <span className="masthead-date">{dateKicker(now)}</span>
+        <div className="masthead-right">
+          <button
+            type="button"
+            className="risk-pill"
+            title="Apps per day, platform mix, account age, time-of-day — tap for the full risk check"
+            onClick={() => navigate('/risk')}
+          >
+            {riskLevel(today, counts.running)}
+          </button>
+          <span className={`engine engine--${engine.state}`} data-testid="engine-state">
+            <span className="engine-dot" aria-hidden="true" />
+            {engine.text}
+          </span>
+        </div>
+      </div>
+
+      {engine.state === 'paused' && (
+        <div className="paused-ribbon" role="status">
+          <span>Everything is paused — nothing will apply until you resume.</span>
+          {allButton('resume', 'Resume all')}
+        </div>
+      )}
+
+      <div className="greeting-row">
+        <div>
+          <h1 className="greeting">{greeting(now, profile)}</h1>
+          <p className="greeting-sub">{subLine(counts, today, readiness.profileBlocked)}</p>
+        </div>
+        <div className="greeting-actions">
+          {counts.running > 0 && allButton('pause', 'Pause all')}
+          <button
+            type="button"
+            className="button button-primary"
+            data-tour="dashboard-start-all"
+            disabled={readiness.profileBlocked || busy}
+            title={readiness.profileBlocked ? `Finish your profile first — missing: ${missingLabels(readiness)}` : undefined}
+            onClick={() => void startAll(latest.current.boards, capReached, deps())}
+          >
+            Start all
+          </button>
+        </div>
+      </div>
+
+      {setupShown && (
+        <SetupCard
+          blocked={readiness.profileBlocked}
+          done={stepsDone}
+          sections={readiness.blockingSections}
+          onDismiss={() => {
+            writeStorage(SETUP_DISMISSED_KEY, 'true');
+            setDismissed(true);
+          }}
+        />
+      )}
+
+      <DashboardPanels />
+
+      <Hero completed={stats.completed} bars={bars} today={today} />
+
+      <div className="tiles">
+        <Tile label="Running now" {...tiles.running} active={counts.running > 0} />
+        <Tile label="In queue" {...tiles.queue} onClick={() => navigate('/jobs')} />
+        <Tile label="Applied today" {...tiles.appliedToday} testId="applied-today" />
+        <Tile label="Success rate" {...tiles.success} />
+      </div>
+
+      {funnel && (
+        <section className="dash-section pipeline-strip" aria-labelledby="pipeline-title">
+          <header className="dash-section-head">
+            <h2 id="pipeline-title" className="dash-section-title">
+              Pipeline
+            </h2>
+            <span className="dash-section-meta">{countOf(funnel.completed, 'application')} in play</span>
+            <Link className="dash-section-link" to="/pipeline">
+              Open board
+            </Link>
+          </header>
+          <CompactFunnel steps={funnel.steps} onClick={() => navigate('/pipeline')} />
+        </section>
+      )}
+
+      <section className="dash-section" aria-labelledby="platforms-title" data-tour="dashboard-platforms">
+        <header className="dash-section-head">
+          <h2 id="platforms-title" className="dash-section-title">
+            Platforms
+          </h2>
+          <span className="dash-section-meta" data-testid="platforms-meta">
+            {platformsMeta(counts)}
+          </span>
+          <Link className="dash-section-link" to="/rules">
+            Filter rules
+          </Link>
+        </header>
+        {boardList.isError && !boardList.data ? (
+          <QueryFailed what="the platforms" query={boardList} />
+        ) : boards.length === 0 ? (
+          <p className="empty-state">No platforms yet — they'll appear here once the engine wakes up.</p>
+        ) : (
+          <ul className="board-cards">
+            {boards.map((b) => {
+              const view = views.get(b.slug)!;
+              return (
+                <BoardCard
+                  key={b.slug}
+                  board={b}
+                  view={view}
+                  actions={cardActions(view, {
+                    name: b.name,
+                    starting: isStarting(b.slug),
+                    jobTitlesMissing: readiness.jobTitlesMissing.has(b.slug),
+                    profileBlocked: readiness.profileBlocked,
+                  })}
+                  expanded={expanded.has(b.slug)}
+                  busy={busy}
+                  onAction={onAction}
+                  onToggle={onToggle}
+                  onOpen={onOpen}
+                />
+              );
+            })}
+          </ul>
+        )}
+      </section>
+
+      <LatestActivity rows={rows} today={today} now={now} />
+    </div>
+  );
+}

@@ -1,0 +1,27 @@
+import { useNavigate } from 'react-router-dom';
+import { useAnswerCheck } from '../../../shared/domain/answerCheck';
+import { answerCheckText } from './logic';
+
+/** Form answers the AI flagged; hidden while nothing is flagged or the check cannot be read. */
+export function AnswerCheckPanel() {
+  const navigate = useNavigate();
+  const { data, isError } = useAnswerCheck();
+  const shown = data && !isError ? answerCheckText(data.counts.wrong, data.counts.check) : null;
+  if (!shown) return null;
+  return (
+    <section className="dash-panel dash-panel--sky" aria-labelledby="answer-check-title">
+      <span className="banner-kicker">Answer check</span>
+      <div className="dash-panel-row">
+        <div>
+          <h2 id="answer-check-title" className="dash-panel-title">
+            {shown.title}
+          </h2>
+          <p className="dash-panel-text">{shown.text}</p>
+        </div>
+        <button type="button" className="button" onClick={() => navigate('/assistant?tab=review')}>
+          Review them
+        </button>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,50 @@
+import { useQuery } from '@tanstack/react-query';
+import { useNavigate } from 'react-router-dom';
+import { PROXY_GUIDE_URL } from '../../../shared/api/hosted';
+import { Banner } from '../../../shared/components/Banner';
+import { ExternalLink } from '../../../shared/components/ExternalLink';
+import { proxySettingsQuery, readProxy } from '../../../shared/domain/proxySettings';
+import { useBrowserCapacity, useProxyNeeded } from '../../../shared/realtime/polls';
+import { botChallengeText, memoryBanner, readCapacity } from './logic';
+
+
+/** How many boards can run a browser at once, given the boards running now. */
+export function MemoryBanner({ running }: { running: number }) {
+  const capacity = readCapacity(useBrowserCapacity().data);
+  const shown = memoryBanner(capacity, running);
+  if (!shown) return null;
+  return (
+    <Banner tone="amber" kicker={shown.kind === 'memory' ? 'Memory' : 'At capacity'} label="Browser capacity">
+      {shown.lines.map((line) => (
+        <p key={line} className="banner-text">
+          {line}
+        </p>
+      ))}
+    </Banner>
+  );
+}
+
+/** Boards a bot check blocks, while no proxy is on. */
+export function BotChallengeBanner() {
+  const navigate = useNavigate();
+  const blocked = useProxyNeeded().data;
+  // Proxy settings that cannot be read count as a proxy that is off.
+  const proxy = useQuery(proxySettingsQuery);
+  const lines = botChallengeText(blocked, readProxy(proxy.data).enabled);
+  if (!lines) return null;
+  return (
+    <Banner tone="clay" kicker="Blocked by a bot check" label="Blocked by a bot check">
+      {lines.map((line) => (
+        <p key={line} className="banner-text">
+          {line}
+        </p>
+      ))}
+      <p className="banner-links">
+        <ExternalLink href={PROXY_GUIDE_URL}>What's a proxy &amp; how to set one up →</ExternalLink>
+        <button type="button" className="link-button" onClick={() => navigate('/settings')}>
+          Enter proxy in Settings
+        </button>
+      </p>
+    </Banner>
+  );
+}

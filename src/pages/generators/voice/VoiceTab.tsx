@@ -1,0 +1,201 @@
+// The writing voice: the cover-letter tone and the writing samples.
+import { useEffect, useId, useState } from 'react';
+import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { addToast } from '../../../shared/toasts/store';
+import { failureMessage } from '../common/format';
+import { useSamples, useTone, useVoiceActions } from './api';
+import {
+  canAddSample,
+  countWords,
+  counterTone,
+  fieldsFromSamples,
+  MAX_SAMPLES,
+  MAX_TOTAL_WORDS,
+  MAX_WORDS,
+  previewBlocker,
+  sampleHint,
+  samplePlaceholder,
+  samplesToSend,
+  TONE_PRESETS,
+  toneSavedMessage,
+  totalWords,
+  validateSamples,
+} from './logic';
+
+/** `shown`: the tab is the one in view; leaving it drops the preview. */
+export function VoiceTab({ shown = true }: { shown?: boolean }) {
+  return (
+    <section className="gen-tool" aria-labelledby="voice-title">
+      <header className="gen-header">
+        <div>
+          <h1 id="voice-title" className="gen-title">AI Voice</h1>
+          <p className="gen-subtitle">
+            Feed the model 3–5 things you've written. Cover letters start to sound like you, not the model.
+          </p>
+        </div>
+      </header>
+      <ToneCard />
+      <SamplesCard shown={shown} />
+    </section>
+  );
+}
+
+function ToneCard() {
+  const tone = useTone();
+  const { saveTone } = useVoiceActions();
+  const current = tone.data ?? 'default';
+
+  const choose = (value: string) =>
+    saveTone.mutate(value, {
+      onSuccess: (now) => addToast('success', toneSavedMessage(now)),
+      onError: () => addToast('error', 'Could not save tone preset — try again.'),
+    });
+
+  return (
+    <section className="gen-card" aria-labelledby="tone-title">
+      <h2 id="tone-title" className="gen-card__title">Cover-letter tone</h2>
+      <p className="gen-muted">
+        The tone applies to AI-generated cover letters. "Default" is the natural, conversational professional
+        voice; the other presets layer over your voice samples.
+      </p>
+      <div className="gen-presets" role="radiogroup" aria-label="Cover letter tone preset">
+        {TONE_PRESETS.map((p) => {
+          const active = p.value === current;
+          return (
+            <label key={p.value} className={`gen-preset${active ? ' gen-preset--on' : ''}`}>
+              <input
+                type="radio"
+                name="cover-letter-tone"
+                value={p.value}
+                checked={active}
+                disabled={saveTone.isPending || tone.isPending}
+                onChange={() => choose(p.value)}
+              />
+              <span className="gen-preset__text">
+                <span className="gen-preset__label">
+                  {p.label}
+                  {active && <span className="gen-badge gen-badge--sage">Active</span>}
+                </span>
+                <span className="gen-preset__description">{p.description}</span>
+              </span>
+            </label>
+          );
+        })}
+      </div>
+    </section>
+  );
+}
+
+function SamplesCard({ shown }: { shown: boolean }) {
+  const id = useId();
+  const samples = useSamples();
+  const { saveSamples, preview } = useVoiceActions();
+  const [fields, setFields] = useState<string[]>(() => fieldsFromSamples([]));
+  const [previewText, setPreviewText] = useState<string | null>(null);
+  // The preview is kept until the tab is left.
+  useEffect(() => {
+    if (!shown) setPreviewText(null);
+  }, [shown]);
+
+  // The fields follow the stored samples whenever the stored list changes.
+  useEffect(() => {
+    if (samples.data) setFields(fieldsFromSamples(samples.data));
+  }, [samples.data]);
+
+  const messages = validateSamples(fields);
+  const saving = saveSamples.isPending;
+  const total = totalWords(fields);
+
+  // Samples are saved as a whole: without the stored ones, a save would replace them unseen.
+  const loaded = samples.data !== undefined;
+  const onSave = () =>
+    saveSamples.mutate(samplesToSend(fields), {
+      onSuccess: () => addToast('success', 'Voice samples saved.'),
+      onError: (err) => addToast('error', failureMessage('Save failed', err, 'unknown error')),
+    });
+
+  const onPreview = () => {
+    const blocker = previewBlocker(fields);
+    if (blocker) {
+      addToast('error', blocker);
+      return;
+    }
+    preview.mutate(samplesToSend(fields), {
+      onSuccess: (letter) => {
+        setPreviewText(letter);
+        addToast('success', 'Preview generated.');
+      },
+      onError: (err) => addToast('error', failureMessage('Preview failed', err, 'unknown error')),
+    });
+  };
+
+  return (
+    <>
+      <section className="gen-card" aria-labelledby="samples-title">
+        <h2 id="samples-title" className="gen-card__title">Writing samples</h2>
+        <aside className="gen-note">
+          <strong>How this works</strong>
+          <p>
+            Paste cover-letter excerpts, blog posts, About-me pages, or any prose you've written. Aim for 100–250
+            words per sample. Full paragraphs work best — skip resume bullets and one-liners. Samples stay on this
+            device and only travel embedded inside cover-letter prompts.
+          </p>
+        </aside>
+        <QueryFailed what="your samples" query={samples}>
+          Saving is off until they load, so nothing stored is overwritten.
+        </QueryFailed>
+        {fields.map((text, i) => {
+          const words = countWords(text);
+          return (
+            <div className="gen-field" key={i}>
+              <div className="gen-label-row">
+                <label className="gen-label" htmlFor={`${id}-s${i}`}>
+                  Sample {i + 1} <span className="gen-hint">{sampleHint(i)}</span>
+                </label>
+                <span className={`gen-counter gen-counter--${counterTone(words)}`}>
+                  {words} / {MAX_WORDS} words
+                </span>
+              </div>
+              <textarea
+                id={`${id}-s${i}`}
+                className="gen-input gen-textarea"
+                rows={6}
+                placeholder={samplePlaceholder(i)}
+                value={text}
+                disabled={saving}
+                onChange={(e) => setFields(fields.map((f, k) => (k === i ? e.target.value : f)))}
+              />
+            </div>
+          );
+        })}
+        {canAddSample(fields) && (
+          <button type="button" className="button button-ghost gen-start" disabled={saving} onClick={() => setFields([...fields, ''])}>
+            Add another sample ({fields.length}/{MAX_SAMPLES})
+          </button>
+        )}
+        <p className="gen-footer">
+          Total: {total} / {MAX_TOTAL_WORDS} words across all samples
+          {messages[0] && <span className="gen-footer__error"> {messages[0]}</span>}
+        </p>
+        <div className="gen-actions">
+          <button type="button" className="button button-primary" disabled={!loaded || messages.length > 0 || saving} onClick={onSave}>
+            {saving ? 'Saving…' : 'Save samples'}
+          </button>
+          <button type="button" className="button" disabled={preview.isPending} onClick={onPreview}>
+            {preview.isPending ? 'Generating…' : 'Test the voice'}
+          </button>
+        </div>
+      </section>
+      {previewText !== null && (
+        <section className="gen-card" aria-labelledby="preview-title">
+          <h2 id="preview-title" className="gen-card__title">Preview — Senior Frontend Engineer at Acme</h2>
+          <p className="gen-pre">{previewText}</p>
+          <p className="gen-muted">
+            This is a one-off draft for a fake job posting. Real cover letters are generated using the actual job
+            description on each apply.
+          </p>
+        </section>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,263 @@
+// The side cards of a board's configuration page: pace, jobs per run, daily cap and proxy routing.
+import { useQuery } from '@tanstack/react-query';
+import { useEffect, useState } from 'react';
+import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { QueryFailed } from '../../shared/components/LoadFailed';
+import { useBoardLimits } from '../../shared/domain/boards';
+import { addToast } from '../../shared/toasts/store';
+import { readJobsPerRun, readPace, useJobSearchSettings, useSpeedSettings, type Pace } from '../../shared/domain/searchSettings';
+import { proxySettingsQuery, readProxy } from '../../shared/domain/proxySettings';
+import { useSaveCap, useSaveJobsPerRun, useSavePace, useSaveRouting } from './api';
+import { capBar, checkCap, checkJobsPerRun, PACES } from './runConfig';
+
+interface CardProps {
+  slug: string;
+  name: string;
+}
+
+export function PaceCard({ slug, name }: CardProps) {
+  const speed = useSpeedSettings();
+  const save = useSavePace();
+  // The choice shows at once and gives way to the next answer from the backend.
+  const [choice, setChoice] = useState<Pace | null>(null);
+  useEffect(() => setChoice(null), [speed.data]);
+  const current = choice ?? readPace(speed.data, slug);
+
+  const pick = async (pace: Pace) => {
+    setChoice(pace);
+    try {
+      await save.mutateAsync({ [slug]: pace });
+      addToast('success', `${name} pace set to ${pace}.`);
+    } catch (error) {
+      setChoice(null);
+      addToast('error', `Could not save pace: ${failureTextOrUnknown(error)}`);
+    }
+  };
+
+  return (
+    <section className="card config-card" aria-labelledby="pace-title">
+      <h2 id="pace-title" className="card-title">
+        Speed &amp; throttle
+      </h2>
+      <p className="card-text">
+        How fast the bot works on {name}. Slow is safest; Fast is more likely to trip bot detection. A global pacing
+        multiplier in Settings applies on top of this.
+      </p>
+      <QueryFailed what="the pace" query={speed} />
+      <div role="radiogroup" aria-labelledby="pace-label" className="pace-switch">
+        <span id="pace-label" className="form-label">
+          Pace <span className="form-hint">slow is safest</span>
+        </span>
+        <div className="pace-options">
+          {PACES.map((p) => (
+            <button
+              key={p.value}
+              type="button"
+              role="radio"
+              aria-checked={current === p.value}
+              className={`pace-option${current === p.value ? ' pace-option--on' : ''}`}
+              disabled={speed.data === undefined || save.isPending}
+              onClick={() => void pick(p.value)}
+            >
+              <span className="pace-option-label">{p.label}</span>
+              <span className="pace-option-hint">{p.hint}</span>
+            </button>
+          ))}
+        </div>
+      </div>
+    </section>
+  );
+}
+
+export function JobsPerRunCard({ slug, name }: CardProps) {
+  const settings = useJobSearchSettings();
+  const save = useSaveJobsPerRun();
+  const [value, setValue] = useState('');
+  const saved = settings.data === undefined ? undefined : readJobsPerRun(settings.data)[slug];
+
+  useEffect(() => {
+    if (settings.data !== undefined) setValue(saved === undefined ? '' : String(saved));
+  }, [settings.data, saved]);
+
+  const submit = async () => {
+    if (settings.data === undefined) return;
+    const checked = checkJobsPerRun(value);
+    if (!checked.ok) return void addToast('error', checked.message);
+    try {
+      // Every board's value goes along, so no other board loses its own.
+      await save.mutateAsync({ ...readJobsPerRun(settings.data), [slug]: checked.value });
+      addToast('success', `${name} will pull up to ${checked.value} jobs per run.`);
+    } catch (error) {
+      addToast('error', `Could not save: ${failureTextOrUnknown(error)}`);
+    }
+  };
+
+  return (
+    <section className="card config-card" aria-labelledby="per-run-title">
+      <h2 id="per-run-title" className="card-title">
+        Jobs per run
+      </h2>
+      <p className="card-text">
+        How many jobs the bot pulls and attempts on {name} in a single run — separate from the daily cap, which is a
+        cumulative ceiling for the whole day.
+      </p>
+      <QueryFailed what="jobs per run" query={settings} />
+      <form
+        className="inline-form"
+        noValidate
+        onSubmit={(e) => {
+          e.preventDefault();
+          void submit();
+        }}
+      >
+        <label htmlFor="per-run" className="form-label">
+          Jobs per run <span className="form-hint">default 10</span>
+        </label>
+        <div className="inline-form-row">
+          <input
+            id="per-run"
+            type="number"
+            min={1}
+            max={500}
+            placeholder="10"
+            value={value}
+            disabled={settings.data === undefined || save.isPending}
+            onChange={(e) => setValue(e.target.value)}
+          />
+          <button type="submit" className="button" disabled={settings.data === undefined || save.isPending}>
+            {save.isPending ? 'Saving…' : 'Save'}
+          </button>
+        </div>
+      </form>
+    </section>
+  );
+}
+
+export function CapCard({ slug, name }: CardProps) {
+  const limits = useBoardLimits(slug);
+  const save = useSaveCap(slug);
+  const [value, setValue] = useState('');
+  const record = limits.data;
+
+  useEffect(() => {
+    if (record) setValue(record.override === null ? '' : String(record.override));
+  }, [record]);
+
+  const submit = async () => {
+    const checked = checkCap(value);
+    if (!checked.ok) return void addToast('error', checked.message);
+    try {
+      await save.mutateAsync(checked.value);
+      addToast('success', checked.value === null ? 'Reverted to the default cap.' : `Cap set to ${checked.value}/day.`);
+    } catch (error) {
+      addToast('error', `Could not save cap: ${failureTextOrUnknown(error)}`);
+    }
+  };
+
+  const bar = record ? capBar(record.applied_today, record.effective) : null;
+  return (
+    <section className="card config-card" aria-labelledby="cap-title">
+      <h2 id="cap-title" className="card-title">
+        Daily application cap
+      </h2>
+      {limits.isError && !record ? (
+        <QueryFailed what="the daily cap" query={limits} />
+      ) : !record || !bar ? (
+        <p className="card-text">Loading…</p>
+      ) : (
+        <>
+          <p className="card-text">
+            A soft brake. When the bot hits this number for the day on {name}, it stops on its own. The default (
+            {record.default ?? '—'}) is a conservative day-one cap — raise it once you’ve had a few smooth days.
+          </p>
+          <p className="form-label" id="cap-meter-label">
+            Daily cap — today {record.applied_today} / {record.effective ?? '—'}
+          </p>
+          <div
+            className={`meter${bar.warm ? ' meter--warm' : ''}`}
+            role="meter"
+            aria-labelledby="cap-meter-label"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={bar.percent}
+          >
+            <span className="meter-fill" style={{ width: `${bar.percent}%` }} />
+          </div>
+          <form
+            className="inline-form"
+            noValidate
+            onSubmit={(e) => {
+              e.preventDefault();
+              void submit();
+            }}
+          >
+            <div className="inline-form-row">
+              <input
+                type="number"
+                min={1}
+                max={500}
+                aria-label={`Your override (blank = default of ${record.default ?? '—'})`}
+                placeholder={record.default === null ? '' : String(record.default)}
+                value={value}
+                disabled={save.isPending}
+                onChange={(e) => setValue(e.target.value)}
+              />
+              <button type="submit" className="button" disabled={save.isPending}>
+                {save.isPending ? 'Saving…' : 'Save cap'}
+              </button>
+            </div>
+          </form>
+          {record.risk_tip && <p className="form-note">{record.risk_tip}</p>}
+        </>
+      )}
+    </section>
+  );
+}
+
+export function ProxyCard({ slug, name }: CardProps) {
+  const proxyQuery = useQuery(proxySettingsQuery);
+  const save = useSaveRouting();
+  const [choice, setChoice] = useState<boolean | null>(null);
+  useEffect(() => setChoice(null), [proxyQuery.data]);
+  if (!proxyQuery.data) return null;
+  const proxy = readProxy(proxyQuery.data);
+  if (!proxy.enabled) return null;
+  const routed = choice ?? !proxy.disabledPlatforms.includes(slug);
+
+  const change = async (next: boolean) => {
+    setChoice(next);
+    try {
+      await save.mutateAsync({ proxy, slug, routed: next });
+      addToast(
+        'success',
+        next ? `${name} will route through your proxy.` : `${name} will connect directly, without the proxy.`,
+      );
+    } catch (error) {
+      setChoice(null);
+      addToast('error', `Could not save proxy routing: ${failureTextOrUnknown(error)}`);
+    }
+  };
+
+  return (
+    <section className="card config-card" aria-labelledby="proxy-title">
+      <h2 id="proxy-title" className="card-title">
+        Proxy
+      </h2>
+      <p className="card-text">
+        Your proxy is on. Choose whether {name} goes through it. LinkedIn in particular is happier on a direct connection.
+      </p>
+      <label className="form-check form-check-block">
+        <input
+          type="checkbox"
+          checked={routed}
+          disabled={save.isPending}
+          onChange={(e) => void change(e.target.checked)}
+        />
+        <span>
+          Route through proxy
+          <span className="form-note">Host and credentials live in Settings → When sites block you.</span>
+        </span>
+      </label>
+    </section>
+  );
+}

@@ -1,0 +1,211 @@
+import { useState } from 'react';
+import { Link, useNavigate } from 'react-router-dom';
+import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
+import { QueryFailed } from '../../shared/components/LoadFailed';
+import {
+  acknowledgeRisk,
+  authPath,
+  confirmStop,
+  configPath,
+  firstBlockingPath,
+  isSignedIn,
+  logsPath,
+  useBoardList,
+  usePendingRuns,
+  useRunBoardAction,
+  type RunAction,
+  type BoardRecord,
+} from '../../shared/domain/boards';
+import { backgroundTabPath } from '../../shared/domain/profile';
+import { useReadiness } from '../../shared/domain/readiness';
+import { formatDateTime, useHour12 } from '../../shared/stores/clock';
+import { addToast } from '../../shared/toasts/store';
+import { runRowAction } from './rowActions';
+import { groupByStage, STAGE_TEXT, summaryLine, type RowAction } from './stages';
+import './platforms.css';
+
+const ACTION_LABEL: Record<RowAction, string> = {
+  'sign-in': 'Sign in',
+  'finish-profile': 'Finish profile',
+  start: 'Start',
+  'try-again': 'Try again',
+  pause: 'Pause',
+  resume: 'Resume',
+  stop: 'Stop',
+  'force-stop': 'Force stop',
+};
+
+const PENDING_LABEL: Record<RunAction, string> = {
+  start: 'Starting…',
+  resume: 'Resuming…',
+  pause: 'Pausing…',
+  stop: 'Stopping…',
+};
+
+export default function PlatformsPage() {
+  const navigate = useNavigate();
+  const hour12 = useHour12();
+  const boards = useBoardList();
+  const { readiness, report } = useReadiness();
+  const run = useRunBoardAction();
+  const [busy, setBusy] = useState(0);
+  // Calls sent from any page, this one included, until the backend answers.
+  const pending = usePendingRuns();
+  const waiting = busy > 0 || Object.keys(pending).length > 0;
+
+  const profileNotReady = report != null && !report.ready;
+  const list = boards.data ?? [];
+  const hasRiskyTier = list.some((b) => b.tier === 'best-effort' || b.tier === 'experimental');
+
+  // Connecting a board waits for the profile: say what is missing and open its tab.
+  const finishProfileFirst = () => {
+    const labels = readiness.blockingSections.map((s) => s.label).join(', ');
+    addToast(
+      'info',
+      labels
+        ? `Finish your profile before connecting platforms — still needed: ${labels}.`
+        : 'Finish your profile before connecting platforms.',
+    );
+    navigate(firstBlockingPath(readiness));
+  };
+
+  const act = async (action: RowAction, board: BoardRecord) => {
+    if (action === 'sign-in') return navigate(authPath(board.slug));
+    if (action === 'finish-profile') return finishProfileFirst();
+    setBusy((n) => n + 1);
+    try {
+      await runRowAction(action, board, {
+        readiness,
+        run,
+        acknowledge: acknowledgeRisk,
+        confirmStop,
+        toast: addToast,
+        navigate,
+      });
+    } finally {
+      setBusy((n) => n - 1);
+    }
+  };
+
+  return (
+    <div className="page platforms-page">
+      <button type="button" className="button button-ghost page-back" onClick={() => navigate('/')}>
+        ← Back to dashboard
+      </button>
+      <h1 className="page-title">Platforms</h1>
+      <p className="page-subtitle">Sign in, configure, and run each job site from one place.</p>
+
+      {boards.isSuccess && list.length > 0 && (
+        <p className="platforms-summary">
+          {summaryLine(list, readiness)}
+          {hasRiskyTier && (
+            <span className="platforms-note"> Best-effort platforms may break; check the health banner on app open.</span>
+          )}
+        </p>
+      )}
+
+      {profileNotReady && (
+        <section className="notice notice-amber" aria-labelledby="profile-banner-title">
+          <h2 id="profile-banner-title" className="notice-title">
+            Finish your profile to connect platforms
+          </h2>
+          {readiness.blockingSections.length > 0 ? (
+            <>
+              <p>Jump straight to what still needs filling in:</p>
+              <div className="notice-actions">
+                {readiness.blockingSections.map((s) => (
+                  <Link key={s.key} className="button" to={backgroundTabPath(s.tab)}>
+                    {s.label}
+                  </Link>
+                ))}
+              </div>
+            </>
+          ) : (
+            <>
+              <p>A few required details are missing before you can apply.</p>
+              <div className="notice-actions">
+                <Link className="button" to="/background">
+                  Complete profile
+                </Link>
+              </div>
+            </>
+          )}
+        </section>
+      )}
+
+      {boards.isError && !boards.data ? (
+        <QueryFailed what="the platforms" query={boards} />
+      ) : boards.isPending ? (
+        <div className="platforms-placeholder" role="status" aria-label="Loading platforms">
+          {[0, 1, 2, 3].map((i) => (
+            <div key={i} className="placeholder-block" />
+          ))}
+        </div>
+      ) : list.length === 0 ? (
+        <div className="empty-state">
+          <p className="empty-state-title">No platforms yet.</p>
+          <p>Job sites will appear here in a moment. If this keeps happening, close and reopen Corvane.</p>
+        </div>
+      ) : (
+        groupByStage(list, !profileNotReady, readiness).map(({ stage, rows }) => (
+          <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>
+            <header className="platform-group-head">
+              <h2 id={`stage-${stage}`} className="platform-group-title">
+                {STAGE_TEXT[stage].heading} <span className="platform-group-count">{rows.length}</span>
+              </h2>
+              <p className="platform-group-hint">{STAGE_TEXT[stage].hint}</p>
+            </header>
+            <ul className="platform-rows">
+              {rows.map(({ board, row }) => (
+                <li key={board.slug} className="platform-row" data-testid={`platform-row-${board.slug}`}>
+                  <BoardMark slug={board.slug} />
+                  <div className="platform-row-main">
+                    <div className="platform-row-name">
+                      <span className="platform-row-title">{board.name}</span>
+                      <TierBadge tier={board.tier} />
+                    </div>
+                    <div className="platform-row-meta">
+                      <span className={`state-label state-label--${row.stage}`}>
+                        {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
+                      </span>
+                      {(board.applicationsSubmitted ?? 0) > 0 && <span> {board.applicationsSubmitted} applied today</span>}
+                      {board.lastRun && formatDateTime(board.lastRun, hour12) && (
+                        <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
+                      )}
+                    </div>
+                    <div className="platform-row-links">
+                      <button
+                        type="button"
+                        className="link-button"
+                        onClick={() => (profileNotReady ? finishProfileFirst() : navigate(authPath(board.slug)))}
+                      >
+                        {isSignedIn(board, readiness) ? 'Re-sign in' : 'Sign in'}
+                      </button>
+                      <Link to={configPath(board.slug)}>Configure</Link>
+                      <Link to={logsPath(board.slug)}>Logs</Link>
+                    </div>
+                  </div>
+                  <div className="platform-row-actions">
+                    {row.actions.map((action) => (
+                      <button
+                        key={action}
+                        type="button"
+                        className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
+                        disabled={waiting}
+                        title={action === 'finish-profile' ? 'Finish your profile before connecting platforms' : undefined}
+                        aria-label={`${ACTION_LABEL[action]} ${board.name}`}
+                        onClick={() => void act(action, board)}
+                      >
+                        {ACTION_LABEL[action]}
+                      </button>
+                    ))}
+                  </div>
+                </li>
+              ))}
+            </ul>
+          </section>
+        ))
+      )}
+    </div>
+  );
+}

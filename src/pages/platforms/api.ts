@@ -1,0 +1,60 @@
+// Calls of the job-board pages: a board's search settings, cap, pace, jobs per run and proxy routing.
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { apiClient } from '../../shared/api/client';
+import { boardKeys } from '../../shared/domain/boards';
+import { useMutation } from '../../shared/query/mutation';
+import { postProxy, type ProxySettings } from '../../shared/domain/proxySettings';
+import { refreshAfterRunConfigSave, runConfigQuery, saveRunConfig, type RunConfig } from '../../shared/domain/runConfig';
+import { postJobSearch, postPace } from '../../shared/domain/searchSettings';
+import { settingsKeys } from '../../shared/domain/settings';
+import { proxyRoutingBody } from './runConfig';
+
+const board = (slug: string) => encodeURIComponent(slug);
+
+export const useRunConfig = (slug: string) => useQuery(runConfigQuery(slug));
+
+/** Saves the whole form; resolves to the active job titles. */
+export function useSaveRunConfig(slug: string) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: (config: RunConfig) => saveRunConfig(slug, config),
+    onSuccess: () => refreshAfterRunConfigSave(qc, slug),
+  });
+}
+
+export function useSaveCap(slug: string) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: (override: number | null) => apiClient.put(`/api/platforms/${board(slug)}/limits`, { override }),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: boardKeys.limits(slug) }),
+  });
+}
+
+export function useSavePace() {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: (change: Record<string, string>) => postPace(change),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: settingsKeys.speed }),
+  });
+}
+
+/** Sends every board's jobs per run, so a save never loses another board's value. */
+export function useSaveJobsPerRun() {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: (perRun: Record<string, number>) => postJobSearch({ num_jobs_to_apply: perRun }),
+    onSuccess: (answer) => {
+      qc.setQueryData(settingsKeys.jobSearch, answer);
+      void qc.invalidateQueries({ queryKey: settingsKeys.jobSearch });
+    },
+  });
+}
+
+export function useSaveRouting() {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ proxy, slug, routed }: { proxy: ProxySettings; slug: string; routed: boolean }) =>
+      postProxy(proxyRoutingBody(proxy, slug, routed)),
+    onSuccess: () => void qc.invalidateQueries({ queryKey: settingsKeys.proxy }),
+  });
+}

@@ -1,0 +1,79 @@
+// The board list page: each board's stage, its row and the actions it offers.
+import { cardState, isSignedIn, type BoardRecord, type BoardStatus, type CardState, type Readiness } from '../../shared/domain/boards';
+
+export type Stage = 'sign-in' | 'ready' | 'running' | 'paused' | 'error';
+
+export const STAGE_ORDER: readonly Stage[] = ['sign-in', 'ready', 'running', 'paused', 'error'];
+
+export const STAGE_TEXT: Readonly<Record<Stage, { heading: string; rowLabel: string; hint: string }>> = {
+  'sign-in': {
+    heading: 'Need sign-in',
+    rowLabel: 'Sign in to start',
+    hint: 'Sign in once so the bot can apply on your behalf.',
+  },
+  ready: { heading: 'Ready to run', rowLabel: 'Ready', hint: "Signed in and idle. Press Start when you're ready." },
+  running: { heading: 'Running now', rowLabel: 'Running', hint: 'The bot is applying right now.' },
+  paused: { heading: 'Paused', rowLabel: 'Paused', hint: 'Temporarily stopped. Resume when you want it to keep going.' },
+  error: {
+    heading: 'Have errors',
+    rowLabel: 'Error',
+    hint: 'This platform hit a snag and stopped before finishing. Nothing else is affected. Press Try again, or open Logs to see what happened.',
+  },
+};
+
+export type RowAction = 'sign-in' | 'finish-profile' | 'start' | 'try-again' | 'pause' | 'resume' | 'stop' | 'force-stop';
+
+export interface BoardRow {
+  stage: Stage;
+  label: string;
+  actions: RowAction[];
+}
+
+// A board that is still pausing waits with the paused ones, one that is still
+// stopping with the running ones; neither is offered a start.
+const IN_FLIGHT: Partial<Record<BoardStatus, { stage: Stage; label: string; actions: RowAction[] }>> = {
+  pausing: { stage: 'paused', label: 'Pausing…', actions: ['stop'] },
+  stopping: { stage: 'running', label: 'Stopping…', actions: ['force-stop'] },
+};
+
+// The dashboard's card state decides the stage, so both pages gate a board alike:
+// an expired session asks for a sign-in here too.
+const STAGE_OF: Record<Exclude<CardState, 'pausing' | 'stopping'>, Stage> = {
+  'sign-in': 'sign-in',
+  ready: 'ready',
+  setup: 'ready',
+  running: 'running',
+  paused: 'paused',
+  error: 'error',
+};
+
+export function boardRow(b: BoardRecord, profileReady: boolean, r: Readiness): BoardRow {
+  const inFlight = IN_FLIGHT[b.status];
+  if (inFlight) return inFlight;
+  const state = cardState(b, r);
+  const stage = state === 'pausing' || state === 'stopping' ? 'running' : STAGE_OF[state];
+  const actions: Record<Stage, RowAction[]> = {
+    'sign-in': [profileReady ? 'sign-in' : 'finish-profile'],
+    ready: ['start'],
+    running: ['pause', 'stop'],
+    paused: ['resume', 'stop'],
+    error: ['try-again'],
+  };
+  return { stage, label: STAGE_TEXT[stage].rowLabel, actions: actions[stage] };
+}
+
+/** Boards grouped by stage in the page's order; empty groups left out. */
+export function groupByStage(boards: readonly BoardRecord[], profileReady: boolean, r: Readiness) {
+  const rows = boards.map((board) => ({ board, row: boardRow(board, profileReady, r) }));
+  return STAGE_ORDER.map((stage) => ({ stage, rows: rows.filter((r) => r.row.stage === stage) })).filter(
+    (g) => g.rows.length > 0,
+  );
+}
+
+export function summaryLine(boards: readonly BoardRecord[], r: Readiness): string {
+  const signedIn = boards.filter((b) => isSignedIn(b, r)).length;
+  const running = boards.filter((b) => b.status === 'active').length;
+  const needSetup = boards.filter((b) => cardState(b, r) === 'sign-in').length;
+  const line = `${boards.length} platforms · ${signedIn} signed in · ${running} running now`;
+  return needSetup > 0 ? `${line} · ${needSetup} need setup` : line;
+}

@@ -1,0 +1,439 @@
+// "Filter rules": never-apply rules, edited in place, saved per rule, ordered by drag.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import {
+  closestCenter,
+  DndContext,
+  KeyboardSensor,
+  PointerSensor,
+  useSensor,
+  useSensors,
+  type Announcements,
+  type DragEndEvent,
+  type UniqueIdentifier,
+} from '@dnd-kit/core';
+import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
+import { CSS } from '@dnd-kit/utilities';
+import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { QueryFailed } from '../../shared/components/LoadFailed';
+import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { confirmAction } from '../../shared/confirm/store';
+import {
+  createResponseRule,
+  deleteResponseRule,
+  fetchResponseRules,
+  isFilterRule,
+  refreshResponseRules,
+  reorderResponseRules,
+  updateResponseRule,
+} from '../../shared/domain/responseRules';
+import { addToast } from '../../shared/toasts/store';
+import { RuleEditor } from './RuleEditor';
+import { FieldIcon } from './FieldIcon';
+import { RuleSaver } from './ruleSaver';
+import { filterRulesQuery } from '../../shared/domain/filterRules';
+import {
+  isUnsaved,
+  mergeRules,
+  moveRule,
+  newRule,
+  ruleBody,
+  ruleLabel,
+  ruleSentence,
+  type FilterRule,
+} from './rules';
+import '../../shared/styles/page.css';
+import './rules.css';
+
+let lastTemp = 0;
+const tempId = () => `tmp-${(lastTemp = Math.max(Date.now(), lastTemp + 1))}`;
+
+export default function RulesPage() {
+  const client = useQueryClient();
+  const query = useQuery(filterRulesQuery);
+  const [rules, setRules] = useState<FilterRule[]>([]);
+  const rulesRef = useRef(rules);
+  rulesRef.current = rules;
+  const [openId, setOpenId] = useState<string | null>(null);
+  // The rule whose grip gets the focus back once a move's call has settled.
+  const [moved, setMoved] = useState<string | null>(null);
+  const [calls, setCalls] = useState(0);
+  const [, setMarks] = useState(0);
+
+  const refresh = useCallback(() => void refreshResponseRules(client), [client]);
+  const track = useCallback(async <T,>(run: () => Promise<T>): Promise<T> => {
+    setCalls((n) => n + 1);
+    try {
+      return await run();
+    } finally {
+      setCalls((n) => n - 1);
+    }
+  }, []);
+
+  const saver = useMemo(
+    () =>
+      new RuleSaver<FilterRule>({
+        // A late update carries the order the rule has now, so it cannot undo a reorder.
+        send: (r) => {
+          const order = rulesRef.current.find((x) => x.id === r.id)?.order ?? r.order;
+          return track(() => updateResponseRule(r.id, ruleBody({ ...r, order })));
+        },
+        onSaved: () => refresh(),
+        onError: (e) => addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`),
+        onChange: () => setMarks((n) => n + 1),
+      }),
+    [track, refresh],
+  );
+
+  // Leaving the page sends what is still waiting for its timer.
+  useEffect(() => () => void saver.flushAll(), [saver]);
+
+  useEffect(() => {
+    if (query.data) setRules((local) => mergeRules(query.data, local, saver.edited));
+  }, [query.data, saver]);
+
+  const busy = calls > 0;
+  // Saved rules are sent on their own; a new rule with something typed lives only here.
+  const unsaved = rules.some((r) => isUnsaved(r) && (r.name.trim() !== '' || r.value.trim() !== ''));
+  useLeaveGuard(unsaved);
+  const setRule = (next: FilterRule) => setRules((list) => list.map((r) => (r.id === next.id ? next : r)));
+
+  const edit = (next: FilterRule) => {
+    setRule(next);
+    if (!isUnsaved(next)) saver.change(next);
+  };
+
+  const add = () => {
+    const rule = newRule(tempId(), rules.length);
+    setRules((list) => [...list, rule]);
+    setOpenId(rule.id);
+  };
+
+  /** The id of a just-created rule, read back from the store when the answer names none. */
+  const createdIdOf = async (rule: FilterRule, answered: string | number | null): Promise<string | null> => {
+    if (answered !== null) return String(answered);
+    const known = new Set(rulesRef.current.map((r) => r.id));
+    const body = ruleBody(rule);
+    const found = (await fetchResponseRules())
+      .filter(isFilterRule)
+      .find((s) => !known.has(String(s.id)) && s.rule_content === body.rule_content && (s.rule_name ?? s.name ?? '') === rule.name);
+    return found ? String(found.id) : null;
+  };
+
+  /** A refused save opens its rule again, with what was typed, unless another rule is open by now. */
+  const reopen = (id: string) => setOpenId((open) => open ?? id);
+
+  const done = async (rule: FilterRule) => {
+    if (!isUnsaved(rule)) {
+      setOpenId(null);
+      try {
+        await saver.saveNow(rule);
+        addToast('success', 'Saved.');
+        refresh();
+      } catch (e) {
+        reopen(rule.id);
+        addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`);
+      }
+      return;
+    }
+    if (!rule.name.trim() && !rule.value.trim()) {
+      addToast('warning', 'Add a rule name or value before saving.');
+      return;
+    }
+    setOpenId(null);
+    try {
+      const id = await track(async () => createdIdOf(rule, await createResponseRule(ruleBody(rule))));
+      if (id === null) throw new Error('the rule store did not confirm the new rule');
+      setRules((list) => list.map((r) => (r.id === rule.id ? { ...r, id } : r)));
+      addToast('success', `Saved "${rule.name.trim() || rule.value}".`);
+      refresh();
+    } catch (e) {
+      reopen(rule.id);
+      addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`);
+    }
+  };
+
+  const toggle = async (rule: FilterRule) => {
+    const flipped = { ...rule, enabled: !rule.enabled };
+    setRule(flipped);
+    if (isUnsaved(rule)) return;
+    try {
+      await saver.saveNow(flipped);
+      addToast('success', flipped.enabled ? 'Rule enabled.' : 'Rule disabled.');
+      refresh();
+    } catch (e) {
+      setRules((list) => list.map((r) => (r.id === rule.id ? { ...r, enabled: rule.enabled } : r)));
+      addToast('error', `Couldn't update rule: ${failureTextOrUnknown(e)}`);
+    }
+  };
+
+  const remove = async (rule: FilterRule) => {
+    if (openId === rule.id) setOpenId(null);
+    if (isUnsaved(rule)) {
+      setRules((list) => list.filter((r) => r.id !== rule.id));
+      return;
+    }
+    const label = ruleLabel(rule);
+    const ok = await confirmAction({
+      title: `Remove ${label}?`,
+      message: 'This deletes the rule. The bot will no longer apply it when filtering jobs.',
+      confirmLabel: 'Remove',
+      isDangerous: true,
+    });
+    if (!ok) return;
+    const before = rulesRef.current;
+    setRules((list) => list.filter((r) => r.id !== rule.id));
+    try {
+      await track(() => deleteResponseRule(rule.id));
+      saver.forget(rule.id);
+      addToast('success', `Removed ${label}.`);
+      refresh();
+    } catch (e) {
+      setRules(before);
+      addToast('error', `Couldn't remove ${label}: ${failureTextOrUnknown(e)}`);
+    }
+  };
+
+  const onDragEnd = async ({ active, over }: DragEndEvent) => {
+    if (!over) return;
+    const moved = moveRule(rulesRef.current, String(active.id), String(over.id));
+    if (!moved) return;
+    // As the store does: the places keep their priorities, and the rules move through them.
+    const next = moved.map((r, i) => ({ ...r, order: rulesRef.current[i].order }));
+    const before = rulesRef.current;
+    setRules(next);
+    if (next.some(isUnsaved)) return;
+    try {
+      await track(() => reorderResponseRules(next.map((r) => r.id)));
+      addToast('success', 'Rule order saved.');
+      refresh();
+    } catch (e) {
+      setRules(before);
+      addToast('error', `Couldn't reorder: ${failureTextOrUnknown(e)}`);
+    } finally {
+      setMoved(String(active.id));
+    }
+  };
+
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
+
+  // What the bot checks is what is stored: an edit not saved yet shows on its card only.
+  const stored = new Map((query.data ?? []).map((r) => [r.id, r]));
+  const enabled = rules.map((r) => (saver.edited.has(r.id) && stored.get(r.id)) || r).filter((r) => r.enabled);
+
+  // What a screen reader hears while a rule is moved, by its name and place.
+  const nameOf = (id: UniqueIdentifier) => {
+    const r = rules.find((x) => x.id === String(id));
+    return r?.name.trim() || 'Untitled rule';
+  };
+  const placeOf = (id: UniqueIdentifier | undefined) => `position ${rules.findIndex((x) => x.id === String(id)) + 1} of ${rules.length}`;
+  const announcements: Announcements = {
+    onDragStart: ({ active }) => `Picked up rule ${nameOf(active.id)}, at ${placeOf(active.id)}.`,
+    onDragOver: ({ active, over }) => (over ? `Rule ${nameOf(active.id)} is over ${placeOf(over.id)}.` : `Rule ${nameOf(active.id)} is over no place.`),
+    onDragEnd: ({ active, over }) =>
+      over ? `Rule ${nameOf(active.id)} was dropped at ${placeOf(over.id)}.` : `Rule ${nameOf(active.id)} was put back.`,
+    onDragCancel: ({ active }) => `Moving rule ${nameOf(active.id)} was cancelled.`,
+  };
+
+  return (
+    <div className="page rules-page">
+      <header className="page-header">
+        <div>
+          <h1 className="page-title">Filter rules</h1>
+          <p className="page-subtitle">Skip jobs you'd never take — before the bot wastes an application on them.</p>
+        </div>
+        <div className="page-actions">
+          {unsaved && <span className="unsaved-marker">Unsaved changes</span>}
+          <button type="button" className="button button-primary" disabled={query.isPending || busy} onClick={add}>
+            Add a rule
+          </button>
+        </div>
+      </header>
+
+      <section className="card" aria-labelledby="rules-how-title">
+        <h2 id="rules-how-title" className="card-title">
+          How filters work
+        </h2>
+        <ol className="rules-how">
+          <li>For each job, the bot checks your enabled rules from top to bottom, using what it knows before opening the form: title, company and location.</li>
+          <li>The first rule that matches decides: skip the job, or apply to it.</li>
+          <li>A job that no rule matches is applied to as usual.</li>
+        </ol>
+        <p className="field-help">Example: If the job title contains "senior", skip it</p>
+      </section>
+
+      <QueryFailed what="your rules" query={query} />
+
+      {query.isPending ? (
+        <div className="card-stack" aria-busy="true" aria-label="Loading">
+          {[0, 1, 2].map((i) => (
+            <div key={i} className="skeleton-card rule-skeleton" />
+          ))}
+        </div>
+      ) : rules.length === 0 ? (
+        <div className="card empty-state">
+          <p className="empty-state-title">No rules yet.</p>
+          <p>Add your first filter and the bot will use it before applying.</p>
+        </div>
+      ) : (
+        <DndContext
+          sensors={sensors}
+          collisionDetection={closestCenter}
+          accessibility={{
+            announcements,
+            screenReaderInstructions: {
+              draggable: 'To move a rule, press Space or Enter, use the arrow keys to choose its place, then press Space or Enter again. Escape cancels.',
+            },
+          }}
+          onDragEnd={(e) => void onDragEnd(e)}
+        >
+          <SortableContext items={rules.map((r) => r.id)} strategy={verticalListSortingStrategy}>
+            <ul className="rule-list">
+              {rules.map((rule) => (
+                <SortableRule
+                  key={rule.id}
+                  id={rule.id}
+                  disabled={busy}
+                  refocus={moved === rule.id}
+                  onRefocused={() => setMoved(null)}
+                >
+                  <RuleCard
+                    rule={rule}
+                    refused={saver.failed.has(rule.id)}
+                    busy={busy}
+                    onToggle={() => void toggle(rule)}
+                    onEdit={() => setOpenId(openId === rule.id ? null : rule.id)}
+                    onRemove={() => void remove(rule)}
+                  />
+                  {openId === rule.id && <RuleEditor rule={rule} busy={busy} onChange={edit} onDone={() => void done(rule)} />}
+                </SortableRule>
+              ))}
+            </ul>
+          </SortableContext>
+        </DndContext>
+      )}
+
+      {enabled.length > 0 && (
+        <section className="card" aria-labelledby="rules-order-title">
+          <h2 id="rules-order-title" className="card-title">
+            What the bot checks, in order
+          </h2>
+          <p className="card-subtitle">For each job, the bot stops at the first rule that matches:</p>
+          <ol className="rules-summary">
+            {enabled.map((r) => (
+              <li key={r.id}>{ruleSentence(r)}</li>
+            ))}
+            <li className="rules-otherwise">Otherwise, apply to the job.</li>
+          </ol>
+        </section>
+      )}
+    </div>
+  );
+}
+
+function SortableRule({
+  id,
+  disabled,
+  refocus,
+  onRefocused,
+  children,
+}: {
+  id: string;
+  disabled: boolean;
+  /** Give the grip the focus back once it can take it (the call that disabled it is over). */
+  refocus: boolean;
+  onRefocused: () => void;
+  children: ReactNode;
+}) {
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id, disabled });
+  const grip = useRef<HTMLButtonElement | null>(null);
+  useEffect(() => {
+    if (!refocus || disabled) return;
+    const lost = !document.activeElement || document.activeElement === document.body;
+    if (lost) grip.current?.focus();
+    onRefocused();
+  }, [refocus, disabled, onRefocused]);
+  return (
+    <li
+      ref={setNodeRef}
+      className={isDragging ? 'rule-item dragging' : 'rule-item'}
+      style={{ transform: CSS.Transform.toString(transform), transition }}
+    >
+      <button
+        ref={(node) => {
+          setActivatorNodeRef(node);
+          grip.current = node;
+        }}
+        type="button"
+        className="rule-grip"
+        {...attributes}
+        {...listeners}
+        aria-label="Drag to reorder"
+        aria-roledescription="sortable"
+        disabled={disabled}
+      >
+        <svg width="14" height="20" viewBox="0 0 14 20" aria-hidden="true">
+          {[3, 10, 17].map((y) => [4, 10].map((x) => <circle key={`${x}-${y}`} cx={x} cy={y} r="1.6" fill="currentColor" />))}
+        </svg>
+      </button>
+      <div className="rule-item-body">{children}</div>
+    </li>
+  );
+}
+
+function RuleCard({
+  rule,
+  refused,
+  busy,
+  onToggle,
+  onEdit,
+  onRemove,
+}: {
+  rule: FilterRule;
+  /** Its latest save failed: the card shows what was typed, not what is stored. */
+  refused: boolean;
+  busy: boolean;
+  onToggle: () => void;
+  onEdit: () => void;
+  onRemove: () => void;
+}) {
+  return (
+    <div className={rule.enabled ? 'rule-card' : 'rule-card disabled'}>
+      <div className="rule-card-main">
+        <div className="rule-card-title">
+          <strong>{rule.name.trim() || 'Untitled rule'}</strong>
+          <span className={rule.action === 'apply' ? 'badge badge-sage' : 'badge badge-clay'}>{rule.action === 'apply' ? 'Apply' : 'Skip'}</span>
+          {(isUnsaved(rule) || refused) && <span className="badge badge-amber">Unsaved</span>}
+        </div>
+        <p className="rule-sentence">
+          <FieldIcon field={rule.field} />
+          {ruleSentence(rule)}
+        </p>
+      </div>
+      <div className="rule-card-actions">
+        <button
+          type="button"
+          role="switch"
+          aria-checked={rule.enabled}
+          className={rule.enabled ? 'rule-switch on' : 'rule-switch'}
+          aria-label={rule.enabled ? 'Disable rule' : 'Enable rule'}
+          title={rule.enabled ? 'Enabled' : 'Disabled'}
+          disabled={busy}
+          onClick={onToggle}
+        >
+          <span className="rule-switch-knob" />
+        </button>
+        <button type="button" className="button button-small" aria-label="Edit rule" disabled={busy} onClick={onEdit}>
+          Edit
+        </button>
+        <button type="button" className="button button-small" aria-label="Delete rule" disabled={busy} onClick={onRemove}>
+          Delete
+        </button>
+      </div>
+    </div>
+  );
+}
+

@@ -1,0 +1,192 @@
+// Scheduling: a daily schedule per board, kept and fired by the backend.
+import { useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { QueryFailed } from '../../shared/components/LoadFailed';
+import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { useBoardList } from '../../shared/domain/boards';
+import { useBrowserCapacity } from '../../shared/realtime/polls';
+import { addToast } from '../../shared/toasts/store';
+import { saveSchedule, scheduleKeys, useSchedules, useSessionsToday } from './calls';
+import { LaunchAtSignInNote } from './LaunchAtSignInNote';
+import { Note } from './Note';
+import {
+  boardsToSave,
+  capacityNote,
+  clampField,
+  editorFrom,
+  saveToasts,
+  scheduleBody,
+  withFreshSchedules,
+  type Editor,
+  type NumberField,
+  type SaveOutcome,
+} from './logic';
+import { ScheduleCard } from './ScheduleCard';
+import '../../shared/styles/page.css';
+
+const DEFAULT_EDITOR = editorFrom(null);
+const NONE: never[] = [];
+
+export default function SchedulingPage() {
+  const client = useQueryClient();
+  const boardList = useBoardList();
+  const boards = boardList.data ?? NONE;
+  const schedules = useSchedules();
+  const sessions = useSessionsToday().data;
+  const capacity = useBrowserCapacity().data;
+  const [editors, setEditors] = useState<Record<string, Editor>>({});
+  const [edited, setEdited] = useState<ReadonlySet<string>>(new Set());
+  useLeaveGuard(edited.size > 0);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const [saving, setSaving] = useState(false);
+
+  // The latest values for handlers, so the memoised cards keep stable props.
+  const latest = useRef({ editors, edited });
+  latest.current = { editors, edited };
+
+  // Each read: boards the user changed keep their values (and take the new status); the rest take it all.
+  useEffect(() => {
+    if (!schedules.data) return;
+    setEditors(withFreshSchedules(latest.current.editors, latest.current.edited, schedules.data));
+  }, [schedules.data]);
+
+  const onChange = useCallback((slug: string, patch: Partial<Editor>) => {
+    setEditors((all) => ({ ...all, [slug]: { ...(all[slug] ?? DEFAULT_EDITOR), ...patch } }));
+    setEdited((s) => (s.has(slug) ? s : new Set(s).add(slug)));
+  }, []);
+
+  // Numbers are brought into range when the field is left, never while typing.
+  const onBlurNumber = useCallback((slug: string, field: NumberField) => {
+    setEditors((all) => {
+      const e = all[slug];
+      if (!e) return all;
+      const value = String(clampField(e[field]));
+      return value === e[field] ? all : { ...all, [slug]: { ...e, [field]: value } };
+    });
+  }, []);
+
+  const onToggleOpen = useCallback(
+    (slug: string) =>
+      setExpanded((s) => {
+        const next = new Set(s);
+        if (!next.delete(slug)) next.add(slug);
+        return next;
+      }),
+    [],
+  );
+
+  const slugs = useMemo(() => boards.map((b) => b.slug), [boards]);
+  const enabledCount = slugs.filter((s) => (editors[s] ?? DEFAULT_EDITOR).enabled).length;
+  const capacityLines = capacityNote(enabledCount, capacity);
+
+  const save = async () => {
+    // Without the stored schedules, a save would write defaults over them.
+    if (!schedules.data) return;
+    const { editors: current, edited: changed } = latest.current;
+    const toSave = boardsToSave(slugs, changed);
+    if (toSave.length === 0) {
+      addToast('info', 'Nothing to save — turn a platform on first.');
+      return;
+    }
+    setSaving(true);
+    // What is sent is also what the fields show: each number in its range.
+    const bodies = toSave.map((slug) => scheduleBody(slug, current[slug]));
+    setEditors((all) => {
+      const next = { ...all };
+      for (const b of bodies) {
+        const e = next[b.platform];
+        next[b.platform] = {
+          ...e,
+          repeatEvery: String(clampField(e.repeatEvery)),
+          maxDuration: String(clampField(e.maxDuration)),
+          window: String(clampField(e.window)),
+        };
+      }
+      return next;
+    });
+    const results = await Promise.allSettled(bodies.map((b) => saveSchedule(b)));
+    const outcomes: SaveOutcome[] = results.map((r, i) => ({
+      slug: toSave[i],
+      error: r.status === 'fulfilled' ? null : failureTextOrUnknown(r.reason),
+    }));
+    // Saved boards are no longer changed; a failed one keeps its edits for another try.
+    setEdited((s) => {
+      const next = new Set(s);
+      for (const o of outcomes) if (o.error === null) next.delete(o.slug);
+      return next;
+    });
+    const { success, error } = saveToasts(outcomes);
+    if (success) addToast('success', success);
+    if (error) addToast('error', error);
+    setSaving(false);
+    void client.invalidateQueries({ queryKey: scheduleKeys.schedules });
+  };
+
+  return (
+    <div className="page scheduling-page">
+      <header className="page-header">
+        <div>
+          <h1 className="page-title">Scheduling</h1>
+          <p className="page-subtitle">Set when each platform should wake up and start applying.</p>
+        </div>
+        <div className="page-actions">
+          {edited.size > 0 && <span className="unsaved-marker">Unsaved changes</span>}
+          <button type="button" className="button button-primary" disabled={saving || !schedules.data} onClick={() => void save()}>
+            {saving ? 'Saving...' : 'Save schedule'}
+          </button>
+        </div>
+      </header>
+
+      <Note id="sched-open-title" tone="sky" title="Leave Corvane open for scheduled runs">
+        <p className="notice-text">
+          Scheduling runs inside the app, so it only fires while Corvane is running. If you close it, nothing happens and
+          nothing is logged. Windows also needs to stay awake — sleeping for part of a window is fine and it catches up on
+          wake, but sleeping past the window end skips that day.
+        </p>
+      </Note>
+
+      {enabledCount > 0 && <LaunchAtSignInNote />}
+
+      {capacityLines && (
+        <Note id="sched-cap-title" tone="amber" title={capacityLines.title}>
+          {capacityLines.lines.map((l) => (
+            <p key={l} className="notice-text">
+              {l}
+            </p>
+          ))}
+          <p className="notice-text">
+            <strong>The one catch: a platform still waiting when its window closes is skipped for the day.</strong> Stagger
+            the start times, or give the later ones a longer “stop repeating after”.
+          </p>
+        </Note>
+      )}
+
+      {boardList.isError && !boardList.data ? (
+        <QueryFailed what="the platforms" query={boardList} />
+      ) : schedules.isError && !schedules.data ? (
+        <QueryFailed what="your schedules" query={schedules}>
+          Saving is off until they load, so nothing stored is overwritten.
+        </QueryFailed>
+      ) : boards.length === 0 ? (
+        <p className="empty-state">Pick a platform in the Platforms tab, set a start time, and flip it on. That's it.</p>
+      ) : (
+        <ul className="sched-list">
+          {boards.map((b) => (
+            <ScheduleCard
+              key={b.slug}
+              slug={b.slug}
+              name={b.name}
+              editor={editors[b.slug] ?? DEFAULT_EDITOR}
+              sessionsToday={sessions?.[b.slug] ?? 0}
+              expanded={expanded.has(b.slug)}
+              onToggleOpen={onToggleOpen}
+              onChange={onChange}
+              onBlurNumber={onBlurNumber}
+            />
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

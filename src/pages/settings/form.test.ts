@@ -1,0 +1,194 @@
+import { describe, expect, it } from 'vitest';
+import { readProxy } from '../../shared/domain/proxySettings';
+import { readSettingsFields } from './read';
+import {
+  clampBrowsers,
+  clampMultiplier,
+  concurrencyNote,
+  DEFAULT_FORM,
+  DEFAULT_PROXY_FORM,
+  dirtyParts,
+  disabledPlatforms,
+  formFromSettings,
+  licenceText,
+  modelOptions,
+  proxyFormFromRead,
+  proxyTestBlocked,
+  proxyWriteBody,
+  settingsSnapshot,
+  settingsWriteBody,
+  type DirtyInput,
+  type SettingsForm,
+} from './form';
+
+const BOARDS = ['indeed', 'dice', 'linkedin', 'glassdoor', 'ziprecruiter', 'wellfound', 'careerbuilder'];
+
+describe('filling the form from the settings read', () => {
+  const fill = (answer: unknown, locale12h: boolean | null = true) =>
+    formFromSettings(DEFAULT_FORM, readSettingsFields(answer), locale12h);
+
+  it.each([
+    ['a stored own provider keeps its provider and model', { ai: { use_own_ai_provider: true, provider: 'anthropic', llm_model: 'claude-3-opus-latest' } },
+      { aiChoice: 'byok', provider: 'anthropic', model: 'claude-3-opus-latest' }],
+    ['own provider chosen with none stored: the one default', { ai: { use_own_ai_provider: true, provider: null } },
+      { aiChoice: 'byok', provider: 'gemini', model: '' }],
+    ['an unknown provider leaves the default', { ai: { use_own_ai_provider: false, provider: 'mistral' } },
+      { aiChoice: 'builtin', provider: 'gemini' }],
+    ['display and machine load', { display: { theme: 'dark', time_format: '24h', show_ticker: true, browser_visible: false }, performance: { max_concurrent_browsers: 5, aggressive_memory_saving: true } },
+      { theme: 'dark', timeFormat: '24h', ticker: true, browserVisible: false, concurrentBrowsers: '5', memorySaving: true }],
+  ])('%s', (_name, answer, expected) => {
+    expect(fill(answer)).toMatchObject(expected);
+  });
+
+  it.each([
+    [true, '12h'],
+    [false, '24h'],
+    [null, '12h'],
+  ])('an empty time format follows the locale (12-hour clock: %s)', (locale12h, format) => {
+    expect(fill({ display: { time_format: '' } }, locale12h).timeFormat).toBe(format);
+  });
+
+  it('never fills the key field', () => {
+    expect(formFromSettings({ ...DEFAULT_FORM, apiKey: 'typed' }, readSettingsFields({ ai: { api_keys_set: { gemini: true } } }), true).apiKey).toBe('typed');
+  });
+
+  it('routes every listed board unless the read names it, and keeps no password', () => {
+    const form = proxyFormFromRead(readProxy({ proxy: { enabled: true, host: 'h', port: 8080, password_set: true, disabled_platforms: ['linkedin', 'myboard'] } }), BOARDS);
+    expect(form).toMatchObject({ enabled: true, host: 'h', port: '8080', password: '', country: 'US' });
+    expect(Object.entries(form.routing).filter(([, routed]) => !routed).map(([slug]) => slug)).toEqual(['linkedin']);
+  });
+});
+
+describe('numbers are clamped when the field is left and on save', () => {
+  it.each([
+    ['15', 10],
+    ['0', 1],
+    ['', 1],
+    ['abc', 1],
+    ['4.6', 5],
+    ['-3', 1],
+  ])('concurrent browsers %j → %i', (text, n) => {
+    expect(clampBrowsers(text)).toBe(n);
+  });
+
+  it.each([
+    ['0', 1],
+    ['', 1],
+    ['x', 1],
+    ['9', 3],
+    ['0.2', 0.5],
+    ['-2', 0.5],
+    ['1.7', 1.7],
+  ])('pace multiplier %j → %d', (text, n) => {
+    expect(clampMultiplier(text)).toBe(n);
+  });
+});
+
+describe('the settings write', () => {
+  it.each([
+    ['an untouched key field is left out', '', undefined],
+    ['blanks count as untouched', '   ', undefined],
+    ['a typed key goes along, trimmed', ' sk-abc ', 'sk-abc'],
+  ])('%s', (_name, apiKey, sent) => {
+    const body = settingsWriteBody({ ...DEFAULT_FORM, aiChoice: 'byok', apiKey });
+    expect(body.ai).toEqual({ use_own_ai_provider: true, provider: 'gemini', llm_model: '', ...(sent ? { api_key: sent } : {}) });
+  });
+
+  it('sends the clamped browser count', () => {
+    expect(settingsWriteBody({ ...DEFAULT_FORM, concurrentBrowsers: '42' }).performance.max_concurrent_browsers).toBe(10);
+  });
+});
+
+describe('proxy writes', () => {
+  const read = readProxy({ proxy: { enabled: true, host: 'h', port: '8080', username: 'u', disabled_platforms: ['myboard', 'linkedin'] } });
+
+  it('keeps entries for boards outside the list and follows the form for listed ones', () => {
+    const form = proxyFormFromRead(read, BOARDS);
+    form.routing.linkedin = true;
+    form.routing.dice = false;
+    expect(disabledPlatforms(form.routing, read, BOARDS)).toEqual(['myboard', 'dice']);
+    expect(proxyWriteBody({ ...form, password: '' }, read, BOARDS)).toEqual({
+      host: 'h', port: '8080', username: 'u', password: '', country: 'US', enabled: true, disabled_platforms: ['myboard', 'dice'],
+    });
+  });
+
+  it.each([
+    ['switched off', { enabled: false, host: 'h', port: '8080' }, false],
+    ['no host', { enabled: true, host: ' ', port: '8080' }, false],
+    ['no port', { enabled: true, host: 'h', port: '' }, false],
+    ['a port out of range', { enabled: true, host: 'h', port: '70000' }, false],
+    ['host and port', { enabled: true, host: 'h', port: '3128' }, true],
+  ])('a test with %s is allowed: %s', (_name, fields, allowed) => {
+    expect(proxyTestBlocked({ ...DEFAULT_PROXY_FORM, ...fields }) === null).toBe(allowed);
+  });
+});
+
+describe('unsaved changes', () => {
+  const proxyRead = readProxy({ proxy: { enabled: true, host: 'h', port: '8080', username: 'u', disabled_platforms: ['linkedin', 'myboard'] } });
+  const form: SettingsForm = { ...DEFAULT_FORM };
+  const clean: DirtyInput = {
+    form,
+    baseline: settingsSnapshot(form),
+    multiplier: '1',
+    multiplierRead: 1,
+    location: 'Remote',
+    locationRead: 'Remote',
+    proxy: proxyFormFromRead(proxyRead, BOARDS),
+    proxyRead,
+    boards: BOARDS,
+    replies: false,
+  };
+  const proxyWith = (patch: Partial<typeof clean.proxy>) => ({ ...clean.proxy, ...patch });
+
+  it('nothing is unsaved right after filling, an unknown stored board included', () => {
+    expect(dirtyParts(clean)).toEqual({ settings: false, pace: false, location: false, proxy: false, replies: false });
+  });
+
+  it.each<[string, Partial<DirtyInput>, keyof ReturnType<typeof dirtyParts>]>([
+    ['a changed theme', { form: { ...form, theme: 'dark' } }, 'settings'],
+    ['a typed AI key', { form: { ...form, apiKey: 'sk-1' } }, 'settings'],
+    ['a browser count that clamps to another value', { form: { ...form, concurrentBrowsers: '99' } }, 'settings'],
+    ['another multiplier', { multiplier: '2' }, 'pace'],
+    ['a multiplier of 0 against a stored 1.5', { multiplier: '0', multiplierRead: 1.5 }, 'pace'],
+    ['a cleared location', { location: '' }, 'location'],
+    ['a proxy host', { proxy: proxyWith({ host: 'other' }) }, 'proxy'],
+    ['a typed proxy password', { proxy: proxyWith({ password: 'p' }) }, 'proxy'],
+    ['a board routed again', { proxy: proxyWith({ routing: { ...clean.proxy.routing, linkedin: true } }) }, 'proxy'],
+    ['job-reply edits', { replies: true }, 'replies'],
+  ])('%s is unsaved', (_name, patch, part) => {
+    const parts = dirtyParts({ ...clean, ...patch });
+    expect(Object.entries(parts).filter(([, v]) => v).map(([k]) => k)).toEqual([part]);
+  });
+
+  it.each<[string, Partial<DirtyInput>]>([
+    ['a browser count that clamps to the stored one', { form: { ...form, concurrentBrowsers: '3.2' } }],
+    ['a multiplier of 0 against a stored 1', { multiplier: '0' }],
+    ['a location differing only in blanks', { location: ' Remote ' }],
+    ['the reads not arrived yet', { baseline: null, multiplierRead: undefined, locationRead: undefined, proxyRead: undefined, form: { ...form, theme: 'dark' }, multiplier: '2' }],
+  ])('%s is not', (_name, patch) => {
+    expect(Object.values(dirtyParts({ ...clean, ...patch })).some(Boolean)).toBe(false);
+  });
+});
+
+describe('texts', () => {
+  it.each([
+    [{ ramGb: 16, cpuCores: 8, cpuPhysicalCores: 4, recommendedBrowsers: 3 }, 'How many platforms to run in parallel (1–10). This machine: 16 GB RAM, 8 CPU cores — recommended: 3 browsers'],
+    [{ ramGb: 4, cpuCores: 2, cpuPhysicalCores: 1, recommendedBrowsers: 1 }, 'How many platforms to run in parallel (1–10). This machine: 4 GB RAM, 2 CPU cores — recommended: 1 browser'],
+    [{ ramGb: 0, cpuCores: 0, cpuPhysicalCores: 0, recommendedBrowsers: 3 }, 'How many platforms to run in parallel (1–10).'],
+  ])('the browser note for %j', (specs, text) => {
+    expect(concurrencyNote(specs)).toBe(text);
+  });
+
+  it.each([
+    ['2026-05-09', 'Accepted v2026-05-09'],
+    ['2025-01-01', 'Accepted v2025-01-01 (current is v2026-05-09)'],
+    [null, 'Accepted v— (current is v2026-05-09)'],
+  ])('the licence line for %j', (accepted, text) => {
+    expect(licenceText(accepted, '2026-05-09')).toBe(text);
+  });
+
+  it('offers the backend list, else the built-in one, and always the chosen model', () => {
+    expect(modelOptions('deepseek', [], '')).toEqual(['deepseek-chat', 'deepseek-reasoner']);
+    expect(modelOptions('openai', ['gpt-x'], 'gpt-4o')).toEqual(['gpt-4o', 'gpt-x']);
+  });
+});

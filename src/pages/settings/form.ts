@@ -1,0 +1,299 @@
+// The settings form: its fields, how the reads fill it, what counts as an
+// unsaved change, the number clamps and the bodies of the writes.
+import type { ProxySettings, ProxyWrite } from '../../shared/domain/proxySettings';
+import { AI_PROVIDERS, type AiProvider, type SettingsFields } from './read';
+import { countOf } from '../../shared/domain/countText';
+
+export type AiChoice = 'builtin' | 'byok';
+export type TimeFormat = '12h' | '24h';
+
+export interface SettingsForm {
+  aiChoice: AiChoice;
+  provider: AiProvider;
+  model: string;
+  /** Typed only; never filled from the backend. */
+  apiKey: string;
+  theme: 'light' | 'dark';
+  browserVisible: boolean;
+  timeFormat: TimeFormat;
+  ticker: boolean;
+  /** As typed; clamped on leaving the field and on save. */
+  concurrentBrowsers: string;
+  memorySaving: boolean;
+}
+
+/** The provider shown, tested and saved while none is stored: one default for all three. */
+export const DEFAULT_PROVIDER: AiProvider = 'gemini';
+
+export const DEFAULT_FORM: SettingsForm = {
+  aiChoice: 'builtin',
+  provider: DEFAULT_PROVIDER,
+  model: '',
+  apiKey: '',
+  theme: 'light',
+  browserVisible: true,
+  timeFormat: '12h',
+  ticker: false,
+  concurrentBrowsers: '3',
+  memorySaving: false,
+};
+
+export const PROVIDERS: Readonly<Record<AiProvider, { label: string; models: readonly string[]; keyHint: string }>> = {
+  openai: { label: 'OpenAI', models: ['gpt-4o', 'gpt-4o-mini', 'gpt-4-turbo', 'gpt-3.5-turbo'], keyHint: 'sk-…' },
+  deepseek: { label: 'DeepSeek', models: ['deepseek-chat', 'deepseek-reasoner'], keyHint: 'sk-…' },
+  anthropic: {
+    label: 'Anthropic',
+    models: ['claude-3-5-sonnet-latest', 'claude-3-5-haiku-latest', 'claude-3-opus-latest'],
+    keyHint: 'sk-ant-…',
+  },
+  gemini: {
+    label: 'Google Gemini',
+    models: ['gemini-2.5-flash', 'gemini-2.5-flash-lite', 'gemini-2.0-flash', 'gemini-1.5-pro'],
+    keyHint: 'AIza…',
+  },
+  groq: { label: 'Groq', models: ['llama-3.3-70b-versatile', 'llama-3.1-8b-instant', 'mixtral-8x7b-32768'], keyHint: 'gsk_…' },
+  together: {
+    label: 'Together AI',
+    models: ['meta-llama/Llama-3.3-70B-Instruct-Turbo', 'meta-llama/Meta-Llama-3.1-8B-Instruct-Turbo'],
+    keyHint: 'tgp_…',
+  },
+  fireworks: {
+    label: 'Fireworks AI',
+    models: ['accounts/fireworks/models/llama-v3p1-70b-instruct', 'accounts/fireworks/models/mixtral-8x7b-instruct'],
+    keyHint: 'fw_…',
+  },
+};
+
+export const PROVIDER_ORDER: readonly AiProvider[] = AI_PROVIDERS;
+
+/** The backend's list when it has one, else the built-in list; the chosen model is always offered. */
+export function modelOptions(provider: AiProvider, listed: readonly string[] | undefined, chosen: string): string[] {
+  const options = listed && listed.length > 0 ? [...listed] : [...PROVIDERS[provider].models];
+  if (chosen && !options.includes(chosen)) options.unshift(chosen);
+  return options;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers: typed freely, clamped on leaving the field and on save
+
+export const BROWSERS_MIN = 1;
+export const BROWSERS_MAX = 10;
+export const PACE_MIN = 0.5;
+export const PACE_MAX = 3;
+
+const clamp = (n: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, n));
+
+/** A whole number of browsers from 1 to 10; anything that does not parse counts as 1. */
+export function clampBrowsers(text: string): number {
+  const n = Number(text.trim());
+  if (text.trim() === '' || !Number.isFinite(n)) return BROWSERS_MIN;
+  return clamp(Math.round(n), BROWSERS_MIN, BROWSERS_MAX);
+}
+
+/** The pace multiplier within 0.5..3; anything that does not parse, and 0, counts as 1. */
+export function clampMultiplier(text: string): number {
+  const n = Number(text.trim());
+  if (text.trim() === '' || !Number.isFinite(n) || n === 0) return 1;
+  return clamp(n, PACE_MIN, PACE_MAX);
+}
+
+// ---------------------------------------------------------------------------
+// Filling from the reads
+
+/** Whether this locale shows times on a 12-hour clock; null when it cannot tell. */
+export function localeUses12h(): boolean | null {
+  try {
+    const hour12 = new Intl.DateTimeFormat(undefined, { hour: 'numeric' }).resolvedOptions().hour12;
+    return typeof hour12 === 'boolean' ? hour12 : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The form's fields from the settings read; the key field is never filled. */
+export function formFromSettings(form: SettingsForm, read: SettingsFields, locale12h: boolean | null): SettingsForm {
+  const timeFormat: TimeFormat =
+    read.timeFormat === '24h' ? '24h' : read.timeFormat === '' ? (locale12h === false ? '24h' : '12h') : '12h';
+  const ai = read.ai;
+  return {
+    ...form,
+    theme: read.theme,
+    timeFormat,
+    ticker: read.showTicker,
+    browserVisible: read.browserVisible,
+    concurrentBrowsers: String(read.maxConcurrentBrowsers),
+    memorySaving: read.aggressiveMemorySaving,
+    aiChoice: ai?.useOwnProvider ? 'byok' : 'builtin',
+    provider: ai?.provider ?? form.provider,
+    model: ai?.model ?? form.model,
+  };
+}
+
+/** Per board slug: true = routed through the proxy. */
+export type Routing = Record<string, boolean>;
+
+export interface ProxyForm {
+  enabled: boolean;
+  host: string;
+  port: string;
+  username: string;
+  /** Typed only; never filled from the backend. */
+  password: string;
+  country: string;
+  routing: Routing;
+}
+
+export const DEFAULT_PROXY_FORM: ProxyForm = {
+  enabled: false,
+  host: '',
+  port: '',
+  username: '',
+  password: '',
+  country: 'US',
+  routing: {},
+};
+
+/** Every listed board is routed unless the read names it as not routed. */
+export function proxyFormFromRead(read: ProxySettings, boards: readonly string[]): ProxyForm {
+  return {
+    enabled: read.enabled,
+    host: read.host,
+    port: read.port,
+    username: read.username,
+    password: '',
+    country: read.country || 'US',
+    routing: Object.fromEntries(boards.map((slug) => [slug, !read.disabledPlatforms.includes(slug)])),
+  };
+}
+
+const sorted = (list: readonly string[]) => [...list].sort();
+
+/** The boards set to not routed, among the listed ones. */
+const notRouted = (routing: Routing, boards: readonly string[]) => boards.filter((slug) => routing[slug] === false);
+
+/**
+ * The stored not-routed list the write sends: entries for boards outside the list
+ * are kept as they are, the listed boards follow the form.
+ */
+export function disabledPlatforms(routing: Routing, read: ProxySettings, boards: readonly string[]): string[] {
+  return [...read.disabledPlatforms.filter((slug) => !boards.includes(slug)), ...notRouted(routing, boards)];
+}
+
+export function proxyDirty(form: ProxyForm, read: ProxySettings | undefined, boards: readonly string[]): boolean {
+  if (!read) return false;
+  if (form.enabled !== read.enabled || form.host !== read.host || form.port !== read.port || form.username !== read.username) {
+    return true;
+  }
+  if (form.password !== '') return true;
+  const stored = read.disabledPlatforms.filter((slug) => boards.includes(slug));
+  return sorted(notRouted(form.routing, boards)).join(' ') !== sorted(stored).join(' ');
+}
+
+/** The proxy write; an empty password keeps the stored one. */
+export function proxyWriteBody(form: ProxyForm, read: ProxySettings, boards: readonly string[]): ProxyWrite {
+  return {
+    host: form.host,
+    port: form.port,
+    username: form.username,
+    password: form.password,
+    country: form.country,
+    enabled: form.enabled,
+    disabled_platforms: disabledPlatforms(form.routing, read, boards),
+  };
+}
+
+/** A port the proxy can use: a whole number from 1 to 65535. */
+export function validPort(text: string): boolean {
+  const t = text.trim();
+  return /^\d+$/.test(t) && Number(t) >= 1 && Number(t) <= 65535;
+}
+
+/** Why the proxy cannot be tested yet, or null. */
+export function proxyTestBlocked(form: ProxyForm): string | null {
+  return form.enabled && form.host.trim() !== '' && validPort(form.port)
+    ? null
+    : 'Set host + port + enable the proxy before testing.';
+}
+
+// ---------------------------------------------------------------------------
+// The settings write and what counts as unsaved
+
+export interface SettingsWrite {
+  display: { time_format: TimeFormat; theme: 'light' | 'dark'; show_ticker: boolean; browser_visible: boolean };
+  performance: { max_concurrent_browsers: number; aggressive_memory_saving: boolean };
+  ai: { use_own_ai_provider: boolean; provider: AiProvider; llm_model: string; api_key?: string };
+}
+
+/** The settings write; the key goes along only when one was typed, so a save never clears the stored key. */
+export function settingsWriteBody(form: SettingsForm): SettingsWrite {
+  const key = form.apiKey.trim();
+  return {
+    display: { time_format: form.timeFormat, theme: form.theme, show_ticker: form.ticker, browser_visible: form.browserVisible },
+    performance: { max_concurrent_browsers: clampBrowsers(form.concurrentBrowsers), aggressive_memory_saving: form.memorySaving },
+    ai: {
+      use_own_ai_provider: form.aiChoice === 'byok',
+      provider: form.provider,
+      llm_model: form.model,
+      ...(key ? { api_key: key } : {}),
+    },
+  };
+}
+
+/** What the settings write would store, to tell whether anything changed since the last fill or save. */
+export function settingsSnapshot(form: SettingsForm): string {
+  return JSON.stringify(settingsWriteBody(form));
+}
+
+export interface DirtyInput {
+  form: SettingsForm;
+  /** The snapshot at the settings read's fill or the last successful write; null before the read arrived. */
+  baseline: string | null;
+  multiplier: string;
+  /** The pace read's multiplier; undefined before it arrived. */
+  multiplierRead: number | undefined;
+  location: string;
+  locationRead: string | undefined;
+  proxy: ProxyForm;
+  proxyRead: ProxySettings | undefined;
+  boards: readonly string[];
+  /** Unsaved edits of the job-replies section. */
+  replies: boolean;
+}
+
+export interface DirtyParts {
+  settings: boolean;
+  pace: boolean;
+  location: boolean;
+  proxy: boolean;
+  replies: boolean;
+}
+
+/** Which parts of the page hold unsaved changes. A typed CAPTCHA key is not one: its own button saves it. */
+export function dirtyParts(input: DirtyInput): DirtyParts {
+  return {
+    settings: input.baseline !== null && settingsSnapshot(input.form) !== input.baseline,
+    pace: input.multiplierRead !== undefined && clampMultiplier(input.multiplier) !== input.multiplierRead,
+    location: input.locationRead !== undefined && input.location.trim() !== input.locationRead.trim(),
+    proxy: proxyDirty(input.proxy, input.proxyRead, input.boards),
+    replies: input.replies,
+  };
+}
+
+export const anyDirty = (parts: DirtyParts): boolean => Object.values(parts).some(Boolean);
+
+// ---------------------------------------------------------------------------
+// Texts
+
+export function concurrencyNote(specs: SettingsFields['systemSpecs']): string {
+  const base = 'How many platforms to run in parallel (1–10).';
+  if (!(specs.cpuCores > 0)) return base;
+  return `${base} This machine: ${specs.ramGb} GB RAM, ${specs.cpuCores} CPU cores — recommended: ${countOf(specs.recommendedBrowsers, 'browser')}`;
+}
+
+export const modelsFoundText = (count: number, provider: AiProvider) =>
+  `Found ${countOf(count, 'model')} for ${PROVIDERS[provider].label}.`;
+
+export function licenceText(accepted: string | null, current: string): string {
+  const base = `Accepted v${accepted ?? '—'}`;
+  return accepted !== current ? `${base} (current is v${current})` : base;
+}

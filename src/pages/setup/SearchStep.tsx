@@ -1,0 +1,189 @@
+import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { TagList } from '../../shared/components/TagList';
+import type { BoardRecord } from '../../shared/domain/boards';
+import { filterRulesQuery, ruleBody } from '../../shared/domain/filterRules';
+import { createResponseRule, refreshResponseRules } from '../../shared/domain/responseRules';
+import { refreshAfterRunConfigSave, runConfigQuery, saveRunConfig, type RunConfig } from '../../shared/domain/runConfig';
+import { addToast } from '../../shared/toasts/store';
+import { useWorkCompanies } from './calls';
+import { employerSuggestions, inheritedTitles, skipRules, submitSearchStep, type BoardCard } from './logic';
+
+interface Edits {
+  jobTitles: string;
+  locations: string;
+  edited: boolean;
+}
+
+const NONE: never[] = [];
+
+const LIST_FIELDS = [
+  { key: 'jobTitles', label: 'Job titles', placeholder: 'e.g., Software Engineer, Full Stack Developer' },
+  { key: 'locations', label: 'Locations', placeholder: 'e.g., Austin, TX, Remote' },
+] as const;
+
+/**
+ * Step 3's state and view; `submit` saves it and answers whether the walkthrough
+ * may go on. Its reads start when the step is first shown, after steps 1 and 2.
+ */
+export function useSearchStep(
+  signedIn: readonly BoardRecord[],
+  shown: boolean,
+): { view: ReactNode; submit: () => Promise<boolean> } {
+  const client = useQueryClient();
+  const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
+  const rules = useQuery({ ...filterRulesQuery, enabled: shown }).data ?? NONE;
+  const work = useWorkCompanies(shown).data ?? NONE;
+  const [edits, setEdits] = useState<Record<string, Edits>>({});
+  const [companies, setCompanies] = useState<string[]>([]);
+  const [titles, setTitles] = useState<string[]>([]);
+  useLeaveGuard(Object.values(edits).some((e) => e.edited));
+
+  // Each card is filled once, from the board's configuration when it arrives.
+  const loaded = signedIn.map((b, i) => [b.slug, configs[i]?.data] as const);
+  const latestLoaded = useRef(loaded);
+  latestLoaded.current = loaded;
+  const arrived = loaded.map(([s, c]) => `${s}:${c ? 1 : 0}`).join();
+  useEffect(() => {
+    setEdits((all) => {
+      let next = all;
+      for (const [slug, config] of latestLoaded.current) {
+        if (!config || next[slug]) continue;
+        next = { ...next, [slug]: { jobTitles: config.jobTitles, locations: config.locations, edited: false } };
+      }
+      return next;
+    });
+  }, [arrived]);
+
+  const cards: BoardCard[] = signedIn.map((b, i) => {
+    const config: RunConfig | null = configs[i]?.data ?? null;
+    const e = edits[b.slug];
+    return {
+      slug: b.slug,
+      name: b.name,
+      config,
+      jobTitles: e?.jobTitles ?? '',
+      locations: e?.locations ?? '',
+      edited: e?.edited ?? false,
+    };
+  });
+
+  const edit = (slug: string, patch: Partial<Edits>) =>
+    setEdits((all) => ({ ...all, [slug]: { ...(all[slug] ?? { jobTitles: '', locations: '' }), ...patch, edited: true } }));
+
+  const submit = async () => {
+    let created = false;
+    try {
+      return await submitSearchStep(cards, { companies, titles, rules }, {
+        saveConfig: async (slug, config) => {
+          const active = await saveRunConfig(slug, config);
+          refreshAfterRunConfigSave(client, slug);
+          return active;
+        },
+        createRule: async (rule) => {
+          await createResponseRule(ruleBody(rule));
+          created = true;
+        },
+        toast: addToast,
+        onCardSaved: (slug) => setEdits((all) => ({ ...all, [slug]: { ...all[slug], edited: false } })),
+        errorText: failureTextOrUnknown,
+      });
+    } finally {
+      // Rules made before a failure count as existing on the next try.
+      if (created) await refreshResponseRules(client);
+    }
+  };
+
+  const suggestions = employerSuggestions(work, companies, rules);
+  const existing = skipRules(rules).map((r) => r.value.trim()).filter(Boolean);
+
+  const view = (
+    <div className="setup-step-body">
+      <section className="card setup-section" aria-labelledby="setup-search-title">
+        <h3 className="card-title" id="setup-search-title">
+          Search settings
+        </h3>
+        <p className="card-subtitle">
+          Per site. Titles and locations are the two that matter; everything else has sensible defaults you can tune later on
+          each site's Configure page.
+        </p>
+        {cards.length === 0 ? (
+          <p className="field-help">No sites signed in yet — go back a step.</p>
+        ) : (
+          <div className="setup-cards">
+            {cards.map((c) => {
+              const inherited = inheritedTitles(c);
+              return (
+                <div key={c.slug} className="setup-board-card" data-testid={`setup-search-${c.slug}`}>
+                  <div className="card-row">
+                    <span className="setup-board-title">{c.name}</span>
+                    {c.edited && <span className="unsaved-marker">Unsaved</span>}
+                  </div>
+                  {LIST_FIELDS.map((f) => (
+                    <div key={f.key} className="field">
+                      <label className="field-label" htmlFor={`setup-${f.key}-${c.slug}`}>
+                        {f.label} <span className="field-help">— comma-separated</span>
+                      </label>
+                      <input
+                        id={`setup-${f.key}-${c.slug}`}
+                        className="input"
+                        placeholder={f.placeholder}
+                        value={c[f.key]}
+                        disabled={!c.config}
+                        onChange={(e) => edit(c.slug, { [f.key]: e.target.value })}
+                      />
+                      {f.key === 'jobTitles' && inherited && <span className="field-help">{inherited}</span>}
+                    </div>
+                  ))}
+                </div>
+              );
+            })}
+          </div>
+        )}
+      </section>
+
+      <section className="card setup-section" aria-labelledby="setup-never-title">
+        <h3 className="card-title" id="setup-never-title">
+          Never apply to
+        </h3>
+        <p className="card-subtitle">
+          Companies and job titles the bot must skip — your current employer, for a start. Checked before every application,
+          on every site.
+        </p>
+        <div className="field">
+          <label className="field-label" htmlFor="setup-never-companies">
+            Companies
+          </label>
+          <TagList id="setup-never-companies" value={companies} onChange={setCompanies} placeholder="Add a company…" />
+          {suggestions.length > 0 && (
+            <div className="setup-suggestions">
+              <span className="field-help">Your current employer:</span>
+              {suggestions.map((s) => (
+                <button
+                  key={s}
+                  type="button"
+                  className="button button-small"
+                  aria-label={`Add ${s} to never-apply companies`}
+                  onClick={() => setCompanies((list) => [...list, s])}
+                >
+                  + {s}
+                </button>
+              ))}
+            </div>
+          )}
+        </div>
+        <div className="field">
+          <label className="field-label" htmlFor="setup-never-titles">
+            Job titles
+          </label>
+          <TagList id="setup-never-titles" value={titles} onChange={setTitles} placeholder="Add a job title…" />
+        </div>
+        {existing.length > 0 && <p className="field-help">Already skipping: {existing.join(', ')}.</p>}
+        <p className="field-help">Saved as filter rules when you continue — edit them any time under Dashboard → Filter rules.</p>
+      </section>
+    </div>
+  );
+  return { view, submit };
+}

@@ -1,0 +1,52 @@
+import type { UseQueryResult } from '@tanstack/react-query';
+import { BoardMark } from '../../shared/components/BoardMark';
+import { QueryFailed } from '../../shared/components/LoadFailed';
+import type { BoardRecord } from '../../shared/domain/boards';
+import { BrowserBanner } from '../../shared/components/BrowserBanner';
+import { SignInButtons } from '../../shared/components/SignInButtons';
+import { Placeholders } from './Placeholders';
+
+export function SignInStep({
+  list,
+  signedIn,
+}: {
+  list: UseQueryResult<readonly BoardRecord[]>;
+  /** The boards signed in with a session the backend still accepts. */
+  signedIn: readonly BoardRecord[];
+}) {
+  const boards = list.data ?? [];
+  return (
+    <div className="setup-step-body">
+      <BrowserBanner />
+      <p className="setup-lead">
+        A real browser window opens and you log in there yourself — two-factor prompts, CAPTCHA and all. Corvane keeps the
+        session on this machine; it never sees your password.
+      </p>
+      {list.isError && !list.data ? (
+        <QueryFailed what="the platforms" query={list} />
+      ) : list.isPending ? (
+        <Placeholders />
+      ) : (
+        <ul className="setup-boards">
+          {boards.map((b) => {
+            const live = signedIn.includes(b);
+            return (
+              <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
+                <BoardMark slug={b.slug} />
+                <div className="setup-board-name">
+                  <span className="setup-board-title">{b.name}</span>
+                  <span className="field-help">{live ? 'Session saved on this machine' : 'Not signed in'}</span>
+                </div>
+                {live ? (
+                  <span className="badge badge-sage">Signed in</span>
+                ) : (
+                  <SignInButtons slug={b.slug} name={b.name} />
+                )}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,88 @@
+import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { boardDisplayName, isKnownBoard, useBoardList } from '../../shared/domain/boards';
+import { addToast } from '../../shared/toasts/store';
+import { useProfileSizes, useTrimProfile } from './api';
+import { gigabytes, profileRows, profileSizeText, profileStatus } from './storage';
+import { failedWith } from '../../shared/toasts/failure';
+
+/** A board's name; any other profile by its own name. */
+const profileName = (slug: string) => (isKnownBoard(slug) ? boardDisplayName(slug) : slug);
+
+export function ProfilesCard() {
+  const sizes = useProfileSizes();
+  const boards = useBoardList();
+  const trim = useTrimProfile();
+  const data = sizes.data;
+  const rows = data ? profileRows(boards.data?.map((b) => b.slug) ?? [], data.sizesMb) : [];
+
+  const trimNow = (slug: string) => {
+    const name = profileName(slug);
+    trim.mutate(slug, {
+      onSuccess: (freed) =>
+        freed > 0
+          ? addToast('success', `${name}: trimmed, freed ${Math.round(freed)} MB`)
+          : addToast('info', `${name}: nothing to trim`),
+      onError: failedWith('Trim failed'),
+    });
+  };
+
+  return (
+    <section className="card" aria-labelledby="profiles-title">
+      <h2 id="profiles-title" className="card-title">
+        Browser profile storage
+      </h2>
+      <p className="card-subtitle">Cap Chrome profile growth without breaking sign-in.</p>
+      {data && (
+        <p className="card-text">
+          Profiles auto-trim in the background after each job when they cross {gigabytes(data.thresholdMb)}, targeting{' '}
+          {gigabytes(data.targetMb)}. Login state (Cookies, IndexedDB, Login Data, extensions) is preserved.
+        </p>
+      )}
+      <table className="plain-table">
+        <thead>
+          <tr>
+            <th scope="col">Platform</th>
+            <th scope="col">Size</th>
+            <th scope="col">Status</th>
+            <th scope="col">
+              <span className="visually-hidden">Action</span>
+            </th>
+          </tr>
+        </thead>
+        <tbody>
+          {!data ? (
+            <tr>
+              <td colSpan={4}>{sizes.isError ? `Couldn't load sizes: ${failureTextOrUnknown(sizes.error)}` : 'Loading sizes…'}</td>
+            </tr>
+          ) : (
+            rows.map((slug) => {
+              const mb = data.sizesMb[slug] ?? 0;
+              const over = profileStatus(mb, data.thresholdMb);
+              const trimming = trim.running.includes(slug);
+              return (
+                <tr key={slug}>
+                  <th scope="row">{profileName(slug)}</th>
+                  <td>{profileSizeText(mb)}</td>
+                  <td>
+                    <span className={over === 'OK' ? 'badge badge-sage' : 'badge badge-amber'}>{over}</span>
+                  </td>
+                  <td className="cell-action">
+                    <button
+                      type="button"
+                      className="button button-small"
+                      disabled={mb <= 0 || trimming}
+                      onClick={() => trimNow(slug)}
+                    >
+                      {trimming ? 'Trimming…' : 'Trim now'}
+                      <span className="visually-hidden"> — {profileName(slug)}</span>
+                    </button>
+                  </td>
+                </tr>
+              );
+            })
+          )}
+        </tbody>
+      </table>
+    </section>
+  );
+}
