@@ -1,10 +1,10 @@
 import { lazy, Suspense } from 'react';
 import { Outlet } from 'react-router-dom';
-import { ConfirmDialog } from '../shared/confirm/ConfirmDialog';
+import { ConfirmDialog } from '../shared/components/ConfirmDialog';
 import { useLeaveGuardHost } from '../shared/components/useLeaveGuard';
 import { usePaletteInShell, usePaletteStore } from '../features/palette/store';
 import { useReviewStore, useReviewWait } from '../features/review/useReviewWait';
-import { useRunAlerts } from '../shared/realtime/polls';
+import { useRunAlerts } from '../shared/domain/polls';
 import { useTourStore } from '../shared/stores/tour';
 import { useUpdateStore } from '../features/updates/store';
 import { BrowserClosureBanners } from './BrowserClosureBanners';

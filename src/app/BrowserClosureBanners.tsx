@@ -1,8 +1,8 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../shared/api/client';
 import { boardDisplayName } from '../shared/domain/boardTable';
-import { failureTextOrUnknown } from '../shared/domain/errorText';
-import { pollKeys, useBrowserDisconnected } from '../shared/realtime/polls';
+import { failureTextOrUnknown } from '../shared/api/errorText';
+import { pollKeys, useBrowserDisconnected } from '../shared/domain/polls';
 import { addToast } from '../shared/toasts/store';
 
 export function BrowserClosureBanners() {

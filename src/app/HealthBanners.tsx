@@ -1,7 +1,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { Banner } from '../shared/components/Banner';
-import { pollKeys, usePlatformHealth } from '../shared/realtime/polls';
+import { pollKeys, usePlatformHealth } from '../shared/domain/polls';
 import { useHour12 } from '../shared/stores/clock';
 import { readSession, writeSession } from '../shared/stores/storage';
 import { healthBanners } from './health';

@@ -5,7 +5,7 @@ import { vi } from 'vitest';
 
 let socketStatus = 'closed';
 vi.mock('../shared/realtime/jobStatus', () => ({ useJobStatusStream: () => ({ status: socketStatus }) }));
-vi.mock('../shared/realtime/polls', () => ({
+vi.mock('../shared/domain/polls', () => ({
   useBrowserDisconnected: () => ({ data: [] }),
   useRunAlerts: () => ({ data: undefined }),
   pollKeys: { browserDisconnected: ['jobs', 'browser-disconnected'] },

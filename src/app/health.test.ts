@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readPlatformHealth, type PlatformHealthEntry } from '../shared/realtime/polls';
+import { readPlatformHealth, type PlatformHealthEntry } from '../shared/domain/polls';
 import { healthBanners, healthDismissalKey } from './health';
 
 const entry = (over: Partial<PlatformHealthEntry> = {}): PlatformHealthEntry => ({

@@ -1,7 +1,7 @@
 // The job-board health banners: which feed entries show, and their texts.
 import { boardDisplayName } from '../shared/domain/boardTable';
 import { shortDateTime } from '../shared/domain/dates';
-import type { PlatformHealthEntry } from '../shared/realtime/polls';
+import type { PlatformHealthEntry } from '../shared/domain/polls';
 
 export const healthDismissalKey = (e: PlatformHealthEntry) =>
   `platform-health-dismissed:${e.platform}:${e.status}:${e.updated_at ?? ''}`;

@@ -1,5 +1,5 @@
 // What each palette entry does once chosen (the palette has closed by then).
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import type { ConfirmRequest } from '../../shared/confirm/store';
 import { stopConfirmation, type BoardRecord, type RunAction } from '../../shared/domain/boards';
 import type { ToastType } from '../../shared/toasts/store';

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router-dom';
-import { useRunAlerts } from '../../shared/realtime/polls';
+import { useRunAlerts } from '../../shared/domain/polls';
 import {
   alertBoards,
   alertHeadline,

@@ -1,6 +1,6 @@
 // The background update check the root layout runs at start and every six
 // hours, and the install-and-relaunch it does when asked.
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { writeStorage } from '../../shared/stores/storage';
 import { addToast } from '../../shared/toasts/store';
 import { useUpdateStore } from './store';

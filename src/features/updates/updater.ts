@@ -1,7 +1,7 @@
 // Checking for, downloading and installing signed updates, and relaunching
 // into them. The shell's update service does the network work and verifies
 // the signature; this module maps its answers and keeps the update store.
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { invoke, isDesktop } from '../../shared/desktop/core';
 import { summariseReason } from '../../shared/desktop/failure';
 import { check } from '../../shared/desktop/updater';

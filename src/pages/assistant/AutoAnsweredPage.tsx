@@ -1,6 +1,6 @@
 // "Auto-answered": every answer the bot typed into a form, and where it came from.
 import { useCallback, useRef, useState } from 'react';
-import { failureText, failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureText, failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
 import { LoadFailed } from '../../shared/components/LoadFailed';

@@ -1,5 +1,5 @@
 // What the dashboard's run buttons do: one board's action, Start all, Pause all and Resume all.
-import { failureText } from '../../shared/domain/errorText';
+import { failureText } from '../../shared/api/errorText';
 import {
   authPath,
   configPath,

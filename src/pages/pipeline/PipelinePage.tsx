@@ -1,6 +1,6 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useApplications } from '../../shared/domain/jobs';
 import { useSetOutcome } from '../../shared/domain/outcomeChange';
 import { funnelSteps, type StageId } from '../../shared/domain/pipeline';

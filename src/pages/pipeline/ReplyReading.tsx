@@ -1,5 +1,5 @@
 import { useInbox } from '../../shared/domain/inbox';
-import { failureTextOrUnknown, isAbortError } from '../../shared/domain/errorText';
+import { failureTextOrUnknown, isAbortError } from '../../shared/api/errorText';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
 import { ReplyStrip } from './ReplyStrip';

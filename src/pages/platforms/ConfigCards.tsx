@@ -1,7 +1,7 @@
 // The side cards of a board's configuration page: pace, jobs per run, daily cap and proxy routing.
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { QueryFailed } from '../../shared/components/LoadFailed';
 import { useBoardLimits } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';

@@ -1,7 +1,7 @@
 import { useEffect, useState, type InputHTMLAttributes, type ReactNode } from 'react';
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../../shared/components/BoardMark';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { QueryFailed } from '../../shared/components/LoadFailed';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { authPath, boardInfo, EXPERIENCE_LEVELS, isKnownBoard, logsPath, type ExperienceLevel } from '../../shared/domain/boards';

@@ -14,7 +14,7 @@ import {
 } from '@dnd-kit/core';
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { QueryFailed } from '../../shared/components/LoadFailed';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';

@@ -1,4 +1,4 @@
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useLaunchAtSignIn, useSetLaunchAtSignIn } from '../../features/launchAtSignIn/launchAtSignIn';
 import { addToast } from '../../shared/toasts/store';
 import { Note } from './Note';

@@ -1,11 +1,11 @@
 // Scheduling: a daily schedule per board, kept and fired by the backend.
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { QueryFailed } from '../../shared/components/LoadFailed';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { useBoardList } from '../../shared/domain/boards';
-import { useBrowserCapacity } from '../../shared/realtime/polls';
+import { useBrowserCapacity } from '../../shared/domain/polls';
 import { addToast } from '../../shared/toasts/store';
 import { saveSchedule, scheduleKeys, useSchedules, useSessionsToday } from './calls';
 import { LaunchAtSignInNote } from './LaunchAtSignInNote';

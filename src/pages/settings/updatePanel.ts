@@ -1,6 +1,6 @@
 // The "Status" section's update panel: what it says about the update store,
 // and the manual check behind "Check for updates".
-import { failureText } from '../../shared/domain/errorText';
+import { failureText } from '../../shared/api/errorText';
 import { LAST_CHECKED_KEY } from '../../features/updates/background';
 import type { UpdateFields } from '../../features/updates/store';
 import {

@@ -2,7 +2,7 @@
 // visit), the job-replies form, what is unsaved, and "Save settings".
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { failureText } from '../../shared/domain/errorText';
+import { failureText } from '../../shared/api/errorText';
 import { useBoardList } from '../../shared/domain/boards';
 import { useInboxSettings } from '../../shared/domain/inbox';
 import { useSettingsRead } from '../../shared/domain/settings';

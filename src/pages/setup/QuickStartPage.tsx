@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { ThemeSwitch } from '../../shared/components/ThemeSwitch';
 import { acknowledgeRisk, runBoardAction, sessionExpiredFrom, useBoardList, useLimitsBySlug } from '../../shared/domain/boards';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
@@ -10,7 +10,7 @@ import { checklistDone, type ChecklistStepId } from '../../shared/domain/checkli
 import { useJobStats } from '../../shared/domain/jobs';
 import { useCompleteness } from '../../shared/domain/profile';
 import { WALKTHROUGH_PATH } from '../../shared/domain/walkthrough';
-import { useSigninNeeded } from '../../shared/realtime/polls';
+import { useSigninNeeded } from '../../shared/domain/polls';
 import { scrollIntoViewWhenDrawn } from '../../shared/components/scrollWhenDrawn';
 import { addToast } from '../../shared/toasts/store';
 import { checklistRows, headline, startableBoard } from './checklistRows';

@@ -1,7 +1,7 @@
 import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { filterRulesQuery, ruleBody } from '../../shared/domain/filterRules';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { failureText } from '../../shared/domain/errorText';
+import { failureText } from '../../shared/api/errorText';
 import { Field } from '../../shared/components/PageParts';
 import { saveBlob } from '../../shared/components/fileSave';
 import { useFilePicker } from '../../shared/components/useFilePicker';

@@ -1,4 +1,4 @@
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { boardDisplayName, isKnownBoard, useBoardList } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';

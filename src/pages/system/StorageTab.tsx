@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../../shared/components/fileSave';
-import { failureTextOrUnknown } from '../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { addToast } from '../../shared/toasts/store';
 import { openFolder, shellDataFolder, useDatabaseInfo, useExportDiagnostics } from './api';
 import { BackupCard, EncryptedBackupCard } from './BackupCards';

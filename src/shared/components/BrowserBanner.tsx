@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Banner } from './Banner';
 import { ExternalLink } from './ExternalLink';
-import { useBrowserCheck } from '../realtime/polls';
+import { useBrowserCheck } from '../domain/polls';
 import { browserBanner, browserBannerDismissed, CHROME_DOWNLOAD_URL, dismissBrowserBanner } from '../domain/browserBanner';
 
 /** "Browser required", while the browser check says Chrome is missing; closes for the session. */

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { failureTextOrUnknown } from '../domain/errorText';
+import { failureTextOrUnknown } from '../api/errorText';
 import '../styles/page.css';
 
 /**

@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { apiClient, BROWSER_TIMEOUT_MS } from '../api/client';
-import { failureText } from '../domain/errorText';
+import { failureText } from '../api/errorText';
 import { addToast } from '../toasts/store';
 import { boardKeys } from '../domain/boards';
 

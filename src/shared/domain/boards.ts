@@ -5,7 +5,7 @@ import { useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryRe
 import { useCallback, useMemo } from 'react';
 import { create } from 'zustand';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
-import { failureText } from './errorText';
+import { failureText } from '../api/errorText';
 import { confirmService, type ConfirmRequest } from '../confirm/store';
 import {
   BOARD_TABLE,

@@ -1,6 +1,6 @@
 // The user's readiness to run boards, from the profile report and two polls.
 import { useMemo } from 'react';
-import { useSigninNeeded } from '../realtime/polls';
+import { useSigninNeeded } from './polls';
 import { sessionExpiredFrom, useJobTitlesMissing, type Readiness } from './boards';
 import { blockingEntries, useCompleteness, type CompletenessReport } from './profile';
 

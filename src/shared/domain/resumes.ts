@@ -2,7 +2,7 @@
 // auto-populate dialog.
 import { queryOptions, type QueryClient } from '@tanstack/react-query';
 import { apiClient, UPLOAD_TIMEOUT_MS } from '../api/client';
-import { failureText } from './errorText';
+import { failureText } from '../api/errorText';
 import { addToast } from '../toasts/store';
 import { listMember, text } from './json';
 import { profileKeys } from './profile';

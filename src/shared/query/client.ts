@@ -1,5 +1,5 @@
 import { MutationCache, QueryClient, type Mutation, type QueryKey } from '@tanstack/react-query';
-import { isAbortError } from '../domain/errorText';
+import { isAbortError } from '../api/errorText';
 import { addToast } from '../toasts/store';
 
 declare module '@tanstack/react-query' {

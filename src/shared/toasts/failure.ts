@@ -1,4 +1,4 @@
-import { failureTextOrUnknown, isAbortError } from '../domain/errorText';
+import { failureTextOrUnknown, isAbortError } from '../api/errorText';
 import { addToast } from './store';
 
 /**

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { addToast } from '../../../shared/toasts/store';
 import type { ActivitySummary } from './summary';
 import { goalColour, goalProgress, GOAL_KEY, parseGoalInput, roundOneDecimal } from './summary';

@@ -1,6 +1,6 @@
 import { useId, useState } from 'react';
 import { Modal } from '../../../shared/components/Modal';
-import { failureText } from '../../../shared/domain/errorText';
+import { failureText } from '../../../shared/api/errorText';
 import type { ApplicationRecord } from '../../../shared/domain/jobs';
 import { useSetOutcome } from '../../../shared/domain/outcomeChange';
 import { OUTCOME_FAMILY, OUTCOME_LABELS, OUTCOMES, type Outcome } from '../../../shared/domain/outcomes';

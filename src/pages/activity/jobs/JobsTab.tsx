@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { failureText } from '../../../shared/domain/errorText';
+import { failureText } from '../../../shared/api/errorText';
 import { useApplications } from '../../../shared/domain/jobs';
 import { useHour12 } from '../../../shared/stores/clock';
 import { addToast } from '../../../shared/toasts/store';

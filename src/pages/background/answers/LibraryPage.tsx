@@ -4,7 +4,7 @@ import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../../shared/api/client';
 import { countOf } from '../../../shared/domain/countText';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
 import { LoadFailed } from '../../../shared/components/LoadFailed';
 import { PageHeader, PlaceholderCards } from '../../../shared/components/QaParts';

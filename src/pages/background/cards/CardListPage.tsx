@@ -2,7 +2,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { QueryFailed } from '../../../shared/components/LoadFailed';
 import { confirmAction } from '../../../shared/confirm/store';
 import { asObject, listMember } from '../../../shared/domain/json';

@@ -1,7 +1,7 @@
 // "No prior work experience": re-saves the whole profile with the new value.
 import { useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { refreshAfterProfileSave, resaveProfileBody, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
 

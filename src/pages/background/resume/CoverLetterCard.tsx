@@ -3,7 +3,7 @@ import { useMemo } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { useFilePicker } from '../../../shared/components/useFilePicker';
 import { profileKeys } from '../../../shared/domain/profile';
 import { uploadFile } from '../../../shared/domain/resumes';

@@ -3,7 +3,7 @@ import { useState, type DragEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
-import { failureText } from '../../../shared/domain/errorText';
+import { failureText } from '../../../shared/api/errorText';
 import { useFilePicker } from '../../../shared/components/useFilePicker';
 import { saveBlob } from '../../../shared/components/fileSave';
 import { confirmAction } from '../../../shared/confirm/store';

@@ -2,7 +2,7 @@ import { useRef, useState } from 'react';
 import { Modal } from '../../../shared/components/Modal';
 import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { addToast } from '../../../shared/toasts/store';
 import { LEVELS, levelLabel, parseYears, YEARS_ERROR, yearsSavedText, type Skill } from './skills';
 

@@ -2,7 +2,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
-import { failureText, failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureText, failureTextOrUnknown } from '../../../shared/api/errorText';
 import { confirmAction } from '../../../shared/confirm/store';
 import { asObject, listMember } from '../../../shared/domain/json';
 import { profileKeys, useProfileRecord } from '../../../shared/domain/profile';

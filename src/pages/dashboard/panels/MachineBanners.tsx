@@ -4,7 +4,7 @@ import { PROXY_GUIDE_URL } from '../../../shared/api/hosted';
 import { Banner } from '../../../shared/components/Banner';
 import { ExternalLink } from '../../../shared/components/ExternalLink';
 import { proxySettingsQuery, readProxy } from '../../../shared/domain/proxySettings';
-import { useBrowserCapacity, useProxyNeeded } from '../../../shared/realtime/polls';
+import { useBrowserCapacity, useProxyNeeded } from '../../../shared/domain/polls';
 import { botChallengeText, memoryBanner, readCapacity } from './logic';
 
 

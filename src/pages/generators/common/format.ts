@@ -1,5 +1,5 @@
 // Texts and answer readers shared by the generators.
-import { failureText } from '../../../shared/domain/errorText';
+import { failureText } from '../../../shared/api/errorText';
 import { asObject } from '../../../shared/domain/json';
 
 /** Year, short month, day, hour and two-digit minute in the user's clock style; "" when unreadable. */

@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../../../shared/components/BoardMark';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { saveTextFile } from '../../../shared/components/fileSave';
 import { confirmService } from '../../../shared/confirm/store';
 import { boardInfo } from '../../../shared/domain/boards';

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Link, useNavigate, useParams } from 'react-router-dom';
 import { BoardMark } from '../../../shared/components/BoardMark';
-import { failureText } from '../../../shared/domain/errorText';
+import { failureText } from '../../../shared/api/errorText';
 import { confirmService } from '../../../shared/confirm/store';
 import { boardInfo } from '../../../shared/domain/boards';
 import { BrowserBanner } from '../../../shared/components/BrowserBanner';

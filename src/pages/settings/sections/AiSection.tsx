@@ -1,5 +1,5 @@
 import { Link } from 'react-router-dom';
-import { failureText } from '../../../shared/domain/errorText';
+import { failureText } from '../../../shared/api/errorText';
 import { Field } from '../../../shared/components/PageParts';
 import { isAiProvider } from '../read';
 import { addToast } from '../../../shared/toasts/store';

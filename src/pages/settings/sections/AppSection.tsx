@@ -1,5 +1,5 @@
 import { useNavigate } from 'react-router-dom';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { Switch } from '../../../shared/components/Switch';
 import { resetWalkthrough, WALKTHROUGH_PATH } from '../../../shared/domain/walkthrough';
 import { useLaunchAtSignIn, useSetLaunchAtSignIn } from '../../../features/launchAtSignIn/launchAtSignIn';

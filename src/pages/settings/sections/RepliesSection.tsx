@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../../../shared/components/fileSave';
-import { failureTextOrUnknown } from '../../../shared/domain/errorText';
+import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { QueryFailed } from '../../../shared/components/LoadFailed';
 import { Field } from '../../../shared/components/PageParts';
 import { Switch } from '../../../shared/components/Switch';

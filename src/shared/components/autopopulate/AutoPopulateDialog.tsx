@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../api/client';
-import { failureTextOrUnknown } from '../../domain/errorText';
+import { failureTextOrUnknown } from '../../api/errorText';
 import { LoadFailed } from '../LoadFailed';
 import { useFilePicker } from '../useFilePicker';
 import { addToast } from '../../toasts/store';

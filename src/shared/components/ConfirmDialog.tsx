@@ -1,6 +1,6 @@
 import { useRef } from 'react';
-import { Modal } from '../components/Modal';
-import { useConfirmStore } from './store';
+import { Modal } from './Modal';
+import { useConfirmStore } from '../confirm/store';
 import './confirm.css';
 
 export function ConfirmDialog() {

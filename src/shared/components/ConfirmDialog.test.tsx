@@ -2,7 +2,7 @@ import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ConfirmDialog } from './ConfirmDialog';
-import { confirmService, useConfirmStore } from './store';
+import { confirmService, useConfirmStore } from '../confirm/store';
 
 afterEach(() => useConfirmStore.setState({ request: null }));
 
