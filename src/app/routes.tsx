@@ -8,7 +8,6 @@ import { QaRedirect } from './QaRedirect';
 import { RethrowRouteError, RouteError } from './RouteError';
 import { loadQuickStart, loadSetup } from '../pages/setup/loaders';
 import { lazyPage } from './lazyPage';
-import './pageStyles';
 import { RootLayout } from './RootLayout';
 import { TabForward } from './TabForward';
 

@@ -1,6 +1,7 @@
 // The verse ticker at the foot of the window: one verse at a time, right to left.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { crossingSeconds, dailyOrder, epochDay, FALLBACK_WIDTH, VERSES } from './verses';
+import './ticker.css';
 
 const reducedMotion = () => document.documentElement.getAttribute('data-motion') === 'reduced';
 

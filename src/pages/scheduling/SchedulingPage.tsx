@@ -24,6 +24,7 @@ import {
 } from './logic';
 import { ScheduleCard } from './ScheduleCard';
 import '../../shared/styles/page.css';
+import './scheduling.css';
 
 const DEFAULT_EDITOR = editorFrom(null);
 const NONE: never[] = [];

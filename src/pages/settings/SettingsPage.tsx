@@ -14,6 +14,7 @@ import { PrivacySection } from './sections/PrivacySection';
 import { RepliesSection } from './sections/RepliesSection';
 import { StatusSection } from './sections/StatusSection';
 import { useSettingsState, type SettingsState } from './useSettingsState';
+import './settings.css';
 
 const NAV = [
   { id: 'applying', label: 'Applying' },

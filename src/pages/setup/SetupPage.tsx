@@ -20,6 +20,7 @@ import { skipRules, STEPS } from './logic';
 import { useSearchStep } from './SearchStep';
 import { SignInStep } from './SignInStep';
 import '../../shared/styles/page.css';
+import './setup.css';
 
 const NONE: never[] = [];
 

@@ -4,6 +4,7 @@ import { LogsTab } from './LogsTab';
 import { StorageTab } from './StorageTab';
 import { SYSTEM_PATH, TABS } from './tabs';
 import '../../shared/styles/page.css';
+import './system.css';
 
 export default function SystemPage() {
   return (

@@ -3,6 +3,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useEffect, useLayoutEffect, useRef } from 'react';
 import type { LogLine } from '../domain/logLines';
+import './logList.css';
 
 export const ROW_PX = 20;
 /** Within this of the end, a scroll by hand turns auto-scroll on; further away, off. */

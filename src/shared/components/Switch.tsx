@@ -1,5 +1,6 @@
 // An on/off switch with its label; the whole row takes the click.
 import { useId, type ReactNode } from 'react';
+import './switch.css';
 
 export function Switch({
   checked,

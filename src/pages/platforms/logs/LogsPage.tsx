@@ -23,6 +23,7 @@ import {
 import { LogList } from '../../../shared/components/LogList';
 import { useLiveTail } from './useLiveTail';
 import '../../../shared/styles/page.css';
+import './logs.css';
 
 /** A fresh page per board: filters and pause start anew. */
 export default function LogsRoute() {
