@@ -23,6 +23,7 @@ import { addToast } from '../../shared/toasts/store';
 import { runRowAction } from './rowActions';
 import { groupByStage, STAGE_TEXT, summaryLine, type RowAction } from './stages';
 import './platforms.css';
+import { EmptyState } from '../../shared/components/EmptyState';
 
 const ACTION_LABEL: Record<RowAction, string> = {
   'sign-in': 'Sign in',
@@ -142,10 +143,11 @@ export default function PlatformsPage() {
           ))}
         </div>
       ) : list.length === 0 ? (
-        <div className="empty-state">
-          <p className="empty-state-title">No platforms yet.</p>
-          <p>Job sites will appear here in a moment. If this keeps happening, close and reopen Corvane.</p>
-        </div>
+        <EmptyState
+          kind="block"
+          title="No platforms yet."
+          text="Job sites will appear here in a moment. If this keeps happening, close and reopen Corvane."
+        />
       ) : (
         groupByStage(list, !profileNotReady, readiness).map(({ stage, rows }) => (
           <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>

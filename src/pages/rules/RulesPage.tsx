@@ -44,6 +44,7 @@ import {
 } from './rules';
 import '../../shared/styles/page.css';
 import './rules.css';
+import { EmptyState } from '../../shared/components/EmptyState';
 
 let lastTemp = 0;
 const tempId = () => `tmp-${(lastTemp = Math.max(Date.now(), lastTemp + 1))}`;
@@ -274,10 +275,7 @@ export default function RulesPage() {
           ))}
         </div>
       ) : rules.length === 0 ? (
-        <div className="card empty-state">
-          <p className="empty-state-title">No rules yet.</p>
-          <p>Add your first filter and the bot will use it before applying.</p>
-        </div>
+        <EmptyState kind="block" className="card" title="No rules yet." text="Add your first filter and the bot will use it before applying." />
       ) : (
         <DndContext
           sensors={sensors}

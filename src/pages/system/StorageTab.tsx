@@ -19,6 +19,7 @@ import {
   type DiagnosticsResult,
 } from './storage';
 import { failedWith } from '../../shared/toasts/failure';
+import { EmptyState } from '../../shared/components/EmptyState';
 
 async function openDataFolder(info: DatabaseInfo | undefined) {
   if (!info?.path) return void addToast('error', 'Database path not available yet.');
@@ -111,13 +112,11 @@ function YourData({ info, loaded }: { info: DatabaseInfo | undefined; loaded: bo
       </div>
       {result && <DiagnosticsCard result={result} />}
       {empty ? (
-        <div className="empty-state">
-          <p className="empty-state-title">Nothing stored yet.</p>
-          <p>
-            As you sign in, save answers, and let the bot apply, your data collects here — all on this machine. Nothing to
-            trim for now.
-          </p>
-        </div>
+        <EmptyState
+          kind="block"
+          title="Nothing stored yet."
+          text="As you sign in, save answers, and let the bot apply, your data collects here — all on this machine. Nothing to trim for now."
+        />
       ) : (
         info && (
           <ul className="data-groups">

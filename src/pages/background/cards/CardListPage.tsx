@@ -14,6 +14,7 @@ import { SkeletonCards } from '../ui';
 import { hasUnsaved, mergeEntries, saveWalk, sameBody, tempKey, walkMessage, type CardEntry, type StoredEntry } from './cardList';
 import type { CardListConfig, FieldSpec } from './lists';
 import { MonthYearPicker } from './MonthYearPicker';
+import { EmptyState } from '../../../shared/components/EmptyState';
 
 const idText = (v: unknown) => (typeof v === 'number' || (typeof v === 'string' && v !== '') ? String(v) : null);
 
@@ -126,11 +127,9 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       {query.isPending ? (
         <SkeletonCards count={config.placeholders} />
       ) : entries.length === 0 ? (
-        <div className="card empty-state">
-          <p className="empty-state-title">{config.emptyTitle}</p>
-          <p>{config.emptyText}</p>
+        <EmptyState kind="block" className="card" title={config.emptyTitle} text={config.emptyText}>
           {emptyExtra}
-        </div>
+        </EmptyState>
       ) : (
         <div className="card-stack">
           {entries.map((entry, i) => (

@@ -67,7 +67,7 @@ export function HistoryView<E extends { id: Id }>({ history, actions, texts, ope
   if (history.isPending) return <p className="gen-muted" role="status">Loading…</p>;
   if (history.isError) return <LoadFailed what="the history" error={history.error} onRetry={() => void history.refetch()} />;
   const entries = history.data;
-  if (entries.length === 0) return <EmptyState panel title="Nothing drafted yet." text={texts.emptyText} />;
+  if (entries.length === 0) return <EmptyState kind="panel" title="Nothing drafted yet." text={texts.emptyText} />;
   return (
     <div className="gen-card">
       <div className="gen-list-head">

@@ -91,7 +91,7 @@ export function GeneratorView({ inputs, onInputs, running, onGenerate, letter, o
             </div>
           </>
         ) : (
-          <EmptyState panel title="The page is blank." text="Paste a job description to begin." />
+          <EmptyState kind="panel" title="The page is blank." text="Paste a job description to begin." />
         )}
       </div>
     </div>

@@ -105,7 +105,7 @@ export function RulesView() {
       )}
       {rules.isPending && <p className="gen-muted" role="status">Loading…</p>}
       <QueryFailed what="the rules" query={rules} />
-      {rules.isSuccess && shown.length === 0 && <EmptyState panel title={emptyTitle} text={emptyHint} />}
+      {rules.isSuccess && shown.length === 0 && <EmptyState kind="panel" title={emptyTitle} text={emptyHint} />}
       {shown.length > 0 && (
         <ol className="gen-rules" aria-label="Reply rules">
           {shown.map((rule) => {
