@@ -28,6 +28,8 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
   const followedAt = useRef(-Infinity);
   /** When the user last scrolled up: following the end then would cut their scroll short. */
   const userUpAt = useRef(-Infinity);
+  /** The list's height when the user last wheeled, pressed a key or took the scrollbar: the end they scrolled for. */
+  const gestureEnd = useRef(Infinity);
   /** The list's height before the latest lines and now: a scroll by hand may have ended at either. */
   const heights = useRef({ before: 0, now: 0 });
   const lastTop = useRef(0);
@@ -64,7 +66,10 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
   useEffect(() => {
     const el = box.current;
     if (!el) return;
-    const mark = () => (userAt.current = performance.now());
+    const mark = () => {
+      userAt.current = performance.now();
+      gestureEnd.current = el.scrollHeight;
+    };
     const markWay = (up: boolean) => {
       mark();
       userUpAt.current = up ? userAt.current : -Infinity;
@@ -84,9 +89,11 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
       // machine draws the end of their scroll.
       const theirs = pointerDown.current || performance.now() - userAt.current <= USER_SCROLL_MS;
       if (!theirs && !(downward && !following.current)) return;
-      // While lines pour in, a scroll down to the end may land on the end the list had
-      // just before the latest lines: that counts as the end too.
-      const end = downward && heights.current.before > 0 ? Math.min(el.scrollHeight, heights.current.before) : el.scrollHeight;
+      // While lines pour in, a scroll down ends where the end was when the user set off
+      // (or just before the latest lines): reaching that counts as the end too.
+      const end = downward
+        ? Math.min(el.scrollHeight, heights.current.before > 0 ? heights.current.before : Infinity, gestureEnd.current)
+        : el.scrollHeight;
       onAutoScroll(end - el.scrollTop - el.clientHeight <= AT_END_PX);
     };
     el.addEventListener('wheel', wheel, { passive: true });
