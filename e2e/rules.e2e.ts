@@ -187,7 +187,7 @@ const STORED_SUMMARY = [
 test('a refused edit stays in its editor with an unsaved mark, and the summary keeps the stored rule', async ({ openApp, standin, page }) => {
   await openApp({ path: '/rules', waitForShell: true });
   await standin.script({ path: '/api/response-rules/1', method: 'PUT', status: 400, detail: 'Value too long', count: 10 });
-  expect(await summary(page)).toEqual(STORED_SUMMARY);
+  await expect.poll(() => summary(page)).toEqual(STORED_SUMMARY);
   await cards(page).first().getByRole('button', { name: 'Edit rule' }).click();
   await page.getByLabel('Value').fill('principal');
   await page.getByRole('button', { name: 'Done' }).click();
@@ -196,7 +196,7 @@ test('a refused edit stays in its editor with an unsaved mark, and the summary k
   // What was typed waits in the open editor to be tried again; the card says it is not saved.
   await expect(page.getByLabel('Value')).toHaveValue('principal');
   await expect(cards(page).first().getByText('Unsaved', { exact: true })).toBeVisible();
-  expect(await summary(page)).toEqual(STORED_SUMMARY);
+  await expect.poll(() => summary(page)).toEqual(STORED_SUMMARY);
 });
 
 test('a refused reorder puts the stored order back and keeps the focus on the moved rule', async ({ openApp, standin, page }) => {
@@ -217,6 +217,6 @@ test('a refused reorder puts the stored order back and keeps the focus on the mo
     .toBe(4);
   await expectToast(page, "Couldn't reorder: Store is busy");
   await expect.poll(() => order(page)).toEqual(['No senior roles', 'Skip staffing agencies', 'Remote only']);
-  expect(await summary(page)).toEqual(STORED_SUMMARY);
+  await expect.poll(() => summary(page)).toEqual(STORED_SUMMARY);
   await expect(grip(page, 'Skip staffing agencies')).toBeFocused();
 });
