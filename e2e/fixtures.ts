@@ -318,6 +318,11 @@ export async function expectToast(page: Page, text: string | RegExp): Promise<vo
     .toBe(true);
 }
 
+/** The texts of every toast the page has shown so far, in order, gone or not. */
+export function shownToasts(page: Page): Promise<string[]> {
+  return page.evaluate(() => (window.__e2eToasts ?? []).map((s) => s.text));
+}
+
 /** The stored value of a localStorage key. */
 export function storageValue(page: Page, key: string): Promise<string | null> {
   return page.evaluate((k) => window.localStorage.getItem(k), key);

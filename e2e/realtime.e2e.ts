@@ -1,6 +1,6 @@
 import { createServer } from 'node:net';
 import type { Page, WebSocket } from '@playwright/test';
-import { emitShellEvent, expect, listening, nextFrames, test } from './fixtures.ts';
+import { emitShellEvent, expect, listening, nextFrames, shownToasts, test } from './fixtures.ts';
 
 const STRIP = 'Backend disconnected — reconnecting…';
 const RECONNECT_MS = 3000;
@@ -42,27 +42,6 @@ async function closed(ws: WebSocket): Promise<void> {
   if (!ws.isClosed()) await ws.waitForEvent('close');
 }
 
-declare global {
-  interface Window {
-    __toastsShown?: string[];
-  }
-}
-
-/** Notes the text of every toast that appears, for as long as the page lives. */
-async function recordToasts(page: Page): Promise<void> {
-  await page.addInitScript(() => {
-    window.__toastsShown = [];
-    new MutationObserver((records) => {
-      for (const r of records) {
-        r.addedNodes.forEach((node) => {
-          if (!(node instanceof Element)) return;
-          const found = node.matches('.toast__message') ? [node] : [...node.querySelectorAll('.toast__message')];
-          for (const el of found) window.__toastsShown!.push(el.textContent ?? '');
-        });
-      }
-    }).observe(document, { childList: true, subtree: true });
-  });
-}
 
 test('a status message that ends a run shows its toast', async ({ openApp, standin }) => {
   await standin.setState({ missingInfo: { total: 1 } });
@@ -86,7 +65,6 @@ test('a status message that ends a run shows its toast', async ({ openApp, stand
 
 test('announces a finished run once, however often its end is repeated', async ({ page, openApp, standin }) => {
   await page.clock.install();
-  await recordToasts(page);
   await openApp({ waitForShell: true });
   const linkedIn = 'LinkedIn finished — 4 applied, 0 failed.';
   const dice = 'Dice finished — 2 applied, 0 failed.';
@@ -103,7 +81,7 @@ test('announces a finished run once, however often its end is repeated', async (
   await standin.push(statusUpdate({ linkedin: ended, dice: board('running') }));
   await standin.push(statusUpdate({ linkedin: ended, dice: board('completed', { jobs_found: 2, jobs_applied: 2 }) }));
   await expect(page.getByText(dice, { exact: true })).toBeVisible();
-  expect(await page.evaluate(() => window.__toastsShown)).toEqual([linkedIn, dice]);
+  expect(await shownToasts(page)).toEqual([linkedIn, dice]);
 });
 
 test('the disconnected strip does not show while the socket never opened', async ({ page, openApp }) => {

@@ -1,4 +1,4 @@
-import type { Page } from '@playwright/test';
+import type { Page, Request } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, expect, expectToast, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
 
 const sent = async (standin: Standin, method: string, path: string) =>
@@ -178,6 +178,16 @@ test.describe('settings', () => {
   });
 
   test('Connect Gmail opens Google and asks every 2 seconds until the link is made', async ({ openApp, standin, page }) => {
+    let asksOnTheirWay = 0;
+    const isAsk = (r: Request) => r.method() === 'GET' && new URL(r.url()).pathname === '/api/settings/inbox/google';
+    const answered = (r: Request) => {
+      if (isAsk(r)) asksOnTheirWay -= 1;
+    };
+    page.on('request', (r) => {
+      if (isAsk(r)) asksOnTheirWay += 1;
+    });
+    page.on('requestfinished', answered);
+    page.on('requestfailed', answered);
     await page.clock.install();
     await openSettings(openApp, { bridge: { answers: { 'plugin:opener|open_url': null } } });
     await page.getByRole('button', { name: 'Connect Gmail' }).click();
@@ -187,13 +197,24 @@ test.describe('settings', () => {
     expect((opened[0].args as { url: string }).url).toMatch(/^https:\/\/accounts\.google\.com\//);
     await expect(page.getByRole('button', { name: 'Waiting for Google…' })).toBeDisabled();
 
+    // The clock stops and the ask on its way, if any, comes back: the count below is exact.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+    await expect.poll(() => asksOnTheirWay).toBe(0);
     // The stand-in finishes the sign-in; the next 2-second ask sees it.
     await standin.setState({ inbox: { gmailSignInMs: 0 } });
     const asked = (await sent(standin, 'GET', '/api/settings/inbox/google')).length;
     await page.clock.fastForward(2_100);
-    await expect(page.getByText('Gmail connected')).toBeVisible();
-    await expect(page.getByText('as jordan.avery@gmail.com. Corvane checks your job emails every minute.')).toBeVisible();
+    // The answer reaches the screen as the clock moves on, in steps far shorter than an ask's.
+    const connected = page.getByText('Gmail connected');
+    await expect
+      .poll(async () => {
+        await page.clock.runFor(10);
+        return connected.count();
+      })
+      .toBe(1);
     expect((await sent(standin, 'GET', '/api/settings/inbox/google')).length).toBe(asked + 1);
+    await page.clock.resume();
+    await expect(page.getByText('as jordan.avery@gmail.com. Corvane checks your job emails every minute.')).toBeVisible();
     await expect(page.getByRole('region', { name: 'Reading status' })).toContainText('Seen: 3 rejections');
 
     await page.getByRole('button', { name: 'Check now' }).first().click();

@@ -57,7 +57,13 @@ export async function startStandin(): Promise<Standin> {
     // Files the stand-in saves "to the Desktop" stay in the test's data folder.
     env: { ...process.env, CORVANE_DATA_DIR: dataDir, CORVANE_STANDIN_DESKTOP_DIR: join(dataDir, 'Desktop') },
   });
-  const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
+  let ended = '';
+  const exited = new Promise<void>((resolve) =>
+    child.once('exit', (code, signal) => {
+      ended = signal ? `signal ${signal}` : `exit code ${String(code)}`;
+      resolve();
+    }),
+  );
   let output = '';
   const port = await new Promise<number>((resolve, reject) => {
     // A busy two-core machine can take many seconds to start a process.
@@ -83,11 +89,20 @@ export async function startStandin(): Promise<Standin> {
   const key = String(JSON.parse(readFileSync(join(dataDir, '.api_key'), 'utf8')).api_key);
   const url = `http://127.0.0.1:${port}`;
 
+  // What the stand-in printed last, for the error when it ends while a test still uses it.
+  const keepTail = (d: Buffer) => {
+    output = (output + String(d)).slice(-4000);
+  };
+  child.stdout.removeAllListeners('data').on('data', keepTail);
+  child.stderr.removeAllListeners('data').on('data', keepTail);
   const control = async <T>(path: string, body?: unknown): Promise<T> => {
     const res = await fetch(`${url}/__control/${path.replace(/^\/?(__control\/)?/, '')}`, {
       method: body === undefined ? 'GET' : 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+    }).catch((error: unknown) => {
+      if (!ended) throw error;
+      throw new Error(`the stand-in ended (${ended}) while the test used it; it printed last:\n${output}`);
     });
     const text = await res.text();
     if (!res.ok) throw new Error(`stand-in control ${path}: HTTP ${res.status} ${text}`);

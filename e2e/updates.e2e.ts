@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { channelOf, expect, releaseCommand, sendToChannel, shellCalls, test } from './fixtures.ts';
+import { channelOf, expect, expectToast, releaseCommand, sendToChannel, shellCalls, test } from './fixtures.ts';
 
 const CHECK = 'plugin:updater|check';
 const DOWNLOAD = 'plugin:updater|download';
@@ -18,7 +18,7 @@ test('an update downloads in the background, turns "ready", and a double press i
   screenshots,
 }) => {
   const page = await openApp({ bridge, waitForShell: true });
-  await expect(page.getByText('Corvane 0.2.0 is downloading in the background.', { exact: true })).toBeVisible();
+  await expectToast(page, 'Corvane 0.2.0 is downloading in the background.');
   await expect(banner(page)).toContainText('Downloading update');
   await expect(banner(page)).toContainText(
     'Corvane v0.2.0 is downloading in the background — you can keep working. starting…',
@@ -40,7 +40,7 @@ test('an update downloads in the background, turns "ready", and a double press i
   await expect(banner(page)).toContainText(
     'Corvane v0.2.0 is downloaded and ready. Corvane will close, install it, and reopen.',
   );
-  await expect(page.getByText('Corvane 0.2.0 is ready — reopen Corvane to install it.', { exact: true })).toBeVisible();
+  await expectToast(page, 'Corvane 0.2.0 is ready — reopen Corvane to install it.');
   await checkA11y();
   await screenshots('update-ready');
 
@@ -48,7 +48,7 @@ test('an update downloads in the background, turns "ready", and a double press i
   await expect(banner(page).getByRole('button', { name: 'Reopening…' })).toBeDisabled();
   // A request from elsewhere while installing is ignored too.
   await page.evaluate(() => window.dispatchEvent(new Event('corvane:restart-for-update')));
-  await expect(page.getByText('Installing the update — Corvane will close and reopen.', { exact: true })).toBeVisible();
+  await expectToast(page, 'Installing the update — Corvane will close and reopen.');
   await releaseCommand(page, INSTALL);
   await expect.poll(async () => (await callsOf(page, 'restart_app')).length).toBe(1);
   expect(await callsOf(page, INSTALL)).toEqual([{ cmd: INSTALL, args: { rid: 7 } }]);
@@ -63,17 +63,15 @@ test('a failed download shows "Update failed", retries on "Try again", and hides
   await releaseCommand(page, DOWNLOAD, { error: 'the update was signed with a different key' });
   await expect(banner(page)).toContainText('Update failed');
   await expect(banner(page)).toContainText("Corvane v0.2.0 couldn't be downloaded. the update was signed with a different key");
-  await expect(
-    page.getByText('Update download failed: the update was signed with a different key', { exact: true }),
-  ).toBeVisible();
+  await expectToast(page, 'Update download failed: the update was signed with a different key');
   await checkA11y();
   await screenshots('update-failed');
 
   await banner(page).getByRole('button', { name: 'Try again' }).click();
-  await expect(page.getByText('Retrying the download for Corvane v0.2.0…', { exact: true })).toBeVisible();
+  await expectToast(page, 'Retrying the download for Corvane v0.2.0…');
   await expect(banner(page)).toContainText('Downloading update');
   await releaseCommand(page, DOWNLOAD, { error: 'could not fetch the file: the server answered 503' });
-  await expect(page.getByText('Download failed: could not fetch the file: the server answered 503', { exact: true })).toBeVisible();
+  await expectToast(page, 'Download failed: could not fetch the file: the server answered 503');
 
   await banner(page).getByRole('button', { name: 'Hide until next launch' }).click();
   await expect(banner(page)).toHaveCount(0);
