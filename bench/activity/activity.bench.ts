@@ -3,7 +3,8 @@
 //   - first rows drawn within 2x the time the response takes to parse;
 //   - typing in the search box redraws within 100 ms per keystroke;
 //   - at most a few hundred row elements in the page;
-//   - the pipeline draws its board, and takes a drag and drop, without a task over 100 ms;
+//   - the pipeline, opened from the sidebar, reads the list and draws its board, and takes a
+//     drag and drop, without a task over 100 ms;
 //   - the jobs and risk tabs load none of the charts' script (reported per tab, in kB as served).
 import type { Page } from '@playwright/test';
 import { expect, test } from '../../e2e/fixtures.ts';
@@ -127,12 +128,16 @@ test('pipeline with 20,000 applied applications', async ({ openApp, standin, pag
   // About three in four generated applications are applied.
   await standin.seed({ applications: 27_000 });
   await observe(page);
-  await openApp({ path: '/pipeline' });
+  // As a user gets there: the application is up, then the sidebar opens the board.
+  await openApp({ path: '/scheduling', waitForShell: true });
+  await expect(page.getByRole('heading', { name: 'Scheduling', level: 1 })).toBeVisible();
+  const opened = await page.evaluate(() => performance.now());
+  await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Pipeline' }).click();
   const applied = page.locator('[data-stage="applied"]');
   await expect(applied.locator('[data-card]').first()).toBeVisible();
   await expect(page.locator('.funnel-tile__count').first()).toHaveText(/^\d{5}$/);
   const drawn = await page.evaluate(() => performance.now());
-  const board = await page.evaluate((until) => window.__longTasks.filter((t) => t.start < until), drawn);
+  const board = await page.evaluate(([from, until]) => window.__longTasks.filter((t) => t.start >= from && t.start < until), [opened, drawn]);
 
   const card = applied.locator('[data-card]').first();
   const from = (await card.boundingBox())!;

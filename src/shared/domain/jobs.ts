@@ -2,8 +2,11 @@
 // job statistics and the "jobs" query keys.
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { apiClient } from '../api/client';
-import { parseOutcome, type Outcome } from './outcomes';
-import { num, scalarText } from './json';
+import { readApplications } from './applicationsReader';
+import { num } from './json';
+
+export { parseApplications, toApplicationRecord, type ApplicationRecord, type ApplicationStatus } from './applicationRecords';
+import type { ApplicationRecord } from './applicationRecords';
 
 export const jobKeys = {
   all: ['jobs'] as const,
@@ -17,61 +20,10 @@ export const jobKeys = {
 /** The jobs list asks for every record at once. */
 export const JOBS_LIST_LIMIT = 100_000;
 
-export type ApplicationStatus = 'completed' | 'in_progress' | 'failed' | 'skipped';
-
-/** One application as the interface holds it. */
-export interface ApplicationRecord {
-  id: string;
-  title: string;
-  company: string;
-  location: string;
-  platform: string;
-  url: string;
-  /** "completed", "in_progress", "failed", "skipped", or whatever else the backend sent. */
-  status: string;
-  /** When it was applied (or queued), as the backend's date-time text; "" when unknown. */
-  appliedDate: string;
-  lastUpdated: string;
-  errorMessage: string | null;
-  outcome: Outcome | null;
-}
-
-/** One element of the backend's `jobs` array as a record; null when it has no identifier. */
-export function toApplicationRecord(raw: unknown): ApplicationRecord | null {
-  if (!raw || typeof raw !== 'object') return null;
-  const r = raw as Record<string, unknown>;
-  if (r.id === undefined || r.id === null || r.id === '') return null;
-  const dateAdded = scalarText(r.date_added);
-  return {
-    id: String(r.id),
-    title: scalarText(r.job_title),
-    company: scalarText(r.company),
-    location: scalarText(r.location),
-    platform: scalarText(r.platform),
-    url: scalarText(r.url),
-    status: scalarText(r.application_status),
-    appliedDate: scalarText(r.applied_date) || dateAdded,
-    lastUpdated: dateAdded,
-    errorMessage: typeof r.error_message === 'string' && r.error_message !== '' ? r.error_message : null,
-    outcome: parseOutcome(r.outcome),
-  };
-}
-
-/** The records of a jobs-list answer; a missing array counts as empty. */
-export function parseApplications(body: unknown): ApplicationRecord[] {
-  const jobs = (body as { jobs?: unknown } | null)?.jobs;
-  if (!Array.isArray(jobs)) return [];
-  const out: ApplicationRecord[] = [];
-  for (const raw of jobs) {
-    const record = toApplicationRecord(raw);
-    if (record) out.push(record);
-  }
-  return out;
-}
-
 export async function fetchApplications(signal?: AbortSignal): Promise<ApplicationRecord[]> {
-  const body = await apiClient.get(`/api/jobs/applications?limit=${JOBS_LIST_LIMIT}`, { signal });
-  return parseApplications(body);
+  // Taken as a blob: the browser gathers the answer, and the page's thread never holds up to read it.
+  const body = await apiClient.get<Blob>(`/api/jobs/applications?limit=${JOBS_LIST_LIMIT}`, { signal, responseType: 'blob' });
+  return readApplications(body, signal);
 }
 
 /** The shared jobs-list query: fetched when a reader opens and after every "jobs" invalidation; no polling. */
