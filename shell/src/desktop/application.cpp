@@ -641,12 +641,6 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       webkit_policy_decision_use(decision);
       return TRUE;
     }
-    if (g_ascii_strcasecmp(url.c_str(), "about:srcdoc") == 0) {
-      // A frame's own markup (the print view): a frame of the page, never
-      // shown in the main frame, never given the bridge.
-      webkit_policy_decision_use(decision);
-      return TRUE;
-    }
     if (has_scheme(url, "blob:")) {
       // Files a page made (exports): saved by the window, never shown.
       webkit_policy_decision_download(decision);

@@ -368,7 +368,7 @@ class PolicyTest(unittest.TestCase):
     document.addEventListener("DOMContentLoaded", function () {
       var frame = document.createElement("iframe");
       frame.sandbox = "allow-scripts";  // an origin of its own
-      frame.srcdoc = "<p>frame</p>";
+      frame.src = location.href;
       document.body.appendChild(frame);
     });
   }
@@ -398,6 +398,7 @@ class PolicyTest(unittest.TestCase):
             ("file", "location.href = 'file:///etc/hostname'", None),
             ("data", "location.href = 'data:text/html,<p>data</p>'", None),
             ("about", "location.href = 'about:blank'", None),
+            ("srcdoc", "location.href = 'about:srcdoc'", None),
             ("open-file", "window.open('file:///etc/hostname')", None),
             ("script", "follow('javascript:void(0)', '_blank')", None),
         ]
