@@ -14,6 +14,31 @@ const USER_SCROLL_MS = 800;
 const SMOOTH_MS = 800;
 /** Only this many new lines are followed smoothly; more at once (a busy page's late batch too). */
 const SMOOTH_LINES = 1;
+/** How long before a gesture the end it scrolls to may have been taken: a busy machine draws late. */
+const GESTURE_LAG_MS = 1000;
+/** How long the list's past heights are kept. */
+const HEIGHT_LOG_MS = 5000;
+
+export interface HeightAt {
+  at: number;
+  height: number;
+}
+
+/**
+ * The end a scroll set off at `at` may be headed for: the smallest height the list
+ * had from a moment before then on (the browser takes the end from the last frame
+ * it drew), or `now` when nothing is known.
+ */
+export function endAtGesture(log: readonly HeightAt[], at: number, now: number): number {
+  const from = at - GESTURE_LAG_MS;
+  let end = now;
+  let before: number | null = null;
+  for (const entry of log) {
+    if (entry.at <= from) before = entry.height;
+    else end = Math.min(end, entry.height);
+  }
+  return before === null ? end : Math.min(end, before);
+}
 
 interface Props {
   lines: readonly LogLine[];
@@ -28,8 +53,10 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
   const followedAt = useRef(-Infinity);
   /** When the user last scrolled up: following the end then would cut their scroll short. */
   const userUpAt = useRef(-Infinity);
-  /** The list's height when the user last wheeled, pressed a key or took the scrollbar: the end they scrolled for. */
+  /** The end the user's last wheel, key or scrollbar grab may have scrolled for. */
   const gestureEnd = useRef(Infinity);
+  /** The list's height at each change of the lines lately. */
+  const heightLog = useRef<HeightAt[]>([]);
   /** The list's height before the latest lines and now: a scroll by hand may have ended at either. */
   const heights = useRef({ before: 0, now: 0 });
   const lastTop = useRef(0);
@@ -49,6 +76,9 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
     if (!el) return;
     heights.current = { before: heights.current.now, now: el.scrollHeight };
     const now = performance.now();
+    const log = heightLog.current;
+    log.push({ at: now, height: el.scrollHeight });
+    while (log.length > 1 && log[1].at < now - HEIGHT_LOG_MS) log.shift();
     const userScrolling = pointerDown.current || now - userAt.current <= USER_SCROLL_MS;
     if (!autoScroll && following.current && !userScrolling) {
       // Switched off, not by the user's scrolling: a smooth scroll of ours under way stops where it is.
@@ -66,19 +96,19 @@ export function LogList({ lines, autoScroll, onAutoScroll }: Props) {
   useEffect(() => {
     const el = box.current;
     if (!el) return;
-    const mark = () => {
+    const mark = (e: Event) => {
       userAt.current = performance.now();
-      gestureEnd.current = el.scrollHeight;
+      gestureEnd.current = endAtGesture(heightLog.current, e.timeStamp, el.scrollHeight);
     };
-    const markWay = (up: boolean) => {
-      mark();
+    const markWay = (e: Event, up: boolean) => {
+      mark(e);
       userUpAt.current = up ? userAt.current : -Infinity;
     };
-    const wheel = (e: WheelEvent) => markWay(e.deltaY < 0);
-    const key = (e: KeyboardEvent) => markWay(['ArrowUp', 'PageUp', 'Home'].includes(e.key));
-    const down = () => {
+    const wheel = (e: WheelEvent) => markWay(e, e.deltaY < 0);
+    const key = (e: KeyboardEvent) => markWay(e, ['ArrowUp', 'PageUp', 'Home'].includes(e.key));
+    const down = (e: PointerEvent) => {
       pointerDown.current = true;
-      mark();
+      mark(e);
     };
     const up = () => (pointerDown.current = false);
     const onScroll = () => {
