@@ -120,8 +120,9 @@ class FacilitiesTest(unittest.TestCase):
     document.body.appendChild(tall);
     var frame = document.createElement("iframe");
     frame.style.cssText = "position:absolute;width:0;height:0;border:0";
-    frame.srcdoc = "<p>Cover letter</p>";
+    frame.src = "/print/cover-letter.html";  // the print view the cover letters use
     frame.onload = function () {
+      frame.contentDocument.body.innerHTML = "<p>Cover letter</p>";
       frame.contentWindow.print();
       log("printed", {});
     };

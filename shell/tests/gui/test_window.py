@@ -124,8 +124,8 @@ class WindowTest(unittest.TestCase):
         cases = [
             ("message", 'window.__CORVANE_IPC__.invoke("plugin:dialog|message", '
                         '{message: "Leave the page?", title: "Question for the test"})', "Question for the test"),
-            ("print", 'var f = document.createElement("iframe"); f.srcdoc = "<p>letter</p>";'
-                      'f.onload = function () { f.contentWindow.print(); }; document.body.appendChild(f)', "Print"),
+            ("print", 'var f = document.createElement("iframe"); f.src = "/print/cover-letter.html";'
+                      'f.onload = function () { f.contentDocument.body.textContent = "letter"; f.contentWindow.print(); }; document.body.appendChild(f)', "Print"),
         ]
         for name, action, title in cases:
             with self.subTest(dialog=name):
