@@ -1,7 +1,7 @@
 // The assistant: the AI answer cache, the live helper and the answer check.
 import { readFile } from 'node:fs/promises';
 import type { Download, Page } from '@playwright/test';
-import { expect, expectToast, holdCalls, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, holdClock, holdCalls, type Standin, test } from './fixtures.ts';
 
 test.use({ acceptDownloads: true });
 
@@ -29,7 +29,7 @@ test.describe('auto-answered', () => {
     const before = (await searches(standin)).length;
 
     // Typing takes no time on the page's clock: only its settling sends the search.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await holdClock(page);
     await page.getByRole('searchbox', { name: 'Search cached answers' }).pressSequentially('salary & ben');
     await page.clock.runFor(290);
     await expect(page.getByRole('button', { name: /^Do you require visa sponsorship/ })).toBeVisible();
@@ -257,7 +257,7 @@ test.describe('check answers', () => {
     await openApp({ path: '/assistant?tab=review', waitForShell: true });
     const status = page.getByRole('status').filter({ hasText: 'Fix an answer once' });
     await expect(status).toHaveText(/^Last checked .*\. 4 answers not checked yet\. Fix an answer once and every later form uses the fix\.$/);
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await holdClock(page);
     // With the clock paused, answers reach the screen as the clock moves on.
     const settle = async (text: string | RegExp) =>
       expect

@@ -318,6 +318,16 @@ export async function expectToast(page: Page, text: string | RegExp): Promise<vo
     .toBe(true);
 }
 
+/**
+ * Stops the page's installed clock a moment from now. A busy machine can let
+ * that moment pass before the clock is told; then it tries again.
+ */
+export async function holdClock(page: Page): Promise<void> {
+  await expect(async () => {
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 200);
+  }).toPass();
+}
+
 /** The texts of every toast the page has shown so far, in order, gone or not. */
 export function shownToasts(page: Page): Promise<string[]> {
   return page.evaluate(() => (window.__e2eToasts ?? []).map((s) => s.text));

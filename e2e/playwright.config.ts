@@ -27,7 +27,9 @@ export default defineConfig({
   use: {
     viewport: { width: 1280, height: 800 },
     acceptDownloads: false,
-    trace: 'retain-on-failure',
+    // A trace keeps the page's snapshots, calls and console; filming every test as well
+    // slowed a two-core machine by a third. A failure still gets its screenshot.
+    trace: { mode: 'retain-on-failure', screenshots: false },
     screenshot: 'only-on-failure',
     launchOptions: {
       executablePath: process.env.CORVANE_E2E_CHROMIUM || '/usr/bin/chromium',

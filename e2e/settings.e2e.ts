@@ -1,5 +1,5 @@
 import type { Page, Request } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, expect, expectToast, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, expectToast, holdClock, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
 
 const sent = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
@@ -198,7 +198,7 @@ test.describe('settings', () => {
     await expect(page.getByRole('button', { name: 'Waiting for Google…' })).toBeDisabled();
 
     // The clock stops and the ask on its way, if any, comes back: the count below is exact.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+    await holdClock(page);
     await expect.poll(() => asksOnTheirWay).toBe(0);
     // The stand-in finishes the sign-in; the next 2-second ask sees it.
     await standin.setState({ inbox: { gmailSignInMs: 0 } });
