@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-step() { printf '\n==== %s ====\n' "$*"; }
+step() { printf '\n==== %s (%s) ====\n' "$*" "$(date +%T)"; }
 
 # The test build's hosted API host is a loopback port that the real-window tests
 # serve; the interface and the shell are built with the same origin. Unless one
