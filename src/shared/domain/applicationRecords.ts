@@ -53,3 +53,8 @@ export function parseApplications(body: unknown): ApplicationRecord[] {
   }
   return out;
 }
+
+/** The records of a jobs-list answer as it came: its JSON text in a blob. */
+export async function readApplicationsAnswer(body: Blob): Promise<ApplicationRecord[]> {
+  return parseApplications(JSON.parse(await body.text()));
+}

@@ -1,6 +1,6 @@
 // The records of a jobs-list answer. A list of tens of thousands is parsed in a
 // worker, so the page keeps drawing; where no worker starts, here.
-import { parseApplications, type ApplicationRecord } from './applicationRecords';
+import { readApplicationsAnswer as readHere, type ApplicationRecord } from './applicationRecords';
 
 /** What the worker says: a slice of records, the end, or why it could not read the answer. */
 export type ReaderMessage = { records: ApplicationRecord[] } | { done: true } | { error: string };
@@ -8,10 +8,6 @@ export type ReaderMessage = { records: ApplicationRecord[] } | { done: true } | 
 export type StartWorker = () => Worker;
 
 const startWorker: StartWorker = () => new Worker(new URL('./applicationsWorker.ts', import.meta.url), { type: 'module' });
-
-async function readHere(body: Blob): Promise<ApplicationRecord[]> {
-  return parseApplications(JSON.parse(await body.text()));
-}
 
 export function readApplications(
   body: Blob,

@@ -1,6 +1,6 @@
 // Reads a jobs-list answer away from the page's thread and hands the records
 // back in slices, each small enough for the page to take in a few milliseconds.
-import { parseApplications } from './applicationRecords';
+import { readApplicationsAnswer } from './applicationRecords';
 import type { ReaderMessage } from './applicationsReader';
 
 /** Records per message. */
@@ -13,7 +13,7 @@ const scope = self as unknown as {
 
 scope.onmessage = async ({ data }) => {
   try {
-    const records = parseApplications(JSON.parse(await data.text()));
+    const records = await readApplicationsAnswer(data);
     for (let i = 0; i < records.length; i += SLICE) scope.postMessage({ records: records.slice(i, i + SLICE) });
     scope.postMessage({ done: true });
   } catch (error) {
