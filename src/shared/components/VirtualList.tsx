@@ -1,7 +1,7 @@
 // A long list that draws only the rows near the view. It scrolls with the page:
 // the nearest scrolling ancestor is its scroll element, and rows may have any height.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 
 export interface VirtualListProps<T> {
   items: readonly T[];
@@ -47,11 +47,17 @@ export function VirtualList<T>({ items, getKey, estimateSize, renderItem, classN
     return () => observer.disconnect();
   }, [scroller]);
 
+  // The virtualizer lays out every row again whenever these change: they change with the list alone.
+  const keyOf = useRef(getKey);
+  keyOf.current = getKey;
+  const getItemKey = useCallback((index: number) => keyOf.current(items[index]), [items]);
+  const estimate = useCallback(() => estimateSize, [estimateSize]);
+
   const virtualizer = useVirtualizer<HTMLElement, HTMLLIElement>({
     count: items.length,
     getScrollElement: () => scroller,
-    estimateSize: () => estimateSize,
-    getItemKey: (index) => getKey(items[index]),
+    estimateSize: estimate,
+    getItemKey,
     overscan: 6,
     gap,
     scrollMargin: margin,

@@ -10,14 +10,17 @@ import { JobDrawer } from './JobDrawer';
 import { JobRow } from './JobRow';
 import {
   boardChips,
+  dayNumber,
   DEFAULT_FILTERS,
   groupByDay,
   isHeader,
   prepare,
   rowTime,
   STATUS_CHIPS,
-  visibleRecords,
+  visibleAfter,
   type JobFilters,
+  type ListItem,
+  type Shown,
 } from './jobsList';
 import { requeuedText, requeueIds, retryTexts } from './maintenance';
 import { useCleanStale, useClearExpired, useFailedIds, useRequeue, useStalePreview } from './queries';
@@ -149,21 +152,37 @@ export function JobsTab() {
   const chips = useMemo(() => boardChips(records), [records]);
   // The search takes effect in a deferred render; the other filters at once.
   const { status, board, today, sort } = filters;
-  const { visible, items, now } = useMemo(() => {
+  // A letter added to the search narrows what was shown; one that drops nothing keeps the drawn list as it is.
+  const lastShown = useRef<(Shown & { items: ListItem[] }) | null>(null);
+  const shown = useMemo(() => {
     const at = new Date();
-    const v = visibleRecords(prepared, { search, status, board, today, sort }, at);
-    return { visible: v.length, items: groupByDay(v, at), now: at };
+    const f = { search, status, board, today, sort };
+    const last = lastShown.current;
+    const v = visibleAfter(prepared, f, at, last);
+    const grouped = last && v === last.visible ? last.items : groupByDay(v, at);
+    return { prepared, filters: f, day: dayNumber(at), visible: v, items: grouped, now: at };
   }, [prepared, search, status, board, today, sort]);
+  useEffect(() => {
+    lastShown.current = shown;
+  }, [shown]);
+  const { items, now } = shown;
+  const visible = shown.visible.length;
 
   const scroller = useRef<HTMLDivElement>(null);
-  const virtualizer = useVirtualizer({
-    count: items.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: (i) => (isHeader(items[i]) ? 56 : 64),
-    getItemKey: (i) => {
+  // The virtualizer lays out every row again whenever these change: they change with the list alone.
+  const estimateSize = useCallback((i: number) => (isHeader(items[i]) ? 56 : 64), [items]);
+  const getItemKey = useCallback(
+    (i: number) => {
       const item = items[i];
       return isHeader(item) ? `day:${item.key}` : item.record.id;
     },
+    [items],
+  );
+  const virtualizer = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => scroller.current,
+    estimateSize,
+    getItemKey,
     overscan: 8,
   });
   const onSelect = useCallback((id: string) => setSelected(id), []);

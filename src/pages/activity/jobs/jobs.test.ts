@@ -1,7 +1,20 @@
 import { describe, expect, it } from 'vitest';
 import { toApplicationRecord, type ApplicationRecord } from '../../../shared/domain/jobs';
 import { useFixedZone } from '../../../shared/test/fixedZone';
-import { boardChips, DEFAULT_FILTERS, dayGroup, drawerTime, groupByDay, isHeader, prepare, rowTime, visibleRecords } from './jobsList';
+import {
+  boardChips,
+  dayNumber,
+  DEFAULT_FILTERS,
+  dayGroup,
+  drawerTime,
+  groupByDay,
+  isHeader,
+  prepare,
+  rowTime,
+  visibleAfter,
+  visibleRecords,
+  type Shown,
+} from './jobsList';
 import { failedCount, numericJobId, requeuedText, requeueIds, retryTexts } from './maintenance';
 
 useFixedZone('America/New_York');
@@ -57,6 +70,39 @@ describe('filters', () => {
     ['oldest first', { sort: 'oldest' as const }, ['3', '2', '1']],
   ])('keeps the right records for %s', (_label, patch, expected) => {
     expect(ids(patch)).toEqual(expected);
+  });
+
+  it('narrows what was shown as the search grows, and matches a fresh filter at every step', () => {
+    const prepared = prepare([...list, rec('4', '', { company: 'Acme Undated' })]);
+    const steps: [string, Partial<typeof DEFAULT_FILTERS>, Date, string[]][] = [
+      ['the whole list', {}, NOW, ['1', '2', '3', '4']],
+      ['a letter every record has', { search: 'e' }, NOW, ['1', '2', '3', '4']],
+      ['a longer search', { search: 'ac' }, NOW, ['1', '3', '4']],
+      ['longer still', { search: 'acme' }, NOW, ['1', '3', '4']],
+      ['a search that is not longer', { search: 'acm' }, NOW, ['1', '3', '4']],
+      ['oldest first with the same search', { search: 'acm', sort: 'oldest' }, NOW, ['3', '1', '4']],
+      ['narrowing in the oldest order', { search: 'acme ', sort: 'oldest' }, NOW, ['3', '1', '4']],
+      ['a status added', { search: 'acme', sort: 'oldest', status: 'failed' }, NOW, []],
+      ['Today', { today: true }, NOW, ['1']],
+      ['Today, a day later, with a longer search', { today: true, search: 'a' }, new Date(NOW.getTime() + 86_400_000), []],
+    ];
+    let last: Shown | null = null;
+    for (const [label, patch, now, expected] of steps) {
+      const filters = { ...DEFAULT_FILTERS, ...patch };
+      const visible = visibleAfter(prepared, filters, now, last);
+      expect(visible.map((p) => p.record.id), label).toEqual(expected);
+      expect(visible, label).toEqual(visibleRecords(prepared, filters, now));
+      last = { prepared, filters, day: dayNumber(now), visible };
+    }
+  });
+
+  it('gives back the records shown when a longer search drops none', () => {
+    const prepared = prepare(list);
+    const first = visibleAfter(prepared, DEFAULT_FILTERS, NOW, null);
+    const last = { prepared, filters: DEFAULT_FILTERS, day: dayNumber(NOW), visible: first };
+    expect(visibleAfter(prepared, { ...DEFAULT_FILTERS, search: 'e' }, NOW, last)).toBe(first);
+    // A list read again is filtered afresh.
+    expect(visibleAfter(prepare(list), { ...DEFAULT_FILTERS, search: 'e' }, NOW, last)).not.toBe(first);
   });
 
   it('offers the boards of the whole list, sorted, without blanks', () => {

@@ -44,7 +44,7 @@ export interface Prepared {
   haystack: string;
 }
 
-const dayNumber = (d: Date): number => d.getFullYear() * 10_000 + (d.getMonth() + 1) * 100 + d.getDate();
+export const dayNumber = (d: Date): number => d.getFullYear() * 10_000 + (d.getMonth() + 1) * 100 + d.getDate();
 
 /** The list sorted newest first; records whose date does not parse come last. */
 export function prepare(records: readonly ApplicationRecord[]): Prepared[] {
@@ -74,6 +74,37 @@ export function visibleRecords(prepared: readonly Prepared[], f: JobFilters, now
   if (f.sort === 'newest') return kept;
   const dated = kept.filter((p) => p.time !== null).reverse();
   return dated.length === kept.length ? dated : [...dated, ...kept.filter((p) => p.time === null)];
+}
+
+/** What the list showed: the filters it was drawn for and the records they kept. */
+export interface Shown {
+  prepared: readonly Prepared[];
+  filters: JobFilters;
+  /** The local day the filters were applied on. */
+  day: number;
+  visible: Prepared[];
+}
+
+/**
+ * The records the filters keep. When only the search grew longer since `last`, the
+ * records `last` kept are narrowed instead of the whole list, and `last.visible`
+ * itself is given back when the longer search drops none of them.
+ */
+export function visibleAfter(prepared: readonly Prepared[], f: JobFilters, now: Date, last: Shown | null): Prepared[] {
+  const needle = f.search.trim().toLowerCase();
+  const before = last?.filters.search.trim().toLowerCase() ?? '';
+  const narrowing =
+    last !== null &&
+    last.prepared === prepared &&
+    last.day === dayNumber(now) &&
+    last.filters.status === f.status &&
+    last.filters.board === f.board &&
+    last.filters.today === f.today &&
+    last.filters.sort === f.sort &&
+    needle.startsWith(before);
+  if (!narrowing) return visibleRecords(prepared, f, now);
+  const kept = needle === before ? last.visible : last.visible.filter((p) => p.haystack.includes(needle));
+  return kept.length === last.visible.length ? last.visible : kept;
 }
 
 /** The distinct non-empty boards of the whole list, sorted as text. */
