@@ -221,6 +221,28 @@ const CASES: Case[] = [
     working: (page) => page.getByText(/^\d+ saved versions?$/),
   },
   {
+    name: 'work history',
+    path: '/background?tab=experience',
+    read: '/api/user-profile/work-experience',
+    status: 409,
+    what: 'work history',
+    whileFailed: async (page) => {
+      await expect(page.getByText('An empty résumé.')).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Save work history' }),
+  },
+  {
+    name: 'filter rules',
+    path: '/rules',
+    read: '/api/response-rules',
+    status: 409,
+    what: 'your rules',
+    whileFailed: async (page) => {
+      await expect(page.getByText('No rules yet.')).toBeHidden();
+    },
+    working: (page) => page.locator('.rule-item').first(),
+  },
+  {
     name: 'cover letter history',
     path: '/cover-letter',
     read: '/api/cover-letter/history',
