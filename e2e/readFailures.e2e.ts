@@ -243,6 +243,18 @@ const CASES: Case[] = [
     working: (page) => page.locator('.rule-item').first(),
   },
   {
+    name: 'pipeline job replies',
+    path: '/pipeline',
+    read: '/api/settings/inbox/google',
+    status: 409,
+    what: 'job replies',
+    screen: 'read-failed-pipeline-strip',
+    whileFailed: async (page) => {
+      await expect(page.getByText('Not connected')).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Connect Gmail' }),
+  },
+  {
     name: 'cover letter history',
     path: '/cover-letter',
     read: '/api/cover-letter/history',
