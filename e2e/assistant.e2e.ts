@@ -76,6 +76,30 @@ test.describe('auto-answered', () => {
     await expect(page.getByRole('definition').first()).toHaveText('11');
   });
 
+  test('two deletes at once: each card waits for its own call and reports its own outcome', async ({ page, openApp, standin }) => {
+    await openApp({ path: '/assistant', waitForShell: true });
+    await standin.script({ path: '/api/ai-cache/4', method: 'DELETE', status: 409, detail: 'Locked' });
+    const typescript = article(page, 'How many years of TypeScript experience do you have?');
+    const visa = article(page, 'Do you require visa sponsorship now or in the future?');
+    const typescriptCall = await holdCalls(page, '**/api/ai-cache/4');
+    const visaCall = await holdCalls(page, '**/api/ai-cache/2');
+    for (const card of [typescript, visa]) {
+      await card.getByRole('button', { name: 'Delete cached answer' }).click();
+      await confirmWith(page, 'Delete');
+    }
+    await expect(typescript.getByRole('button', { name: 'Delete cached answer' })).toBeDisabled();
+    await expect(visa.getByRole('button', { name: 'Delete cached answer' })).toBeDisabled();
+
+    await visaCall.release();
+    await expectToast(page, 'Deleted');
+    await expect(visa).toHaveCount(0);
+    await expect(typescript.getByRole('button', { name: 'Delete cached answer' })).toBeDisabled();
+
+    await typescriptCall.release();
+    await expectToast(page, 'Failed: Locked');
+    await expect(typescript.getByRole('button', { name: 'Delete cached answer' })).toBeEnabled();
+  });
+
   test('exports the listed answers, then regenerates and clears the cache', async ({ page, openApp, standin }) => {
     await openApp({ path: '/assistant', waitForShell: true });
     await page.getByRole('searchbox', { name: 'Search cached answers' }).fill('legal');

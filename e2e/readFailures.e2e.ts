@@ -151,6 +151,110 @@ const CASES: Case[] = [
     working: (page) => page.getByLabel(/^Sample 1/),
   },
   {
+    name: 'board log',
+    path: '/platforms/linkedin/logs',
+    read: '/api/logs/linkedin',
+    status: 409,
+    what: 'the log',
+    screen: 'read-failed-board-log',
+    whileFailed: async (page) => {
+      await expect(page.getByText(/^Nothing to report/)).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Export', exact: true }),
+  },
+  {
+    name: 'system log',
+    path: '/database?tab=logs',
+    read: '/api/logs/recent',
+    status: 409,
+    what: 'the log',
+    whileFailed: async (page) => {
+      await expect(page.getByText(/^Nothing to report/)).toBeHidden();
+    },
+    working: (page) => page.locator('.system-logs .log-count'),
+  },
+  {
+    name: 'jobs list',
+    path: '/analytics?tab=jobs',
+    read: '/api/jobs/applications',
+    status: 409,
+    what: 'the applications',
+    whileFailed: async (page) => {
+      await expect(page.getByText('Quiet here.')).toBeHidden();
+    },
+    working: (page) => page.getByRole('list', { name: 'Applications' }),
+  },
+  {
+    name: 'pipeline',
+    path: '/pipeline',
+    read: '/api/jobs/applications',
+    status: 409,
+    what: 'the applications',
+    whileFailed: async (page) => {
+      await expect(page.getByText('No applications yet.')).toBeHidden();
+    },
+    working: (page) => page.locator('[data-card]').first(),
+  },
+  {
+    name: 'skills',
+    path: '/background?tab=skills',
+    read: '/api/user-skills',
+    status: 409,
+    what: 'your skills',
+    screen: 'read-failed-skills',
+    whileFailed: async (page) => {
+      await expect(page.getByText(/^An empty list/)).toBeHidden();
+    },
+    working: (page) => page.locator('.chip-main').first(),
+  },
+  {
+    name: 'saved résumés',
+    path: '/background?tab=resume',
+    read: '/api/resumes',
+    status: 409,
+    what: 'your saved résumés',
+    screen: 'read-failed-resumes',
+    whileFailed: async (page) => {
+      await expect(page.getByText(/^No saved versions yet/)).toBeHidden();
+      await expect(page.getByText(/^No résumé selected yet/)).toBeHidden();
+    },
+    working: (page) => page.getByText(/^\d+ saved versions?$/),
+  },
+  {
+    name: 'work history',
+    path: '/background?tab=experience',
+    read: '/api/user-profile/work-experience',
+    status: 409,
+    what: 'work history',
+    whileFailed: async (page) => {
+      await expect(page.getByText('An empty résumé.')).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Save work history' }),
+  },
+  {
+    name: 'filter rules',
+    path: '/rules',
+    read: '/api/response-rules',
+    status: 409,
+    what: 'your rules',
+    whileFailed: async (page) => {
+      await expect(page.getByText('No rules yet.')).toBeHidden();
+    },
+    working: (page) => page.locator('.rule-item').first(),
+  },
+  {
+    name: 'pipeline job replies',
+    path: '/pipeline',
+    read: '/api/settings/inbox/google',
+    status: 409,
+    what: 'job replies',
+    screen: 'read-failed-pipeline-strip',
+    whileFailed: async (page) => {
+      await expect(page.getByText('Not connected')).toBeHidden();
+    },
+    working: (page) => page.getByRole('button', { name: 'Connect Gmail' }),
+  },
+  {
     name: 'cover letter history',
     path: '/cover-letter',
     read: '/api/cover-letter/history',

@@ -184,6 +184,7 @@ export default function AutoAnsweredPage() {
               expanded={expandedId === entry.id}
               editText={editing?.id === entry.id ? editing.text : null}
               saving={update.running.some((call) => call.id === entry.id)}
+              deleting={remove.running.includes(entry.id)}
               onToggle={onToggle}
               onEdit={onEdit}
               onEditText={onEditText}

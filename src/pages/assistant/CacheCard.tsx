@@ -9,6 +9,8 @@ export interface CacheCardProps {
   /** The editor's text while this entry is edited. */
   editText: string | null;
   saving: boolean;
+  /** Its delete still runs. */
+  deleting: boolean;
   onToggle: (id: string) => void;
   onEdit: (entry: CacheEntry) => void;
   onEditText: (id: string, text: string) => void;
@@ -19,7 +21,7 @@ export interface CacheCardProps {
 }
 
 export const CacheCard = memo(function CacheCard(props: CacheCardProps) {
-  const { entry, expanded, editText, saving } = props;
+  const { entry, expanded, editText, saving, deleting } = props;
   const id = useId();
   const badge = sourceBadge(entry.source);
   const blank = entry.answer.trim() === '';
@@ -42,7 +44,7 @@ export const CacheCard = memo(function CacheCard(props: CacheCardProps) {
             {badge.label}
           </span>
           <span className="qa-muted">Used {entry.timesUsed}×</span>
-          <IconButton icon="delete" label="Delete cached answer" onClick={() => props.onDelete(entry)} />
+          <IconButton icon="delete" label="Delete cached answer" disabled={deleting} onClick={() => props.onDelete(entry)} />
         </div>
       </div>
 

@@ -1,4 +1,5 @@
 import { useInbox } from '../../shared/domain/inbox';
+import { QueryFailed } from '../../shared/components/LoadFailed';
 import { failureTextOrUnknown, isAbortError } from '../../shared/api/errorText';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
@@ -30,6 +31,10 @@ export function ReplyReading() {
       toastFailure('open Google sign-in', err);
     }
   };
+
+  // Without the connection or the status the strip cannot tell whether reading is on.
+  const unread = [inbox.gmail, inbox.status].find((read) => read.isError && read.data === undefined);
+  if (unread) return <QueryFailed what="job replies" query={unread} />;
 
   return (
     <ReplyStrip

@@ -275,7 +275,9 @@ export default function RulesPage() {
           ))}
         </div>
       ) : rules.length === 0 ? (
-        <EmptyState kind="block" className="card" title="No rules yet." text="Add your first filter and the bot will use it before applying." />
+        !(query.isError && query.data === undefined) && (
+          <EmptyState kind="block" className="card" title="No rules yet." text="Add your first filter and the bot will use it before applying." />
+        )
       ) : (
         <DndContext
           sensors={sensors}

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { LogList } from '../../shared/components/LogList';
+import { QueryFailed } from '../../shared/components/LoadFailed';
 import { confirmService } from '../../shared/confirm/store';
 import {
   appendLines,
@@ -128,9 +129,10 @@ export function LogsTab() {
           {summaryText(lines.length, counts, linkState(paused, socket.status))}
         </p>
       )}
+      <QueryFailed what="the log" query={recent} />
       {recent.isPending && lines.length === 0 ? (
         <p className="log-empty">Loading logs...</p>
-      ) : lines.length === 0 ? (
+      ) : lines.length === 0 && recent.isError ? null : lines.length === 0 ? (
         <div className="log-empty">
           <p className="empty-state-title">Nothing to report.</p>
           <p>The bot hasn't left the house yet.</p>

@@ -50,6 +50,7 @@ function renderChange(options: Partial<Parameters<typeof useMutation<unknown, Er
 
 const own = (e: unknown) => toastFailure('start the run', e);
 const busy = new ApiError('Board is already running', 409);
+const cv = new File(['%PDF'], 'cv.pdf');
 
 describe('failure toasts of a change', () => {
   it.each<[string, (m: Change) => unknown, unknown, string[]]>([
@@ -169,6 +170,24 @@ describe('calls side by side', () => {
     await waitFor(() => expect(hook.result.current.running).toHaveLength(expected.length));
     expect(sent).toEqual(expected);
     expect(toasts()).toEqual([]);
+  });
+
+  it.each<[string, () => unknown, () => unknown, number]>([
+    ['equal objects', () => ({ id: 4, form: { name: 'Sign off' } }), () => ({ id: 4, form: { name: 'Sign off' } }), 1],
+    ['objects that differ deep down', () => ({ id: 4, tags: ['a'] }), () => ({ id: 4, tags: ['b'] }), 2],
+    ['one file twice', () => ({ file: cv }), () => ({ file: cv }), 1],
+    ['two different files', () => ({ file: cv }), () => ({ file: new File(['other'], 'other.pdf') }), 2],
+    ['two different actions', () => () => 'set default', () => () => 'delete', 2],
+  ])('%s, the second while the first runs', async (_label, first, second, calls) => {
+    const sent: unknown[] = [];
+    const client = createQueryClient();
+    const { result } = renderHook(
+      () => useMutation<unknown, Error, unknown>({ mutationFn: (v) => new Promise(() => sent.push(v)) }),
+      { wrapper: ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider> },
+    );
+    act(() => (result.current.mutate(first()), result.current.mutate(second())));
+    await waitFor(() => expect(result.current.running).toHaveLength(calls));
+    expect(sent).toHaveLength(calls);
   });
 
   it('gives a repeated mutateAsync the answer of the call still running', async () => {

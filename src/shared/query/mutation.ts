@@ -21,7 +21,7 @@
 // "Save" or "Generate" makes one call. `mutate` then does nothing; `mutateAsync` gives
 // the running call's answer.
 import {
-  hashKey,
+  replaceEqualDeep,
   useMutation as useQueryMutation,
   useMutationState,
   useQueryClient,
@@ -52,7 +52,9 @@ function started<T>(client: QueryClient, start: () => T): { result: T; run: Muta
   }
 }
 
-const sameCall = (a: unknown, b: unknown) => hashKey([a]) === hashKey([b]);
+// Equal plain data, where files, functions and other objects count only as themselves:
+// two different files or actions are two calls, though their JSON forms read alike.
+const sameCall = (a: unknown, b: unknown) => replaceEqualDeep(a, b) === a;
 
 const ignore = () => {};
 

@@ -127,9 +127,11 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       {query.isPending ? (
         <SkeletonCards count={config.placeholders} />
       ) : entries.length === 0 ? (
-        <EmptyState kind="block" className="card" title={config.emptyTitle} text={config.emptyText}>
-          {emptyExtra}
-        </EmptyState>
+        !(query.isError && query.data === undefined) && (
+          <EmptyState kind="block" className="card" title={config.emptyTitle} text={config.emptyText}>
+            {emptyExtra}
+          </EmptyState>
+        )
       ) : (
         <div className="card-stack">
           {entries.map((entry, i) => (

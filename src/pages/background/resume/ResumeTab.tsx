@@ -19,6 +19,7 @@ import {
 } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { PageHeader } from '../../../shared/components/PageParts';
+import { QueryFailed } from '../../../shared/components/LoadFailed';
 import { useAutoPopulate } from '../../../shared/components/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
@@ -28,6 +29,7 @@ export default function ResumeTab() {
   const client = useQueryClient();
   const versions = useQuery(resumesQueryOptions);
   const list = versions.data ?? [];
+  const readFailed = versions.isError && !versions.data;
   const current = currentResume(list);
   const autoPopulate = useAutoPopulate();
   const [pendingFile, setPendingFile] = useState<File | null>(null);
@@ -106,7 +108,7 @@ export default function ResumeTab() {
   return (
     <div className="page resume-tab">
       <PageHeader title="Your résumé" subtitle="The bot reads from this every time it applies. Keep it sharp.">
-        <span className="badge badge-muted">{versionCountText(list.length)}</span>
+        {!readFailed && <span className="badge badge-muted">{versionCountText(list.length)}</span>}
         {current && (
           <button type="button" className="button" onClick={autoPopulate.open}>
             Auto-populate from résumé
@@ -118,7 +120,9 @@ export default function ResumeTab() {
         <h2 id="resume-current-title" className="card-title">
           Currently active
         </h2>
-        {current ? (
+        {readFailed ? (
+          <QueryFailed what="your saved résumés" query={versions} />
+        ) : current ? (
           <div className="card-row resume-current">
             <div>
               <p className="resume-name">{current.name}</p>
@@ -181,7 +185,7 @@ export default function ResumeTab() {
           </button>
           {addPick.input}
         </div>
-        {list.length === 0 ? (
+        {readFailed ? null : list.length === 0 ? (
           <p className="field-help">No saved versions yet — uploads above will appear here.</p>
         ) : (
           <ul className="version-list">

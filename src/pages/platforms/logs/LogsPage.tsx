@@ -21,6 +21,7 @@ import {
   type TimeWindow,
 } from '../../../shared/domain/logLines';
 import { LogList } from '../../../shared/components/LogList';
+import { QueryFailed } from '../../../shared/components/LoadFailed';
 import { useLiveTail } from './useLiveTail';
 import '../../../shared/styles/page.css';
 import './logs.css';
@@ -101,6 +102,7 @@ function LogsPage({ slug }: { slug: string }) {
 
   let body;
   if (total === 0 && loading) body = <p className="log-empty">Reading the log…</p>;
+  else if (total === 0 && initial.isError) body = null;
   else if (total === 0) body = <p className="log-empty">Nothing to report. The bot hasn’t left the house yet.</p>;
   else if (shown.length === 0)
     body = <p className="log-empty">Nothing matches — try clearing a filter or widening the time window.</p>;
@@ -186,6 +188,7 @@ function LogsPage({ slug }: { slug: string }) {
           {countLine(shown.length, total, log.counts)}
         </p>
       )}
+      <QueryFailed what="the log" query={initial} />
       {body}
     </div>
   );
