@@ -455,13 +455,17 @@ test.describe('the assistant frame', () => {
     });
   }
 
-  test('/qa/ai-cache and /qa/manual show their page alone', async ({ openApp, page }) => {
+  test('/qa/ai-cache and /qa/manual show their page alone and pass the accessibility check', async ({ openApp, page, checkA11y }) => {
     await openApp({ path: '/qa/ai-cache', waitForShell: true });
     await expect(page.getByRole('heading', { level: 1, name: 'Auto-answered' })).toBeVisible();
     await expect(page.getByRole('tablist')).toHaveCount(0);
+    await expect(page.getByText('Where these come from', { exact: true }).first()).toBeVisible();
+    await checkA11y();
     await page.goto('/qa/manual');
     await expect(page.getByRole('heading', { level: 1, name: 'Live helper' })).toBeVisible();
     await expect(page.getByRole('tablist')).toHaveCount(0);
+    await expect(page.getByText('3 pairs • 1 easy • 1 hard', { exact: true }).first()).toBeVisible();
+    await checkA11y();
   });
 
   for (const [tab, path, ready] of [

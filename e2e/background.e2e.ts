@@ -33,7 +33,7 @@ for (const [tab, label, title] of TABS) {
   });
 }
 
-test('each tab with a route of its own shows alone, without the tabs', async ({ openApp }) => {
+test('each tab with a route of its own shows alone, without the tabs, and passes the accessibility check', async ({ openApp, checkA11y }) => {
   const page = await openApp({ path: '/', waitForShell: true });
   for (const [path, title] of [
     ['/profile', 'Your profile'],
@@ -46,6 +46,8 @@ test('each tab with a route of its own shows alone, without the tabs', async ({ 
     await page.goto(path);
     await expect(heading(page, title)).toBeVisible();
     await expect(page.getByRole('tablist')).toHaveCount(0);
+    await expect(page.locator('[aria-busy="true"]')).toHaveCount(0);
+    await checkA11y();
   }
 });
 

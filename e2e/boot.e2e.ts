@@ -1,4 +1,4 @@
-import { expect, storageValue, shellCalls, test } from './fixtures.ts';
+import { expect, holdClock, storageValue, shellCalls, test } from './fixtures.ts';
 
 test('first start shows the agreement; "I accept" unlocks only within 24 px of the end', async ({ openApp }) => {
   const page = await openApp({ storage: {} });
@@ -180,6 +180,34 @@ test.describe('the frame’s screens are accessible in both themes', () => {
     await openApp({ waitForShell: true });
     await checkA11y();
     await screenshots('shell');
+  });
+
+  test('welcome overlay, halfway through its fade', async ({ page, openApp, checkA11y }) => {
+    // The overlay stays while the page's clock is held; it fades once the clock is moved on.
+    await page.clock.install();
+    await openApp();
+    await holdClock(page);
+    const overlay = page.getByTestId('welcome-overlay');
+    // Time moves on in small steps until the overlay shows, then until it starts to fade.
+    await expect(async () => {
+      await page.clock.fastForward(100);
+      await expect(overlay).toBeVisible({ timeout: 2000 });
+    }).toPass();
+    await expect(async () => {
+      await page.clock.fastForward(250);
+      await expect(overlay).toHaveClass(/fading/, { timeout: 2000 });
+    }).toPass();
+    // A copy of the fading overlay, held at half its opacity over the page: the words must be
+    // gone or readable at every frame of the fade (the page's own copy goes once the clock runs).
+    await overlay.evaluate((el) => {
+      const copy = el.cloneNode(true) as HTMLElement;
+      copy.removeAttribute('data-testid');
+      copy.id = 'fading-overlay';
+      copy.style.opacity = '0.5';
+      document.body.append(copy);
+    });
+    await page.clock.resume();
+    await checkA11y({ include: '#fading-overlay' });
   });
 
   test('not-found page', async ({ openApp, checkA11y, screenshots }) => {

@@ -283,15 +283,28 @@ test('a start still waiting when the dashboard is left shows as pending there on
   await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
 });
 
-test('?configure= and “Pick your platforms.” scroll once what they scroll to is drawn', async ({ openApp }) => {
+test('?configure=, a finished sign-in and “Pick your platforms.” scroll once what they scroll to is drawn', async ({ openApp, standin }) => {
   // A board far down the list, opened directly: the card is drawn only once the boards are read.
   const page = await openApp({ path: '/?configure=careerbuilder', waitForShell: true });
   await expect(card(page, 'careerbuilder').getByRole('button', { name: 'Collapse CareerBuilder' })).toHaveAttribute('aria-expanded', 'true');
   await expect(card(page, 'careerbuilder')).toBeInViewport();
 
-  // From a fresh quick start, the dashboard is drawn after the step is chosen.
+  // A sign-in confirmed before the dashboard was ever drawn leads to the same card.
+  const signIn = await openApp({ path: '/platforms/careerbuilder/auth', waitForShell: true, page: await page.context().newPage() });
+  await signIn.getByRole('button', { name: 'Open browser to sign in' }).click();
+  await expectToast(signIn, 'Browser opening for CareerBuilder');
+  await signIn.getByRole('button', { name: "I'm signed in" }).click();
+  await expect(signIn).toHaveURL((url) => url.pathname === '/');
+  expect((await standin.requests()).map((r) => `${r.method} ${r.path}`)).toContain('POST /api/auth/careerbuilder/verify-session');
+  await expect(card(signIn, 'careerbuilder').getByRole('button', { name: 'Collapse CareerBuilder' })).toHaveAttribute('aria-expanded', 'true');
+  await expect(card(signIn, 'careerbuilder')).toBeInViewport();
+
+  // From a fresh quick start, the dashboard is drawn after the step is chosen. While the page
+  // fills in, the section passes through the view wherever it ends: look once the boards are drawn.
   const fresh = await openApp({ path: '/quickstart', waitForShell: true, page: await page.context().newPage() });
   await fresh.getByRole('button', { name: /Pick your platforms\./ }).click();
   await expect(fresh).toHaveURL((url) => url.pathname === '/');
-  await expect(fresh.locator('[data-tour="dashboard-platforms"]')).toBeInViewport();
+  const section = fresh.locator('[data-tour="dashboard-platforms"]');
+  await expect(card(fresh, 'careerbuilder')).toBeAttached();
+  await expect.poll(() => section.evaluate((el) => Math.round(el.getBoundingClientRect().top))).toBeLessThan(400);
 });

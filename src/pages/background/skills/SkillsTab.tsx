@@ -23,6 +23,7 @@ import {
   type Skill,
 } from './skills';
 import { SkillYearsDialog } from './SkillYearsDialog';
+import '../background.css';
 
 export const SKILLS_FRESH_MS = 60_000;
 
