@@ -273,6 +273,9 @@ test('a start still waiting when the dashboard is left shows as pending there on
 
   await page.getByRole('link', { name: 'Filter rules' }).click();
   await expect(page).toHaveURL(/\/rules$/);
+  // Back only once the rules are drawn: until then the dashboard is still the page shown.
+  await expect(page.getByRole('heading', { name: 'Filter rules', level: 1 })).toBeVisible();
+  await expect(card(page, 'dice')).toHaveCount(0);
   await page.goBack();
   await expect(card(page, 'dice').getByRole('button', { name: 'Starting… Dice' })).toBeDisabled();
   await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeDisabled();
