@@ -298,3 +298,21 @@ test('?configure= and “Pick your platforms.” scroll once what they scroll to
   await expect(fresh).toHaveURL((url) => url.pathname === '/');
   await expect(fresh.locator('[data-tour="dashboard-platforms"]')).toBeInViewport();
 });
+
+test('"Applied today" follows each application and keeps its count when the run ends', async ({ openApp, standin }) => {
+  const application = (id: number) => ({
+    id, job_title: 'Engineer', company: 'Acme', location: 'Remote', platform: 'dice', url: '', application_status: 'completed',
+    applied_date: new Date().toISOString(), date_added: new Date().toISOString(), error_message: null, outcome: null,
+  });
+  await steadyRuns(standin, { applications: [application(1)], boards: { dice: { status: 'running', jobs_applied: 1 } } });
+  const page = await openApp({ waitForShell: true });
+  const tile = page.getByTestId('applied-today');
+  await expect(tile).toHaveText('1');
+
+  // A second application goes in, and the board stops before the next minute's read.
+  await standin.setState({ applications: [application(1), application(2)] });
+  await standin.pushWhenOpen({ type: 'job_update', job: { id: 2, status: 'completed' } });
+  await standin.push(statusUpdate({ dice: { status: 'idle', jobs_applied: 2 } }));
+  await expect(card(page, 'dice')).not.toHaveAttribute('data-state', 'running');
+  await expect(tile).toHaveText('2');
+});
