@@ -207,6 +207,51 @@ test.describe('live helper', () => {
     await expect(bug.getByText('not saved', { exact: true })).toHaveCount(0);
   });
 
+  test('an edit closed without saving stays marked through a new read of the list, and leaving asks first', async ({ page, openApp, standin }) => {
+    await openApp({ path: '/assistant?tab=helper', waitForShell: true });
+    const bug = article(page, 'Walk me through a hard bug you fixed.');
+    await bug.getByRole('button', { name: 'Edit answer' }).click();
+    const editor = page.getByRole('form', { name: 'Edit question and answer' });
+    await editor.getByLabel('Your answer').fill('A race in the retry loop.');
+    await editor.getByRole('button', { name: 'Cancel' }).click();
+    await expect(bug.getByText('not saved', { exact: true })).toBeVisible();
+
+    // Another pair changes in the store, and removing a third reads the list again.
+    await standin.setState({
+      answers: {
+        sessions: [
+          {
+            id: 's-1',
+            created_at: '2025-12-20',
+            qa_pairs: [
+              { id: 'p-1', question: 'Tell me about yourself.', answer: 'Changed elsewhere.', category: 'General', difficulty: 'easy' },
+              { id: 'p-2', question: 'Walk me through a hard bug you fixed.', answer: 'Stored answer.', category: 'Technical', difficulty: 'hard' },
+            ],
+          },
+          { id: 's-2', created_at: '2025-12-28', qa_pairs: [{ question: 'Where do you see yourself in five years?', answer: 'Leading.', category: '', difficulty: 'medium' }] },
+        ],
+      },
+    });
+    await article(page, 'Where do you see yourself in five years?').getByRole('button', { name: 'Delete answer' }).click();
+    await confirmWith(page, 'Remove');
+    await expectToast(page, 'Removed "Where do you see yourself in five years?".');
+    await expect(article(page, 'Tell me about yourself.')).toContainText('Changed elsewhere.');
+    await expect(bug).toContainText('A race in the retry loop.');
+    await expect(bug.getByText('not saved', { exact: true })).toBeVisible();
+
+    await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+    const leave = page.getByRole('alertdialog', { name: 'Unsaved changes' });
+    await leave.getByRole('button', { name: 'Stay' }).click();
+    await expect(leave).toHaveCount(0);
+
+    await bug.getByRole('button', { name: 'Edit answer' }).click();
+    await editor.getByRole('button', { name: 'Save' }).click();
+    await expectToast(page, 'Saved.');
+    await expect(bug.getByText('not saved', { exact: true })).toHaveCount(0);
+    await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+    await expect(page).toHaveURL(/\/$/);
+  });
+
   test('exports every pair on screen, the unsaved one too, as CSV, JSON and text, and copies them', async ({ page, openApp, standin, context }) => {
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
     await standin.setState({

@@ -273,6 +273,9 @@ test('a start still waiting when the dashboard is left shows as pending there on
 
   await page.getByRole('link', { name: 'Filter rules' }).click();
   await expect(page).toHaveURL(/\/rules$/);
+  // Back only once the rules are drawn: until then the dashboard is still the page shown.
+  await expect(page.getByRole('heading', { name: 'Filter rules', level: 1 })).toBeVisible();
+  await expect(card(page, 'dice')).toHaveCount(0);
   await page.goBack();
   await expect(card(page, 'dice').getByRole('button', { name: 'Starting… Dice' })).toBeDisabled();
   await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeDisabled();
@@ -307,4 +310,22 @@ test('?configure=, a finished sign-in and “Pick your platforms.” scroll once
   const section = fresh.locator('[data-tour="dashboard-platforms"]');
   await expect(card(fresh, 'careerbuilder')).toBeAttached();
   await expect.poll(() => section.evaluate((el) => Math.round(el.getBoundingClientRect().top))).toBeLessThan(400);
+});
+
+test('"Applied today" follows each application and keeps its count when the run ends', async ({ openApp, standin }) => {
+  const application = (id: number) => ({
+    id, job_title: 'Engineer', company: 'Acme', location: 'Remote', platform: 'dice', url: '', application_status: 'completed',
+    applied_date: new Date().toISOString(), date_added: new Date().toISOString(), error_message: null, outcome: null,
+  });
+  await steadyRuns(standin, { applications: [application(1)], boards: { dice: { status: 'running', jobs_applied: 1 } } });
+  const page = await openApp({ waitForShell: true });
+  const tile = page.getByTestId('applied-today');
+  await expect(tile).toHaveText('1');
+
+  // A second application goes in, and the board stops before the next minute's read.
+  await standin.setState({ applications: [application(1), application(2)] });
+  await standin.pushWhenOpen({ type: 'job_update', job: { id: 2, status: 'completed' } });
+  await standin.push(statusUpdate({ dice: { status: 'idle', jobs_applied: 2 } }));
+  await expect(card(page, 'dice')).not.toHaveAttribute('data-state', 'running');
+  await expect(tile).toHaveText('2');
 });

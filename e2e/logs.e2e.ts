@@ -116,6 +116,12 @@ test('the lines outlive the page, and the recent lines join the live ones once e
   const all = await stored(standin, 'indeed');
   await expect.poll(() => total(page)).toBe(all);
   await expect(page.getByText('Reading the log…')).toHaveCount(0);
+
+  // The oldest lines came from the read, the newest from the socket: all on the one clock.
+  await page.getByTestId('log-view').evaluate((el) => el.scrollTo({ top: 0 }));
+  await expect(page.locator('.log-line').first()).toHaveText(/^\d{1,2}:\d\d:\d\d\b/);
+  const texts = await page.locator('.log-line').allTextContents();
+  expect(texts.filter((t) => !/^\d{1,2}:\d\d:\d\d\b/.test(t))).toEqual([]);
 });
 
 test('a board without lines, and filters nothing passes', async ({ openApp, checkA11y }) => {

@@ -197,6 +197,14 @@ test('a refused edit stays in its editor with an unsaved mark, and the summary k
   await expect(page.getByLabel('Value')).toHaveValue('principal');
   await expect(cards(page).first().getByText('Unsaved', { exact: true })).toBeVisible();
   await expect.poll(() => summary(page)).toEqual(STORED_SUMMARY);
+
+  // Leaving would drop it: the page asks first.
+  await page.getByRole('navigation').getByRole('link', { name: 'Pipeline', exact: true }).click();
+  const leave = page.getByRole('alertdialog', { name: 'Unsaved changes' });
+  await leave.getByRole('button', { name: 'Stay' }).click();
+  await expect(leave).toHaveCount(0);
+  await expect(page).toHaveURL(/\/rules$/);
+  await expect(page.getByLabel('Value')).toHaveValue('principal');
 });
 
 test('a refused reorder puts the stored order back and keeps the focus on the moved rule', async ({ openApp, standin, page }) => {

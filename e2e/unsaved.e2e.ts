@@ -145,3 +145,43 @@ test('a half-typed new rule and an edited board configuration ask before the sid
   await leaveQuestion(page).getByRole('button', { name: 'Leave' }).click();
   await expect(page).toHaveURL(/\/$/);
 });
+
+test('saved answers: a half-written new answer and an edited one show their marker, and leaving or reloading asks first', async ({
+  openApp,
+  page,
+  screenshots,
+}) => {
+  await openApp({ path: '/background?tab=answers', waitForShell: true });
+  await page.getByRole('button', { name: 'Add answer' }).click();
+  const adding = page.getByRole('form', { name: 'Add an answer' });
+  await expect(adding).toBeVisible();
+  await expect(adding.getByText('Unsaved changes')).toHaveCount(0);
+  await adding.getByLabel('Question').fill('What motivates you?');
+  await expect(adding.getByText('Unsaved changes')).toBeVisible();
+  await screenshots('library-add-unsaved');
+  await askedOnLeaving(page, 'Dashboard');
+
+  // A reload asks through the window's own prompt; declining it keeps what was typed.
+  const prompt = page.waitForEvent('dialog');
+  void page.evaluate(() => location.reload()).catch(() => undefined);
+  const dialog = await prompt;
+  expect(dialog.type()).toBe('beforeunload');
+  await dialog.dismiss();
+  await expect(adding.getByLabel('Question')).toHaveValue('What motivates you?');
+  await adding.getByRole('button', { name: 'Cancel' }).click();
+
+  const salary = page.getByRole('listitem').filter({ has: page.getByRole('heading', { name: 'What are your salary expectations?', exact: true }) });
+  await salary.getByRole('button', { name: 'Edit answer' }).click();
+  const editing = page.getByRole('form', { name: 'Edit answer' });
+  const stored = await editing.getByLabel('Answer').inputValue();
+  await expect(editing.getByText('Unsaved changes')).toHaveCount(0);
+  await editing.getByLabel('Answer').fill('Open to discussion.');
+  await expect(editing.getByText('Unsaved changes')).toBeVisible();
+  await askedOnLeaving(page, 'Pipeline');
+  // Typed back to what is stored, the form holds nothing unsaved.
+  await editing.getByLabel('Answer').fill(stored);
+  await expect(editing.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+  await expect(leaveQuestion(page)).toHaveCount(0);
+});

@@ -1,11 +1,12 @@
 // "Live helper": question-and-answer pairs written by hand for applications the bot
 // cannot reach, with exports and copying to the clipboard.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
 import { LoadFailed } from '../../shared/components/LoadFailed';
 import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
+import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
 import { useHelperChanges, useHelperPairs } from './api';
@@ -20,6 +21,7 @@ import {
   mergeFetched,
   newPair,
   pairLabel,
+  sameText,
   toClipboardText,
   type ExportKind,
   type HelperPair,
@@ -40,11 +42,13 @@ export default function LiveHelperPage() {
   const query = useHelperPairs();
   const { create, update, remove } = useHelperChanges();
   const [pairs, setPairs] = useState<HelperPair[]>([]);
+  const pairsRef = useRef(pairs);
+  pairsRef.current = pairs;
   const [openId, setOpenId] = useState<string | null>(null);
-  // Saved pairs whose last save failed: what is on screen is not what the backend holds.
-  const [refused, setRefused] = useState<ReadonlySet<string>>(new Set());
-  const markRefused = (id: string, on: boolean) =>
-    setRefused((ids) => {
+  // Saved pairs changed here and not saved yet: what is on screen is not what the backend holds.
+  const [edited, setEdited] = useState<ReadonlySet<string>>(new Set());
+  const markEdited = (id: string, on: boolean) =>
+    setEdited((ids) => {
       if (ids.has(id) === on) return ids;
       const next = new Set(ids);
       if (on) next.add(id);
@@ -52,19 +56,28 @@ export default function LiveHelperPage() {
       return next;
     });
 
-  // Each list the backend gives replaces the saved pairs on screen, before it is drawn.
+  // Each list the backend gives replaces the saved pairs on screen, before it is drawn,
+  // except those changed here and not saved; a pair gone from the list takes its mark along.
   const [mergedFrom, setMergedFrom] = useState<HelperPair[] | undefined>(undefined);
   if (query.data && query.data !== mergedFrom) {
+    const listed = new Set(query.data.map((p) => p.id));
+    const kept = new Set([...edited].filter((id) => listed.has(id)));
     setMergedFrom(query.data);
-    setPairs((onScreen) => mergeFetched(onScreen, query.data));
-    setRefused(new Set());
+    setPairs((onScreen) => mergeFetched(onScreen, query.data, kept));
+    setEdited(kept);
   }
+  useLeaveGuard(edited.size > 0 || pairs.some((p) => !p.saved && !isBlankPair(p)));
 
   const loading = query.isPending;
   const calling = [create, update, remove].some((call) => call.running.length > 0);
 
   const change = (id: string, patch: Partial<HelperPair>) =>
     setPairs((list) => list.map((p) => (p.id === id ? { ...p, ...patch } : p)));
+
+  const edit = (pair: HelperPair, patch: Partial<HelperPair>) => {
+    change(pair.id, patch);
+    if (pair.saved) markEdited(pair.id, true);
+  };
 
   const add = () => {
     const pair = newPair(new Date(), new Set(pairs.map((p) => p.id)));
@@ -87,13 +100,12 @@ export default function LiveHelperPage() {
     };
     if (pair.saved) {
       update.mutate(pair, {
+        ...done,
         onSuccess: () => {
-          markRefused(pair.id, false);
+          // A change made while the call ran is still not saved.
+          const now = pairsRef.current.find((p) => p.id === pair.id);
+          if (!now || sameText(now, pair)) markEdited(pair.id, false);
           addToast('success', 'Saved.');
-        },
-        onError: (e) => {
-          markRefused(pair.id, true);
-          done.onError(e);
         },
       });
     } else {
@@ -124,7 +136,10 @@ export default function LiveHelperPage() {
     setPairs((list) => list.filter((p) => p.id !== pair.id));
     if (openId === pair.id) setOpenId(null);
     remove.mutate(pair.id, {
-      onSuccess: () => addToast('success', `Removed ${label}.`),
+      onSuccess: () => {
+        markEdited(pair.id, false);
+        addToast('success', `Removed ${label}.`);
+      },
       onError: (e) => {
         setPairs((list) => putBack(list, pair, index));
         toastFailure(`remove ${label}`, e);
@@ -177,10 +192,10 @@ export default function LiveHelperPage() {
               <li key={pair.id}>
                 <PairCard
                   pair={pair}
-                  refused={refused.has(pair.id)}
+                  changed={edited.has(pair.id)}
                   open={openId === pair.id}
                   onOpen={() => setOpenId(pair.id)}
-                  onChange={(patch) => change(pair.id, patch)}
+                  onChange={(patch) => edit(pair, patch)}
                   onSave={() => save(pair)}
                   onCancel={() => setOpenId(null)}
                   onDelete={() => drop(pair)}

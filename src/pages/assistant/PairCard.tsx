@@ -4,8 +4,8 @@ import { DIFFICULTIES, type Difficulty, type HelperPair } from './helper';
 
 export interface PairCardProps {
   pair: HelperPair;
-  /** Its last save failed: the card shows what was typed, not what is stored. */
-  refused?: boolean;
+  /** Changed here and not saved: the card shows what was typed, not what is stored. */
+  changed?: boolean;
   open: boolean;
   onOpen: () => void;
   onChange: (patch: Partial<HelperPair>) => void;
@@ -16,7 +16,7 @@ export interface PairCardProps {
 
 const DIFFICULTY_TONES: Record<Difficulty, string> = { easy: 'sage', medium: 'amber', hard: 'clay' };
 
-export function PairCard({ pair, refused = false, open, onOpen, onChange, onSave, onCancel, onDelete }: PairCardProps) {
+export function PairCard({ pair, changed = false, open, onOpen, onChange, onSave, onCancel, onDelete }: PairCardProps) {
   const id = useId();
   const questionRef = useRef<HTMLTextAreaElement>(null);
 
@@ -85,7 +85,7 @@ export function PairCard({ pair, refused = false, open, onOpen, onChange, onSave
         <div className="qa-meta">
           {pair.category !== '' && <span className="badge badge-muted">{pair.category}</span>}
           <span className={`badge badge-${DIFFICULTY_TONES[pair.difficulty]}`}>{pair.difficulty}</span>
-          {(!pair.saved || refused) && <span className="badge badge-amber">not saved</span>}
+          {(!pair.saved || changed) && <span className="badge badge-amber">not saved</span>}
         </div>
       </div>
       <div className="qa-card__actions">

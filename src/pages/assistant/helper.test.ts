@@ -76,6 +76,13 @@ describe('new pairs', () => {
     const unsaved = { ...newPair(new Date(5), new Set()), question: 'typing' };
     expect(mergeFetched([saved('old'), unsaved], [saved('new')]).map((p) => p.id)).toEqual(['new', unsaved.id]);
   });
+
+  it('keeps the screen version of a saved pair edited here and not saved yet', () => {
+    const stored = (id: string, answer: string): HelperPair => ({ ...newPair(new Date(0), new Set()), id, answer, saved: true });
+    const onScreen = [stored('a', 'typed'), stored('b', 'typed too')];
+    const fetched = [stored('a', 'stored'), stored('b', 'stored'), stored('c', 'new')];
+    expect(mergeFetched(onScreen, fetched, new Set(['a'])).map((p) => p.answer)).toEqual(['typed', 'stored', 'new']);
+  });
 });
 
 describe('creation', () => {

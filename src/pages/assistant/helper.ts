@@ -70,10 +70,22 @@ export function newPair(now: Date, taken: ReadonlySet<string>): HelperPair {
   };
 }
 
-/** The saved pairs as the backend now lists them, then the unsaved ones still on screen. */
-export function mergeFetched(onScreen: readonly HelperPair[], fetched: readonly HelperPair[]): HelperPair[] {
-  return [...fetched, ...onScreen.filter((p) => !p.saved)];
+/**
+ * The saved pairs as the backend now lists them, with the screen's version of each one in `edited`
+ * (changed here and not saved yet), then the unsaved ones still on screen.
+ */
+export function mergeFetched(
+  onScreen: readonly HelperPair[],
+  fetched: readonly HelperPair[],
+  edited: ReadonlySet<string> = new Set(),
+): HelperPair[] {
+  const local = new Map(onScreen.map((p) => [p.id, p]));
+  return [...fetched.map((p) => (edited.has(p.id) ? (local.get(p.id) ?? p) : p)), ...onScreen.filter((p) => !p.saved)];
 }
+
+/** The same words, category and difficulty: what a save sends of the pair. */
+export const sameText = (a: HelperPair, b: HelperPair) =>
+  a.question === b.question && a.answer === b.answer && a.category === b.category && a.difficulty === b.difficulty;
 
 export const isBlankPair = (p: HelperPair) => p.question.trim() === '' && p.answer.trim() === '';
 

@@ -94,8 +94,8 @@ export default function RulesPage() {
   }, [query.data, saver]);
 
   const busy = calls > 0;
-  // Saved rules are sent on their own; a new rule with something typed lives only here.
-  const unsaved = rules.some((r) => isUnsaved(r) && (r.name.trim() !== '' || r.value.trim() !== ''));
+  // Saved rules are sent on their own; a new rule with something typed, and an edit the store refused, live only here.
+  const unsaved = saver.failed.size > 0 || rules.some((r) => isUnsaved(r) && (r.name.trim() !== '' || r.value.trim() !== ''));
   useLeaveGuard(unsaved);
   const setRule = (next: FilterRule) => setRules((list) => list.map((r) => (r.id === next.id ? next : r)));
 

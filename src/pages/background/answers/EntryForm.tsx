@@ -9,6 +9,8 @@ export interface EntryFormProps {
   onChange: (draft: EntryDraft) => void;
   categories: readonly string[];
   busy: boolean;
+  /** The form differs from what it opened with. */
+  unsaved: boolean;
   onSave: () => void;
   onCancel: () => void;
 }
@@ -16,7 +18,7 @@ export interface EntryFormProps {
 export const draftReady = (d: EntryDraft) => d.question.trim() !== '' && d.answer.trim() !== '';
 
 /** The add form and a card's edit form. */
-export function EntryForm({ mode, draft, onChange, categories, busy, onSave, onCancel }: EntryFormProps) {
+export function EntryForm({ mode, draft, onChange, categories, busy, unsaved, onSave, onCancel }: EntryFormProps) {
   const id = useId();
   const set = <K extends keyof EntryDraft>(key: K, value: EntryDraft[K]) => onChange({ ...draft, [key]: value });
   const adding = mode === 'add';
@@ -82,6 +84,7 @@ export function EntryForm({ mode, draft, onChange, categories, busy, onSave, onC
         </label>
       )}
       <div className="qa-form__actions">
+        {unsaved && <span className="unsaved-marker qa-form__marker">Unsaved changes</span>}
         <button type="button" className="button" onClick={onCancel}>
           Cancel
         </button>

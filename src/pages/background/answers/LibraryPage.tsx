@@ -8,10 +8,12 @@ import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
 import { LoadFailed } from '../../../shared/components/LoadFailed';
 import { PageHeader, PlaceholderCards } from '../../../shared/components/QaParts';
+import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { VirtualList } from '../../../shared/components/VirtualList';
 import { confirmAction } from '../../../shared/confirm/store';
 import { toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
+import { sameValue } from '../draft';
 import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
 import {
   ALL_CATEGORIES,
@@ -56,7 +58,7 @@ export default function LibraryPage() {
   const [filter, setFilter] = useState<LibraryFilter>(NO_FILTER);
   const [adding, setAdding] = useState(false);
   const [addDraft, setAddDraft] = useState<EntryDraft>(EMPTY_DRAFT);
-  const [editing, setEditing] = useState<{ id: string; draft: EntryDraft } | null>(null);
+  const [editing, setEditing] = useState<{ id: string; base: EntryDraft; draft: EntryDraft } | null>(null);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
 
   const categories = useMemo(() => categoryList(entries), [entries]);
@@ -70,6 +72,11 @@ export default function LibraryPage() {
   const changing = [create, update, remove, removeMany].some((change) => change.running.length > 0);
   const updating = (id: string) => update.running.some((call) => call.id === id);
   const removing = (id: string) => remove.running.includes(id);
+
+  // An open form holding more than it opened with: its marker shows and leaving asks first.
+  const addUnsaved = adding && !sameValue(addDraft, EMPTY_DRAFT);
+  const editUnsaved = editing !== null && !sameValue(editing.draft, editing.base);
+  useLeaveGuard(addUnsaved || editUnsaved);
 
   const patchFilter = (patch: Partial<LibraryFilter>) => setFilter((f) => ({ ...f, ...patch }));
 
@@ -93,7 +100,10 @@ export default function LibraryPage() {
     );
   }, []);
 
-  const onEdit = useCallback((entry: LibraryEntry) => latest.current.setEditing({ id: entry.id, draft: draftOf(entry) }), []);
+  const onEdit = useCallback((entry: LibraryEntry) => {
+    const draft = draftOf(entry);
+    latest.current.setEditing({ id: entry.id, base: draft, draft });
+  }, []);
 
   const onDelete = useCallback(async (entry: LibraryEntry) => {
     const ok = await confirmAction({
@@ -197,9 +207,10 @@ export default function LibraryPage() {
         <EntryForm
           mode="edit"
           draft={editing.draft}
-          onChange={(draft) => setEditing({ id: entry.id, draft })}
+          onChange={(draft) => setEditing({ ...editing, draft })}
           categories={categories}
           busy={updating(entry.id)}
+          unsaved={editUnsaved}
           onSave={saveEdit}
           onCancel={() => setEditing(null)}
         />
@@ -245,6 +256,7 @@ export default function LibraryPage() {
             onChange={setAddDraft}
             categories={categories}
             busy={create.isPending || changing}
+            unsaved={addUnsaved}
             onSave={saveNew}
             onCancel={() => setAdding(false)}
           />
