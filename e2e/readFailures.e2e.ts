@@ -37,6 +37,40 @@ const CASES: Case[] = [
     working: (page) => page.locator('.board-card').nth(6),
   },
   {
+    name: 'dashboard totals',
+    path: '/',
+    read: '/api/jobs/analytics',
+    status: 409,
+    what: 'your application totals',
+    whileFailed: async (page) => {
+      await expect(page.getByTestId('applied-today')).toHaveCount(0);
+    },
+    working: (page) => page.getByTestId('applied-today'),
+  },
+  {
+    name: 'dashboard applications by day',
+    path: '/',
+    read: '/api/analytics/daily',
+    status: 404,
+    what: 'your applications by day',
+    whileFailed: async (page) => {
+      await expect(page.getByTestId('applied-today')).toHaveCount(0);
+    },
+    working: (page) => page.getByTestId('applied-today'),
+  },
+  {
+    name: 'quick start',
+    path: '/quickstart',
+    read: '/api/user-profile/completeness',
+    status: 409,
+    what: 'your profile checks',
+    screen: 'read-failed-quick-start',
+    whileFailed: async (page) => {
+      await expect(page.getByRole('img', { name: /of 4 steps done/ })).toHaveCount(0);
+    },
+    working: (page) => page.getByRole('img', { name: /of 4 steps done/ }),
+  },
+  {
     name: 'platforms list',
     path: '/platforms',
     read: '/api/jobs/status',
@@ -204,6 +238,7 @@ const CASES: Case[] = [
     screen: 'read-failed-skills',
     whileFailed: async (page) => {
       await expect(page.getByText(/^An empty list/)).toBeHidden();
+      await expect(page.getByRole('heading', { name: 'Your skills', exact: true })).toBeVisible();
     },
     working: (page) => page.locator('.chip-main').first(),
   },

@@ -108,8 +108,12 @@ export default function DashboardPage() {
   const boardList = useBoardList();
   const boards = boardList.data ?? NONE;
   const { readiness, report } = useReadiness();
-  const stats = useJobStats({ refetchInterval: MINUTE }).data ?? NO_STATS;
-  const daily = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE }).data ?? NONE;
+  const statsRead = useJobStats({ refetchInterval: MINUTE });
+  const stats = statsRead.data ?? NO_STATS;
+  const dailyRead = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE });
+  const daily = dailyRead.data ?? NONE;
+  // Figures drawn from a read that failed would read as zeros.
+  const figuresFailed = [statsRead, dailyRead].some((q) => q.isError && q.data === undefined);
   const jobs = useApplications({ enabled: stats.total > 0 }).data;
   const profile = useProfileRecord().data;
   const limitsBySlug = useLimitsBySlug();
@@ -310,14 +314,22 @@ export default function DashboardPage() {
 
       <DashboardPanels />
 
-      <Hero completed={stats.completed} bars={bars} today={today} />
-
-      <div className="tiles">
-        <Tile label="Running now" {...tiles.running} active={counts.running > 0} />
-        <Tile label="In queue" {...tiles.queue} onClick={() => navigate('/jobs')} />
-        <Tile label="Applied today" {...tiles.appliedToday} testId="applied-today" />
-        <Tile label="Success rate" {...tiles.success} />
-      </div>
+      {figuresFailed ? (
+        <>
+          <QueryFailed what="your application totals" query={statsRead} />
+          <QueryFailed what="your applications by day" query={dailyRead} />
+        </>
+      ) : (
+        <>
+          <Hero completed={stats.completed} bars={bars} today={today} />
+          <div className="tiles">
+            <Tile label="Running now" {...tiles.running} active={counts.running > 0} />
+            <Tile label="In queue" {...tiles.queue} onClick={() => navigate('/jobs')} />
+            <Tile label="Applied today" {...tiles.appliedToday} testId="applied-today" />
+            <Tile label="Success rate" {...tiles.success} />
+          </div>
+        </>
+      )}
 
       {funnel && (
         <section className="dash-section pipeline-strip" aria-labelledby="pipeline-title">

@@ -1,5 +1,6 @@
 // The quick-start checklist: four steps marked from live data, and the first run.
 import { useQueryClient } from '@tanstack/react-query';
+import { QueryFailed } from '../../shared/components/LoadFailed';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
@@ -52,10 +53,21 @@ export function QuickStartPage() {
   const client = useQueryClient();
   const completeness = useCompleteness();
   const report = completeness.isPending ? undefined : (completeness.data ?? null);
-  const boards = useBoardList().data ?? NONE;
-  const total = useJobStats().data?.total ?? 0;
+  const boardList = useBoardList();
+  const boards = boardList.data ?? NONE;
+  const stats = useJobStats();
+  const total = stats.data?.total ?? 0;
   const limits = useLimitsBySlug();
-  const signin = useSigninNeeded().data;
+  const signinRead = useSigninNeeded();
+  const signin = signinRead.data;
+  // A step judged from a read that failed would read as not done.
+  const reads = [
+    { what: 'your profile checks', query: completeness },
+    { what: 'the platforms', query: boardList },
+    { what: 'your application totals', query: stats },
+    { what: 'the sign-in states', query: signinRead },
+  ];
+  const readsFailed = reads.some(({ query }) => query.isError && query.data === undefined);
   const [starting, setStarting] = useState(false);
 
   const expired = useMemo(() => sessionExpiredFrom(signin), [signin]);
@@ -106,73 +118,77 @@ export function QuickStartPage() {
       </header>
       <BrowserBanner />
 
-      <div className="qs-layout">
-        <ol className="qs-steps">
-          {rows.map((row, i) => (
-            <li key={row.id} className={`qs-step qs-step--${row.state}`}>
-              <button
-                type="button"
-                className="qs-step-button"
-                disabled={row.canStart && starting}
-                onClick={() => (row.canStart ? void startFirstRun() : open(row.id))}
-              >
-                <span className="qs-step-number" aria-hidden="true">
-                  {row.state === 'done' ? '✓' : i + 1}
-                </span>
-                <span className="qs-step-body">
-                  <span className="qs-step-title">{row.title}</span>
-                  <span className="qs-step-text">{row.description}</span>
-                </span>
-                <span className={`qs-step-side qs-step-side--${row.state}`}>
-                  {row.canStart && starting ? 'Starting…' : row.side}
-                </span>
-              </button>
-            </li>
-          ))}
-        </ol>
+      {readsFailed ? (
+        reads.map(({ what, query }) => <QueryFailed key={what} what={what} query={query} />)
+      ) : (
+        <div className="qs-layout">
+          <ol className="qs-steps">
+            {rows.map((row, i) => (
+              <li key={row.id} className={`qs-step qs-step--${row.state}`}>
+                <button
+                  type="button"
+                  className="qs-step-button"
+                  disabled={row.canStart && starting}
+                  onClick={() => (row.canStart ? void startFirstRun() : open(row.id))}
+                >
+                  <span className="qs-step-number" aria-hidden="true">
+                    {row.state === 'done' ? '✓' : i + 1}
+                  </span>
+                  <span className="qs-step-body">
+                    <span className="qs-step-title">{row.title}</span>
+                    <span className="qs-step-text">{row.description}</span>
+                  </span>
+                  <span className={`qs-step-side qs-step-side--${row.state}`}>
+                    {row.canStart && starting ? 'Starting…' : row.side}
+                  </span>
+                </button>
+              </li>
+            ))}
+          </ol>
 
-        <aside className="qs-side">
-          <div className="qs-progress">
-            <ProgressRing done={head.count} />
-            <div>
-              <p className="qs-headline">{head.title}</p>
-              <p className="qs-headline-text">{head.text}</p>
-            </div>
-          </div>
-          {head.missingProfile !== null && (
-            <div className="notice notice-amber qs-callout">
+          <aside className="qs-side">
+            <div className="qs-progress">
+              <ProgressRing done={head.count} />
               <div>
-                <p className="notice-title">A few details before applying.</p>
-                <p className="notice-text">Your profile still needs: {head.missingProfile}.</p>
+                <p className="qs-headline">{head.title}</p>
+                <p className="qs-headline-text">{head.text}</p>
               </div>
-              <Link className="button" to="/background">
-                Finish profile
-              </Link>
             </div>
-          )}
-          {head.set && (
-            <div className="notice notice-sage qs-callout">
-              <div>
-                <p className="notice-title">Your first run is under way.</p>
-                <p className="notice-text">Corvane is applying for you. Nothing else needed from here.</p>
+            {head.missingProfile !== null && (
+              <div className="notice notice-amber qs-callout">
+                <div>
+                  <p className="notice-title">A few details before applying.</p>
+                  <p className="notice-text">Your profile still needs: {head.missingProfile}.</p>
+                </div>
+                <Link className="button" to="/background">
+                  Finish profile
+                </Link>
               </div>
-              <Link className="button" to="/">
-                See it working
-              </Link>
-            </div>
-          )}
-          <section className="card qs-habits" aria-labelledby="qs-habits-title">
-            <h2 className="card-title" id="qs-habits-title">
-              A few habits that help
-            </h2>
-            <ul>
-              <li>Keep your saved answers fresh — update them when your situation changes.</li>
-              <li>Revisit your filters weekly, so the bot searches for what you want now.</li>
-              <li>Check the jobs list daily for anything that needs you.</li>
-            </ul>
-          </section>
-        </aside>
-      </div>
+            )}
+            {head.set && (
+              <div className="notice notice-sage qs-callout">
+                <div>
+                  <p className="notice-title">Your first run is under way.</p>
+                  <p className="notice-text">Corvane is applying for you. Nothing else needed from here.</p>
+                </div>
+                <Link className="button" to="/">
+                  See it working
+                </Link>
+              </div>
+            )}
+            <section className="card qs-habits" aria-labelledby="qs-habits-title">
+              <h2 className="card-title" id="qs-habits-title">
+                A few habits that help
+              </h2>
+              <ul>
+                <li>Keep your saved answers fresh — update them when your situation changes.</li>
+                <li>Revisit your filters weekly, so the bot searches for what you want now.</li>
+                <li>Check the jobs list daily for anything that needs you.</li>
+              </ul>
+            </section>
+          </aside>
+        </div>
+      )}
     </div>
   );
 }

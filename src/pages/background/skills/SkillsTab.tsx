@@ -192,7 +192,7 @@ export default function SkillsTab() {
 
       <section className="card" aria-labelledby="skill-list-title">
         <h2 id="skill-list-title" className="card-title">
-          Your skills ({skills.length})
+          Your skills{query.data ? ` (${skills.length})` : ''}
         </h2>
         {query.isError && !query.data ? (
           <QueryFailed what="your skills" query={query} />
