@@ -91,21 +91,34 @@ test('jobs tab with 100,000 applications', async ({ openApp, standin, page }) =>
   // Typing: each keystroke's input event until the next paint, and the longest task meanwhile.
   const search = page.getByRole('searchbox', { name: 'Search company, title, location' });
   await search.focus();
-  const keystrokes: { key: string; eventMs: number; longestTaskMs: number; footer: string }[] = [];
-  for (const key of 'engineer'.split('')) {
-    const since = await page.evaluate(() => performance.now());
-    const before = await page.getByText(/^\d+ of \d+ applications$/).textContent();
+  // Each key owns what starts between its press and the next one's, so work a busy page
+  // runs late is still charged to the key that caused it.
+  const keys = 'engineer'.split('');
+  const starts: number[] = [];
+  for (const key of keys) {
+    starts.push(await page.evaluate(() => performance.now()));
     await page.keyboard.press(key);
-    // The deferred list has redrawn once the footer shows the new count (or the frame after, when it did not change).
     await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
-    const figures = await page.evaluate((t) => ({
-      eventMs: Math.max(0, ...window.__events.filter((e) => e.start >= t).map((e) => e.duration)),
-      longestTaskMs: Math.max(0, ...window.__longTasks.filter((e) => e.start >= t).map((e) => e.duration)),
-    }), since);
-    keystrokes.push({ key, eventMs: Math.round(figures.eventMs), longestTaskMs: Math.round(figures.longestTaskMs), footer: before ?? '' });
   }
+  // Settled: the page's thread found idle time, drew two frames and was idle again.
+  await page.evaluate(async () => {
+    const idle = () => new Promise((r) => requestIdleCallback(r));
+    await idle();
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    await idle();
+  });
+  const keystrokes = await page.evaluate((from) => {
+    const ends = [...from.slice(1), Infinity];
+    return from.map((start, i) => {
+      const within = (e: { start: number }) => e.start >= start && e.start < ends[i];
+      return {
+        eventMs: Math.round(Math.max(0, ...window.__events.filter(within).map((e) => e.duration))),
+        longestTaskMs: Math.round(Math.max(0, ...window.__longTasks.filter(within).map((e) => e.duration))),
+      };
+    });
+  }, starts);
   const worstKey = Math.max(...keystrokes.map((k) => Math.max(k.eventMs, k.longestTaskMs)));
-  report('jobs typing', { worstKeystrokeMs: worstKey, keystrokes: keystrokes.map((k) => `${k.key}:${Math.max(k.eventMs, k.longestTaskMs)}`).join(' ') });
+  report('jobs typing', { worstKeystrokeMs: worstKey, keystrokes: keystrokes.map((k, i) => `${keys[i]}:${Math.max(k.eventMs, k.longestTaskMs)}`).join(' ') });
 
   // Row elements while scrolled deep into the list.
   await search.fill('');

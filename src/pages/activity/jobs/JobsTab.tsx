@@ -1,5 +1,5 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
 import { QueryFailed } from '../../../shared/components/LoadFailed';
@@ -21,6 +21,7 @@ import {
   visibleAfter,
   type JobFilters,
   type ListItem,
+  type Prepared,
   type Shown,
 } from './jobsList';
 import { requeuedText, requeueIds, retryTexts } from './maintenance';
@@ -154,20 +155,32 @@ export function JobsTab() {
   // The search takes effect in a deferred render; the other filters at once.
   const { status, board, today, sort } = filters;
   // A letter added to the search narrows what was shown; one that drops nothing keeps the drawn list as it is.
-  const lastShown = useRef<(Shown & { items: ListItem[] }) | null>(null);
-  const shown = useMemo(() => {
+  const lastFiltered = useRef<Shown | null>(null);
+  const filtered = useMemo<Shown>(() => {
     const at = new Date();
     const f = { search, status, board, today, sort };
-    const last = lastShown.current;
-    const v = visibleAfter(prepared, f, at, last);
-    const grouped = last && v === last.visible ? last.items : groupByDay(v, at);
-    return { prepared, filters: f, day: dayNumber(at), visible: v, items: grouped, now: at };
+    return { prepared, filters: f, day: dayNumber(at), visible: visibleAfter(prepared, f, at, lastFiltered.current) };
   }, [prepared, search, status, board, today, sort]);
   useEffect(() => {
-    lastShown.current = shown;
-  }, [shown]);
-  const { items, now } = shown;
-  const visible = shown.visible.length;
+    lastFiltered.current = filtered;
+  }, [filtered]);
+
+  // The kept records are grouped and laid out in a render of their own: a filter of
+  // 100,000 records and the layout of what it kept never share one task.
+  const [toList, setToList] = useState(filtered);
+  useEffect(() => startTransition(() => setToList(filtered)), [filtered]);
+  const lastListed = useRef<{ visible: Prepared[]; items: ListItem[] } | null>(null);
+  const listed = useMemo(() => {
+    const at = new Date();
+    const last = lastListed.current;
+    const grouped = last && last.visible === toList.visible ? last.items : groupByDay(toList.visible, at);
+    return { visible: toList.visible, items: grouped, now: at };
+  }, [toList]);
+  useEffect(() => {
+    lastListed.current = listed;
+  }, [listed]);
+  const { items, now } = listed;
+  const visible = listed.visible.length;
 
   const scroller = useRef<HTMLDivElement>(null);
   // The virtualizer lays out every row again whenever these change: they change with the list alone.
