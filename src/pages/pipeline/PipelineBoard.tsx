@@ -151,7 +151,8 @@ export const PipelineBoard = forwardRef<BoardHandle, BoardProps>(function Pipeli
   useEffect(() => {
     const el = scroller.current;
     if (!el) return;
-    measure();
+    // The observer's first report comes after the board's first layout: reading the
+    // sizes here would force the layout of every card inside the render's task.
     const observer = new ResizeObserver(measure);
     observer.observe(el);
     window.addEventListener('resize', measure);
