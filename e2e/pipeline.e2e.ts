@@ -82,6 +82,12 @@ test('the funnel, the filter and "Show more" follow the applications', async ({ 
   const page = await openApp({ path: '/pipeline', waitForShell: true });
   const applied = column(page, 'applied');
   await expect(applied.locator('[data-card]')).toHaveCount(50);
+  // The board is wider than the window: its edges are known from its first drawing and follow a scroll.
+  const right = page.getByRole('button', { name: 'Scroll right to see more stages' });
+  await expect(right).toBeVisible();
+  await page.locator('.pipeline-board').evaluate((el) => el.scrollTo({ left: el.scrollWidth }));
+  await expect(page.getByRole('button', { name: 'Scroll left to see earlier stages' })).toBeVisible();
+  await expect(right).toBeHidden();
   const more = applied.getByRole('button', { name: /^Show 50 more \(\d+ left\)$/ });
   await more.click();
   await expect(applied.locator('[data-card]')).toHaveCount(100);
