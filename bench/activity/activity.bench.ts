@@ -161,7 +161,9 @@ test('pipeline with 20,000 applied applications', async ({ openApp, standin, pag
   await page.mouse.move(from.x + 40, from.y + 20, { steps: 4 });
   await page.mouse.move(to.x + to.width / 2, to.y + 80, { steps: 12 });
   await page.mouse.up();
-  await expect(page.getByRole('region', { name: 'Notifications' }).getByText('Moved to Responded')).toBeVisible();
+  // Waited for in the page: an expect that polls builds an accessibility snapshot of the
+  // whole board on the page's thread at each miss, which would be charged to the drop.
+  await page.waitForFunction(() => document.querySelector('[aria-label="Notifications"]')?.textContent?.includes('Moved to Responded'));
   const drop = await page.evaluate((since) => window.__longTasks.filter((t) => t.start >= since), dragStart);
 
   report('pipeline', {
