@@ -147,8 +147,13 @@ test('pipeline with 20,000 applied applications', async ({ openApp, standin, pag
   const opened = await page.evaluate(() => performance.now());
   await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Pipeline' }).click();
   const applied = page.locator('[data-stage="applied"]');
-  await expect(applied.locator('[data-card]').first()).toBeVisible();
-  await expect(page.locator('.funnel-tile__count').first()).toHaveText(/^\d{5}$/);
+  // Waited for in the page: an expect that polls builds an accessibility snapshot of the
+  // whole board on the page's thread at each miss, which would be charged to the board.
+  // The board counts as drawn once a frame has been drawn after its cards came.
+  await page.waitForFunction(
+    () => document.querySelector('[data-stage="applied"] [data-card]') && /^\d{5}$/.test(document.querySelector('.funnel-tile__count')?.textContent ?? ''),
+  );
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const drawn = await page.evaluate(() => performance.now());
   const board = await page.evaluate(([from, until]) => window.__longTasks.filter((t) => t.start >= from && t.start < until), [opened, drawn]);
 
@@ -161,8 +166,7 @@ test('pipeline with 20,000 applied applications', async ({ openApp, standin, pag
   await page.mouse.move(from.x + 40, from.y + 20, { steps: 4 });
   await page.mouse.move(to.x + to.width / 2, to.y + 80, { steps: 12 });
   await page.mouse.up();
-  // Waited for in the page: an expect that polls builds an accessibility snapshot of the
-  // whole board on the page's thread at each miss, which would be charged to the drop.
+  // Waited for in the page, as the board above.
   await page.waitForFunction(() => document.querySelector('[aria-label="Notifications"]')?.textContent?.includes('Moved to Responded'));
   const drop = await page.evaluate((since) => window.__longTasks.filter((t) => t.start >= since), dragStart);
 

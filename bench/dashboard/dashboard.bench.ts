@@ -100,8 +100,13 @@ test('dashboard with 100,000 applications under a stream of status updates', asy
         await standin.push({ type: 'status_update', jobs: { indeed: run(i), dice: run(i >> 1), linkedin: run(i >> 2) } });
         await sleep(EVERY_MS);
       }
-      await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 3 of 7 platforms');
-      await expect(page.getByTestId('board-card-indeed').getByTestId('card-status')).toHaveText(/Running · 100 /);
+      // Waited for in the page: an expect that polls builds an accessibility snapshot of the
+      // whole page on the page's thread at each miss, which would count as the page's task.
+      await page.waitForFunction(
+        () =>
+          document.querySelector('[data-testid="engine-state"]')?.textContent === 'Engine running · 3 of 7 platforms' &&
+          /Running · 100 /.test(document.querySelector('[data-testid="board-card-indeed"] [data-testid="card-status"]')?.textContent ?? ''),
+      );
     }
     const after = await page.evaluate((t) => window.__bench.longTasks.filter((x) => x.start >= t), rowsAt);
     longTasks += after.length;
