@@ -149,10 +149,14 @@ test('pipeline with 20,000 applied applications', async ({ openApp, standin, pag
   const applied = page.locator('[data-stage="applied"]');
   // Waited for in the page: an expect that polls builds an accessibility snapshot of the
   // whole board on the page's thread at each miss, which would be charged to the board.
-  // The board counts as drawn once a frame has been drawn after its cards came.
-  await page.waitForFunction(
-    () => document.querySelector('[data-stage="applied"] [data-card]') && /^\d{5}$/.test(document.querySelector('.funnel-tile__count')?.textContent ?? ''),
-  );
+  // The board counts as drawn once every column shows its first page of cards and a frame
+  // has been drawn after them.
+  await page.waitForFunction(() => {
+    const columns = [...document.querySelectorAll('[data-stage]')];
+    const full = (c: Element) =>
+      c.querySelectorAll('[data-card]').length === Math.min(50, Number(c.querySelector('.pipeline-column__count')?.textContent));
+    return columns.length > 0 && columns.every(full) && /^\d{5}$/.test(document.querySelector('.funnel-tile__count')?.textContent ?? '');
+  });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const drawn = await page.evaluate(() => performance.now());
   const board = await page.evaluate(([from, until]) => window.__longTasks.filter((t) => t.start >= from && t.start < until), [opened, drawn]);

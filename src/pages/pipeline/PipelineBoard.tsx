@@ -83,6 +83,23 @@ const Card = memo(function Card({ record, onOpen }: CardProps) {
   );
 });
 
+/** Cards a column draws in its first frame, and adds at each frame after until it shows its page. */
+const DRAW_STEP = 10;
+
+/**
+ * How many of `total` cards to draw now: a first few, then more at each frame, so that
+ * no single task styles and lays out a whole board of cards.
+ */
+function useDrawnCount(total: number): number {
+  const [drawn, setDrawn] = useState(DRAW_STEP);
+  useEffect(() => {
+    if (drawn >= total) return;
+    const frame = requestAnimationFrame(() => setDrawn((n) => n + DRAW_STEP));
+    return () => cancelAnimationFrame(frame);
+  }, [drawn, total]);
+  return Math.min(drawn, total);
+}
+
 function Column({ stage, cards, onOpen }: { stage: Stage; cards: ApplicationRecord[]; onOpen: (url: string) => void }) {
   const { setNodeRef, isOver, active } = useDroppable({ id: stage.id });
   const [shown, setShown] = useState({ total: cards.length, count: PAGE_SIZE });
@@ -92,6 +109,7 @@ function Column({ stage, cards, onOpen }: { stage: Stage; cards: ApplicationReco
     if (shown.total !== cards.length) setShown({ total: cards.length, count: PAGE_SIZE });
   }, [cards.length, shown.total]);
   const more = showMore(Math.min(count, cards.length), cards.length);
+  const drawn = useDrawnCount(Math.min(count, cards.length));
 
   return (
     <section
@@ -110,7 +128,7 @@ function Column({ stage, cards, onOpen }: { stage: Stage; cards: ApplicationReco
         <p className="pipeline-column__empty">{stage.emptyText}</p>
       ) : (
         <ul className="pipeline-column__cards">
-          {cards.slice(0, count).map((r) => (
+          {cards.slice(0, drawn).map((r) => (
             <Card key={r.id} record={r} onOpen={onOpen} />
           ))}
         </ul>
