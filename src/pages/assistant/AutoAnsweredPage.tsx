@@ -3,7 +3,7 @@ import { useCallback, useRef, useState } from 'react';
 import { failureText, failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed } from '../../shared/components/LoadFailed';
+import { LoadFailed, readFailed } from '../../shared/components/LoadFailed';
 import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
 import { VirtualList } from '../../shared/components/VirtualList';
 import { confirmAction } from '../../shared/confirm/store';
@@ -162,7 +162,7 @@ export default function AutoAnsweredPage() {
 
       {loading ? (
         <PlaceholderCards count={3} label="Loading cached answers" />
-      ) : list.isError && !list.data ? (
+      ) : readFailed(list) ? (
         <LoadFailed what="the cached answers" error={list.error} onRetry={() => void list.refetch()} />
       ) : entries.length === 0 ? (
         settledSearch !== '' ? (

@@ -3,7 +3,7 @@
 import { useRef, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed } from '../../shared/components/LoadFailed';
+import { LoadFailed, readFailed } from '../../shared/components/LoadFailed';
 import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
@@ -177,7 +177,7 @@ export default function LiveHelperPage() {
 
       {loading ? (
         <PlaceholderCards count={3} label="Loading your answers" />
-      ) : query.isError && !query.data && pairs.length === 0 ? (
+      ) : readFailed(query) && pairs.length === 0 ? (
         <LoadFailed what="your questions and answers" error={query.error} onRetry={() => void query.refetch()} />
       ) : pairs.length === 0 ? (
         <EmptyState title="An empty library." text="Every application starts this way. Add your first question and answer.">

@@ -1,6 +1,6 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import {
   acknowledgeRisk,
   authPath,
@@ -113,7 +113,7 @@ export default function DashboardPage() {
   const dailyRead = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE });
   const daily = dailyRead.data ?? NONE;
   // Figures drawn from a read that failed would read as zeros.
-  const figuresFailed = [statsRead, dailyRead].some((q) => q.isError && q.data === undefined);
+  const figuresFailed = [statsRead, dailyRead].some(readFailed);
   const jobs = useApplications({ enabled: stats.total > 0 }).data;
   const profile = useProfileRecord().data;
   const limitsBySlug = useLimitsBySlug();
@@ -358,7 +358,7 @@ export default function DashboardPage() {
             Filter rules
           </Link>
         </header>
-        {boardList.isError && !boardList.data ? (
+        {readFailed(boardList) ? (
           <QueryFailed what="the platforms" query={boardList} />
         ) : boards.length === 0 ? (
           <p className="empty-state">No platforms yet — they'll appear here once the engine wakes up.</p>

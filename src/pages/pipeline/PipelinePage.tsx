@@ -1,6 +1,6 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useApplications } from '../../shared/domain/jobs';
 import { useSetOutcome } from '../../shared/domain/outcomeChange';
@@ -47,7 +47,7 @@ export default function PipelinePage() {
             <div key={i} className="pipeline-placeholder" />
           ))}
         </div>
-      ) : list.isError && !list.data ? (
+      ) : readFailed(list) ? (
         <QueryFailed what="the applications" query={list} />
       ) : view.completed.length === 0 ? (
         <EmptyState

@@ -1,5 +1,5 @@
 import { useInbox } from '../../shared/domain/inbox';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import { failureTextOrUnknown, isAbortError } from '../../shared/api/errorText';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
@@ -33,7 +33,7 @@ export function ReplyReading() {
   };
 
   // Without the connection or the status the strip cannot tell whether reading is on.
-  const unread = [inbox.gmail, inbox.status].find((read) => read.isError && read.data === undefined);
+  const unread = [inbox.gmail, inbox.status].find(readFailed);
   if (unread) return <QueryFailed what="job replies" query={unread} />;
 
   return (

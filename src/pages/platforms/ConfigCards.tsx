@@ -2,7 +2,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import { useBoardLimits } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { readJobsPerRun, readPace, useJobSearchSettings, useSpeedSettings, type Pace } from '../../shared/domain/searchSettings';
@@ -160,7 +160,7 @@ export function CapCard({ slug, name }: CardProps) {
       <h2 id="cap-title" className="card-title">
         Daily application cap
       </h2>
-      {limits.isError && !record ? (
+      {readFailed(limits) ? (
         <QueryFailed what="the daily cap" query={limits} />
       ) : !record || !bar ? (
         <p className="card-text">Loading…</p>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import {
   acknowledgeRisk,
   authPath,
@@ -134,7 +134,7 @@ export default function PlatformsPage() {
         </section>
       )}
 
-      {boards.isError && !boards.data ? (
+      {readFailed(boards) ? (
         <QueryFailed what="the platforms" query={boards} />
       ) : boards.isPending ? (
         <div className="platforms-placeholder" role="status" aria-label="Loading platforms">

@@ -15,7 +15,7 @@ import {
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';
 import {
@@ -275,7 +275,7 @@ export default function RulesPage() {
           ))}
         </div>
       ) : rules.length === 0 ? (
-        !(query.isError && query.data === undefined) && (
+        !readFailed(query) && (
           <EmptyState kind="block" className="card" title="No rules yet." text="Add your first filter and the bot will use it before applying." />
         )
       ) : (

@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { useBoardList } from '../../shared/domain/boards';
 import { useBrowserCapacity } from '../../shared/domain/polls';
@@ -163,9 +163,9 @@ export default function SchedulingPage() {
         </Note>
       )}
 
-      {boardList.isError && !boardList.data ? (
+      {readFailed(boardList) ? (
         <QueryFailed what="the platforms" query={boardList} />
-      ) : schedules.isError && !schedules.data ? (
+      ) : readFailed(schedules) ? (
         <QueryFailed what="your schedules" query={schedules}>
           Saving is off until they load, so nothing stored is overwritten.
         </QueryFailed>

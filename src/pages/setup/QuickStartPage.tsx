@@ -1,6 +1,6 @@
 // The quick-start checklist: four steps marked from live data, and the first run.
 import { useQueryClient } from '@tanstack/react-query';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
@@ -67,7 +67,7 @@ export function QuickStartPage() {
     { what: 'your application totals', query: stats },
     { what: 'the sign-in states', query: signinRead },
   ];
-  const readsFailed = reads.some(({ query }) => query.isError && query.data === undefined);
+  const readsFailed = reads.some(({ query }) => readFailed(query));
   const [starting, setStarting] = useState(false);
 
   const expired = useMemo(() => sessionExpiredFrom(signin), [signin]);

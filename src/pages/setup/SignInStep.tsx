@@ -1,6 +1,6 @@
 import type { UseQueryResult } from '@tanstack/react-query';
 import { BoardMark } from '../../shared/components/BoardMark';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
 import { SignInButtons } from '../../shared/components/SignInButtons';
@@ -22,7 +22,7 @@ export function SignInStep({
         A real browser window opens and you log in there yourself — two-factor prompts, CAPTCHA and all. Corvane keeps the
         session on this machine; it never sees your password.
       </p>
-      {list.isError && !list.data ? (
+      {readFailed(list) ? (
         <QueryFailed what="the platforms" query={list} />
       ) : list.isPending ? (
         <Placeholders />

@@ -34,6 +34,11 @@ export function LoadFailed({
   );
 }
 
+/** True when a read failed before it ever had data; a failed refetch keeps the old data and is not one. */
+export function readFailed(query: { isError: boolean; data: unknown }): boolean {
+  return query.isError && query.data === undefined;
+}
+
 /** The failure block of a query that failed before it ever had data, else nothing. */
 export function QueryFailed({
   what,
@@ -44,7 +49,7 @@ export function QueryFailed({
   query: { isError: boolean; data: unknown; error: unknown; refetch: () => unknown };
   children?: ReactNode;
 }) {
-  if (!query.isError || query.data !== undefined) return null;
+  if (!readFailed(query)) return null;
   return (
     <LoadFailed what={what} error={query.error} onRetry={() => void query.refetch()}>
       {children}

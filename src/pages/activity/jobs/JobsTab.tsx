@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
 import { failureText } from '../../../shared/api/errorText';
 import { useApplications } from '../../../shared/domain/jobs';
 import { useHour12 } from '../../../shared/stores/clock';
@@ -261,7 +261,7 @@ export function JobsTab() {
             <div key={i} className="jobs-placeholder" />
           ))}
         </div>
-      ) : list.isError && !list.data ? (
+      ) : readFailed(list) ? (
         <QueryFailed what="the applications" query={list} />
       ) : records.length === 0 ? (
         <EmptyState title="Quiet here." text="The bot hasn't arrived. Start a platform from the Dashboard to begin." />

@@ -6,7 +6,7 @@ import { ApiError } from '../../../shared/api/client';
 import { countOf } from '../../../shared/domain/countText';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { LoadFailed } from '../../../shared/components/LoadFailed';
+import { LoadFailed, readFailed } from '../../../shared/components/LoadFailed';
 import { PageHeader, PlaceholderCards } from '../../../shared/components/QaParts';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { VirtualList } from '../../../shared/components/VirtualList';
@@ -331,7 +331,7 @@ export default function LibraryPage() {
 
       {loading ? (
         <PlaceholderCards count={4} label="Loading answers" />
-      ) : library.isError && !library.data ? (
+      ) : readFailed(library) ? (
         <LoadFailed what="your answers" error={library.error} onRetry={() => void library.refetch()} />
       ) : entries.length === 0 ? (
         <EmptyState title="An empty library." text="Curate a starting set for your profession, or add answers yourself.">

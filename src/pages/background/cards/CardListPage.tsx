@@ -3,7 +3,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
 import { confirmAction } from '../../../shared/confirm/store';
 import { asObject, listMember } from '../../../shared/domain/json';
 import { addToast } from '../../../shared/toasts/store';
@@ -127,7 +127,7 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       {query.isPending ? (
         <SkeletonCards count={config.placeholders} />
       ) : entries.length === 0 ? (
-        !(query.isError && query.data === undefined) && (
+        !readFailed(query) && (
           <EmptyState kind="block" className="card" title={config.emptyTitle} text={config.emptyText}>
             {emptyExtra}
           </EmptyState>

@@ -4,6 +4,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
 import { addToast } from '../../../shared/toasts/store';
+import { readFailed } from '../../../shared/components/LoadFailed';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
@@ -35,7 +36,7 @@ export default function PreferencesTab() {
   });
   const draft = useDraft<Prefs>(query.data, DEFAULT_PREFS);
   const prefs = draft.values;
-  const loadFailed = query.isError && !query.data;
+  const loadFailed = readFailed(query);
   const answers = useRequiredAnswers();
 
   const save = useMutation({
@@ -145,7 +146,7 @@ function useRequiredAnswers() {
     queryFn: async ({ signal }) => readAnswers(await apiClient.get('/api/application-preferences/sensitive', { signal })),
   });
   const draft = useDraft<Answers>(query.data, UNANSWERED);
-  const loadFailed = query.isError && !query.data;
+  const loadFailed = readFailed(query);
 
   const save = useMutation({
     mutationFn: (values: Answers) => apiClient.post('/api/application-preferences/sensitive', values),

@@ -5,6 +5,7 @@ import { useMutation } from '../../../shared/query/mutation';
 import { TagList } from '../../../shared/components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
+import { readFailed } from '../../../shared/components/LoadFailed';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { Field, PageHeader, SideNav } from '../../../shared/components/PageParts';
@@ -63,7 +64,7 @@ export default function ProfileTab() {
     onError: () => addToast('error', 'Failed to save profile'),
   });
 
-  const loadFailed = record.isError && !record.data;
+  const loadFailed = readFailed(record);
   const onSave = () => {
     if (loadFailed) {
       addToast('error', "Your saved profile didn't load, so saving now could erase it. Press Try again first.");

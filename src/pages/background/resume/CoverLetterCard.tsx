@@ -8,6 +8,7 @@ import { useFilePicker } from '../../../shared/components/useFilePicker';
 import { profileKeys } from '../../../shared/domain/profile';
 import { uploadFile } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
+import { readFailed } from '../../../shared/components/LoadFailed';
 import { refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
 import { LoadFailure } from '../ui';
@@ -42,7 +43,7 @@ export function CoverLetterCard() {
 
   const pick = useFilePicker('.pdf,application/pdf', (file) => upload.mutate(file), 'cover-letter-file');
 
-  const loadFailed = letter.isError && !letter.data;
+  const loadFailed = readFailed(letter);
   const onSave = () => {
     if (loadFailed) {
       addToast('error', "Your saved cover letter didn't load, so saving now could replace it unseen. Press Try again first.");

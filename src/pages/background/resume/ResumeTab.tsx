@@ -19,7 +19,7 @@ import {
 } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
 import { useAutoPopulate } from '../../../shared/components/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
@@ -29,7 +29,7 @@ export default function ResumeTab() {
   const client = useQueryClient();
   const versions = useQuery(resumesQueryOptions);
   const list = versions.data ?? [];
-  const readFailed = versions.isError && !versions.data;
+  const versionsFailed = readFailed(versions);
   const current = currentResume(list);
   const autoPopulate = useAutoPopulate();
   const [pendingFile, setPendingFile] = useState<File | null>(null);
@@ -108,7 +108,7 @@ export default function ResumeTab() {
   return (
     <div className="page resume-tab">
       <PageHeader title="Your résumé" subtitle="The bot reads from this every time it applies. Keep it sharp.">
-        {!readFailed && <span className="badge badge-muted">{versionCountText(list.length)}</span>}
+        {!versionsFailed && <span className="badge badge-muted">{versionCountText(list.length)}</span>}
         {current && (
           <button type="button" className="button" onClick={autoPopulate.open}>
             Auto-populate from résumé
@@ -120,7 +120,7 @@ export default function ResumeTab() {
         <h2 id="resume-current-title" className="card-title">
           Currently active
         </h2>
-        {readFailed ? (
+        {versionsFailed ? (
           <QueryFailed what="your saved résumés" query={versions} />
         ) : current ? (
           <div className="card-row resume-current">
@@ -185,7 +185,7 @@ export default function ResumeTab() {
           </button>
           {addPick.input}
         </div>
-        {readFailed ? null : list.length === 0 ? (
+        {versionsFailed ? null : list.length === 0 ? (
           <p className="field-help">No saved versions yet — uploads above will appear here.</p>
         ) : (
           <ul className="version-list">

@@ -9,7 +9,7 @@ import { profileKeys, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { Field, PageHeader } from '../../../shared/components/PageParts';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
 import {
   bulkPanelText,
   bulkResultText,
@@ -194,7 +194,7 @@ export default function SkillsTab() {
         <h2 id="skill-list-title" className="card-title">
           Your skills{query.data ? ` (${skills.length})` : ''}
         </h2>
-        {query.isError && !query.data ? (
+        {readFailed(query) ? (
           <QueryFailed what="your skills" query={query} />
         ) : skills.length === 0 ? (
           <p className="field-help">An empty list. Add a few above to get started.</p>
