@@ -152,6 +152,7 @@ export default function AutoAnsweredPage() {
           <input
             className="input qa-search"
             type="search"
+            spellCheck={false}
             aria-label="Search cached answers"
             placeholder="Search question or answer…"
             value={search}

@@ -60,6 +60,7 @@ export default function PipelinePage() {
           <div className="pipeline-filter">
             <input
               type="search"
+              spellCheck={false}
               placeholder="Filter by company, role, or platform"
               aria-label="Filter by company, role, or platform"
               value={filter}

@@ -215,6 +215,7 @@ export function JobsTab() {
       <div className="jobs-filters">
         <input
           type="search"
+          spellCheck={false}
           className="jobs-search"
           placeholder="Search company, title, location…"
           aria-label="Search company, title, location"

@@ -282,6 +282,7 @@ export default function LibraryPage() {
           <input
             className="input qa-search"
             type="search"
+            spellCheck={false}
             aria-label="Search answers"
             placeholder="Search question, answer, tags…"
             value={filter.search}

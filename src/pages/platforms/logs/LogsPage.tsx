@@ -165,6 +165,7 @@ function LogsPage({ slug }: { slug: string }) {
         <input
           className="input log-search"
           type="search"
+          spellCheck={false}
           placeholder="Search the log"
           aria-label="Search the log"
           value={search}
