@@ -114,6 +114,8 @@ test.describe('job-replies strip', () => {
 
   test('Gmail is connected from the strip, then "Check now" reads replies and moves a card', async ({ openApp, standin }) => {
     const page = await openApp({ path: '/pipeline', waitForShell: true, bridge: OPENER });
+    // The sign-in waits for the test to finish it, however slow the machine.
+    await standin.setState({ inbox: { gmailSignInMs: Number.MAX_SAFE_INTEGER } });
     await expect(state(page)).toHaveText('Not connected');
     await expect(strip(page)).toContainText('Let rejections, interview invites and offers move these cards for you.');
     await strip(page).getByRole('button', { name: 'Connect Gmail' }).click();
