@@ -190,8 +190,6 @@ test.describe('settings', () => {
     page.on('requestfailed', answered);
     await page.clock.install();
     await openSettings(openApp, { bridge: { answers: { 'plugin:opener|open_url': null } } });
-    // The sign-in waits for the test to finish it, however slow the machine.
-    await standin.setState({ inbox: { gmailSignInMs: Number.MAX_SAFE_INTEGER } });
     await page.getByRole('button', { name: 'Connect Gmail' }).click();
     await expectToast(page, 'Google opened in your browser. Allow reading Gmail, then come back here.');
     const opened = (await shellCalls(page)).filter((c) => c.cmd === 'plugin:opener|open_url');
