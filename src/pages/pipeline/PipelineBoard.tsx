@@ -108,8 +108,9 @@ function Column({ stage, cards, onOpen }: { stage: Stage; cards: ApplicationReco
   useEffect(() => {
     if (shown.total !== cards.length) setShown({ total: cards.length, count: PAGE_SIZE });
   }, [cards.length, shown.total]);
-  const more = showMore(Math.min(count, cards.length), cards.length);
-  const drawn = useDrawnCount(Math.min(count, cards.length));
+  const pageCount = Math.min(count, cards.length);
+  const more = showMore(pageCount, cards.length);
+  const drawn = useDrawnCount(pageCount);
 
   return (
     <section
