@@ -128,8 +128,9 @@ test.describe('job-replies strip', () => {
     await expect(strip(page)).toContainText('jordan.avery@gmail.com · last check not yet · 4 cards moved this month · found 3 rejected, 1 interview');
 
     const interviewing = column(page, 'interviewed').locator('[data-card]');
-    await expect(interviewing.first()).toBeVisible();
-    const before = await interviewing.count();
+    // The column draws its cards over a few frames: its own count says how many it ends with.
+    const before = Number(await column(page, 'interviewed').locator('.pipeline-column__count').textContent());
+    await expect(interviewing).toHaveCount(before);
     await strip(page).getByRole('button', { name: 'Check now' }).click();
     await expectToast(page, 'Checked: 1 new email, 1 card moved.');
     const line = strip(page).locator('.reply-strip__line');
