@@ -145,6 +145,22 @@ test.describe('saved answers library', () => {
     await expect(sponsorship.getByText('In Preferences', { exact: true })).toHaveAttribute('title', 'This question is already answered on your Preferences page');
   });
 
+  test('a narrowed list of many answers still draws the rows just beyond the view', async ({ openApp, standin, page }) => {
+    await standin.seed({ 'qa-library': 500 });
+    await openApp({ path: '/qa/library', waitForShell: true });
+    const shown = page.getByText(/^\d+ of 500 answers$/);
+    await expect(shown).toBeVisible();
+    const before = await shown.textContent();
+    await page.getByRole('searchbox', { name: 'Search answers' }).fill('mentor the');
+    await expect(shown).not.toHaveText(before!);
+
+    const rows = page.getByRole('list', { name: 'Saved answers' }).locator(':scope > li');
+    const lastInView = await rows.evaluateAll((items) =>
+      Math.max(...items.filter((li) => li.getBoundingClientRect().top < innerHeight).map((li) => Number(li.getAttribute('aria-posinset')))),
+    );
+    await expect(rows.and(page.locator(`[aria-posinset="${lastInView + 1}"]`))).toBeAttached();
+  });
+
   test('a bulk delete with one failure keeps only the failed entry selected and never deletes what the filters hide', async ({
     openApp,
     standin,

@@ -1,7 +1,7 @@
 // A long list that draws only the rows near the view. It scrolls with the page:
 // the nearest scrolling ancestor is its scroll element, and rows may have any height.
-import { useVirtualizer } from '@tanstack/react-virtual';
-import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 
 export interface VirtualListProps<T> {
   items: readonly T[];
@@ -53,15 +53,43 @@ export function VirtualList<T>({ items, getKey, estimateSize, renderItem, classN
   const getItemKey = useCallback((index: number) => keyOf.current(items[index]), [items]);
   const estimate = useCallback(() => estimateSize, [estimateSize]);
 
+  // A new list first draws the rows in view and the rows already drawn; the rows beyond
+  // the view follow once that frame is shown, so a search or a keystroke redraws in
+  // the time of a few rows.
+  const [settled, setSettled] = useState(items);
+  const fresh = settled !== items;
+  const drawn = useRef<Map<string | number | bigint, HTMLLIElement>>(new Map());
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const all = defaultRangeExtractor(range);
+      if (!fresh) return all;
+      return all.filter((i) => (i >= range.startIndex && i <= range.endIndex) || drawn.current.has(getItemKey(i)));
+    },
+    [fresh, getItemKey],
+  );
+  useEffect(() => {
+    if (!fresh) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setSettled(items));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [fresh, items]);
+
   const virtualizer = useVirtualizer<HTMLElement, HTMLLIElement>({
     count: items.length,
     getScrollElement: () => scroller,
     estimateSize: estimate,
     getItemKey,
     overscan: 6,
+    rangeExtractor,
     gap,
     scrollMargin: margin,
   });
+  drawn.current = virtualizer.elementsCache;
 
   return (
     <ul ref={listRef} className={className} style={{ position: 'relative', height: virtualizer.getTotalSize() }} {...aria}>
