@@ -1,4 +1,4 @@
-import type { Page, Request } from '@playwright/test';
+import type { Page } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, expect, expectToast, holdClock, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
 
 const sent = async (standin: Standin, method: string, path: string) =>
@@ -178,16 +178,22 @@ test.describe('settings', () => {
   });
 
   test('Connect Gmail opens Google and asks every 2 seconds until the link is made', async ({ openApp, standin, page }) => {
-    let asksOnTheirWay = 0;
-    const isAsk = (r: Request) => r.method() === 'GET' && new URL(r.url()).pathname === '/api/settings/inbox/google';
-    const answered = (r: Request) => {
-      if (isAsk(r)) asksOnTheirWay -= 1;
-    };
-    page.on('request', (r) => {
-      if (isAsk(r)) asksOnTheirWay += 1;
+    // The page's own asks, counted as it makes them: an ask is on its way from the call
+    // on, before the browser reports it.
+    await page.addInitScript(() => {
+      const asks = { started: 0, answered: 0 };
+      (window as unknown as { __gmailAsks: typeof asks }).__gmailAsks = asks;
+      const fetchOnce = window.fetch.bind(window);
+      window.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
+        const url = new URL(input instanceof Request ? input.url : String(input), location.href);
+        if (url.pathname !== '/api/settings/inbox/google' || (init?.method ?? 'GET') !== 'GET') return fetchOnce(input, init);
+        asks.started += 1;
+        return fetchOnce(input, init).finally(() => (asks.answered += 1));
+      };
     });
-    page.on('requestfinished', answered);
-    page.on('requestfailed', answered);
+    const asks = () => page.evaluate(() => (window as unknown as { __gmailAsks: { started: number; answered: number } }).__gmailAsks);
+    // The sign-in waits for the test to finish it, however slow the machine.
+    await standin.setState({ inbox: { gmailSignInMs: Number.MAX_SAFE_INTEGER } });
     await page.clock.install();
     await openSettings(openApp, { bridge: { answers: { 'plugin:opener|open_url': null } } });
     await page.getByRole('button', { name: 'Connect Gmail' }).click();
@@ -197,12 +203,12 @@ test.describe('settings', () => {
     expect((opened[0].args as { url: string }).url).toMatch(/^https:\/\/accounts\.google\.com\//);
     await expect(page.getByRole('button', { name: 'Waiting for Google…' })).toBeDisabled();
 
-    // The clock stops and the ask on its way, if any, comes back: the count below is exact.
+    // The clock stops and the ask on its way, if any, is answered: the count below is exact.
     await holdClock(page);
-    await expect.poll(() => asksOnTheirWay).toBe(0);
-    // The stand-in finishes the sign-in; the next 2-second ask sees it.
+    await expect.poll(async () => (await asks()).started - (await asks()).answered).toBe(0);
+    // The sign-in completes; the next 2-second ask sees it.
     await standin.setState({ inbox: { gmailSignInMs: 0 } });
-    const asked = (await sent(standin, 'GET', '/api/settings/inbox/google')).length;
+    const asked = (await asks()).started;
     await page.clock.fastForward(2_100);
     // The answer reaches the screen as the clock moves on, in steps far shorter than an ask's.
     const connected = page.getByText('Gmail connected');
@@ -212,7 +218,7 @@ test.describe('settings', () => {
         return connected.count();
       })
       .toBe(1);
-    expect((await sent(standin, 'GET', '/api/settings/inbox/google')).length).toBe(asked + 1);
+    expect((await asks()).started).toBe(asked + 1);
     await page.clock.resume();
     await expect(page.getByText('as jordan.avery@gmail.com. Corvane checks your job emails every minute.')).toBeVisible();
     await expect(page.getByRole('region', { name: 'Reading status' })).toContainText('Seen: 3 rejections');
