@@ -157,13 +157,19 @@ test('typing in the filters of 500 saved answers and 5,000 cached answers', asyn
   await measureKeystrokes(page);
   await measureListRedraws(page, 'section.library-page');
   const library = page.getByRole('searchbox', { name: 'Search answers' });
-  const libraryTask = await longestTask(page, browser, async () => {
+  const typeInLibrary = async () => {
     // Question numbers narrow the list at each digit and widen it again at each Backspace.
     for (const text of ['137', '42', '305', '9', 'mentor the']) await typeAndClear(page, library, text);
     await expect(shown).toHaveText(allShown!);
-  });
+  };
+  // A trace costs the page's thread time in every task: the keystrokes are timed without
+  // one, and the same typing runs again on a fresh page under a trace for its longest task.
+  await typeInLibrary();
   const libraryKeys = await page.evaluate(() => window.__keyFrames!);
   const libraryLists = await page.evaluate(() => window.__listFrames!);
+  await page.reload();
+  await expect(shown).toHaveText(allShown!);
+  const libraryTask = await longestTask(page, browser, typeInLibrary);
   lines.push(summary('library: keystroke to next frame', libraryKeys));
   lines.push(summary('library: keystroke to list redrawn', libraryLists));
   lines.push(task('library: longest main-thread task', libraryTask));
@@ -174,16 +180,23 @@ test('typing in the filters of 500 saved answers and 5,000 cached answers', asyn
   await measureKeystrokes(page);
   await measureRedraws(page, 'ul[aria-label="Cached answers"]');
   const cache = page.getByRole('searchbox', { name: 'Search cached answers' });
-  const cacheTask = await longestTask(page, browser, async () => {
-    // A pause after each piece lets the search go out and its answer redraw the narrower list.
-    const pieces = ['question 4', '2', '7'];
-    for (const [i, piece] of pieces.entries()) {
+  // A pause after each piece lets the search go out and its answer redraw the narrower list.
+  const searchCache = async (pieces: string[]) => {
+    await cache.selectText();
+    for (const piece of pieces) {
+      const before = await page.evaluate(() => window.__redraws!.length);
       await cache.pressSequentially(piece, { delay: TYPING_DELAY_MS });
-      await expect.poll(() => page.evaluate(() => window.__redraws!.length)).toBe(i + 1);
+      await expect.poll(() => page.evaluate(() => window.__redraws!.length)).toBe(before + 1);
     }
-  });
+  };
+  const pieces = ['question 4', '2', '7'];
+  await searchCache(pieces);
   const cacheKeys = await page.evaluate(() => window.__keyFrames!);
   const { fromHead, fromLastByte, fromBody: redraws } = await redrawTimes(page);
+  await page.reload();
+  await expect(page.getByRole('button', { name: /^Question 1:/ })).toBeVisible();
+  await measureRedraws(page, 'ul[aria-label="Cached answers"]');
+  const cacheTask = await longestTask(page, browser, () => searchCache(pieces));
   lines.push(summary('cache: keystroke to next frame', cacheKeys));
   // A search can answer with hundreds of kilobytes: their transfer is shown, the redraw
   // is judged from the last byte in the page. Chromium hands a body of 650 kB to the page
