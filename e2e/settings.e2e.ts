@@ -205,7 +205,12 @@ test.describe('settings', () => {
 
     // The clock stops and the ask on its way, if any, is answered: the count below is exact.
     await holdClock(page);
-    await expect.poll(async () => (await asks()).started - (await asks()).answered).toBe(0);
+    await expect
+      .poll(async () => {
+        const { started, answered } = await asks();
+        return started - answered;
+      })
+      .toBe(0);
     // The sign-in completes; the next 2-second ask sees it.
     await standin.setState({ inbox: { gmailSignInMs: 0 } });
     const asked = (await asks()).started;
