@@ -23,6 +23,8 @@ export interface Script {
   delayMs?: number;
   /** Closes the connection without an answer. */
   drop?: boolean;
+  /** Keeps each call waiting until `release`, then answers as scripted. */
+  hold?: boolean;
 }
 
 export interface Standin {
@@ -33,6 +35,8 @@ export interface Standin {
   /** Any call of the test control: POST with a body, GET without. */
   control<T = unknown>(path: string, body?: unknown): Promise<T>;
   script(script: Script): Promise<void>;
+  /** Lets held calls (of one path, or all) answer; resolves to how many were waiting. */
+  release(path?: string): Promise<number>;
   /** Fills demo data to sizes through the seeders route files registered: {"<name>": size}. */
   seed(sizes: Record<string, number>): Promise<void>;
   /** Merges into the demo state. */
@@ -119,6 +123,9 @@ export async function startStandin(): Promise<Standin> {
     control,
     async script(script) {
       await control('script', script);
+    },
+    async release(path) {
+      return (await control<{ released: number }>('release', path ? { path } : {})).released;
     },
     async seed(sizes) {
       await control('seed', sizes);

@@ -227,6 +227,38 @@ describe('stand-in backend contract', () => {
     for (const body of refused) expect([body, (await s.control('script', body)).status]).toEqual([body, 422]);
   });
 
+  it('holds scripted calls until a release, then answers them as scripted', async () => {
+    await s.control('reset', {});
+    const path = '/api/jobs/analytics';
+    await s.control('script', { path, count: -1, hold: true, status: 409, detail: 'The store is locked' });
+    const settled = [];
+    const held = [0, 1].map((i) =>
+      s.api(path).then(async (res) => {
+        settled.push(i);
+        return [res.status, await res.json()];
+      }),
+    );
+    const calls = async (p) => (await (await s.control('requests')).json()).requests.filter((r) => r.path === p).length;
+    await expect.poll(() => calls(path)).toBe(2);
+    // A call to another path is answered while the two wait.
+    expect((await s.api('/api/settings')).status).toBe(200);
+    expect(settled).toEqual([]);
+
+    expect(await (await s.control('release', { path })).json()).toEqual({ released: 2 });
+    expect(await Promise.all(held)).toEqual([
+      [409, { detail: 'The store is locked' }],
+      [409, { detail: 'The store is locked' }],
+    ]);
+    // Released: later calls answer at once, as scripted, until a reset.
+    expect((await s.api(path)).status).toBe(409);
+    await s.control('script', { path: '/api/settings', hold: true });
+    const waiting = s.api('/api/settings');
+    await expect.poll(() => calls('/api/settings')).toBe(2);
+    await s.control('reset', {});
+    expect([(await waiting).status, (await s.api(path)).status]).toEqual([200, 200]);
+    expect((await s.control('script', { path, hold: 'yes' })).status).toBe(422);
+  });
+
   it('scripts failures for the next calls and records the requests', async () => {
     await s.control('reset', {});
     await s.control('fail', { path: '/api/jobs/analytics', count: 2, status: 503 });

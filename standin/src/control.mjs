@@ -1,10 +1,13 @@
 // Test-only control surface, present only when the stand-in is started with
 // --test-control (or CORVANE_STANDIN_TEST_CONTROL=1).
 //
-//   POST /__control/script   {path, method?, count?, status?, detail?, body?, delayMs?, drop?}
+//   POST /__control/script   {path, method?, count?, status?, detail?, body?, delayMs?, drop?, hold?}
 //                            how the next `count` calls (default 1; -1 = until reset) to path answer:
 //                            a status with {detail} or a body, after delayMs, or a dropped
-//                            connection (drop: true); with only delayMs the route answers late
+//                            connection (drop: true); with only delayMs the route answers late;
+//                            hold: true keeps each call waiting until a release
+//   POST /__control/release  {path?}                lets held calls (of one path, or all) answer as scripted;
+//                                                   later calls of a released script are no longer held
 //   POST /__control/fail     the same, with status 503 by default
 //   POST /__control/seed     {"<name>": size, ...}  runs the seeders route files registered
 //   POST /__control/push     {path?, message}       send to every socket on path (default /ws/jobs/status)
@@ -12,7 +15,7 @@
 //   POST /__control/close-sockets {path?}           close sockets from the server side
 //   GET  /__control/requests                        the recorded /api/ requests and socket upgrades
 //   GET  /__control/telemetry                       the UI error events received
-//   POST /__control/reset                           drop scripts and recorded requests
+//   POST /__control/reset                           drop scripts and recorded requests; held calls answer
 //   POST /__control/<name>                          a call a route file added with helpers.control(name, fn)
 import { HttpError } from './router.mjs';
 
@@ -33,7 +36,7 @@ function readScript(b, defaults) {
   if (!isObject(b) || typeof b.path !== 'string' || !b.path.startsWith('/')) {
     throw new HttpError(422, 'path is required and starts with "/"');
   }
-  const known = new Set(['path', 'method', 'count', 'status', 'detail', 'body', 'delayMs', 'drop']);
+  const known = new Set(['path', 'method', 'count', 'status', 'detail', 'body', 'delayMs', 'drop', 'hold']);
   const unknown = Object.keys(b).filter((k) => !known.has(k));
   if (unknown.length) throw new HttpError(422, `unknown script fields: ${unknown.join(', ')}`);
   const count = b.count ?? defaults.count;
@@ -46,6 +49,7 @@ function readScript(b, defaults) {
     throw new HttpError(422, 'delayMs must be a whole number of milliseconds');
   }
   if (b.drop !== undefined && typeof b.drop !== 'boolean') throw new HttpError(422, 'drop must be true or false');
+  if (b.hold !== undefined && typeof b.hold !== 'boolean') throw new HttpError(422, 'hold must be true or false');
   return {
     path: b.path,
     method: b.method ? String(b.method).toUpperCase() : undefined,
@@ -53,8 +57,22 @@ function readScript(b, defaults) {
     body: b.body ?? (b.detail !== undefined ? { detail: b.detail } : undefined),
     delayMs: b.delayMs ?? 0,
     drop: b.drop === true,
+    hold: b.hold === true,
+    /** Wakes the calls this script holds. */
+    waiting: [],
     remaining: count,
   };
+}
+
+/** Resolves when the script lets its call go on: at once unless it holds calls. */
+export function heldBy(script) {
+  if (!script.hold) return Promise.resolve();
+  return new Promise((resolve) => script.waiting.push(resolve));
+}
+
+function release(script) {
+  script.hold = false;
+  for (const wake of script.waiting.splice(0)) wake();
 }
 
 /** The scripted answer for this call, counted down; undefined when none is scripted. */
@@ -117,7 +135,14 @@ export function registerControl({ state, scripts, recorded, sockets, seeders, co
           return { body: { requests: recorded } };
         case 'GET /__control/telemetry':
           return { body: { events: state.telemetry } };
+        case 'POST /__control/release': {
+          const released = scripts.filter((s) => !b?.path || s.path === b.path);
+          const calls = released.reduce((n, s) => n + s.waiting.length, 0);
+          released.forEach(release);
+          return { body: { released: calls } };
+        }
         case 'POST /__control/reset':
+          scripts.forEach(release);
           scripts.length = 0;
           recorded.length = 0;
           return { body: { ok: true } };

@@ -7,7 +7,7 @@ import { timingSafeEqual } from 'node:crypto';
 import { WebSocketServer } from 'ws';
 import { HttpError, RawBody, Router } from './router.mjs';
 import { createState } from './state.mjs';
-import { registerControl, takeScript } from './control.mjs';
+import { heldBy, registerControl, takeScript } from './control.mjs';
 
 // Uploads carry files of up to 10 MB; a multipart body adds its framing.
 const MAX_BODY_BYTES = 11 * 1024 * 1024;
@@ -108,7 +108,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, da
   const state = createState();
   const router = new Router();
   const sockets = new Map(); // path -> Set<WebSocket>
-  const scripts = []; // scripted answers: { method, path, status, body, remaining, delayMs, drop }
+  const scripts = []; // scripted answers: { method, path, status, body, remaining, delayMs, drop, hold, waiting }
   const recorded = [];
   const seeders = new Map(); // name -> (state, size) => void
   const controls = new Map(); // name -> (body, state) => answer body
@@ -206,6 +206,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, da
 
       const scripted = takeScript(scripts, method, path);
       if (scripted) {
+        await heldBy(scripted);
         if (scripted.delayMs) await new Promise((r) => setTimeout(r, scripted.delayMs));
         if (scripted.drop) {
           req.socket.destroy();

@@ -3,7 +3,7 @@ import { useCallback, useRef, useState } from 'react';
 import { failureText, failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, readFailed } from '../../shared/components/LoadFailed';
+import { LoadFailed, readFailed } from '../../shared/components/ReadState';
 import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
 import { VirtualList } from '../../shared/components/VirtualList';
 import { confirmAction } from '../../shared/confirm/store';

@@ -1,7 +1,7 @@
 // "Check answers": the AI looks over what the bot typed into forms; the user resolves each flag.
 import { useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed } from '../../shared/components/LoadFailed';
+import { LoadFailed } from '../../shared/components/ReadState';
 import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useAnswerCheck, type FlaggedAnswer } from '../../shared/domain/answerCheck';

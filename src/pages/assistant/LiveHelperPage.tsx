@@ -3,7 +3,7 @@
 import { useRef, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, readFailed } from '../../shared/components/LoadFailed';
+import { LoadFailed, readFailed } from '../../shared/components/ReadState';
 import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';

@@ -1,5 +1,5 @@
 // Small building blocks of the background tabs.
-import { LoadFailed } from '../../shared/components/LoadFailed';
+import { LoadFailed } from '../../shared/components/ReadState';
 import '../../shared/styles/page.css';
 import './background.css';
 

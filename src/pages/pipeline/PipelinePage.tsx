@@ -1,6 +1,6 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useApplications } from '../../shared/domain/jobs';
 import { useSetOutcome } from '../../shared/domain/outcomeChange';

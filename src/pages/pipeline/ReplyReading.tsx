@@ -1,5 +1,5 @@
 import { useInbox } from '../../shared/domain/inbox';
-import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { failureTextOrUnknown, isAbortError } from '../../shared/api/errorText';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';

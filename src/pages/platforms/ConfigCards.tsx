@@ -2,7 +2,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { useBoardLimits } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { readJobsPerRun, readPace, useJobSearchSettings, useSpeedSettings, type Pace } from '../../shared/domain/searchSettings';

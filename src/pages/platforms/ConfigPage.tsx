@@ -2,7 +2,7 @@ import { useEffect, useState, type InputHTMLAttributes, type ReactNode } from 'r
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../../shared/components/BoardMark';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { authPath, boardInfo, EXPERIENCE_LEVELS, isKnownBoard, logsPath, type ExperienceLevel } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';

@@ -1,7 +1,7 @@
 // Settings: one form over its reads, saved by "Save settings", with sections that act at once.
 import { useState } from 'react';
 import { Link, Navigate, useSearchParams } from 'react-router-dom';
-import { LoadFailed } from '../../shared/components/LoadFailed';
+import { LoadFailed } from '../../shared/components/ReadState';
 import { PageHeader, SideNav } from '../../shared/components/PageParts';
 import { scrollToSection, useScrollSpy } from '../../shared/components/scrollSpy';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';

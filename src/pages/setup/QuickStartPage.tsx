@@ -1,6 +1,6 @@
 // The quick-start checklist: four steps marked from live data, and the first run.
 import { useQueryClient } from '@tanstack/react-query';
-import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../shared/api/errorText';

@@ -1,6 +1,6 @@
 import type { UseQueryResult } from '@tanstack/react-query';
 import { BoardMark } from '../../shared/components/BoardMark';
-import { QueryFailed, readFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
 import { SignInButtons } from '../../shared/components/SignInButtons';

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { LogList } from '../../shared/components/LogList';
-import { QueryFailed } from '../../shared/components/LoadFailed';
+import { QueryFailed } from '../../shared/components/ReadState';
 import { confirmService } from '../../shared/confirm/store';
 import {
   appendLines,

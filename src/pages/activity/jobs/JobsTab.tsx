@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import { failureText } from '../../../shared/api/errorText';
 import { useApplications } from '../../../shared/domain/jobs';
 import { useHour12 } from '../../../shared/stores/clock';

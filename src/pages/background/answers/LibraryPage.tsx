@@ -6,7 +6,7 @@ import { ApiError } from '../../../shared/api/client';
 import { countOf } from '../../../shared/domain/countText';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { LoadFailed, readFailed } from '../../../shared/components/LoadFailed';
+import { LoadFailed, readFailed } from '../../../shared/components/ReadState';
 import { PageHeader, PlaceholderCards } from '../../../shared/components/QaParts';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { VirtualList } from '../../../shared/components/VirtualList';

@@ -3,7 +3,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
-import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import { confirmAction } from '../../../shared/confirm/store';
 import { asObject, listMember } from '../../../shared/domain/json';
 import { addToast } from '../../../shared/toasts/store';

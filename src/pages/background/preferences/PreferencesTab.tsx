@@ -4,7 +4,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
 import { addToast } from '../../../shared/toasts/store';
-import { readFailed } from '../../../shared/components/LoadFailed';
+import { readFailed } from '../../../shared/components/ReadState';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';

@@ -5,7 +5,7 @@ import { useMutation } from '../../../shared/query/mutation';
 import { TagList } from '../../../shared/components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
-import { readFailed } from '../../../shared/components/LoadFailed';
+import { readFailed } from '../../../shared/components/ReadState';
 import { useDraft } from '../draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { Field, PageHeader, SideNav } from '../../../shared/components/PageParts';

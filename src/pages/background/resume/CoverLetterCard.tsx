@@ -8,7 +8,7 @@ import { useFilePicker } from '../../../shared/components/useFilePicker';
 import { profileKeys } from '../../../shared/domain/profile';
 import { uploadFile } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
-import { readFailed } from '../../../shared/components/LoadFailed';
+import { readFailed } from '../../../shared/components/ReadState';
 import { refreshAfterSave } from '../calls';
 import { useDraft } from '../draft';
 import { LoadFailure } from '../ui';

@@ -19,7 +19,7 @@ import {
 } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import { useAutoPopulate } from '../../../shared/components/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';

@@ -9,7 +9,7 @@ import { profileKeys, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { Field, PageHeader } from '../../../shared/components/PageParts';
-import { QueryFailed, readFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import {
   bulkPanelText,
   bulkResultText,

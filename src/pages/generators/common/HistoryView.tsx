@@ -3,7 +3,7 @@
 import type { ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { LoadFailed } from '../../../shared/components/LoadFailed';
+import { LoadFailed } from '../../../shared/components/ReadState';
 import { confirmAndRun, type Change } from './confirmAndRun';
 import type { Id } from './historyAnswer';
 

@@ -1,5 +1,5 @@
 import { useHour12 } from '../../../shared/stores/clock';
-import { LoadFailed } from '../../../shared/components/LoadFailed';
+import { LoadFailed } from '../../../shared/components/ReadState';
 import { BackButton, DeleteButton, HistoryView as History, type EntryControls, type HistoryTexts } from '../common/HistoryView';
 import type { Id } from '../common/historyAnswer';
 import { formatDateTime } from '../common/format';

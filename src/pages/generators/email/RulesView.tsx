@@ -1,6 +1,6 @@
 // Reply rules: the filterable list in priority order, the new-rule form and each rule's card.
 import { useId, useState } from 'react';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed } from '../../../shared/components/ReadState';
 import { addToast } from '../../../shared/toasts/store';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';

@@ -1,6 +1,6 @@
 // The writing voice: the cover-letter tone and the writing samples.
 import { useEffect, useId, useState } from 'react';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed } from '../../../shared/components/ReadState';
 import { addToast } from '../../../shared/toasts/store';
 import { failureMessage } from '../common/format';
 import { useSamples, useTone, useVoiceActions } from './api';

@@ -21,7 +21,7 @@ import {
   type TimeWindow,
 } from '../../../shared/domain/logLines';
 import { LogList } from '../../../shared/components/LogList';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed } from '../../../shared/components/ReadState';
 import { useLiveTail } from './useLiveTail';
 import '../../../shared/styles/page.css';
 import './logs.css';

@@ -1,4 +1,4 @@
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed } from '../../../shared/components/ReadState';
 import { Field } from '../../../shared/components/PageParts';
 import { Switch } from '../../../shared/components/Switch';
 import { useReviewEnabled } from '../../../features/review/review';

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { copyText } from '../../../shared/components/fileSave';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
-import { QueryFailed } from '../../../shared/components/LoadFailed';
+import { QueryFailed } from '../../../shared/components/ReadState';
 import { Field } from '../../../shared/components/PageParts';
 import { Switch } from '../../../shared/components/Switch';
 import {

@@ -5,7 +5,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../api/client';
 import { failureTextOrUnknown } from '../../api/errorText';
-import { LoadFailed } from '../LoadFailed';
+import { LoadFailed } from '../ReadState';
 import { useFilePicker } from '../useFilePicker';
 import { addToast } from '../../toasts/store';
 import { backgroundTabPath, type BackgroundTab } from '../../domain/profile';
