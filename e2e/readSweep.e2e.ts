@@ -60,12 +60,12 @@ const SILENT: Record<string, { why: string; drawnOn?: string[] }> = {
   },
   '/api/user-profile/completeness': {
     why: "whether the frame offers a new user the setup walkthrough",
-    drawnOn: ['/', '/quickstart', '/setup', '/background'],
+    drawnOn: ['/', '/quickstart', '/setup'],
   },
   '/api/jobs/analytics': { why: "whether the frame offers a new user the setup walkthrough", drawnOn: ['/', '/quickstart', '/setup'] },
   '/api/jobs/status': {
     why: "the board commands of the command palette (closed) and the run toasts",
-    drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/platforms/linkedin/logs', '/scheduling', '/quickstart', '/setup'],
+    drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/scheduling', '/quickstart', '/setup'],
   },
   '/api/system/run-alerts': { why: 'desktop notifications of new run alerts; nothing is drawn from it' },
   '/api/system/browser-capacity': { why: 'a banner that shows only while the machine is at its browser limit' },
@@ -215,14 +215,19 @@ test.describe('every read on its own', () => {
 
           // Answered again.
           await standin.control('reset', {});
-          for (let i = 0; i < 10 && (await failure.count()) > 0; i++) {
-            await failure.first().getByRole('button', { name: /Try again/ }).click();
+          const tryAgain = failure.getByRole('button', { name: /Try again/ });
+          for (let i = 0; i < 10 && (await tryAgain.count()) > 0; i++) {
+            await tryAgain.first().click();
             await watch.settled([]);
           }
           if ((await failure.count()) > 0) say(read, 'after Try again', 'still failed');
+          // What the pointer rests on shows its hover tools: the page is read as the user left it.
+          await page.mouse.move(0, 0);
+          await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
           const back = await facts(page);
+          // A silent read has no "Try again": what it feeds comes back with its next read.
           const lost = beyond(whole, back);
-          if (lost.length) say(read, 'after Try again, lost', lost);
+          if (lost.length && !silent) say(read, 'after Try again, lost', lost);
           const more = beyond(back, whole);
           if (more.length) say(read, 'after Try again, shows', more);
         });

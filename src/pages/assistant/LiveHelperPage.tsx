@@ -3,8 +3,8 @@
 import { useRef, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, readFailed } from '../../shared/components/ReadState';
-import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
+import { LoadFailed, readFailed, LoadingCards } from '../../shared/components/ReadState';
+import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { toastFailure } from '../../shared/toasts/failure';
@@ -176,7 +176,7 @@ export default function LiveHelperPage() {
       </div>
 
       {loading ? (
-        <PlaceholderCards count={3} label="Loading your answers" />
+        <LoadingCards what="your answers" count={3} />
       ) : readFailed(query) && pairs.length === 0 ? (
         <LoadFailed what="your questions and answers" error={query.error} onRetry={() => void query.refetch()} />
       ) : pairs.length === 0 ? (

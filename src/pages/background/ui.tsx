@@ -45,13 +45,4 @@ export function LoadFailure({ what, error, onRetry }: { what: string; error: unk
   );
 }
 
-export function SkeletonCards({ count }: { count: number }) {
-  return (
-    <div className="card-stack" aria-busy="true" aria-label="Loading">
-      {Array.from({ length: count }, (_, i) => (
-        <div key={i} className="skeleton-card" />
-      ))}
-    </div>
-  );
-}
 

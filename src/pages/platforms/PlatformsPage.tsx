@@ -137,7 +137,7 @@ export default function PlatformsPage() {
       {readFailed(boards) ? (
         <QueryFailed what="the platforms" query={boards} />
       ) : boards.isPending ? (
-        <div className="platforms-placeholder" role="status" aria-label="Loading platforms">
+        <div className="platforms-placeholder" role="status" aria-label="Loading platforms" data-read-state="loading">
           {[0, 1, 2, 3].map((i) => (
             <div key={i} className="placeholder-block" />
           ))}

@@ -15,7 +15,7 @@ import {
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { LoadingCards, QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';
 import {
@@ -269,11 +269,7 @@ export default function RulesPage() {
       <QueryFailed what="your rules" query={query} />
 
       {query.isPending ? (
-        <div className="card-stack" aria-busy="true" aria-label="Loading">
-          {[0, 1, 2].map((i) => (
-            <div key={i} className="skeleton-card rule-skeleton" />
-          ))}
-        </div>
+        <LoadingCards what="your rules" count={3} className="rule-skeleton" />
       ) : rules.length === 0 ? (
         !readFailed(query) && (
           <EmptyState kind="block" className="card" title="No rules yet." text="Add your first filter and the bot will use it before applying." />

@@ -3,17 +3,6 @@ import type { ReactNode } from 'react';
 import '../styles/page.css';
 import './qaPages.css';
 
-/** Grey cards standing in for a list that is loading. */
-export function PlaceholderCards({ count, label }: { count: number; label: string }) {
-  return (
-    <div className="qa-placeholders" role="status" aria-label={label}>
-      {Array.from({ length: count }, (_, i) => (
-        <div key={i} className="skeleton-card" />
-      ))}
-    </div>
-  );
-}
-
 const ICONS = {
   edit: 'M4 20h4L19 9l-4-4L4 16zM14 6l4 4',
   delete: 'M5 7h14M10 7V4h4v3M7 7l1 13h8l1-13',

@@ -240,16 +240,13 @@ export function sessionExpiredFrom(answer: unknown): Set<string> {
   return new Set(Array.isArray(list) ? list.filter((s): s is string => typeof s === 'string') : []);
 }
 
-/** Which boards lack job titles; a failed call counts as every board having them. */
-export function useJobTitlesMissing(): ReadonlySet<string> {
-  const { data } = useQuery({
+/** Which boards lack job titles. */
+export function useJobTitleReadiness() {
+  return useQuery({
     queryKey: boardKeys.jobTitleReadiness,
     queryFn: async ({ signal }) => jobTitlesMissingFrom(await apiClient.get('/api/jobs/job-title-readiness', { signal })),
   });
-  return data ?? NONE;
 }
-
-const NONE: ReadonlySet<string> = new Set();
 
 /** Where "Finish setup" leads: the first blocking section's tab. */
 export function firstBlockingPath(r: Readiness): string {

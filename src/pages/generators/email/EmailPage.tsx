@@ -1,6 +1,7 @@
 // The recruiter e-mail reply tool: generator, history and reply rules.
 import { useState } from 'react';
 import { addToast } from '../../../shared/toasts/store';
+import { ReadBlock } from '../../../shared/components/ReadState';
 import { failureMessage } from '../common/format';
 import { ViewSwitch } from '../common/ViewSwitch';
 import { useAnalyzeEmail, useConnectionTest, useGenerateReply, useResponderStats } from './api';
@@ -50,7 +51,6 @@ export default function EmailPage() {
       onError: (err) => addToast('error', failureMessage('Failed', err)),
     });
 
-  const s = stats.data;
   return (
     <section className="gen-tool" aria-labelledby="email-title">
       <header className="gen-header">
@@ -62,13 +62,17 @@ export default function EmailPage() {
           {test.isPending ? 'Testing…' : 'Test connection'}
         </button>
       </header>
-      {s && showStats(s) && (
-        <dl className="gen-tiles">
-          <div className="gen-tile"><dt>Replies</dt><dd>{s.totalResponded}</dd></div>
-          <div className="gen-tile"><dt>Received</dt><dd>{s.totalReceived}</dd></div>
-          <div className="gen-tile"><dt>Today</dt><dd>{s.receivedToday}</dd></div>
-        </dl>
-      )}
+      <ReadBlock read={stats} what="the reply counts">
+        {(s) =>
+          showStats(s) && (
+            <dl className="gen-tiles">
+              <div className="gen-tile"><dt>Replies</dt><dd>{s.totalResponded}</dd></div>
+              <div className="gen-tile"><dt>Received</dt><dd>{s.totalReceived}</dd></div>
+              <div className="gen-tile"><dt>Today</dt><dd>{s.receivedToday}</dd></div>
+            </dl>
+          )
+        }
+      </ReadBlock>
       <ViewSwitch label="Email replies view" views={VIEWS} value={view} onChange={setView} />
       {view === 'generator' && (
         <ReplyGeneratorView

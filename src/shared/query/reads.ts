@@ -1,0 +1,65 @@
+// A read as the screen draws it: loading, failed before it had data, or its data.
+// The components that draw each state live in components/ReadState.
+
+/** A read as a query gives it. */
+export interface Read<T> {
+  data: T | undefined;
+  isError: boolean;
+  error: unknown;
+  refetch: () => unknown;
+}
+
+/** What the screen draws for a read. A failed refetch keeps its data and is ready. */
+export type ReadView<T> =
+  | { state: 'loading' }
+  | { state: 'failed'; error: unknown; retry: () => void }
+  | { state: 'ready'; data: T };
+
+export function viewOf<T>(read: Read<T>): ReadView<T> {
+  if (read.data !== undefined) return { state: 'ready', data: read.data };
+  if (read.isError) return { state: 'failed', error: read.error, retry: () => void read.refetch() };
+  return { state: 'loading' };
+}
+
+/**
+ * Several reads as one: failed when any failed (its retry reads every failed one
+ * again), loading while any loads, else the data of each.
+ */
+export function viewOfAll<R extends Record<string, Read<unknown>>>(
+  reads: R,
+): ReadView<{ [K in keyof R]: NonNullable<R[K]['data']> }> {
+  const views = Object.values(reads).map((r) => viewOf(r));
+  const failed = views.filter((v): v is Extract<ReadView<unknown>, { state: 'failed' }> => v.state === 'failed');
+  if (failed.length > 0) return { state: 'failed', error: failed[0].error, retry: () => failed.forEach((f) => f.retry()) };
+  if (views.some((v) => v.state === 'loading')) return { state: 'loading' };
+  const data = Object.fromEntries(Object.entries(reads).map(([k, r]) => [k, r.data]));
+  return { state: 'ready', data: data as { [K in keyof R]: NonNullable<R[K]['data']> } };
+}
+
+/** True when a read failed before it ever had data; a failed refetch keeps the old data and is not one. */
+export function readFailed(query: { isError: boolean; data: unknown }): boolean {
+  return query.isError && query.data === undefined;
+}
+
+/**
+ * Why an action cannot run yet, or null when every fact it stands on was read:
+ * "Waiting for <what>…" while one loads, "Couldn't load <what>" once one failed.
+ */
+export function unreadReason(facts: ReadonlyArray<{ what: string; read: Read<unknown> | ReadView<unknown> }>): string | null {
+  const views = facts.map(({ what, read }) => ({ what, view: asView(read) }));
+  for (const { what, view } of views) if (view.state === 'failed') return `Couldn't load ${what}`;
+  for (const { what, view } of views) if (view.state === 'loading') return `Waiting for ${what}…`;
+  return null;
+}
+
+export const asView = <T,>(read: Read<T> | ReadView<T>): ReadView<T> => ('state' in read ? read : viewOf(read));
+
+/**
+ * Marks an element drawn from a read that has no data (a button whose label or
+ * whose action stands on it), so its stand-in text is known for what it is.
+ */
+export function readMark(view: ReadView<unknown>): { 'data-read-state'?: 'unread'; 'aria-busy'?: true } {
+  if (view.state === 'loading') return { 'data-read-state': 'unread', 'aria-busy': true };
+  if (view.state === 'failed') return { 'data-read-state': 'unread' };
+  return {};
+}
