@@ -17,13 +17,13 @@ describe('readFailed', () => {
 });
 
 describe('viewOf', () => {
-  it.each([
+  it.each<[string, Read<unknown>, string]>([
     ['loading', read(undefined), 'loading'],
     ['failed before any data', read(undefined, true), 'failed'],
     ['a zero count is data', read(0), 'ready'],
     ['an empty list is data', read([]), 'ready'],
     ['a failed refetch keeps its data', read([1], true), 'ready'],
-  ] as const)('%s', (_case, r, state) => {
+  ])('%s', (_case, r, state) => {
     expect(viewOf(r).state).toBe(state);
   });
 });
