@@ -185,3 +185,33 @@ test('saved answers: a half-written new answer and an edited one show their mark
   await expect(page).toHaveURL(/\/$/);
   await expect(leaveQuestion(page)).toHaveCount(0);
 });
+
+test("a board's daily cap and jobs per run: an edit shows \"Unsaved\" on its card, and leaving asks first", async ({ openApp, standin }) => {
+  void standin;
+  const page = await openApp({ path: '/platforms/dice/config', waitForShell: true });
+  const cap = page.getByRole('region', { name: 'Daily application cap' });
+  const perRun = page.getByRole('region', { name: 'Jobs per run' });
+  await expect(cap.getByText('Daily cap — today 0 / 15')).toBeVisible();
+  await expect(perRun.getByRole('spinbutton')).toBeEnabled();
+  await expect(page.getByText('Unsaved', { exact: true })).toHaveCount(0);
+
+  await cap.getByRole('spinbutton').fill('40');
+  await expect(cap.getByText('Unsaved', { exact: true })).toBeVisible();
+  await perRun.getByRole('spinbutton').fill('30');
+  await expect(perRun.getByText('Unsaved', { exact: true })).toBeVisible();
+  await askedOnLeaving(page, 'Dashboard');
+
+  await cap.getByRole('button', { name: 'Save cap' }).click();
+  await expectToast(page, 'Cap set to 40/day.');
+  await expect(cap.getByText('Daily cap — today 0 / 40')).toBeVisible();
+  await expect(cap.getByText('Unsaved', { exact: true })).toHaveCount(0);
+  await expect(perRun.getByRole('spinbutton'), 'the other card keeps its edit').toHaveValue('30');
+  await askedOnLeaving(page, 'Dashboard');
+
+  // Typed back to what is stored (no value of its own), the card holds nothing unsaved.
+  await perRun.getByRole('spinbutton').fill('');
+  await expect(page.getByText('Unsaved', { exact: true })).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+  await expect(leaveQuestion(page)).toHaveCount(0);
+});
