@@ -215,3 +215,28 @@ test("a board's daily cap and jobs per run: an edit shows \"Unsaved\" on its car
   await expect(page).toHaveURL(/\/$/);
   await expect(leaveQuestion(page)).toHaveCount(0);
 });
+
+test('an edited writing sample shows its mark; another tab of the page keeps it without asking, leaving asks', async ({ openApp, page }) => {
+  await openApp({ path: '/settings/ai-voice', waitForShell: true });
+  const first = page.getByLabel(/^Sample 1/);
+  await expect(first).toHaveValue(/^I like problems/);
+  const stored = await first.inputValue();
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('button', { name: 'Add another sample (3/5)' }).click();
+  await expect(page.getByText('Unsaved changes'), 'an empty field changes nothing saved').toHaveCount(0);
+
+  const edited = `${stored} Then I write it down.`;
+  await first.fill(edited);
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
+  await page.getByRole('tab', { name: 'Cover letters' }).click();
+  await expect(page).toHaveURL(/\/generators$/);
+  await expect(leaveQuestion(page)).toHaveCount(0);
+  await page.getByRole('tab', { name: 'AI Voice' }).click();
+  await expect(first).toHaveValue(edited);
+  await askedOnLeaving(page, 'Dashboard');
+
+  await first.fill(stored);
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+});
