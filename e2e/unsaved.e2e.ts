@@ -240,3 +240,32 @@ test('an edited writing sample shows its mark; another tab of the page keeps it 
   await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
   await expect(page).toHaveURL(/\/$/);
 });
+
+test('e-mail reply rules: a half-typed new rule and an edited one show their mark, and leaving asks first', async ({ openApp, page }) => {
+  await openApp({ path: '/email', waitForShell: true });
+  const view = (name: string) => page.getByRole('group', { name: 'Email replies view' }).getByRole('button', { name });
+  await view('Rules').click();
+  await page.getByRole('button', { name: 'Add rule' }).click();
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByLabel('Name', { exact: true }).fill('Thank recruit');
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
+  // Another view and back: the form still holds what was typed.
+  await view('History').click();
+  await view('Rules').click();
+  await expect(page.getByLabel('Name', { exact: true })).toHaveValue('Thank recruit');
+  await askedOnLeaving(page, 'Dashboard');
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+
+  const rule = page.getByRole('list', { name: 'Reply rules' }).getByRole('listitem').first();
+  await rule.getByRole('button', { name: 'Edit rule' }).click();
+  const content = rule.getByLabel('Rule content');
+  const stored = await content.inputValue();
+  await content.fill(`${stored} Keep it short.`);
+  await expect(rule.getByText('Unsaved changes')).toBeVisible();
+  await askedOnLeaving(page, 'Dashboard');
+  await content.fill(stored);
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+});
