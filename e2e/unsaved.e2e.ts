@@ -186,7 +186,7 @@ test('saved answers: a half-written new answer and an edited one show their mark
   await expect(leaveQuestion(page)).toHaveCount(0);
 });
 
-test("a board's daily cap and jobs per run: an edit shows \"Unsaved\" on its card, and leaving asks first", async ({ openApp, standin }) => {
+test("a board's daily cap and jobs per run: an edit shows \"Unsaved\" on its card, and leaving asks first", async ({ openApp, standin, screenshots }) => {
   void standin;
   const page = await openApp({ path: '/platforms/dice/config', waitForShell: true });
   const cap = page.getByRole('region', { name: 'Daily application cap' });
@@ -199,6 +199,7 @@ test("a board's daily cap and jobs per run: an edit shows \"Unsaved\" on its car
   await expect(cap.getByText('Unsaved', { exact: true })).toBeVisible();
   await perRun.getByRole('spinbutton').fill('30');
   await expect(perRun.getByText('Unsaved', { exact: true })).toBeVisible();
+  await screenshots('platform-config-unsaved');
   await askedOnLeaving(page, 'Dashboard');
 
   await cap.getByRole('button', { name: 'Save cap' }).click();
@@ -241,7 +242,7 @@ test('an edited writing sample shows its mark; another tab of the page keeps it 
   await expect(page).toHaveURL(/\/$/);
 });
 
-test('e-mail reply rules: a half-typed new rule and an edited one show their mark, and leaving asks first', async ({ openApp, page }) => {
+test('e-mail reply rules: a half-typed new rule and an edited one show their mark, and leaving asks first', async ({ openApp, page, screenshots }) => {
   await openApp({ path: '/email', waitForShell: true });
   const view = (name: string) => page.getByRole('group', { name: 'Email replies view' }).getByRole('button', { name });
   await view('Rules').click();
@@ -253,6 +254,7 @@ test('e-mail reply rules: a half-typed new rule and an edited one show their mar
   await view('History').click();
   await view('Rules').click();
   await expect(page.getByLabel('Name', { exact: true })).toHaveValue('Thank recruit');
+  await screenshots('email-rule-unsaved');
   await askedOnLeaving(page, 'Dashboard');
   await page.getByRole('button', { name: 'Cancel' }).click();
   await expect(page.getByText('Unsaved changes')).toHaveCount(0);
