@@ -13,7 +13,7 @@ import { VirtualList } from '../../../shared/components/VirtualList';
 import { confirmAction } from '../../../shared/confirm/store';
 import { toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { sameValue } from '../draft';
+import { sameValue } from '../../../shared/components/draft';
 import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
 import {
   ALL_CATEGORIES,

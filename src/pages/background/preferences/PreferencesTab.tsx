@@ -6,7 +6,7 @@ import { apiClient } from '../../../shared/api/client';
 import { addToast } from '../../../shared/toasts/store';
 import { Loading, readFailed } from '../../../shared/components/ReadState';
 import { preferenceKeys, refreshAfterSave } from '../calls';
-import { useDraft } from '../draft';
+import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { PageHeader, SideNav } from '../../../shared/components/PageParts';
 import { LoadFailure, YesNo } from '../ui';

@@ -6,7 +6,7 @@ import { TagList } from '../../../shared/components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
 import { Loading, readFailed, readMark, viewOf } from '../../../shared/components/ReadState';
-import { useDraft } from '../draft';
+import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { Field, PageHeader, SideNav } from '../../../shared/components/PageParts';
 import { LoadFailure } from '../ui';

@@ -10,7 +10,7 @@ import { uploadFile } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { Loading, readFailed, readMark, viewOf } from '../../../shared/components/ReadState';
 import { refreshAfterSave } from '../calls';
-import { useDraft } from '../draft';
+import { useDraft } from '../../../shared/components/draft';
 import { LoadFailure } from '../ui';
 import { readCoverLetter } from './resumeLogic';
 

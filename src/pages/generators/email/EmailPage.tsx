@@ -7,7 +7,9 @@ import { ViewSwitch } from '../common/ViewSwitch';
 import { useAnalyzeEmail, useConnectionTest, useGenerateReply, useResponderStats } from './api';
 import { ReplyGeneratorView } from './ReplyGeneratorView';
 import { ReplyHistoryView } from './ReplyHistoryView';
-import { RulesView } from './RulesView';
+import { RulesView, type NewRule } from './RulesView';
+import { NEW_RULE_FORM, ruleFormEdited } from './rules';
+import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { showStats, type AnalysisView } from './logic';
 import '../generators.css';
 
@@ -24,6 +26,9 @@ export default function EmailPage() {
   const [reply, setReply] = useState('');
   const [analysis, setAnalysis] = useState<AnalysisView | null>(null);
   const [openId, setOpenId] = useState<string | number | null>(null);
+  // The new rule's form outlives a switch to another view, and leaving the page with it half-typed asks first.
+  const [newRule, setNewRule] = useState<NewRule>({ open: false, form: NEW_RULE_FORM });
+  useLeaveGuard(ruleFormEdited(newRule.form, NEW_RULE_FORM));
   const stats = useResponderStats();
   const test = useConnectionTest();
 
@@ -93,7 +98,7 @@ export default function EmailPage() {
         />
       )}
       {view === 'history' && <ReplyHistoryView openId={openId} onOpen={setOpenId} />}
-      {view === 'rules' && <RulesView />}
+      {view === 'rules' && <RulesView newRule={newRule} onNewRule={setNewRule} />}
     </section>
   );
 }

@@ -1,6 +1,7 @@
 // The writing voice: the cover-letter tone and the writing samples.
 import { useEffect, useId, useState } from 'react';
 import { Loading, QueryFailed, ReadBlock } from '../../../shared/components/ReadState';
+import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { addToast } from '../../../shared/toasts/store';
 import { failureMessage } from '../common/format';
 import { useSamples, useTone, useVoiceActions } from './api';
@@ -14,6 +15,7 @@ import {
   MAX_WORDS,
   previewBlocker,
   sampleHint,
+  samplesEdited,
   samplePlaceholder,
   samplesToSend,
   TONE_PRESETS,
@@ -111,11 +113,9 @@ function SamplesCard({ shown }: { shown: boolean }) {
 
   // Samples are saved as a whole: without the stored ones, a save would replace them unseen.
   const loaded = samples.data !== undefined;
-  const onSave = () =>
-    saveSamples.mutate(samplesToSend(fields), {
-      onSuccess: () => addToast('success', 'Voice samples saved.'),
-      onError: (err) => addToast('error', failureMessage('Save failed', err, 'unknown error')),
-    });
+  const edited = samples.data !== undefined && samplesEdited(fields, samples.data);
+  useLeaveGuard(edited, undefined, saving);
+  const onSave = () => saveSamples.mutate(samplesToSend(fields));
 
   const onPreview = () => {
     const blocker = previewBlocker(fields);
@@ -188,6 +188,7 @@ function SamplesCard({ shown }: { shown: boolean }) {
           )}
         </ReadBlock>
         <div className="gen-actions">
+          {edited && <span className="unsaved-marker">Unsaved changes</span>}
           <button type="button" className="button button-primary" disabled={!loaded || messages.length > 0 || saving} onClick={onSave}>
             {saving ? 'Saving…' : 'Save samples'}
           </button>
