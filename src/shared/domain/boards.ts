@@ -18,6 +18,7 @@ import {
 } from './boardTable';
 import { backgroundTabPath, type BlockingEntry } from './profile';
 import { bool, num, text } from './json';
+import { viewOf, type ReadView } from '../query/reads';
 
 export * from './boardTable';
 
@@ -129,10 +130,10 @@ export function useBoardLimits(slug: string, enabled = true) {
   });
 }
 
-const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => r.data ?? null);
+const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => viewOf(r));
 
-/** Every board's limits record by slug (none while loading or after a failure). */
-export function useLimitsBySlug(): ReadonlyMap<string, LimitsRecord | null> {
+/** Every board's limits read by slug: a card's cap and today's count wait for it. */
+export function useLimitsBySlug(): ReadonlyMap<string, ReadView<LimitsRecord>> {
   const limits = useQueries({
     queries: BOARD_TABLE.map(({ slug }) => ({
       queryKey: boardKeys.limits(slug),
@@ -142,6 +143,10 @@ export function useLimitsBySlug(): ReadonlyMap<string, LimitsRecord | null> {
   });
   return useMemo(() => new Map(BOARD_TABLE.map(({ slug }, i) => [slug, limits[i]])), [limits]);
 }
+
+/** A board's limits record once read, else none. */
+export const limitsOf = (view: ReadView<LimitsRecord> | undefined): LimitsRecord | null =>
+  view?.state === 'ready' ? view.data : null;
 
 // ---------------------------------------------------------------------------
 // Run actions
@@ -349,6 +354,12 @@ export function cardState(b: BoardRecord, r: Readiness): CardState {
   const base = baseState(b, r);
   return isSignedOut(b, r, base) ? 'sign-in' : base;
 }
+
+/**
+ * Whether a board's card state stands on the readiness reads (profile report,
+ * expired sessions, job titles): an idle signed-in board, or one in error.
+ */
+export const stateNeedsReadiness = (b: BoardRecord): boolean => b.status === 'error' || (b.status === 'inactive' && b.authenticated);
 
 /** The state, texts, counts and bar of one board's card. */
 export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false }: CardInputs): CardView {
