@@ -92,7 +92,7 @@ test('recovery clears the screens; after app-quitting a dying backend shows noth
   await expect(page.getByText('Backend stopped: killed during shutdown')).toHaveCount(0);
 });
 
-test.describe('after the backend starts again under a new key and on another port', () => {
+test.describe('after the backend starts again with a new key, on a port of its own choosing', () => {
   const STRIP = 'Backend disconnected — reconnecting…';
   const run = (status: string, applied = 0) => ({
     type: 'status_update',

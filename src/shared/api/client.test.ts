@@ -270,10 +270,12 @@ describe('apiClient headers and bodies', () => {
 });
 
 describe('apiClient after the backend refused the key', () => {
-  /** A shell whose key the test changes, as a backend started again writes a new one. */
-  function rotatingShell(first = 'old-key') {
-    const shellKey = { current: first };
+  /** A shell whose key the test changes, as a backend started again writes a new one; the page holds the first. */
+  async function oldKeyHeld() {
+    const shellKey = { current: 'old-key' };
     shell = installFakeShell({ get_backend_port: () => 4321, get_api_key: () => shellKey.current });
+    stubFetch(jsonResponse(200, {}));
+    await apiClient.get('/api/first');
     return shellKey;
   }
   /** stubFetch, noting the key each request carried as it went out. */
@@ -289,13 +291,10 @@ describe('apiClient after the backend refused the key', () => {
   }
 
   it.each([401, 403])('drops the key refused with %i, asks the shell once more and sends again once', async (status) => {
-    const shellKey = rotatingShell();
-    const ok = stubFetch(jsonResponse(200, {}));
-    await apiClient.get('/api/a');
+    const shellKey = await oldKeyHeld();
     shellKey.current = 'new-key';
     const { fetchMock, keys } = stubKeyedFetch(jsonResponse(status, { detail: 'Missing or invalid API key' }), jsonResponse(200, { ok: 1 }));
     await expect(apiClient.post('/api/b', { x: 1 })).resolves.toEqual({ ok: 1 });
-    expect(ok).toHaveBeenCalledTimes(1);
     expect(keys).toEqual(['old-key', 'new-key']);
     expect(fetchMock.mock.calls[1][1]?.body).toBe('{"x":1}');
     expect(shell!.calls('get_api_key')).toBe(2);
@@ -305,7 +304,7 @@ describe('apiClient after the backend refused the key', () => {
   });
 
   it.each([401, 403])('fails a call refused with %i twice, after one re-send and without waiting', async (status) => {
-    rotatingShell();
+    await oldKeyHeld();
     const fetchMock = stubFetch(jsonResponse(status, { detail: 'Missing or invalid API key' }, 'Unauthorized'));
     const call = track(apiClient.get('/api/a'));
     await vi.advanceTimersByTimeAsync(0);
@@ -317,9 +316,7 @@ describe('apiClient after the backend refused the key', () => {
   });
 
   it('asks the shell once for the key of calls refused together, before, during and after the new lookup', async () => {
-    const shellKey = rotatingShell();
-    stubFetch(jsonResponse(200, {}));
-    await apiClient.get('/api/first');
+    const shellKey = await oldKeyHeld();
     // The shell takes a while to answer the new lookup.
     let answerKey!: (key: string) => void;
     shell!.invoke.mockImplementation(async (cmd: string) =>
@@ -344,9 +341,7 @@ describe('apiClient after the backend refused the key', () => {
   });
 
   it('still retries a 5xx answer after a re-send with the new key', async () => {
-    const shellKey = rotatingShell();
-    stubFetch(jsonResponse(200, {}));
-    await apiClient.get('/api/first');
+    const shellKey = await oldKeyHeld();
     shellKey.current = 'new-key';
     const { fetchMock, keys } = stubKeyedFetch(
       jsonResponse(401, { detail: 'Missing or invalid API key' }),
