@@ -67,4 +67,9 @@ export function createQueryClient(): QueryClient {
   return client;
 }
 
+/** Reads again every query whose last read failed (those on screen at once, the others when next shown). */
+export function rereadFailedQueries(client: QueryClient): Promise<void> {
+  return client.invalidateQueries({ predicate: (query) => query.state.status === 'error' });
+}
+
 export const queryClient = createQueryClient();
