@@ -329,3 +329,59 @@ test('"Applied today" follows each application and keeps its count when the run 
   await expect(card(page, 'dice')).not.toHaveAttribute('data-state', 'running');
   await expect(tile).toHaveText('2');
 });
+
+test.describe('a fact the dashboard could not read', () => {
+  test('expired sessions unread: a signed-in board is not shown "Ready", its Start says why, and Try again brings the card back', async ({
+    openApp,
+    standin,
+    screenshots,
+  }) => {
+    await standin.script({ path: '/api/system/signin-needed', method: 'GET', status: 409, detail: 'Session store is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const glassdoor = card(page, 'glassdoor');
+    await expect(glassdoor.getByRole('alert')).toContainText("Couldn't load your sign-ins: Session store is locked");
+    await expect(statusOf(page, 'glassdoor')).not.toContainText('Ready');
+    await expect(page.getByRole('button', { name: 'Start all' })).toBeDisabled();
+    await expect(page.getByRole('button', { name: 'Start all' })).toHaveAttribute('title', "Couldn't load your sign-ins");
+    await screenshots('dashboard-sign-ins-unread', { element: glassdoor });
+
+    await standin.control('reset', {});
+    await glassdoor.getByRole('button', { name: 'Try again' }).click();
+    await expect(statusOf(page, 'glassdoor')).toHaveText('Signed out');
+    await expect(page.getByTestId('platforms-meta')).toHaveText('0 running · 3 need sign-in');
+    expect((await standin.requests()).filter((r) => r.method === 'POST')).toEqual([]);
+  });
+
+  test('a board whose cap is unread cannot be started; the others can', async ({ openApp, standin }) => {
+    await standin.script({ path: '/api/platforms/linkedin/limits', method: 'GET', status: 409, detail: 'Limits file is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const start = card(page, 'linkedin').getByRole('button', { name: 'Start LinkedIn' });
+    await expect(start).toBeDisabled();
+    await expect(start).toHaveAttribute('title', "Couldn't load the LinkedIn daily cap");
+    await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
+    await expect(statusOf(page, 'linkedin')).toContainText("Couldn't load");
+  });
+
+  test('with the board list unread, Start all waits instead of saying there is nothing to start', async ({ openApp, standin }) => {
+    await standin.script({ path: '/api/jobs/status', method: 'GET', hold: true, count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const startAll = page.getByRole('button', { name: 'Start all' });
+    await expect(startAll).toBeDisabled();
+    await expect(startAll).toHaveAttribute('title', 'Waiting for the platforms…');
+    await expect(page.getByText(/No platforms yet/)).toBeHidden();
+    await standin.release('/api/jobs/status');
+    await expect(startAll).toBeEnabled();
+  });
+
+  test('the profile status unread: no "Finish setup" list, and Try again reads it again', async ({ openApp, standin }) => {
+    await standin.script({ path: '/api/user-profile/completeness', method: 'GET', status: 409, detail: 'Profile is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const failure = page.getByRole('alert').filter({ hasText: "Couldn't load your profile status: Profile is locked" }).first();
+    await expect(failure).toBeVisible();
+    await expect(page.getByText('Finish setup to start applying')).toBeHidden();
+    await standin.control('reset', {});
+    await failure.getByRole('button', { name: 'Try again' }).click();
+    await expect(page.getByRole('alert').filter({ hasText: 'Profile is locked' })).toHaveCount(0);
+    await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
+  });
+});

@@ -62,7 +62,7 @@ const SILENT: Record<string, { why: string; drawnOn?: string[] }> = {
     why: "whether the frame offers a new user the setup walkthrough",
     drawnOn: ['/', '/quickstart', '/setup'],
   },
-  '/api/jobs/analytics': { why: "whether the frame offers a new user the setup walkthrough", drawnOn: ['/', '/quickstart', '/setup'] },
+  '/api/jobs/analytics': { why: 'whether the frame offers a new user the setup walkthrough', drawnOn: ['/', '/quickstart'] },
   '/api/jobs/status': {
     why: "the board commands of the command palette (closed) and the run toasts",
     drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/scheduling', '/quickstart', '/setup'],
@@ -100,6 +100,8 @@ function watchRequests(page: Page) {
       let seen = -1;
       while (quiet < 4) {
         await nextFrames(page);
+        // Idle: the page's own queued work (a deferred render, a list's second pass) is done too.
+        await page.evaluate(() => new Promise<void>((resolve) => requestIdleCallback(() => resolve())));
         const busy = [...open].some((r) => !held.includes(new URL(r.url()).pathname));
         quiet = busy || started !== seen ? 0 : quiet + 1;
         seen = started;

@@ -399,7 +399,7 @@ export default function DashboardPage() {
             bars={bars}
             today={
               <ReadInline quiet read={boardsView} what="today's applications">
-                {() => today}
+                {() => <span>{today}</span>}
               </ReadInline>
             }
           />

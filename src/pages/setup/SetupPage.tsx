@@ -1,12 +1,12 @@
 // The first-run walkthrough: four steps from an empty profile to a first run.
 import { useQuery } from '@tanstack/react-query';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { ReadInline, unreadReason, viewOfAll } from '../../shared/components/ReadState';
-import { isSignedIn, useBoardList } from '../../shared/domain/boards';
+import { isSignedIn, sessionExpiredFrom, useBoardList } from '../../shared/domain/boards';
+import { useSigninNeeded } from '../../shared/domain/polls';
 import { filterRulesQuery } from '../../shared/domain/filterRules';
 import { useCompleteness } from '../../shared/domain/profile';
-import { useReadiness } from '../../shared/domain/readiness';
 import {
   dismissWalkthrough,
   forgetWalkthroughStep,
@@ -29,17 +29,19 @@ export function SetupPage() {
   const navigate = useNavigate();
   const [step, setStep] = useState<WalkthroughStep>(() => readWalkthroughStep() ?? 1);
   const [saving, setSaving] = useState(false);
+  // Each step reads what it shows, when it is shown.
   const completeness = useCompleteness();
   const report = completeness.isPending ? undefined : (completeness.data ?? null);
-  const boardList = useBoardList();
+  const boardList = useBoardList(step >= 2);
   const boards = boardList.data ?? NONE;
-  const rulesRead = useQuery(filterRulesQuery);
+  const rulesRead = useQuery({ ...filterRulesQuery, enabled: step === 4 });
   const rules = rulesRead.data ?? NONE;
   // Signed in as the dashboard counts it: a session the backend reports expired is not.
-  const { readiness, reads } = useReadiness();
-  const signedIn = boards.filter((b) => isSignedIn(b, readiness));
+  const signinRead = useSigninNeeded(step >= 2);
+  const expired = useMemo(() => sessionExpiredFrom(signinRead.data), [signinRead.data]);
+  const signedIn = useMemo(() => boards.filter((b) => isSignedIn(b, { sessionExpired: expired })), [boards, expired]);
   // Who is signed in is known once the platforms and the expired sessions were read.
-  const signedInView = viewOfAll({ boards: boardList, signin: reads.signin });
+  const signedInView = viewOfAll({ boards: boardList, signin: signinRead });
   const search = useSearchStep(signedIn, step === 3);
 
   // Opening the walkthrough counts as starting it: the step is stored from the start.
@@ -127,7 +129,7 @@ export function SetupPage() {
       </header>
 
       {step === 1 && <BackgroundStep completeness={completeness} />}
-      {step === 2 && <SignInStep list={boardList} signin={reads.signin} signedIn={signedIn} />}
+      {step === 2 && <SignInStep list={boardList} signin={signinRead} signedIn={signedIn} />}
       {step === 3 && search.view}
       {step === 4 && (
         <div className="setup-step-body">

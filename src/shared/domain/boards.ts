@@ -88,8 +88,8 @@ export async function fetchBoardList(signal?: AbortSignal): Promise<BoardRecord[
 }
 
 /** The board list query; the jobs-status stream patches it, run actions refresh it. */
-export function useBoardList() {
-  return useQuery({ queryKey: boardKeys.list, queryFn: ({ signal }) => fetchBoardList(signal) });
+export function useBoardList(enabled = true) {
+  return useQuery({ queryKey: boardKeys.list, queryFn: ({ signal }) => fetchBoardList(signal), enabled });
 }
 
 // ---------------------------------------------------------------------------
