@@ -5,7 +5,7 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures.ts';
 
-/** Every page and tab, with a text it shows once drawn. */
+/** Every page and tab, with a text it shows once drawn (Experience stands for the card-list tabs, which share one page). */
 const PAGES: ReadonlyArray<readonly [path: string, shows: string]> = [
   ['/', 'Last 14 days'],
   ['/platforms', 'Sign in, configure, and run each job site from one place.'],
@@ -35,6 +35,7 @@ const PAGES: ReadonlyArray<readonly [path: string, shows: string]> = [
   ['/settings', 'Pace & machine load'],
   ['/database', 'Conversations'],
   ['/database?tab=logs', 'System Logs'],
+  ['/no/such/page', '/no/such/page'],
 ];
 
 /** Goes to `path` through the page's router, as a link would: the window keeps every sheet it loaded. */
@@ -47,6 +48,8 @@ async function go(page: Page, path: string, shows: string) {
 }
 
 test('with every page’s styles loaded, each page reads in both themes', async ({ openApp, checkA11y }) => {
+  // Thirty screens, each checked in two themes: a busy two-core machine takes it past the usual limit.
+  test.slow();
   const page = await openApp({ waitForShell: true });
   for (const [path, shows] of PAGES) await go(page, path, shows);
   const sheets = await page.evaluate(() => document.styleSheets.length);
