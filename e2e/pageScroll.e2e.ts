@@ -5,11 +5,16 @@ import { expect, test } from './fixtures.ts';
 const area = (page: Page) => page.locator('main.app-main');
 const offset = (page: Page) => area(page).evaluate((el) => el.scrollTop);
 
-/** Scrolls the page area to its end once the page has drawn `drawn`; resolves to where it stopped. */
-async function scrollToEnd(page: Page, drawn: Locator): Promise<number> {
-  await expect(drawn).toBeVisible();
-  await area(page).evaluate((el) => el.scrollTo({ top: el.scrollHeight, behavior: 'instant' }));
-  await expect.poll(() => offset(page)).toBeGreaterThan(200);
+/** Scrolls the page area to `top` (its end when none), again while the page is still growing; resolves to where it stopped. */
+async function scrollTo(page: Page, top?: number): Promise<number> {
+  await expect(async () => {
+    const at = await area(page).evaluate((el, to) => {
+      el.scrollTo({ top: to ?? el.scrollHeight, behavior: 'instant' });
+      return el.scrollTop;
+    }, top);
+    if (top === undefined) expect(at).toBeGreaterThan(200);
+    else expect(at).toBe(top);
+  }).toPass();
   return offset(page);
 }
 
@@ -55,14 +60,14 @@ const WAYS: ReadonlyArray<{
 for (const { way, from, fromDrawn, go, to, top } of WAYS) {
   test(`a page reached by ${way} opens at its top; Back and Forward return to where the user was`, async ({ openApp }) => {
     const page = await openApp({ path: from, waitForShell: true });
-    const left = await scrollToEnd(page, fromDrawn(page));
+    await expect(fromDrawn(page)).toBeVisible();
+    const left = await scrollTo(page);
 
     await go(page);
     await expect(page).toHaveURL(to);
     for (const shown of top(page)) await expect(shown).toBeInViewport();
     expect(await offset(page)).toBe(0);
-    await area(page).evaluate((el) => el.scrollTo({ top: 120, behavior: 'instant' }));
-    await expect.poll(() => offset(page)).toBe(120);
+    await scrollTo(page, 120);
 
     await page.goBack();
     await expect(fromDrawn(page)).toBeAttached();
@@ -79,8 +84,7 @@ test('a tab chosen within a page leaves the tab bar under the pointer', async ({
   const tabs = page.getByRole('tablist');
   await expect(page.getByText('One section to go:')).toBeVisible();
   // Not so far that the tab bar leaves the view: the tab chosen is brought into view when it takes the focus.
-  await area(page).evaluate((el) => el.scrollTo({ top: 20, behavior: 'instant' }));
-  await expect.poll(() => offset(page)).toBe(20);
+  await scrollTo(page, 20);
   const before = await tabs.boundingBox();
 
   await tabs.getByRole('tab', { name: 'Preferences' }).click();
