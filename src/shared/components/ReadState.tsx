@@ -4,7 +4,6 @@
 import type { ReactNode } from 'react';
 import { failureTextOrUnknown } from '../api/errorText';
 import { asView, readFailed, type Read, type ReadView } from '../query/reads';
-import '../styles/page.css';
 import './readState.css';
 
 export { readFailed, readMark, unreadReason, viewOf, viewOfAll, type Read, type ReadView } from '../query/reads';

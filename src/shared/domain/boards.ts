@@ -383,12 +383,15 @@ export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false
     state !== 'setup' &&
     ((cap !== null && count >= cap) || b.dailyLimitReached);
 
+  // The line and the bar tell one count: a reached cap is a full day, whatever today's count
+  // read (the backend's flag can come before the limits record catches up with the run).
+  const shown = capReached && cap !== null ? cap : count;
   let statusLine: string;
   if (capReached) {
     // Without the limits record only the backend's flag tells the cap is reached.
-    statusLine = cap !== null ? `Cap reached · ${cap} of ${cap} · resets at midnight` : 'Cap reached · resets at midnight';
+    statusLine = cap !== null ? `Cap reached · ${shown} of ${cap} · resets at midnight` : 'Cap reached · resets at midnight';
   } else if (count > 0 || state === 'running') {
-    statusLine = cap !== null ? `${label} · ${count} of ${cap} today` : `${label} · ${count} today`;
+    statusLine = cap !== null ? `${label} · ${shown} of ${cap} today` : `${label} · ${shown} today`;
   } else {
     statusLine = label;
   }
@@ -403,7 +406,7 @@ export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false
     cap,
     capReached,
     statusLine,
-    barPercent: cap !== null ? Math.min(100, (count / cap) * 100) : 0,
+    barPercent: cap !== null ? Math.min(100, (shown / cap) * 100) : 0,
   };
 }
 
