@@ -19,7 +19,6 @@ import {
   useRunBoardAction,
   type BoardRecord,
   type RunAction,
-  BOARD_TABLE,
 } from '../../shared/domain/boards';
 import { CompactFunnel } from './CompactFunnel';
 import { useDailySeries } from '../../shared/domain/dailySeries';
@@ -144,7 +143,9 @@ export default function DashboardPage() {
   const unreadToStart = unreadReason([
     { what: 'the platforms', read: boardList },
     ...readinessFacts(reads),
-    ...BOARD_TABLE.map(({ slug, name }) => ({ what: `the ${name} daily cap`, read: limitsBySlug.get(slug) ?? LOADING })),
+    ...boards
+      .filter((b) => !b.dailyLimitReached)
+      .map(({ slug, name }) => ({ what: `the ${name} daily cap`, read: limitsBySlug.get(slug) ?? LOADING })),
   ]);
 
   const [starting, setStarting] = useState<string | null>(null);
@@ -186,7 +187,8 @@ export default function DashboardPage() {
         boards.map((b) => {
           const facts = [
             ...(stateNeedsReadiness(b) ? readinessFacts(reads) : []),
-            { what: `the ${b.name} daily cap`, read: limitsBySlug.get(b.slug) ?? LOADING },
+            // The backend's own flag says a cap is reached without the limits record.
+            ...(b.dailyLimitReached ? [] : [{ what: `the ${b.name} daily cap`, read: limitsBySlug.get(b.slug) ?? LOADING }]),
           ];
           const first = firstUnread(facts);
           const unread: CardUnread | null = first
