@@ -13,6 +13,8 @@ const STANDIN = join(ROOT, 'standin', 'corvane-sidecar');
 export interface Script {
   path: string;
   method?: string;
+  /** Takes only calls whose query string has these values. */
+  query?: Record<string, string>;
   /** How many calls; -1 for every call until a reset. Default 1. */
   count?: number;
   status?: number;
