@@ -64,8 +64,8 @@ const SILENT: Record<string, { why: string; drawnOn?: string[] }> = {
   },
   '/api/jobs/analytics': { why: 'whether the frame offers a new user the setup walkthrough', drawnOn: ['/', '/quickstart'] },
   '/api/jobs/status': {
-    why: "the board commands of the command palette (closed) and the run toasts",
-    drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/scheduling', '/quickstart', '/setup'],
+    why: "the board commands of the command palette (closed) and the run toasts; the walkthrough reads it on its sign-in step",
+    drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/scheduling', '/quickstart'],
   },
   '/api/system/run-alerts': { why: 'desktop notifications of new run alerts; nothing is drawn from it' },
   '/api/system/browser-capacity': { why: 'a banner that shows only while the machine is at its browser limit' },
@@ -226,6 +226,8 @@ test.describe('every read on its own', () => {
           // What the pointer rests on shows its hover tools: the page is read as the user left it.
           await page.mouse.move(0, 0);
           await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+          // Hover tools fade out: read the page once its transitions have ended.
+          await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
           const back = await facts(page);
           // A silent read has no "Try again": what it feeds comes back with its next read.
           const lost = beyond(whole, back);
