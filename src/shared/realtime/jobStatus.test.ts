@@ -168,7 +168,7 @@ describe('cache updates', () => {
     expect(indeed).toMatchObject({ status: 'active', applicationsSubmitted: 5, jobsFound: 10, dailyLimitReached: false, errorMessage: null });
   });
 
-  it('updates a cached job in place with the list\'s reader', () => {
+  it("updates a cached job in place with the list's reader", () => {
     qc.setQueryData(jobKeys.list, [toApplicationRecord({ id: 7, application_status: 'in_progress', applied_date: 'a', date_added: 'a' })]);
     handle({ type: 'job_update', job: { id: 7, application_status: 'failed', error_message: 'CAPTCHA', date_added: 'b' } });
     expect(qc.getQueryData(jobKeys.list)).toEqual([
@@ -203,6 +203,7 @@ describe('what a message refreshes', () => {
     ['a run that ends', [status({ dice: { status: 'running' } }), status({ dice: { status: 'completed' } })], ['missingInfo']],
     ['a run that goes on', [status({ dice: { status: 'running' } }), status({ dice: { status: 'paused' } })], []],
     ['changed outcomes', [{ type: 'outcomes_updated' }], ['inboxStatus', 'list', 'missingInfo', 'stats']],
+    // Today's tile and bar read the daily series: a job update reads it again with the statistics.
     ['an update of a held job', [{ type: 'job_update', job: { id: 7, application_status: 'failed' } }], ['daily', 'stats']],
     ['an update of a job the list lacks', [{ type: 'job_update', job_id: 8, payload: { status: 'completed' } }], ['daily', 'list', 'stats']],
     ['an update without a job', [{ type: 'job_update', job_id: 7 }], ['daily', 'list', 'stats']],
