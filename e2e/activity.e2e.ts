@@ -235,7 +235,8 @@ test.describe('jobs', () => {
     await screenshots('jobs');
     await page.locator('.job-row').first().click();
     await expect(page.getByRole('dialog')).toBeVisible();
-    await checkA11y();
+    // The list, checked above, lies under the modal drawer's backdrop: axe reads its colours as if it did not.
+    await checkA11y({ include: '[role="dialog"]' });
     await screenshots('jobs-drawer');
   });
 });

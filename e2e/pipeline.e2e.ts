@@ -93,8 +93,19 @@ test('the funnel, the filter and "Show more" follow the applications', async ({ 
   await expect(applied.locator('[data-card]')).toHaveCount(100);
 
   await page.getByRole('searchbox', { name: 'Filter by company, role, or platform' }).fill('wellfound');
-  await expect(page.getByText(/^\d+ of \d+ shown$/)).toBeVisible();
-  for (const platform of await page.locator('.pipeline-card__platform').allTextContents()) expect(platform).toBe('WELLFOUND');
+  const figure = page.getByText(/^\d+ of \d+ shown$/);
+  await expect(figure).toBeVisible();
+  const [shown, all] = (await figure.textContent())!.match(/\d+/g)!.map(Number);
+  expect(shown, 'the filter keeps some cards and hides others').toBeGreaterThan(0);
+  expect(shown).toBeLessThan(all);
+  // The columns hold what the figure says, and every card drawn is one the filter kept.
+  await expect
+    .poll(async () => (await page.locator('.pipeline-column__count').allTextContents()).reduce((sum, n) => sum + Number(n), 0))
+    .toBe(shown);
+  await expect(page.locator('[data-card]').first()).toBeVisible();
+  const platforms = await page.locator('.pipeline-card__platform').allTextContents();
+  expect(platforms.length).toBeGreaterThan(0);
+  for (const platform of platforms) expect(platform).toBe('WELLFOUND');
   await page.getByRole('button', { name: 'Clear filter' }).click();
   await expect(page.getByText(/^\d+ of \d+ shown$/)).toHaveCount(0);
   await expect(page.getByTitle('Jump to Landed')).toBeVisible();

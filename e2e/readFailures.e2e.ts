@@ -14,7 +14,7 @@ interface Case {
   open?: (page: Page) => Promise<void>;
   /** Stuck or unsafe while the read has failed (a loading line, a save over unloaded data). */
   whileFailed?: (page: Page) => Promise<void>;
-  /** Shows the section working. */
+  /** Shows the section working: visible, and enabled when it is a form control. */
   working: (page: Page) => Locator;
   /** The failure's screenshot, for the screens where the block sits inside a form or a card. */
   screen?: string;
@@ -326,8 +326,11 @@ test.describe('a failed read', () => {
       await standin.control('reset', {});
       await failure.getByRole('button', { name: 'Try again' }).click();
       await expect(failure).toBeHidden();
-      await expect(c.working(page)).toBeVisible();
-      await expect(c.working(page)).toBeEnabled();
+      const working = c.working(page);
+      await expect(working).toBeVisible();
+      // Only a control can be disabled; one still disabled has not come back with the read.
+      const control = await working.evaluate((el) => el.matches('button, input, select, textarea, [aria-disabled]'));
+      if (control) await expect(working).toBeEnabled();
     });
   }
 });

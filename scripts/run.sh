@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+. scripts/node-env.sh
 # The hosted API host, the same for the interface and the shell (the test command
 # sets a loopback one in this folder).
 export CORVANE_API_ORIGIN=${CORVANE_API_ORIGIN:-https://api.corvane.app}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need: Debian packages (only the
-# missing ones) and the front end's npm packages. Safe to run again.
+# missing ones), a Node.js the build runs on and the front end's npm packages.
+# Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,11 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 mapfile -t wanted < <(grep -v '^\s*#' scripts/apt-packages.txt | sed '/^\s*$/d')
 scripts/ensure-packages.sh setup "${wanted[@]}"
 
-# npm 10 cannot install the front end's toolchain; bring npm up to date once.
+# Debian 12's own Node.js is too old for the build: then one goes into tools/.
+scripts/ensure-node.sh
+. scripts/node-env.sh
+
+# npm 10 cannot install the front end's toolchain; bring the machine's npm up to date once.
 npm_major=$(npm --version | cut -d. -f1)
 if [ "$npm_major" -lt 11 ]; then
   "${sudo_cmd[@]}" npm install -g npm@11 --no-fund --no-audit

@@ -33,6 +33,7 @@ echo "hosted API origin of this run: $CORVANE_API_ORIGIN"
 
 step "set-up"
 scripts/setup.sh
+. scripts/node-env.sh
 
 step "front end: type check, unit tests, build"
 npm run --silent typecheck

@@ -4,5 +4,6 @@
 # Prints the figures; fails when a goal is missed.
 set -e
 cd "$(dirname "$0")/../.."
+. scripts/node-env.sh
 [ -f dist/index.html ] || npm run build
 exec npx playwright test -c bench/activity/playwright.config.ts "$@"

@@ -4,5 +4,6 @@
 # Prints the figures; fails when the goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/node-env.sh
 npm run build >/dev/null
 npx playwright test -c bench/answers/playwright.config.ts "$@"

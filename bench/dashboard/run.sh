@@ -5,5 +5,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
+. scripts/node-env.sh
 npm run --silent build >/dev/null
 exec npx playwright test -c bench/dashboard/playwright.config.ts "$@"

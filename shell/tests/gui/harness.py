@@ -29,6 +29,17 @@ ARTIFACTS = os.environ.get(
     os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "test-artifacts", "gui"),
 )
 
+# PATH as the scripts set it (scripts/node-env.sh), however the tests were started:
+# the stand-in the program starts runs on the project's Node.js.
+os.environ["PATH"] = subprocess.run(
+    ["sh", "-c", '. scripts/node-env.sh && printf %s "$PATH"'],
+    cwd=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."),
+    env={**os.environ, "PATH": os.environ.get("PATH", "/usr/bin:/bin")},
+    capture_output=True,
+    text=True,
+    check=True,
+).stdout
+
 WATCHER_XML = """
 <node>
   <interface name="org.kde.StatusNotifierWatcher">

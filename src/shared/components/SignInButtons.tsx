@@ -54,8 +54,8 @@ export function SignInButtons({ slug, name, onVerified }: Props) {
         {},
         { timeoutMs: BROWSER_TIMEOUT_MS },
       );
+      // Every board read, the board's sign-in status (boardKeys.auth) among them.
       void queryClient.invalidateQueries({ queryKey: boardKeys.all });
-      void queryClient.invalidateQueries({ queryKey: ['auth', 'cookies-check'] });
       const message = typeof answer?.message === 'string' && answer.message ? answer.message : null;
       if (answer?.verified === true) {
         addToast('success', message ?? `Signed in to ${name}`);

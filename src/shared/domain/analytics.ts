@@ -14,5 +14,8 @@ export function analyticsUrl(path: string, { days, platform }: AnalyticsParams):
   return query ? `${path}?${query}` : path;
 }
 
+/** Every cached read of one analytics path, whatever its parameters. */
+export const analyticsPathKey = (path: string) => ['analytics', path] as const;
+
 export const analyticsKey = (path: string, { days, platform }: AnalyticsParams) =>
-  ['analytics', path, days, platform || null] as const;
+  [...analyticsPathKey(path), days, platform || null] as const;

@@ -1,6 +1,6 @@
 // One application as the interface holds it, read from an element of the backend's jobs list.
 import { parseOutcome, type Outcome } from './outcomes';
-import { scalarText } from './json';
+import { asObject, scalarText, textOrNull } from './json';
 
 export type ApplicationStatus = 'completed' | 'in_progress' | 'failed' | 'skipped';
 
@@ -21,25 +21,52 @@ export interface ApplicationRecord {
   outcome: Outcome | null;
 }
 
+type Raw = Record<string, unknown>;
+
+/** A field the job carries, read by its rule; one it leaves out is the held value, when there is one. */
+function field<T>(r: Raw, key: string, held: T | undefined, read: (v: unknown) => T): T {
+  return held !== undefined && r[key] === undefined ? held : read(r[key]);
+}
+
+/**
+ * Reads a job the backend sent: fields it carries are read by the list's rules, fields it leaves
+ * out are taken from `held` (an update carries only what changed) or read as missing.
+ */
+function readApplication(r: Raw, held: ApplicationRecord | undefined, id: string): ApplicationRecord {
+  const lastUpdated = field(r, 'date_added', held?.lastUpdated, scalarText);
+  return {
+    id,
+    title: field(r, 'job_title', held?.title, scalarText),
+    company: field(r, 'company', held?.company, scalarText),
+    location: field(r, 'location', held?.location, scalarText),
+    platform: field(r, 'platform', held?.platform, scalarText),
+    url: field(r, 'url', held?.url, scalarText),
+    status: field(r, 'application_status', held?.status, scalarText),
+    appliedDate: held && r.applied_date === undefined ? held.appliedDate : scalarText(r.applied_date) || lastUpdated,
+    lastUpdated,
+    errorMessage: field(r, 'error_message', held?.errorMessage, textOrNull),
+    outcome: field(r, 'outcome', held?.outcome, parseOutcome),
+  };
+}
+
 /** One element of the backend's `jobs` array as a record; null when it has no identifier. */
 export function toApplicationRecord(raw: unknown): ApplicationRecord | null {
-  if (!raw || typeof raw !== 'object') return null;
-  const r = raw as Record<string, unknown>;
-  if (r.id === undefined || r.id === null || r.id === '') return null;
-  const dateAdded = scalarText(r.date_added);
-  return {
-    id: String(r.id),
-    title: scalarText(r.job_title),
-    company: scalarText(r.company),
-    location: scalarText(r.location),
-    platform: scalarText(r.platform),
-    url: scalarText(r.url),
-    status: scalarText(r.application_status),
-    appliedDate: scalarText(r.applied_date) || dateAdded,
-    lastUpdated: dateAdded,
-    errorMessage: typeof r.error_message === 'string' && r.error_message !== '' ? r.error_message : null,
-    outcome: parseOutcome(r.outcome),
-  };
+  const r = asObject(raw);
+  if (!r || r.id === undefined || r.id === null || r.id === '') return null;
+  return readApplication(r, undefined, String(r.id));
+}
+
+/**
+ * A held record after a job update of the jobs-status stream: its status (`application_status`,
+ * else `status`), error message and dates, where the update gives them, read as the list reads them.
+ */
+export function updateApplication(held: ApplicationRecord, update: Raw): ApplicationRecord {
+  const { application_status, status, error_message, applied_date, date_added } = update;
+  return readApplication(
+    { application_status: application_status ?? status, error_message, applied_date, date_added },
+    held,
+    held.id,
+  );
 }
 
 /** The records of a jobs-list answer; a missing array counts as empty. */

@@ -147,8 +147,11 @@ describe('the inbox operations', () => {
     const { result } = renderInbox();
     await until(() => expect(result.current.gmail.data?.connected).toBe(true));
     await act(() => result.current.disconnectGmail.mutateAsync());
-    expect(result.current.gmail.data?.connected).toBe(false);
-    expect(result.current.status.data?.enabled).toBe(false);
+    // The reads are back when the call ends; the hook shows them at its next render.
+    await until(() => {
+      expect(result.current.gmail.data?.connected).toBe(false);
+      expect(result.current.status.data?.enabled).toBe(false);
+    });
     expect(backend.count('GET /api/settings/inbox')).toBe(2);
   });
 

@@ -6,6 +6,7 @@ import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-quer
 import { useMutation } from '../query/mutation';
 import { apiClient } from '../api/client';
 import { openExternal } from '../desktop/openExternal';
+import { inboxKeys } from './inboxKeys';
 import { asObject, flag, num, text, textOrNull } from './json';
 
 export const DEFAULT_IMAP_HOST = 'imap.gmail.com';
@@ -15,12 +16,7 @@ export const INBOX_STATUS_POLL_MS = 20_000;
 export const GMAIL_WAITING_POLL_MS = 2_000;
 export const GMAIL_IDLE_POLL_MS = 60_000;
 
-export const inboxKeys = {
-  all: ['settings', 'inbox'] as const,
-  settings: ['settings', 'inbox'] as const,
-  status: ['settings', 'inbox', 'status'] as const,
-  gmail: ['settings', 'inbox', 'gmail'] as const,
-};
+export { inboxKeys };
 
 export interface InboxSettings {
   enabled: boolean;

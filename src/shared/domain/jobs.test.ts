@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseApplications, parseJobStats, toApplicationRecord } from './jobs';
+import { parseApplications, parseJobStats, toApplicationRecord, updateApplication } from './jobs';
 
 describe('application records', () => {
   it('maps every field of a full entry', () => {
@@ -46,6 +46,24 @@ describe('application records', () => {
     expect(parseApplications({ jobs: [{ id: 1 }, { job_title: 'no id' }, null, { id: '' }, { id: 0 }] }).map((r) => r.id)).toEqual(['1', '0']);
     expect(parseApplications({})).toEqual([]);
     expect(parseApplications(null)).toEqual([]);
+  });
+});
+
+describe('a job update of the jobs-status stream', () => {
+  const held = { id: 7, job_title: 'Engineer', application_status: 'in_progress', applied_date: 'a', date_added: 'd', error_message: 'old' };
+
+  // Each update leaves the held record as the list would read the job once the backend holds the change.
+  it.each([
+    ['a new status and error', { application_status: 'failed', error_message: 'CAPTCHA' }, { ...held, application_status: 'failed', error_message: 'CAPTCHA' }],
+    ['the status from `status` when `application_status` is missing', { status: 'completed' }, { ...held, application_status: 'completed' }],
+    ['an empty applied date falls back to the date added', { applied_date: '', date_added: 'e' }, { ...held, applied_date: '', date_added: 'e' }],
+    ['a cleared applied date falls back to the date added held', { applied_date: null }, { ...held, applied_date: null }],
+    ['a date as a number reads as its digits', { date_added: 1765000000 }, { ...held, date_added: 1765000000 }],
+    ['an error that is no text is no error', { error_message: { code: 5 } }, { ...held, error_message: { code: 5 } }],
+    ['fields the update leaves out are kept', { date_added: 'e' }, { ...held, date_added: 'e' }],
+    ['fields other than the status, error and dates are not read', { job_title: 'Manager', outcome: 'offer' }, held],
+  ])('%s', (_label, update, listed) => {
+    expect(updateApplication(toApplicationRecord(held)!, update)).toEqual(toApplicationRecord(listed));
   });
 });
 

@@ -5,7 +5,13 @@ import { apiClient } from '../api/client';
 import { readApplications } from './applicationsReader';
 import { num } from './json';
 
-export { parseApplications, toApplicationRecord, type ApplicationRecord, type ApplicationStatus } from './applicationRecords';
+export {
+  parseApplications,
+  toApplicationRecord,
+  updateApplication,
+  type ApplicationRecord,
+  type ApplicationStatus,
+} from './applicationRecords';
 import type { ApplicationRecord } from './applicationRecords';
 
 export const jobKeys = {

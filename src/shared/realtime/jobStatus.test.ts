@@ -1,7 +1,10 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBackendStateForTests } from '../api/backend';
-import type { BoardRecord } from '../domain/boards';
+import { boardKeys, type BoardRecord } from '../domain/boards';
+import { dailySeriesQuery } from '../domain/dailySeries';
+import { inboxKeys } from '../domain/inboxKeys';
+import { jobKeys, toApplicationRecord } from '../domain/jobs';
 import { jsonResponse } from '../api/testing';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
 import { createJobStatusHandler } from './jobStatus';
@@ -121,10 +124,10 @@ describe('end-of-run toasts', () => {
   it('patches the board list in arrival order behind a message that waits', async () => {
     let answer!: (r: Response) => void;
     fetchMock.mockImplementation(() => new Promise<Response>((resolve) => (answer = resolve)));
-    qc.setQueryData<BoardRecord[]>(['platforms', 'list'], [
+    qc.setQueryData<BoardRecord[]>(boardKeys.list, [
       { slug: 'dice', name: 'Dice', tier: 'best-effort', status: 'inactive', authenticated: true, dailyLimitReached: false, jobsFound: 0, applicationsSubmitted: 0 },
     ]);
-    const diceStatus = () => qc.getQueryData<BoardRecord[]>(['platforms', 'list'])![0].status;
+    const diceStatus = () => qc.getQueryData<BoardRecord[]>(boardKeys.list)![0].status;
     handle(status({ dice: { status: 'running' } }));
     handle(status({ dice: { status: 'completed', jobs_found: 1, jobs_failed: 1, start_time: 't0' } }));
     handle(status({ dice: { status: 'starting' } }));
@@ -158,29 +161,55 @@ describe('cache updates', () => {
   });
 
   it('patches the cached board list and keeps counts the message leaves out', () => {
-    qc.setQueryData(['platforms', 'list'], [board('dice'), board('indeed', { errorMessage: 'old' })]);
+    qc.setQueryData(boardKeys.list, [board('dice'), board('indeed', { errorMessage: 'old' })]);
     handle(status({ indeed: { status: 'starting', jobs_applied: 5, error_message: null }, other: { status: 'running' } }));
-    const [dice, indeed] = qc.getQueryData<BoardRecord[]>(['platforms', 'list'])!;
+    const [dice, indeed] = qc.getQueryData<BoardRecord[]>(boardKeys.list)!;
     expect(dice).toEqual(board('dice'));
     expect(indeed).toMatchObject({ status: 'active', applicationsSubmitted: 5, jobsFound: 10, dailyLimitReached: false, errorMessage: null });
   });
 
-  it('updates a cached job in place, or refreshes the list when it is not held', async () => {
-    qc.setQueryData(['jobs', 'list'], [{ id: '7', status: 'in_progress', appliedDate: 'a', lastUpdated: 'a' }]);
-    const stats = vi.spyOn(qc, 'invalidateQueries');
+  it("updates a cached job in place with the list's reader", () => {
+    qc.setQueryData(jobKeys.list, [toApplicationRecord({ id: 7, application_status: 'in_progress', applied_date: 'a', date_added: 'a' })]);
     handle({ type: 'job_update', job: { id: 7, application_status: 'failed', error_message: 'CAPTCHA', date_added: 'b' } });
-    expect(qc.getQueryData(['jobs', 'list'])).toEqual([
-      { id: '7', status: 'failed', errorMessage: 'CAPTCHA', appliedDate: 'a', lastUpdated: 'b' },
+    expect(qc.getQueryData(jobKeys.list)).toEqual([
+      toApplicationRecord({ id: 7, application_status: 'failed', error_message: 'CAPTCHA', applied_date: 'a', date_added: 'b' }),
     ]);
-    // Today's tile and bar read the daily series: it is read again with the statistics.
-    expect(stats.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['jobs', 'stats'], ['analytics', '/api/analytics/daily']]);
+  });
+});
 
-    stats.mockClear();
-    handle({ type: 'job_update', job_id: 8, payload: { status: 'completed' } });
-    expect(stats.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['jobs', 'list'], ['jobs', 'stats'], ['analytics', '/api/analytics/daily']]);
+describe('what a message refreshes', () => {
+  // Reads cached under their owners' keys: a message reaches them whatever the keys spell.
+  const reads = {
+    list: jobKeys.list,
+    stats: jobKeys.stats,
+    missingInfo: jobKeys.missingInfo,
+    daily: dailySeriesQuery({ days: 7, platform: null }).queryKey,
+    inboxStatus: inboxKeys.status,
+    inboxSettings: inboxKeys.settings,
+    boards: boardKeys.list,
+  };
+  const refreshed = () =>
+    Object.entries(reads)
+      .filter(([, key]) => qc.getQueryState(key)?.isInvalidated)
+      .map(([name]) => name)
+      .sort();
 
-    stats.mockClear();
-    handle({ type: 'outcomes_updated' });
-    expect(stats.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['jobs'], ['settings', 'inbox', 'status']]);
+  beforeEach(() => {
+    for (const key of Object.values(reads)) qc.setQueryData(key, {});
+    qc.setQueryData(jobKeys.list, [toApplicationRecord({ id: 7, application_status: 'in_progress' })]);
+  });
+
+  it.each([
+    ['a run that ends', [status({ dice: { status: 'running' } }), status({ dice: { status: 'completed' } })], ['missingInfo']],
+    ['a run that goes on', [status({ dice: { status: 'running' } }), status({ dice: { status: 'paused' } })], []],
+    ['changed outcomes', [{ type: 'outcomes_updated' }], ['inboxStatus', 'list', 'missingInfo', 'stats']],
+    // Today's tile and bar read the daily series: a job update reads it again with the statistics.
+    ['an update of a held job', [{ type: 'job_update', job: { id: 7, application_status: 'failed' } }], ['daily', 'stats']],
+    ['an update of a job the list lacks', [{ type: 'job_update', job_id: 8, payload: { status: 'completed' } }], ['daily', 'list', 'stats']],
+    ['an update without a job', [{ type: 'job_update', job_id: 7 }], ['daily', 'list', 'stats']],
+  ])('%s', async (_label, messages, expected) => {
+    for (const m of messages) handle(m);
+    await settle();
+    expect(refreshed()).toEqual(expected);
   });
 });

@@ -4,8 +4,11 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { apiClient } from '../api/client';
 import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boardTable';
+import { analyticsPathKey } from '../domain/analytics';
 import { DAILY_PATH } from '../domain/dailySeries';
-import { jobKeys, type ApplicationRecord } from '../domain/jobs';
+import { inboxKeys } from '../domain/inboxKeys';
+import { jobKeys, updateApplication, type ApplicationRecord } from '../domain/jobs';
+import { asObject } from '../domain/json';
 import { rereadFailedQueries } from '../query/client';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';
@@ -24,15 +27,6 @@ interface BoardRunStatus {
   start_time?: string | null;
   error_message?: string | null;
   daily_limit_reached?: boolean;
-}
-
-interface JobPatch {
-  id?: string | number;
-  application_status?: string;
-  status?: string;
-  error_message?: string | null;
-  applied_date?: string | null;
-  date_added?: string | null;
 }
 
 const count = (n: unknown): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
@@ -97,24 +91,15 @@ function patchBoards(queryClient: QueryClient, jobs: Record<string, BoardRunStat
   });
 }
 
-function applyJobUpdate(queryClient: QueryClient, id: string, job: JobPatch): void {
+function applyJobUpdate(queryClient: QueryClient, id: string, job: Record<string, unknown>): void {
   const list = queryClient.getQueryData<ApplicationRecord[]>(jobKeys.list);
-  const held = Array.isArray(list) && list.some((j) => String(j.id) === id);
+  const held = Array.isArray(list) && list.some((j) => j.id === id);
   if (!held) {
     void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
     return;
   }
   queryClient.setQueryData<ApplicationRecord[]>(jobKeys.list, (jobs) =>
-    jobs?.map((j) => {
-      if (String(j.id) !== id) return j;
-      const next: ApplicationRecord = { ...j };
-      const status = job.application_status ?? job.status;
-      if (status !== undefined) next.status = status;
-      if (job.error_message !== undefined) next.errorMessage = job.error_message || null;
-      if (job.applied_date != null) next.appliedDate = job.applied_date;
-      if (job.date_added != null) next.lastUpdated = job.date_added;
-      return next;
-    }),
+    jobs?.map((j) => (j.id === id ? updateApplication(j, job) : j)),
   );
 }
 
@@ -143,7 +128,7 @@ export function createJobStatusHandler(queryClient: QueryClient): (message: unkn
         const previous = lastStatus.get(slug);
         const next = typeof run.status === 'string' ? run.status : undefined;
         if (previous && RUNNING_STATES.has(previous) && next && ENDED_STATES.has(next)) {
-          void queryClient.invalidateQueries({ queryKey: ['jobs', 'missing-info'] });
+          void queryClient.invalidateQueries({ queryKey: jobKeys.missingInfo });
           ended.push(runEndToast(slug, run));
         }
         if (next !== undefined) lastStatus.set(slug, next);
@@ -159,20 +144,19 @@ export function createJobStatusHandler(queryClient: QueryClient): (message: unkn
 
     if (msg.type === 'outcomes_updated') {
       void queryClient.invalidateQueries({ queryKey: jobKeys.all });
-      void queryClient.invalidateQueries({ queryKey: ['settings', 'inbox', 'status'], exact: true });
+      void queryClient.invalidateQueries({ queryKey: inboxKeys.status, exact: true });
       return;
     }
 
     if (msg.type === 'job_update') {
-      const raw = (msg.job ?? msg.payload) as JobPatch | undefined;
-      const job = raw && typeof raw === 'object' ? raw : undefined;
-      const id = job?.id ?? (msg.job_id as string | number | undefined);
+      const job = asObject(msg.job ?? msg.payload);
+      const id = job?.id ?? msg.job_id;
       if (job && id !== undefined && id !== null) applyJobUpdate(queryClient, String(id), job);
       else void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
       // Today's count and bar come from the daily series: they follow each application,
       // so nothing falls back when a run ends before the next poll.
       void queryClient.invalidateQueries({ queryKey: jobKeys.stats, exact: true });
-      void queryClient.invalidateQueries({ queryKey: ['analytics', DAILY_PATH] });
+      void queryClient.invalidateQueries({ queryKey: analyticsPathKey(DAILY_PATH) });
     }
   };
 

@@ -20,10 +20,8 @@ export function useRefreshSession(slug: string) {
   const qc = useQueryClient();
   return useMutation({
     mutationFn: () => apiClient.post(`/api/auth/${board(slug)}/refresh-session`, {}, { timeoutMs: BROWSER_TIMEOUT_MS }),
-    onSuccess: () => {
-      void qc.invalidateQueries({ queryKey: boardKeys.all });
-      void qc.invalidateQueries({ queryKey: ['auth', 'cookies-check'] });
-    },
+    // Every board read, the board's sign-in status (boardKeys.auth) among them.
+    onSuccess: () => void qc.invalidateQueries({ queryKey: boardKeys.all }),
   });
 }
 
