@@ -70,6 +70,7 @@ test('cards follow each board’s state, session and cap', async ({ openApp, sta
   }
   await expect(page.getByTestId('engine-state')).toHaveText('Engine running · 1 of 7 platforms');
   await expect(page.getByTestId('platforms-meta')).toHaveText('1 running · 1 error · 1 paused · 3 need sign-in');
+  await expect(page.getByRole('button', { name: 'Risk · Low', exact: true })).toBeVisible();
 });
 
 test('a board at its cap offers only "Raise cap"; the backend’s flag alone says so without numbers', async ({

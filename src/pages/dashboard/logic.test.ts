@@ -75,9 +75,9 @@ describe('tones, risk and the engine', () => {
   });
 
   it.each([
-    [90, 3, 'Risk · Low'],
-    [91, 0, 'Risk · Moderate'],
-    [0, 4, 'Risk · Moderate'],
+    [90, 3, 'Low'],
+    [91, 0, 'Moderate'],
+    [0, 4, 'Moderate'],
   ])('Today %i with %i running: %s', (today, running, text) => {
     expect(riskLevel(today, running)).toBe(text);
   });

@@ -102,8 +102,7 @@ export function successRate(stats: JobStats): { rate: number; tone: Tone } {
   return { rate, tone: rate >= 70 ? 'sage' : rate >= 40 ? 'amber' : 'clay' };
 }
 
-export const riskLevel = (today: number, running: number): string =>
-  `Risk · ${today > 90 || running >= 4 ? 'Moderate' : 'Low'}`;
+export const riskLevel = (today: number, running: number): string => (today > 90 || running >= 4 ? 'Moderate' : 'Low');
 
 /** The greeting's name: the first word of the preferred name, else of the full name, else "there". */
 export function greetingName(profile: ProfileRecord | null | undefined): string {
