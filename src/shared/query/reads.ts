@@ -41,15 +41,30 @@ export function readFailed(query: { isError: boolean; data: unknown }): boolean 
   return query.isError && query.data === undefined;
 }
 
+/** A fact something stands on: what it is, as in "Couldn't load <what>", and its read. */
+export interface Fact {
+  what: string;
+  read: Read<unknown> | ReadView<unknown>;
+}
+
+/** The first fact that was not read, a failed one before a loading one; null once every one was read. */
+export function firstUnread(facts: ReadonlyArray<Fact>): { what: string; view: Exclude<ReadView<unknown>, { state: 'ready' }> } | null {
+  const views = facts.map(({ what, read }) => ({ what, view: asView(read) }));
+  for (const state of ['failed', 'loading'] as const) {
+    const found = views.find((f) => f.view.state === state);
+    if (found && found.view.state !== 'ready') return { what: found.what, view: found.view };
+  }
+  return null;
+}
+
 /**
  * Why an action cannot run yet, or null when every fact it stands on was read:
  * "Waiting for <what>…" while one loads, "Couldn't load <what>" once one failed.
  */
-export function unreadReason(facts: ReadonlyArray<{ what: string; read: Read<unknown> | ReadView<unknown> }>): string | null {
-  const views = facts.map(({ what, read }) => ({ what, view: asView(read) }));
-  for (const { what, view } of views) if (view.state === 'failed') return `Couldn't load ${what}`;
-  for (const { what, view } of views) if (view.state === 'loading') return `Waiting for ${what}…`;
-  return null;
+export function unreadReason(facts: ReadonlyArray<Fact>): string | null {
+  const unread = firstUnread(facts);
+  if (!unread) return null;
+  return unread.view.state === 'failed' ? `Couldn't load ${unread.what}` : `Waiting for ${unread.what}…`;
 }
 
 export const asView = <T,>(read: Read<T> | ReadView<T>): ReadView<T> => ('state' in read ? read : viewOf(read));
