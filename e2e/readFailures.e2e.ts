@@ -217,6 +217,61 @@ const CASES: Case[] = [
     working: (page) => page.getByRole('spinbutton', { name: /^Jobs per run/ }),
   },
   {
+    name: 'board pace',
+    path: '/platforms/dice/config',
+    read: '/api/settings/speed',
+    status: 409,
+    what: 'the pace',
+    // No pace is the current one, and none can be chosen over a stored one not seen.
+    whileFailed: async (page) => {
+      const paces = page.getByRole('radiogroup', { name: /^Pace/ }).getByRole('radio');
+      await expect(paces).toHaveCount(3);
+      for (const pace of await paces.all()) {
+        await expect(pace).toBeDisabled();
+        await expect(pace).toHaveAttribute('aria-checked', 'false');
+        await expect(pace).toHaveAttribute('title', "Couldn't load the pace");
+      }
+    },
+    working: (page) => page.getByRole('radio', { name: /Slow/ }),
+  },
+  {
+    name: 'board proxy routing',
+    path: '/platforms/dice/config',
+    read: '/api/settings/proxy',
+    status: 409,
+    what: 'your proxy settings',
+    whileFailed: async (page) => {
+      await expect(page.getByRole('checkbox', { name: /Route through proxy/ })).toHaveCount(0);
+    },
+    working: (page) => page.getByRole('checkbox', { name: /Route through proxy/ }),
+  },
+  {
+    name: 'board sign-in',
+    path: '/platforms/dice/auth',
+    read: '/api/auth/health/dice',
+    status: 409,
+    what: 'your Dice sign-in',
+    screen: 'read-failed-sign-in',
+    // A signed-in board is not shown as signed out, and neither sign-in nor sign-out is offered.
+    whileFailed: async (page) => {
+      await expect(page.getByText('Not signed in')).toHaveCount(0);
+      await expect(page.getByRole('button', { name: 'Open browser to sign in' })).toHaveCount(0);
+      await expect(page.getByRole('button', { name: 'Sign out' })).toHaveCount(0);
+    },
+    working: (page) => page.getByRole('button', { name: 'Sign out' }),
+  },
+  {
+    name: 'saved sign-in',
+    path: '/platforms/dice/auth',
+    read: '/api/auth/dice/saved-sign-in',
+    status: 409,
+    what: 'your saved Dice sign-in',
+    whileFailed: async (page) => {
+      await expect(page.getByText('Nothing saved yet')).toHaveCount(0);
+    },
+    working: (page) => page.getByText(/^(Saved for .+|Nothing saved yet)$/),
+  },
+  {
     name: 'schedules',
     path: '/scheduling',
     read: '/api/schedule',

@@ -64,8 +64,8 @@ const SILENT: Record<string, { why: string; drawnOn?: string[] }> = {
   },
   '/api/jobs/analytics': { why: "whether the frame offers a new user the setup walkthrough", drawnOn: ['/', '/quickstart', '/setup'] },
   '/api/jobs/status': {
-    why: "the board commands of the command palette (closed) and the run toasts",
-    drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/scheduling', '/quickstart', '/setup'],
+    why: "the board commands of the command palette (closed), the run toasts, and the banner of a browser that closed mid-run",
+    drawnOn: ['/', '/platforms', '/scheduling', '/quickstart', '/setup'],
   },
   '/api/system/run-alerts': { why: 'desktop notifications of new run alerts; nothing is drawn from it' },
   '/api/system/browser-capacity': { why: 'a banner that shows only while the machine is at its browser limit' },
