@@ -475,6 +475,7 @@ test.describe('settings', () => {
     await expect(compact).toBeVisible();
     await expect(compact.getByRole('button', { name: 'Try again' })).toBeVisible();
     await checkA11y();
+    await section.scrollIntoViewIfNeeded();
     await screenshots('read-failed-folded-heading');
 
     // Opened, the block in the section says it, once.
