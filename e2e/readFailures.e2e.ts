@@ -20,7 +20,7 @@ interface Case {
   screen?: string;
 }
 
-const proxySection = async (page: Page) => {
+const blockedSection = async (page: Page) => {
   await page.getByRole('navigation', { name: 'On this page' }).getByRole('button', { name: 'When sites block you' }).click();
 };
 
@@ -110,11 +110,67 @@ const CASES: Case[] = [
     read: '/api/settings/proxy',
     status: 409,
     what: 'proxy settings',
-    open: proxySection,
+    open: blockedSection,
     whileFailed: async (page) => {
       await expect(page.getByText('Loading proxy settings…')).toBeHidden();
     },
     working: (page) => page.getByRole('button', { name: 'Save proxy' }),
+  },
+  {
+    name: 'settings',
+    path: '/settings',
+    read: '/api/settings',
+    status: 409,
+    what: 'settings',
+    whileFailed: async (page) => {
+      const save = page.getByRole('button', { name: 'Save settings' });
+      await expect(save).toBeDisabled();
+      await expect(save).toHaveAttribute('title', "Couldn't load settings");
+    },
+    working: (page) => page.getByRole('button', { name: 'Save settings' }),
+  },
+  {
+    name: 'settings review mode',
+    path: '/settings',
+    read: '/api/review/enabled',
+    status: 409,
+    what: 'review mode',
+    screen: 'read-failed-settings-switch',
+    // Neither on nor off: a switch that could not be read shows no position and cannot be turned.
+    whileFailed: async (page) => {
+      const review = page.getByRole('switch', { name: 'Review every application before submitting' });
+      await expect(review).toBeDisabled();
+      await expect(review).toHaveAttribute('aria-checked', 'false');
+      await expect(review).toHaveAttribute('title', "Couldn't load review mode");
+    },
+    working: (page) => page.getByRole('switch', { name: 'Review every application before submitting' }),
+  },
+  {
+    name: 'settings Gmail link',
+    path: '/settings',
+    read: '/api/settings/inbox/google',
+    status: 409,
+    what: 'your Gmail link',
+    whileFailed: async (page) => {
+      await expect(page.getByRole('button', { name: 'Connect Gmail' })).toHaveCount(0);
+      await expect(page.getByText('Gmail connected')).toHaveCount(0);
+    },
+    working: (page) => page.getByRole('button', { name: 'Connect Gmail' }),
+  },
+  {
+    name: 'settings CAPTCHA solver',
+    path: '/settings',
+    read: '/api/settings/captcha-solver-mode',
+    status: 409,
+    what: 'the CAPTCHA solver setting',
+    open: blockedSection,
+    screen: 'read-failed-folded-section',
+    whileFailed: async (page) => {
+      await expect(page.getByText('Built-in CapSolver')).toHaveCount(0);
+      await expect(page.getByRole('button', { name: 'Use your own CapSolver key instead' })).toHaveCount(0);
+      await expect(page.getByRole('button', { name: 'Save proxy' }), 'the rest of the section works').toBeEnabled();
+    },
+    working: (page) => page.getByRole('button', { name: 'Use your own CapSolver key instead' }),
   },
   {
     name: 'settings job replies',
@@ -159,6 +215,61 @@ const CASES: Case[] = [
       await expect(page.getByRole('spinbutton', { name: /^Jobs per run/ })).toBeDisabled();
     },
     working: (page) => page.getByRole('spinbutton', { name: /^Jobs per run/ }),
+  },
+  {
+    name: 'board pace',
+    path: '/platforms/dice/config',
+    read: '/api/settings/speed',
+    status: 409,
+    what: 'the pace',
+    // No pace is the current one, and none can be chosen over a stored one not seen.
+    whileFailed: async (page) => {
+      const paces = page.getByRole('radiogroup', { name: /^Pace/ }).getByRole('radio');
+      await expect(paces).toHaveCount(3);
+      for (const pace of await paces.all()) {
+        await expect(pace).toBeDisabled();
+        await expect(pace).toHaveAttribute('aria-checked', 'false');
+        await expect(pace).toHaveAttribute('title', "Couldn't load the pace");
+      }
+    },
+    working: (page) => page.getByRole('radio', { name: /Slow/ }),
+  },
+  {
+    name: 'board proxy routing',
+    path: '/platforms/dice/config',
+    read: '/api/settings/proxy',
+    status: 409,
+    what: 'your proxy settings',
+    whileFailed: async (page) => {
+      await expect(page.getByRole('checkbox', { name: /Route through proxy/ })).toHaveCount(0);
+    },
+    working: (page) => page.getByRole('checkbox', { name: /Route through proxy/ }),
+  },
+  {
+    name: 'board sign-in',
+    path: '/platforms/dice/auth',
+    read: '/api/auth/health/dice',
+    status: 409,
+    what: 'your Dice sign-in',
+    screen: 'read-failed-sign-in',
+    // A signed-in board is not shown as signed out, and neither sign-in nor sign-out is offered.
+    whileFailed: async (page) => {
+      await expect(page.getByText('Not signed in')).toHaveCount(0);
+      await expect(page.getByRole('button', { name: 'Open browser to sign in' })).toHaveCount(0);
+      await expect(page.getByRole('button', { name: 'Sign out' })).toHaveCount(0);
+    },
+    working: (page) => page.getByRole('button', { name: 'Sign out' }),
+  },
+  {
+    name: 'saved sign-in',
+    path: '/platforms/dice/auth',
+    read: '/api/auth/dice/saved-sign-in',
+    status: 409,
+    what: 'your saved Dice sign-in',
+    whileFailed: async (page) => {
+      await expect(page.getByText('Nothing saved yet')).toHaveCount(0);
+    },
+    working: (page) => page.getByText(/^(Saved for .+|Nothing saved yet)$/),
   },
   {
     name: 'schedules',

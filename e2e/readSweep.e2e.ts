@@ -64,8 +64,8 @@ const SILENT: Record<string, { why: string; drawnOn?: string[] }> = {
   },
   '/api/jobs/analytics': { why: 'whether the frame offers a new user the setup walkthrough', drawnOn: ['/', '/quickstart'] },
   '/api/jobs/status': {
-    why: "the board commands of the command palette (closed) and the run toasts; the walkthrough reads it on its sign-in step",
-    drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/scheduling', '/quickstart'],
+    why: "the board commands of the command palette (closed), the run toasts, and the banner of a browser that closed mid-run; the walkthrough reads it on its sign-in step",
+    drawnOn: ['/', '/platforms', '/scheduling', '/quickstart'],
   },
   '/api/system/run-alerts': { why: 'desktop notifications of new run alerts; nothing is drawn from it' },
   '/api/system/browser-capacity': { why: 'a banner that shows only while the machine is at its browser limit' },

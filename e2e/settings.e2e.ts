@@ -457,6 +457,42 @@ test.describe('settings', () => {
     await expect.poll(() => storageValue(page, 'updater.lastChecked')).not.toBe(before);
   });
 
+  test('while closed, "When sites block you" says on its heading that its proxy read waits or failed; opened, the section says why', async ({
+    openApp,
+    standin,
+    checkA11y,
+    screenshots,
+  }) => {
+    await standin.script({ path: '/api/settings/proxy', method: 'GET', hold: true, status: 409, detail: 'The store is locked', count: -1 });
+    const page = await openSettings(openApp);
+    const section = page.locator('#blocked');
+    const fold = section.getByRole('button', { name: 'When sites block you' });
+    await expect(fold).toHaveAttribute('aria-expanded', 'false');
+    await expect(section.getByRole('status', { name: 'Loading proxy settings' })).toBeVisible();
+
+    await standin.release('/api/settings/proxy');
+    const compact = section.getByRole('alert').filter({ hasText: "Couldn't load proxy settings: The store is locked" });
+    await expect(compact).toBeVisible();
+    await expect(compact.getByRole('button', { name: 'Try again' })).toBeVisible();
+    await checkA11y();
+    await section.scrollIntoViewIfNeeded();
+    await screenshots('read-failed-folded-heading');
+
+    // Opened, the block in the section says it, once.
+    await fold.click();
+    await expect(section.getByRole('alert')).toHaveCount(1);
+    await expect(section.getByRole('alert')).toContainText("Couldn't load proxy settings: The store is locked");
+    await expect(section.getByRole('button', { name: 'Save proxy' })).toHaveCount(0);
+
+    // Closed again and answered, "Try again" on the heading brings the section back.
+    await fold.click();
+    await standin.control('reset', {});
+    await compact.getByRole('button', { name: 'Try again' }).click();
+    await expect(section.locator('[data-read-state]')).toHaveCount(0);
+    await fold.click();
+    await expect(section.getByRole('button', { name: 'Save proxy' })).toBeEnabled();
+  });
+
   test('every section, checked and pictured in both themes', async ({ openApp, standin, page, checkA11y, screenshots }) => {
     await standin.setState({
       settingsExtras: { byokAlerts: { count: 2, total_since_ack: 3, latest: { message: 'OpenAI answered 429: quota exceeded.' } } },

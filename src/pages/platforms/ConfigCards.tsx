@@ -3,7 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useDraft } from '../../shared/components/draft';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { ReadBlock, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
 import { useBoardLimits } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { readJobsPerRun, readPace, useJobSearchSettings, useSpeedSettings, type Pace } from '../../shared/domain/searchSettings';
@@ -22,7 +22,9 @@ export function PaceCard({ slug, name }: CardProps) {
   // The choice shows at once and gives way to the next answer from the backend.
   const [choice, setChoice] = useState<Pace | null>(null);
   useEffect(() => setChoice(null), [speed.data]);
-  const current = choice ?? readPace(speed.data, slug);
+  // No pace is the current one until the stored pace is read.
+  const current = choice ?? (speed.data === undefined ? undefined : readPace(speed.data, slug));
+  const unread = unreadReason([{ what: 'the pace', read: speed }]);
 
   const pick = async (pace: Pace) => {
     setChoice(pace);
@@ -44,8 +46,10 @@ export function PaceCard({ slug, name }: CardProps) {
         How fast the bot works on {name}. Slow is safest; Fast is more likely to trip bot detection. A global pacing
         multiplier in Settings applies on top of this.
       </p>
-      <QueryFailed what="the pace" query={speed} />
-      <div role="radiogroup" aria-labelledby="pace-label" className="pace-switch">
+      <ReadBlock read={speed} what="the pace">
+        {() => null}
+      </ReadBlock>
+      <div role="radiogroup" aria-labelledby="pace-label" className="pace-switch" {...readMark(viewOf(speed))}>
         <span id="pace-label" className="form-label">
           Pace <span className="form-hint">slow is safest</span>
         </span>
@@ -57,7 +61,8 @@ export function PaceCard({ slug, name }: CardProps) {
               role="radio"
               aria-checked={current === p.value}
               className={`pace-option${current === p.value ? ' pace-option--on' : ''}`}
-              disabled={speed.data === undefined || save.isPending}
+              disabled={unread !== null || save.isPending}
+              title={unread ?? undefined}
               onClick={() => void pick(p.value)}
             >
               <span className="pace-option-label">{p.label}</span>
@@ -83,6 +88,8 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
   }, [settings.data, slug]);
   const draft = useDraft(stored, { perRun: '' }, save.isPending);
   const value = draft.values.perRun;
+  // A save sends every board's value: it waits for them.
+  const unread = unreadReason([{ what: 'jobs per run', read: settings }]);
 
   const submit = async () => {
     if (settings.data === undefined) return;
@@ -108,7 +115,9 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
         How many jobs the bot pulls and attempts on {name} in a single run — separate from the daily cap, which is a
         cumulative ceiling for the whole day.
       </p>
-      <QueryFailed what="jobs per run" query={settings} />
+      <ReadBlock read={settings} what="jobs per run">
+        {() => null}
+      </ReadBlock>
       <form
         className="inline-form"
         noValidate
@@ -132,7 +141,7 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
             onChange={(e) => draft.update({ perRun: e.target.value })}
           />
           <UnsavedMark shown={draft.dirty} />
-          <button type="submit" className="button" disabled={settings.data === undefined || save.isPending}>
+          <button type="submit" className="button" disabled={unread !== null || save.isPending} title={unread ?? undefined}>
             {save.isPending ? 'Saving…' : 'Save'}
           </button>
         </div>
@@ -163,63 +172,71 @@ export function CapCard({ slug, name }: CardProps) {
     }
   };
 
-  const bar = record ? capBar(record.applied_today, record.effective) : null;
   return (
     <section className="card config-card" aria-labelledby="cap-title">
       <h2 id="cap-title" className="card-title">
         Daily application cap
       </h2>
-      {readFailed(limits) ? (
-        <QueryFailed what="the daily cap" query={limits} />
-      ) : !record || !bar ? (
-        <p className="card-text">Loading…</p>
-      ) : (
-        <>
-          <p className="card-text">
-            A soft brake. When the bot hits this number for the day on {name}, it stops on its own. The default (
-            {record.default ?? '—'}) is a conservative day-one cap — raise it once you’ve had a few smooth days.
+      <ReadBlock
+        read={limits}
+        what="the daily cap"
+        loading={
+          <p className="card-text" aria-hidden="true">
+            Loading…
           </p>
-          <p className="form-label" id="cap-meter-label">
-            Daily cap — today {record.applied_today} / {record.effective ?? '—'}
-          </p>
-          <div
-            className={`meter${bar.warm ? ' meter--warm' : ''}`}
-            role="meter"
-            aria-labelledby="cap-meter-label"
-            aria-valuemin={0}
-            aria-valuemax={100}
-            aria-valuenow={bar.percent}
-          >
-            <span className="meter-fill" style={{ width: `${bar.percent}%` }} />
-          </div>
-          <form
-            className="inline-form"
-            noValidate
-            onSubmit={(e) => {
-              e.preventDefault();
-              void submit();
-            }}
-          >
-            <div className="inline-form-row">
-              <input
-                type="number"
-                min={1}
-                max={500}
-                aria-label={`Your override (blank = default of ${record.default ?? '—'})`}
-                placeholder={record.default === null ? '' : String(record.default)}
-                value={value}
-                disabled={save.isPending}
-                onChange={(e) => draft.update({ override: e.target.value })}
-              />
-              <UnsavedMark shown={draft.dirty} />
-              <button type="submit" className="button" disabled={save.isPending}>
-                {save.isPending ? 'Saving…' : 'Save cap'}
-              </button>
-            </div>
-          </form>
-          {record.risk_tip && <p className="form-note">{record.risk_tip}</p>}
-        </>
-      )}
+        }
+      >
+        {(record) => {
+          const bar = capBar(record.applied_today, record.effective);
+          return (
+            <>
+              <p className="card-text">
+                A soft brake. When the bot hits this number for the day on {name}, it stops on its own. The default (
+                {record.default ?? '—'}) is a conservative day-one cap — raise it once you’ve had a few smooth days.
+              </p>
+              <p className="form-label" id="cap-meter-label">
+                Daily cap — today {record.applied_today} / {record.effective ?? '—'}
+              </p>
+              <div
+                className={`meter${bar.warm ? ' meter--warm' : ''}`}
+                role="meter"
+                aria-labelledby="cap-meter-label"
+                aria-valuemin={0}
+                aria-valuemax={100}
+                aria-valuenow={bar.percent}
+              >
+                <span className="meter-fill" style={{ width: `${bar.percent}%` }} />
+              </div>
+              <form
+                className="inline-form"
+                noValidate
+                onSubmit={(e) => {
+                  e.preventDefault();
+                  void submit();
+                }}
+              >
+                <div className="inline-form-row">
+                  <input
+                    type="number"
+                    min={1}
+                    max={500}
+                    aria-label={`Your override (blank = default of ${record.default ?? '—'})`}
+                    placeholder={record.default === null ? '' : String(record.default)}
+                    value={value}
+                    disabled={save.isPending}
+                    onChange={(e) => draft.update({ override: e.target.value })}
+                  />
+                  <UnsavedMark shown={draft.dirty} />
+                  <button type="submit" className="button" disabled={save.isPending}>
+                    {save.isPending ? 'Saving…' : 'Save cap'}
+                  </button>
+                </div>
+              </form>
+              {record.risk_tip && <p className="form-note">{record.risk_tip}</p>}
+            </>
+          );
+        }}
+      </ReadBlock>
     </section>
   );
 }
@@ -229,12 +246,14 @@ export function ProxyCard({ slug, name }: CardProps) {
   const save = useSaveRouting();
   const [choice, setChoice] = useState<boolean | null>(null);
   useEffect(() => setChoice(null), [proxyQuery.data]);
-  if (!proxyQuery.data) return null;
-  const proxy = readProxy(proxyQuery.data);
-  if (!proxy.enabled) return null;
-  const routed = choice ?? !proxy.disabledPlatforms.includes(slug);
+  const view = viewOf(proxyQuery);
+  const proxy = view.state === 'ready' ? readProxy(view.data) : null;
+  // The card shows while the proxy is on, and while that is not known.
+  if (proxy && !proxy.enabled) return null;
+  const routed = choice ?? (proxy ? !proxy.disabledPlatforms.includes(slug) : false);
 
   const change = async (next: boolean) => {
+    if (!proxy) return;
     setChoice(next);
     try {
       await save.mutateAsync({ proxy, slug, routed: next });
@@ -253,21 +272,30 @@ export function ProxyCard({ slug, name }: CardProps) {
       <h2 id="proxy-title" className="card-title">
         Proxy
       </h2>
-      <p className="card-text">
-        Your proxy is on. Choose whether {name} goes through it. LinkedIn in particular is happier on a direct connection.
-      </p>
-      <label className="form-check form-check-block">
-        <input
-          type="checkbox"
-          checked={routed}
-          disabled={save.isPending}
-          onChange={(e) => void change(e.target.checked)}
-        />
-        <span>
-          Route through proxy
-          <span className="form-note">Host and credentials live in Settings → When sites block you.</span>
-        </span>
-      </label>
+      {proxy ? (
+        <>
+          <p className="card-text">
+            Your proxy is on. Choose whether {name} goes through it. LinkedIn in particular is happier on a direct
+            connection.
+          </p>
+          <label className="form-check form-check-block">
+            <input
+              type="checkbox"
+              checked={routed}
+              disabled={save.isPending}
+              onChange={(e) => void change(e.target.checked)}
+            />
+            <span>
+              Route through proxy
+              <span className="form-note">Host and credentials live in Settings → When sites block you.</span>
+            </span>
+          </label>
+        </>
+      ) : (
+        <ReadBlock read={view} what="your proxy settings">
+          {() => null}
+        </ReadBlock>
+      )}
     </section>
   );
 }

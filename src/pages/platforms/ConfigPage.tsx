@@ -2,7 +2,7 @@ import { useEffect, useState, type InputHTMLAttributes, type ReactNode } from 'r
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../../shared/components/BoardMark';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed } from '../../shared/components/ReadState';
+import { Loading, QueryFailed, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { authPath, boardInfo, EXPERIENCE_LEVELS, isKnownBoard, logsPath, type ExperienceLevel } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
@@ -51,6 +51,7 @@ function ConfigPage({ slug }: { slug: string }) {
 
   // A form that never loaded stays shut, so a save never writes the defaults over the stored filters.
   const disabled = config.data === undefined || save.isPending;
+  const unread = unreadReason([{ what: `the ${name} filters`, read: config }]);
   const edit = <K extends keyof RunConfig>(key: K, value: RunConfig[K]) => {
     setForm((f) => ({ ...f, [key]: value }));
     setDirty(true);
@@ -116,15 +117,18 @@ function ConfigPage({ slug }: { slug: string }) {
 
       <QueryFailed what={`the ${name} filters`} query={config} />
       <div className="config-layout">
+        {/* Until the stored filters are read, the form holds defaults: it is shut and marked so. */}
         <form
           className="card config-form"
           noValidate
           aria-label={`${name} search filters`}
+          {...readMark(viewOf(config))}
           onSubmit={(e) => {
             e.preventDefault();
             void submit();
           }}
         >
+          {config.isPending && <Loading what={`the ${name} filters`} />}
           <Field id={id('titles')} label="Job titles" hint="comma-separated">
             <textarea
               id={id('titles')}
@@ -199,7 +203,7 @@ function ConfigPage({ slug }: { slug: string }) {
           </label>
           <div className="form-actions">
             {dirty && <span className="unsaved-marker">Unsaved</span>}
-            <button type="submit" className="button button-primary" disabled={disabled}>
+            <button type="submit" className="button button-primary" disabled={disabled} title={unread ?? undefined}>
               {save.isPending ? 'Saving…' : 'Save filters'}
             </button>
           </div>

@@ -1,7 +1,7 @@
 // Settings: one form over its reads, saved by "Save settings", with sections that act at once.
 import { useState } from 'react';
 import { Link, Navigate, useSearchParams } from 'react-router-dom';
-import { LoadFailed } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
 import { PageHeader, SideNav } from '../../shared/components/PageParts';
 import { scrollToSection, useScrollSpy } from '../../shared/components/scrollSpy';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
@@ -75,10 +75,18 @@ function Sections({ s }: { s: SettingsState }) {
 function Settings() {
   const s = useSettingsState();
   useLeaveGuard(s.dirty, LEAVE_QUESTION, s.saving);
+  const unread = unreadReason([{ what: 'settings', read: s.settingsRead }]);
   return (
     <div className="page settings-page">
       <PageHeader title="Settings" subtitle="How the automator behaves, and who it signs in as." unsaved={s.dirty}>
-        <button type="button" className="button button-primary" disabled={s.saving || !s.fields} onClick={s.saveAll}>
+        <button
+          type="button"
+          className="button button-primary"
+          disabled={s.saving || !s.fields}
+          title={unread ?? undefined}
+          {...readMark(viewOf(s.settingsRead))}
+          onClick={s.saveAll}
+        >
           {s.saving ? 'Saving…' : 'Save settings'}
         </button>
       </PageHeader>
@@ -88,7 +96,7 @@ function Settings() {
       ) : s.settingsRead.isError ? (
         <LoadFailed what="settings" error={s.settingsRead.error} onRetry={() => void s.settingsRead.refetch()} />
       ) : (
-        <p className="loading-line">Loading settings…</p>
+        <Loading what="settings" />
       )}
     </div>
   );

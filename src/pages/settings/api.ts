@@ -152,8 +152,10 @@ export function useSetCaptchaMode() {
   });
 }
 
-export function useCaptchaKeys() {
+/** Whether a CapSolver key is saved; read while the own key is used (`enabled`). */
+export function useCaptchaKeys(enabled: boolean) {
   return useQuery({
+    enabled,
     queryKey: pageKeys.captchaKeys,
     queryFn: async ({ signal }) => ({
       capsolver: asObject(asObject(await apiClient.get('/api/settings/captcha-keys', { signal }))?.keys_set)?.capsolver === true,

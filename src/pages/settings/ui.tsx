@@ -1,6 +1,7 @@
 // Building blocks of the settings sections.
 import { useId, useState, type ReactNode } from 'react';
 import { Field } from '../../shared/components/PageParts';
+import { firstUnread, ReadInline, type Fact } from '../../shared/components/ReadState';
 
 export function Section({
   id,
@@ -24,13 +25,17 @@ export function Section({
   );
 }
 
-/** A section that starts closed; its heading is the button that opens it. */
+/**
+ * A section that starts closed; its heading is the button that opens it. While
+ * closed, a read its body stands on says on the heading's row that it is loading or failed.
+ */
 export function FoldedSection({
   id,
   title,
   subtitle,
   open,
   onToggle,
+  reads = [],
   children,
 }: {
   id: string;
@@ -38,24 +43,34 @@ export function FoldedSection({
   subtitle?: string;
   open: boolean;
   onToggle: () => void;
+  /** The reads the body draws from. */
+  reads?: ReadonlyArray<Fact>;
   children: ReactNode;
 }) {
+  const unread = open ? null : firstUnread(reads);
   return (
     <section id={id} className="card settings-section">
-      <h2 className="card-title">
-        <button
-          type="button"
-          className="fold-button"
-          aria-expanded={open}
-          aria-controls={`${id}-body`}
-          onClick={onToggle}
-        >
-          <span className={open ? 'fold-chevron open' : 'fold-chevron'} aria-hidden="true">
-            ›
-          </span>
-          {title}
-        </button>
-      </h2>
+      <div className="fold-head">
+        <h2 className="card-title">
+          <button
+            type="button"
+            className="fold-button"
+            aria-expanded={open}
+            aria-controls={`${id}-body`}
+            onClick={onToggle}
+          >
+            <span className={open ? 'fold-chevron open' : 'fold-chevron'} aria-hidden="true">
+              ›
+            </span>
+            {title}
+          </button>
+        </h2>
+        {unread && (
+          <ReadInline read={unread.view} what={unread.what}>
+            {() => null}
+          </ReadInline>
+        )}
+      </div>
       {subtitle && <p className="card-subtitle">{subtitle}</p>}
       <div id={`${id}-body`} className="settings-section-body" hidden={!open}>
         {open && children}

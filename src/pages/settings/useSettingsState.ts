@@ -2,6 +2,7 @@
 // visit), the job-replies form, what is unsaved, and "Save settings".
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
+import type { Fact } from '../../shared/components/ReadState';
 import { useBoardList } from '../../shared/domain/boards';
 import { useInboxSettings } from '../../shared/domain/inbox';
 import { useSettingsRead } from '../../shared/domain/settings';
@@ -169,6 +170,11 @@ export function useSettingsState() {
     locationReady: locationFilled,
     /** The reads whose failure the sections show in place of their fields. */
     reads: { speed: speedQuery, jobSearch: jobSearchQuery, proxy: proxyQuery, inbox: inboxQuery },
+    /** What the proxy form is filled from. */
+    proxyFacts: [
+      { what: 'proxy settings', read: proxyQuery },
+      { what: 'the platforms', read: boardList },
+    ] satisfies Fact[],
     proxy,
     updateProxy,
     proxyRead: proxyFilled ? proxyRead : undefined,

@@ -1,5 +1,7 @@
 // An on/off switch with its label; the whole row takes the click.
 import { useId, type ReactNode } from 'react';
+import { asView, readMark, unreadReason, type Fact } from '../query/reads';
+import { ReadInline } from './ReadState';
 import './switch.css';
 
 export function Switch({
@@ -8,6 +10,7 @@ export function Switch({
   disabled,
   children,
   note,
+  read,
 }: {
   checked: boolean;
   onChange: (next: boolean) => void;
@@ -16,18 +19,27 @@ export function Switch({
   children: ReactNode;
   /** A line under the label. */
   note?: ReactNode;
+  /**
+   * The read the switch's position comes from. Until it has data the switch shows
+   * no position, is off, and says that the read is loading or failed.
+   */
+  read?: Fact;
 }) {
   const id = useId();
-  return (
-    <label className={disabled ? 'switch-row disabled' : 'switch-row'}>
+  const view = read ? asView(read.read) : null;
+  const unread = view !== null && view.state !== 'ready';
+  const row = (
+    <label className={disabled || unread ? 'switch-row disabled' : 'switch-row'}>
       <button
         type="button"
         role="switch"
-        aria-checked={checked}
+        aria-checked={!unread && checked}
         aria-labelledby={`${id}-label`}
-        aria-describedby={note ? `${id}-note` : undefined}
-        className={checked ? 'switch on' : 'switch'}
-        disabled={disabled}
+        aria-describedby={[note && `${id}-note`, unread && `${id}-read`].filter(Boolean).join(' ') || undefined}
+        className={unread ? 'switch unread' : checked ? 'switch on' : 'switch'}
+        disabled={disabled || unread}
+        title={read && unread ? (unreadReason([read]) ?? undefined) : undefined}
+        {...(view ? readMark(view) : {})}
         onClick={() => onChange(!checked)}
       >
         <span className="switch-knob" />
@@ -43,5 +55,19 @@ export function Switch({
         )}
       </span>
     </label>
+  );
+  if (!read || !view) return row;
+  // The read's state sits under the label, outside it: its "Try again" is a button of its own.
+  return (
+    <div className="switch-block">
+      {row}
+      {unread && (
+        <span id={`${id}-read`} className="switch-read">
+          <ReadInline read={view} what={read.what}>
+            {() => null}
+          </ReadInline>
+        </span>
+      )}
+    </div>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { readFailed, unreadReason, viewOf, viewOfAll, type Read } from './reads';
+import { firstUnread, readFailed, unreadReason, viewOf, viewOfAll, type Read } from './reads';
 
 const read = <T,>(data: T | undefined, isError = false): Read<T> => ({ data, isError, error: new Error('locked'), refetch: vi.fn() });
 
@@ -54,5 +54,17 @@ describe('unreadReason', () => {
     ['a failure wins over a load', [read(undefined), read(undefined, true)], "Couldn't load the caps"],
   ])('%s', (_case, reads, reason) => {
     expect(unreadReason(reads.map((r) => ({ what: 'the caps', read: r })))).toBe(reason);
+  });
+});
+
+describe('firstUnread', () => {
+  it.each([
+    ['every fact read, a zero and an empty list included', [read(0), read([])], null],
+    ['the first that loads', [read(0), read(undefined), read(undefined)], { what: 'b', state: 'loading' }],
+    ['a failure before an earlier load', [read(undefined), read(1), read(undefined, true)], { what: 'c', state: 'failed' }],
+    ['a failed refetch keeps its data and is read', [read([1], true), read(undefined)], { what: 'b', state: 'loading' }],
+  ])('%s', (_case, reads, found) => {
+    const unread = firstUnread(reads.map((r, i) => ({ what: 'abc'[i], read: r })));
+    expect(unread && { what: unread.what, state: unread.view.state }).toEqual(found);
   });
 });

@@ -44,21 +44,30 @@ export function readFailed(query: { isError: boolean; data: unknown }): boolean 
   return query.isError && query.data === undefined;
 }
 
-/** The first fact not read, a failed one before a loading one; null when all were read. */
-export function firstUnread<F extends { what: string; read: Read<unknown> | ReadView<unknown> }>(facts: readonly F[]): F | null {
-  return (
-    facts.find((f) => asView(f.read).state === 'failed') ?? facts.find((f) => asView(f.read).state === 'loading') ?? null
-  );
+/** A fact something stands on: what it is, as in "Couldn't load <what>", and its read. */
+export interface Fact {
+  what: string;
+  read: Read<unknown> | ReadView<unknown>;
+}
+
+/** The first fact that was not read, a failed one before a loading one; null once every one was read. */
+export function firstUnread(facts: ReadonlyArray<Fact>): { what: string; view: Exclude<ReadView<unknown>, { state: 'ready' }> } | null {
+  const views = facts.map(({ what, read }) => ({ what, view: asView(read) }));
+  for (const state of ['failed', 'loading'] as const) {
+    const found = views.find((f) => f.view.state === state);
+    if (found && found.view.state !== 'ready') return { what: found.what, view: found.view };
+  }
+  return null;
 }
 
 /**
  * Why an action cannot run yet, or null when every fact it stands on was read:
  * "Waiting for <what>…" while one loads, "Couldn't load <what>" once one failed.
  */
-export function unreadReason(facts: ReadonlyArray<{ what: string; read: Read<unknown> | ReadView<unknown> }>): string | null {
-  const first = firstUnread(facts);
-  if (!first) return null;
-  return asView(first.read).state === 'failed' ? `Couldn't load ${first.what}` : `Waiting for ${first.what}…`;
+export function unreadReason(facts: ReadonlyArray<Fact>): string | null {
+  const unread = firstUnread(facts);
+  if (!unread) return null;
+  return unread.view.state === 'failed' ? `Couldn't load ${unread.what}` : `Waiting for ${unread.what}…`;
 }
 
 export const asView = <T,>(read: Read<T> | ReadView<T>): ReadView<T> => ('state' in read ? read : viewOf(read));

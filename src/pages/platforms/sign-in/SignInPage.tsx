@@ -5,6 +5,7 @@ import { failureText } from '../../../shared/api/errorText';
 import { confirmService } from '../../../shared/confirm/store';
 import { boardInfo } from '../../../shared/domain/boards';
 import { BrowserBanner } from '../../../shared/components/BrowserBanner';
+import { ReadBlock, viewOf, type ReadView } from '../../../shared/components/ReadState';
 import { SignInButtons } from '../../../shared/components/SignInButtons';
 import { toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
@@ -26,12 +27,13 @@ function SignInPage({ slug }: { slug: string }) {
   const refresh = useRefreshSession(slug);
   const signOut = useSignOut(slug);
 
-  // The page keeps its own copy, so a sign-out shows at once.
+  // The page keeps its own copy, so a sign-out shows at once. A status that could
+  // not be read is not taken for "Not signed in": the page says it failed.
   const [status, setStatus] = useState<SignInStatus | null>(null);
   useEffect(() => {
     if (statusQuery.data) setStatus(statusQuery.data);
-    else if (statusQuery.isError) setStatus(NOT_SIGNED_IN);
-  }, [statusQuery.data, statusQuery.isError]);
+  }, [statusQuery.data]);
+  const view: ReadView<SignInStatus> = status ? { state: 'ready', data: status } : viewOf(statusQuery);
 
   const doRefresh = async () => {
     try {
@@ -70,75 +72,81 @@ function SignInPage({ slug }: { slug: string }) {
         </div>
       </header>
 
-      {status === null ? (
-        <p className="signin-status" role="status">
-          Checking…
-        </p>
-      ) : (
-        <>
-          <div
-            className={`signin-status${status.signedIn ? ' signin-status--in' : ''}`}
-            role="status"
-            data-testid="signin-status"
-          >
-            <span className="signin-status-title">{status.signedIn ? 'Signed in' : 'Not signed in'}</span>
-            <span className="signin-status-text">
-              {status.signedIn
-                ? `session saved on this machine${
-                    status.verifiedAt !== null ? ` · signed in ${signedInWhen(status.verifiedAt, Date.now() / 1000)}` : ''
-                  }`
-                : 'Open the browser below and log in to connect your account.'}
-            </span>
-          </div>
+      <ReadBlock
+        read={view}
+        what={`your ${name} sign-in`}
+        loading={
+          <p className="signin-status" aria-hidden="true">
+            Checking…
+          </p>
+        }
+      >
+        {(status) => (
+          <>
+            <div
+              className={`signin-status${status.signedIn ? ' signin-status--in' : ''}`}
+              role="status"
+              data-testid="signin-status"
+            >
+              <span className="signin-status-title">{status.signedIn ? 'Signed in' : 'Not signed in'}</span>
+              <span className="signin-status-text">
+                {status.signedIn
+                  ? `session saved on this machine${
+                      status.verifiedAt !== null ? ` · signed in ${signedInWhen(status.verifiedAt, Date.now() / 1000)}` : ''
+                    }`
+                  : 'Open the browser below and log in to connect your account.'}
+              </span>
+            </div>
 
-          {status.signedIn ? (
-            <section className="card" aria-labelledby="session-title">
-              <h2 id="session-title" className="card-title">
-                Session
-              </h2>
-              <p className="card-text">
-                <strong>{name}</strong> — Session cookies live on this machine only. If applications start failing, refresh
-                here first.
-              </p>
-              <div className="notice-actions">
-                <button type="button" className="button" disabled={refresh.isPending} onClick={() => void doRefresh()}>
-                  {refresh.isPending ? 'Refreshing…' : 'Refresh session'}
-                </button>
-                <button
-                  type="button"
-                  className="button button-danger"
-                  disabled={signOut.isPending}
-                  onClick={() => void doSignOut()}
-                >
-                  {signOut.isPending ? 'Signing out…' : 'Sign out'}
-                </button>
-              </div>
-            </section>
-          ) : (
-            <section className="card" aria-labelledby="how-title">
-              <h2 id="how-title" className="card-title">
-                How it works
-              </h2>
-              <p className="card-text">
-                We open a real browser window so you log in directly with {name} — two-factor prompts, CAPTCHA and all.
-                When you finish, the login session is saved locally and the bot reuses it.{' '}
-                {savesSignIn
-                  ? `Corvane only keeps your ${name} password if you save it below.`
-                  : 'Your password is never typed or stored by Corvane.'}
-              </p>
-              <SignInButtons
-                slug={slug}
-                name={name}
-                onVerified={() => navigate(`/?configure=${encodeURIComponent(slug)}`)}
-              />
-              <p className="form-note signin-note">
-                After you complete sign-in inside the browser window, click “I’m signed in.” We confirm the session by
-                checking a logged-in page, save your cookies, and close the browser.
-              </p>
-            </section>
-          )}
-        </>
-      )}
+            {status.signedIn ? (
+              <section className="card" aria-labelledby="session-title">
+                <h2 id="session-title" className="card-title">
+                  Session
+                </h2>
+                <p className="card-text">
+                  <strong>{name}</strong> — Session cookies live on this machine only. If applications start failing, refresh
+                  here first.
+                </p>
+                <div className="notice-actions">
+                  <button type="button" className="button" disabled={refresh.isPending} onClick={() => void doRefresh()}>
+                    {refresh.isPending ? 'Refreshing…' : 'Refresh session'}
+                  </button>
+                  <button
+                    type="button"
+                    className="button button-danger"
+                    disabled={signOut.isPending}
+                    onClick={() => void doSignOut()}
+                  >
+                    {signOut.isPending ? 'Signing out…' : 'Sign out'}
+                  </button>
+                </div>
+              </section>
+            ) : (
+              <section className="card" aria-labelledby="how-title">
+                <h2 id="how-title" className="card-title">
+                  How it works
+                </h2>
+                <p className="card-text">
+                  We open a real browser window so you log in directly with {name} — two-factor prompts, CAPTCHA and all.
+                  When you finish, the login session is saved locally and the bot reuses it.{' '}
+                  {savesSignIn
+                    ? `Corvane only keeps your ${name} password if you save it below.`
+                    : 'Your password is never typed or stored by Corvane.'}
+                </p>
+                <SignInButtons
+                  slug={slug}
+                  name={name}
+                  onVerified={() => navigate(`/?configure=${encodeURIComponent(slug)}`)}
+                />
+                <p className="form-note signin-note">
+                  After you complete sign-in inside the browser window, click “I’m signed in.” We confirm the session by
+                  checking a logged-in page, save your cookies, and close the browser.
+                </p>
+              </section>
+            )}
+          </>
+        )}
+      </ReadBlock>
 
       {savesSignIn && <SavedSignInCard slug={slug} name={name} />}
 
@@ -199,7 +207,9 @@ function SavedSignInCard({ slug, name }: { slug: string; name: string }) {
         Dice signs you out whenever its browser closes. Save your Dice email and password and Corvane signs in at the
         start of each run. They're stored encrypted on this PC only.
       </p>
-      <p className="saved-state">{isSaved ? `Saved for ${saved.data?.emailHint ?? name}` : 'Nothing saved yet'}</p>
+      <ReadBlock read={saved} what={`your saved ${name} sign-in`}>
+        {(s) => <p className="saved-state">{s.saved ? `Saved for ${s.emailHint ?? name}` : 'Nothing saved yet'}</p>}
+      </ReadBlock>
       <form
         className="saved-form"
         onSubmit={(e) => {

@@ -3,18 +3,25 @@ import { failureText } from '../../../shared/api/errorText';
 import { Field } from '../../../shared/components/PageParts';
 import { isAiProvider } from '../read';
 import { addToast } from '../../../shared/toasts/store';
-import { useAckByokAlerts, useByokAlerts, useModels, useRefreshModels, useTestAiKey } from '../api';
+import { useAckByokAlerts, useByokAlerts, useModels, useRefreshModels, useTestAiKey, type ByokAlerts } from '../api';
+import { ReadBlock, ReadInline } from '../../../shared/components/ReadState';
 import { modelOptions, modelsFoundText, PROVIDER_ORDER, PROVIDERS } from '../form';
 import { RadioGroup, SecretField, Section } from '../ui';
 import type { SettingsState } from '../useSettingsState';
 import { failedWith } from '../../../shared/toasts/failure';
 
-/** The own-key alert banner at the top of the page. */
+/** The own-key alert banner at the top of the page; while its read is loading or failed, that instead. */
 export function ByokAlertBanner() {
   const alerts = useByokAlerts();
+  return (
+    <ReadBlock read={alerts} what="your own AI key's alerts">
+      {(a) => (a.count > 0 ? <ByokAlert alerts={a} /> : null)}
+    </ReadBlock>
+  );
+}
+
+function ByokAlert({ alerts: a }: { alerts: ByokAlerts }) {
   const ack = useAckByokAlerts();
-  const a = alerts.data;
-  if (!a || a.count <= 0) return null;
   return (
     <div className="notice notice-amber" role="status">
       <div>
@@ -104,6 +111,10 @@ function OwnProvider({ s }: { s: SettingsState }) {
               {refresh.isPending && refresh.variables === provider ? 'Refreshing…' : 'Refresh'}
             </button>
           </div>
+          {/* Until the provider's list is read, the built-in one is offered. */}
+          <ReadInline read={models} what={`the ${PROVIDERS[provider].label} models`}>
+            {() => null}
+          </ReadInline>
         </Field>
       </div>
       <p className="settings-line">{keySaved ? 'API key saved.' : 'No key saved yet.'}</p>

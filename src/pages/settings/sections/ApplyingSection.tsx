@@ -1,4 +1,4 @@
-import { QueryFailed } from '../../../shared/components/ReadState';
+import { ReadBlock } from '../../../shared/components/ReadState';
 import { Field } from '../../../shared/components/PageParts';
 import { Switch } from '../../../shared/components/Switch';
 import { useReviewEnabled } from '../../../features/review/review';
@@ -13,8 +13,9 @@ function ReviewSwitch() {
   const set = useSetReviewEnabled();
   return (
     <Switch
-      checked={state.data?.enabled ?? false}
-      disabled={state.isPending || set.isPending}
+      checked={state.data?.enabled === true}
+      read={{ what: 'review mode', read: state }}
+      disabled={set.isPending}
       onChange={(next) =>
         set.mutate(next, {
           onSuccess: ({ enabled }) =>
@@ -37,11 +38,11 @@ function ReviewSwitch() {
 function TailoringSwitch() {
   const state = useTailoring();
   const set = useSetTailoring();
-  const enabled = state.data?.enabled ?? false;
   return (
     <Switch
-      checked={enabled}
-      disabled={state.isPending || set.isPending}
+      checked={state.data?.enabled === true}
+      read={{ what: 'résumé tailoring', read: state }}
+      disabled={set.isPending}
       onChange={(next) =>
         set.mutate(next, {
           onSuccess: ({ enabled: on }) =>
@@ -89,7 +90,11 @@ export function ApplyingSection({ s }: { s: SettingsState }) {
           disabled={!s.locationReady}
           onChange={(e) => s.setLocation(e.target.value)}
         />
-        {!s.locationReady && <QueryFailed what="the fallback location" query={s.reads.jobSearch} />}
+        {!s.locationReady && (
+          <ReadBlock read={s.reads.jobSearch} what="the fallback location">
+            {() => null}
+          </ReadBlock>
+        )}
       </Field>
     </Section>
   );

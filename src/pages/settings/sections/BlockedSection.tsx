@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { QueryFailed } from '../../../shared/components/ReadState';
+import { firstUnread, Loading, ReadBlock, type Fact } from '../../../shared/components/ReadState';
 import { Field } from '../../../shared/components/PageParts';
 import { Switch } from '../../../shared/components/Switch';
 import { addToast } from '../../../shared/toasts/store';
@@ -9,13 +9,18 @@ import { FoldedSection, SecretField } from '../ui';
 import type { SettingsState } from '../useSettingsState';
 import { failedWith } from '../../../shared/toasts/failure';
 
-function CaptchaSolver() {
-  const mode = useCaptchaMode();
-  const keys = useCaptchaKeys();
+type Captcha = { mode: ReturnType<typeof useCaptchaMode>; keys: ReturnType<typeof useCaptchaKeys> };
+
+/** The CAPTCHA reads the section draws: the mode, and whether a key is saved while the own key is used. */
+const captchaFacts = ({ mode, keys }: Captcha): Fact[] => [
+  { what: 'the CAPTCHA solver setting', read: mode },
+  ...(mode.data?.builtIn === false ? [{ what: 'whether a CapSolver key is saved', read: keys }] : []),
+];
+
+function CaptchaSolver({ mode, keys }: Captcha) {
   const setMode = useSetCaptchaMode();
   const saveKey = useSaveCaptchaKey();
   const [key, setKey] = useState('');
-  const builtIn = mode.data?.builtIn ?? true;
   const saved = keys.data?.capsolver === true;
 
   const switchTo = (useBuiltIn: boolean) =>
@@ -39,48 +44,66 @@ function CaptchaSolver() {
   return (
     <div className="settings-group">
       <h3 className="group-title">CAPTCHA solver</h3>
-      {builtIn ? (
-        <p className="settings-line">
-          Built-in CapSolver <span className="badge badge-sage">included</span>{' '}
-          <button type="button" className="link-button" disabled={setMode.isPending || mode.isPending} onClick={() => switchTo(false)}>
-            Use your own CapSolver key instead
-          </button>
-        </p>
-      ) : (
-        <>
-          <p className="settings-line">
-            Using your own CapSolver key.{' '}
-            <button type="button" className="link-button" disabled={setMode.isPending} onClick={() => switchTo(true)}>
-              Switch back to built-in
-            </button>
-          </p>
-          <div className="inset-panel">
-            <p className="field-help">Stored locally. The saved key is never shown back — leave the field blank to keep what’s saved.</p>
-            <SecretField
-              id="capsolver-key"
-              label={
-                <>
-                  CapSolver API key {saved && <span className="badge badge-sage">saved</span>}
-                </>
-              }
-              value={key}
-              onChange={setKey}
-              placeholder={saved ? '•••• saved ••••' : 'paste key…'}
-              showLabel="Show key"
-              hideLabel="Hide key"
-            />
-            <p className="field-help">
-              Used directly when the built-in CapSolver is off. Handles reCAPTCHA, hCaptcha, and Cloudflare Turnstile.
-            </p>
-            <div className="button-row">
-              <button type="button" className="button button-primary" disabled={saveKey.isPending} onClick={save}>
-                {saveKey.isPending ? 'Saving…' : 'Save key'}
+      <ReadBlock read={mode} what="the CAPTCHA solver setting">
+        {({ builtIn }) =>
+          builtIn ? (
+            <p className="settings-line">
+              Built-in CapSolver <span className="badge badge-sage">included</span>{' '}
+              <button type="button" className="link-button" disabled={setMode.isPending} onClick={() => switchTo(false)}>
+                Use your own CapSolver key instead
               </button>
-            </div>
-          </div>
-        </>
-      )}
+            </p>
+          ) : (
+            <>
+              <p className="settings-line">
+                Using your own CapSolver key.{' '}
+                <button type="button" className="link-button" disabled={setMode.isPending} onClick={() => switchTo(true)}>
+                  Switch back to built-in
+                </button>
+              </p>
+              <div className="inset-panel">
+                <p className="field-help">Stored locally. The saved key is never shown back — leave the field blank to keep what’s saved.</p>
+                <ReadBlock read={keys} what="whether a CapSolver key is saved">
+                  {() => null}
+                </ReadBlock>
+                <SecretField
+                  id="capsolver-key"
+                  label={
+                    <>
+                      CapSolver API key {saved && <span className="badge badge-sage">saved</span>}
+                    </>
+                  }
+                  value={key}
+                  onChange={setKey}
+                  placeholder={saved ? '•••• saved ••••' : keys.data ? 'paste key…' : undefined}
+                  showLabel="Show key"
+                  hideLabel="Hide key"
+                />
+                <p className="field-help">
+                  Used directly when the built-in CapSolver is off. Handles reCAPTCHA, hCaptcha, and Cloudflare Turnstile.
+                </p>
+                <div className="button-row">
+                  <button type="button" className="button button-primary" disabled={saveKey.isPending} onClick={save}>
+                    {saveKey.isPending ? 'Saving…' : 'Save key'}
+                  </button>
+                </div>
+              </div>
+            </>
+          )
+        }
+      </ReadBlock>
     </div>
+  );
+}
+
+/** The proxy form before it was filled: what it waits for, or what could not be read. */
+function ProxyUnread({ s }: { s: SettingsState }) {
+  const unread = firstUnread(s.proxyFacts);
+  if (!unread) return <Loading what="proxy settings" />;
+  return (
+    <ReadBlock read={unread.view} what={unread.what}>
+      {() => null}
+    </ReadBlock>
   );
 }
 
@@ -111,13 +134,7 @@ function ProxySettings({ s }: { s: SettingsState }) {
       <h3 className="group-title">Proxy</h3>
       <p className="field-help">Route the automation through your own proxy. Optional — but it's what clears a hard IP block.</p>
       {!s.proxyRead ? (
-        s.reads.proxy.isError ? (
-          <QueryFailed what="proxy settings" query={s.reads.proxy} />
-        ) : s.boardList.isError ? (
-          <QueryFailed what="the platforms" query={s.boardList} />
-        ) : (
-          <p className="loading-line">Loading proxy settings…</p>
-        )
+        <ProxyUnread s={s} />
       ) : (
         <>
           <Switch checked={p.enabled} onChange={(enabled) => s.updateProxy({ enabled })}>
@@ -179,6 +196,9 @@ function ProxySettings({ s }: { s: SettingsState }) {
 }
 
 export function BlockedSection({ s, open, onToggle }: { s: SettingsState; open: boolean; onToggle: () => void }) {
+  // Read with the page, so the closed section can say when one of them did not load.
+  const mode = useCaptchaMode();
+  const captcha = { mode, keys: useCaptchaKeys(mode.data?.builtIn === false) };
   return (
     <FoldedSection
       id="blocked"
@@ -186,8 +206,9 @@ export function BlockedSection({ s, open, onToggle }: { s: SettingsState; open: 
       subtitle="CAPTCHA solving and proxy routing. Open this when a job board starts calling you a bot — otherwise you never need it."
       open={open}
       onToggle={onToggle}
+      reads={[...captchaFacts(captcha), ...s.proxyFacts]}
     >
-      <CaptchaSolver />
+      <CaptchaSolver {...captcha} />
       <ProxySettings s={s} />
     </FoldedSection>
   );

@@ -1,4 +1,4 @@
-import { QueryFailed } from '../../../shared/components/ReadState';
+import { ReadBlock } from '../../../shared/components/ReadState';
 import { Field } from '../../../shared/components/PageParts';
 import { Switch } from '../../../shared/components/Switch';
 import { addToast } from '../../../shared/toasts/store';
@@ -75,7 +75,11 @@ export function PaceSection({ s }: { s: SettingsState }) {
           onChange={(e) => s.setMultiplier(e.target.value)}
           onBlur={s.clampMultiplierField}
         />
-        {!s.paceReady && <QueryFailed what="the pace multiplier" query={s.reads.speed} />}
+        {!s.paceReady && (
+          <ReadBlock read={s.reads.speed} what="the pace multiplier">
+            {() => null}
+          </ReadBlock>
+        )}
       </Field>
     </Section>
   );

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { copyText } from '../../../shared/components/fileSave';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
-import { QueryFailed } from '../../../shared/components/ReadState';
+import { ReadBlock } from '../../../shared/components/ReadState';
 import { Field } from '../../../shared/components/PageParts';
 import { Switch } from '../../../shared/components/Switch';
 import {
@@ -42,9 +42,9 @@ function CheckNowButton({ inbox }: { inbox: Inbox }) {
   );
 }
 
-function GmailLink({ inbox, state }: { inbox: Inbox; state: GmailConnection | undefined }) {
+function GmailLink({ inbox, state }: { inbox: Inbox; state: GmailConnection }) {
   const { connectGmail, disconnectGmail } = inbox;
-  if (state?.connected) {
+  if (state.connected) {
     return (
       <div className="replies-gmail">
         <p className="settings-line">
@@ -71,7 +71,7 @@ function GmailLink({ inbox, state }: { inbox: Inbox; state: GmailConnection | un
       </div>
     );
   }
-  const waiting = state?.signIn === 'waiting';
+  const waiting = state.signIn === 'waiting';
   return (
     <div className="replies-gmail">
       <div className="button-row">
@@ -93,7 +93,7 @@ function GmailLink({ inbox, state }: { inbox: Inbox; state: GmailConnection | un
         Opens Google in your browser to allow reading Gmail (read-only). No filter or app password needed. Google may say
         the app isn’t verified yet: choose Advanced → Go to Corvane.
       </p>
-      {state?.error && <p className="danger-text">{state.error}</p>}
+      {state.error && <p className="danger-text">{state.error}</p>}
     </div>
   );
 }
@@ -254,13 +254,21 @@ export function RepliesSection({ s }: { s: SettingsState }) {
       title="Job replies"
       subtitle="Rejections, interview invites and offers from your email move jobs on the Pipeline."
     >
-      <GmailLink inbox={inbox} state={gmail.data} />
+      <ReadBlock read={gmail} what="your Gmail link">
+        {(state) => <GmailLink inbox={inbox} state={state} />}
+      </ReadBlock>
       {s.repliesLoaded ? (
         <AppPassword s={s} inbox={inbox} showCheckNow={reading} />
       ) : (
-        <QueryFailed what="your mail settings" query={s.reads.inbox} />
+        <ReadBlock read={s.reads.inbox} what="your mail settings">
+          {() => null}
+        </ReadBlock>
       )}
-      {reading && status.data && <ReadingStatus status={status.data} />}
+      {reading && (
+        <ReadBlock read={status} what="the reading status">
+          {(st) => <ReadingStatus status={st} />}
+        </ReadBlock>
+      )}
     </Section>
   );
 }
