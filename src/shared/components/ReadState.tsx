@@ -142,7 +142,7 @@ export function ReadInline<T>({
 }: {
   read: Read<T> | ReadView<T>;
   what: string;
-  /** A failure said and offered again nearby (the section's own block): only a dash here. */
+  /** A failure said and offered again nearby (the section's own block): only a dash here, hidden from screen readers. */
   quiet?: boolean;
   children: (data: T) => ReactNode;
 }) {
@@ -157,10 +157,10 @@ export function ReadInline<T>({
   }
   const why = `Couldn't load ${what}: ${failureTextOrUnknown(view.error)}`;
   if (quiet) {
+    // The block nearby says it to screen readers too; here only a dash, with the reason on hover.
     return (
-      <span className="read-inline" data-read-state="failed" title={why}>
-        <span aria-hidden="true">—</span>
-        <span className="visually-hidden">{why}</span>
+      <span className="read-inline" data-read-state="failed" title={why} aria-hidden="true">
+        —
       </span>
     );
   }

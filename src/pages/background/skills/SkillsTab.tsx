@@ -200,7 +200,7 @@ export default function SkillsTab() {
       <section className="card" aria-labelledby="skill-list-title">
         <h2 id="skill-list-title" className="card-title">
           Your skills
-          <ReadInline read={query} what="your skills">
+          <ReadInline quiet read={query} what="your skills">
             {() => <span> ({skills.length})</span>}
           </ReadInline>
         </h2>
