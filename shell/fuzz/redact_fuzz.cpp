@@ -23,6 +23,11 @@ constexpr std::string_view kPlantings[] = {
     "key=ghp_V",     "ghp_V",               "{\"Authorization\":\"Bearer V\"}",
     "password=\"correct horse V\"", "{\"password\": \"my long V\"}", "AccountName=x;AccountKey=V;EndpointSuffix=core",
     "client_key=V",  "private_key=\"-----BEGIN PRIVATE KEY-----V\"",
+    "{\\\"password\\\":\\\"V\\\"}", "<password>V</password>", "<auth><token>V</token></auth>",
+    "api_key%3DV",   "%22token%22%3A%22V%22", "https://hooks.slack.com/services/T0/B0/V",
+    "https://discord.com/api/webhooks/123/V", "https://api.telegram.org/bot123:V/getMe", "shpat_V",
+    // Values these names mask only when they read as generated: letters and digits.
+    "https://a.example/f?sv=1&sig=V0", "/cb?code=V0&state=1", "SESSION=V0",
 };
 
 // The fuzzer's bytes as a secret value: letters and digits only, at least 8.

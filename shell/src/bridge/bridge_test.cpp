@@ -85,6 +85,13 @@ TEST(Navigation, ClassifiesAddresses) {
       {"about:blank", Destination::Refused},
       {"tel:+123", Destination::Refused},
       {"", Destination::Refused},
+      // A control character anywhere refuses the address whole.
+      {"https://example.com/a\r\nX-Injected: 1", Destination::Refused},
+      {"mailto:a@example.com\nbcc:b@example.com", Destination::Refused},
+      {"https://example.com/\tx", Destination::Refused},
+      {"https://example.com/\x7f", Destination::Refused},
+      {"https://example.com/\u0085x", Destination::Refused},
+      {"https://example.com/caf\u00e9", Destination::Browser},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

@@ -47,7 +47,21 @@ bool is_app_page(std::string_view url, const Origins& origins) {
   return std::any_of(origins.begin(), origins.end(), [&](const std::string& o) { return lower(o) == origin; });
 }
 
+bool holds_control(std::string_view url) {
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // U+0080..U+009F in UTF-8.
+    if (c == 0xC2 && i + 1 < url.size()) {
+      const auto next = static_cast<unsigned char>(url[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
 Destination classify(std::string_view url, const Origins& origins) {
+  if (holds_control(url)) return Destination::Refused;
   if (is_app_page(url, origins)) return Destination::App;
   const std::string scheme = scheme_of(url);
   if ((scheme == "http" || scheme == "https") && !origin_of(url).empty()) return Destination::Browser;

@@ -17,9 +17,13 @@ using Origins = std::vector<std::string>;
 // no user information).
 bool is_app_page(std::string_view url, const Origins& origins);
 
+// Whether `url` holds a control character (C0, DEL or C1): such an address is
+// refused whole, never handed to the desktop's handler as it is.
+bool holds_control(std::string_view url);
+
 // App for the application's pages; Browser for other http, https and mailto
 // addresses; Refused for everything else (files, data, scripts, unknown
-// schemes, malformed addresses).
+// schemes, malformed addresses, control characters).
 Destination classify(std::string_view url, const Origins& origins);
 
 // Allow-list patterns for the web view's page scripts ("<origin>/*").

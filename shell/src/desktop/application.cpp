@@ -22,6 +22,7 @@
 #include "desktop/bridge_script.h"
 #include "desktop/desktop.h"
 #include "desktop/internal.h"
+#include "desktop/notice.h"
 #include "desktop/test_seams.h"
 #include "platform/random.h"
 #include "runtime/panic.h"
@@ -54,6 +55,20 @@ bool has_scheme(const std::string& url, const char* scheme) {
 // mail program) without waiting for it.
 void open_outside(const std::string& uri) {
   g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+// A launch that ends without reaching the running copy says so where the
+// user sees it too: a program started from a menu has no standard error to
+// read.
+void notify_launch_failure(const std::string& product, const std::string& error) {
+  Notice notice;
+  notice.title = product + " did not start";
+  notice.body = error == InstanceLock::kNoAnswer
+                    ? product + " is already running but does not answer. End it (in the system monitor, for instance), "
+                                "then start " + product + " again."
+                    : error;
+  std::string not_shown;
+  show_notice(product, notice, &not_shown);
 }
 
 class AppImpl;
@@ -891,7 +906,11 @@ std::unique_ptr<Application> Builder::build(Context context, std::string* error)
     if (!lock) {
       // Either another instance runs and has our arguments now, or this
       // launch cannot tell: it says why and ends, without a panic.
-      if (!lock_error.empty()) std::fprintf(stderr, "%s\n", lock_error.c_str());
+      if (!lock_error.empty()) {
+        std::fprintf(stderr, "%s\n", lock_error.c_str());
+        std::fflush(nullptr);
+        notify_launch_failure(app->context_.package.product_name, lock_error);
+      }
       std::fflush(nullptr);
       _exit(lock_error.empty() ? 0 : 1);
     }

@@ -90,6 +90,9 @@ class Builder {
 
   // Single instance: the first plugin; a second launch hands its arguments
   // and working directory to `callback` in the running instance and exits 0.
+  // A launch that can do neither (the running copy does not answer within
+  // InstanceLock::kHandOverLimit, or the lock's folder cannot be made) says
+  // why on standard error and in a desktop notification and exits 1.
   Builder& single_instance(SecondInstanceFn callback);
   Builder& plugin(std::unique_ptr<Plugin> plugin);
   Builder& invoke_handler(CommandHandler handler);

@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,16 +27,24 @@ namespace desktop {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kMaxMessage = 1u << 20;
 constexpr guint kClientSeconds = 5;
-// How long a launch waits for the running instance to take its connection,
-// and then for its answer (it may be busy stopping its backend).
-constexpr time_t kConnectSeconds = 10;
-constexpr time_t kAnswerSeconds = 60;
-constexpr const char* kNoAnswer = "single instance: the running instance does not answer";
 
-std::string os_error(const char* what, int err) {
-  return std::string("single instance: ") + what + ": " + std::strerror(err);
+std::string os_error(const std::string& what, int err) { return "single instance: " + what + ": " + std::strerror(err); }
+
+// The time left until `deadline` as a socket timeout; at least a millisecond,
+// since zero would mean none.
+timeval time_left(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+  left = std::max(left, std::chrono::microseconds(1000));
+  return {static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
+}
+
+void limit_socket(int fd, int direction, Clock::time_point deadline) {
+  const timeval limit = time_left(deadline);
+  ::setsockopt(fd, SOL_SOCKET, direction, &limit, sizeof limit);
 }
 
 // A folder only this user can enter: the session's runtime folder, else one
@@ -62,7 +72,7 @@ std::string private_dir(const std::string& identifier, std::string* error) {
   for (const std::string& part : {std::string(".cache"), identifier}) {
     dir += "/" + part;
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = os_error("mkdir", errno);
+      *error = os_error("mkdir " + dir, errno);
       return {};
     }
   }
@@ -102,8 +112,9 @@ uid_t peer_uid(int fd) {
 enum class HandOver { Done, NotListening, Failed };
 
 // Hands this launch to the running instance: its arguments and working
-// directory, once the listener has shown that it runs as this user.
-HandOver hand_over(const sockaddr_un& addr, std::string* error) {
+// directory, once the listener has shown that it runs as this user. Gives up
+// at `deadline`, whether the connection or the answer is still to come.
+HandOver hand_over(const sockaddr_un& addr, Clock::time_point deadline, std::string* error) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     *error = os_error("socket", errno);
@@ -111,13 +122,12 @@ HandOver hand_over(const sockaddr_un& addr, std::string* error) {
   }
   // A connect waits while the listener's backlog is full, as long as the
   // send timeout allows.
-  timeval connect_limit{kConnectSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connect_limit, sizeof connect_limit);
+  limit_socket(fd, SO_SNDTIMEO, deadline);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     const int err = errno;
     ::close(fd);
     if (err == EAGAIN || err == EWOULDBLOCK || err == EINPROGRESS || err == ETIMEDOUT) {
-      *error = kNoAnswer;
+      *error = InstanceLock::kNoAnswer;
       return HandOver::Failed;
     }
     *error = os_error("connect", err);
@@ -132,25 +142,33 @@ HandOver hand_over(const sockaddr_un& addr, std::string* error) {
   std::error_code ec;
   message["args"] = platform::process_arguments();
   message["cwd"] = std::filesystem::current_path(ec).string();
-  timeval tv{kAnswerSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   std::string reply;
   bool timed_out = false;
+  limit_socket(fd, SO_SNDTIMEO, deadline);
   if (write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
       ::shutdown(fd, SHUT_WR) == 0) {
     char buf[16];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-      if (n > 0) reply.append(buf, static_cast<std::size_t>(n));
+    for (;;) {
+      if (Clock::now() >= deadline) {
+        timed_out = true;
+        break;
+      }
+      limit_socket(fd, SO_RCVTIMEO, deadline);
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) {
+        reply.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      timed_out = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+      break;
     }
-    timed_out = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   } else {
     timed_out = errno == EAGAIN || errno == EWOULDBLOCK;
   }
   ::close(fd);
   if (reply.rfind("ok", 0) != 0) {
-    *error = timed_out ? kNoAnswer : "single instance: the running instance did not take over this launch";
+    *error = timed_out ? InstanceLock::kNoAnswer : "single instance: the running instance did not take over this launch";
     return HandOver::Failed;
   }
   return HandOver::Done;
@@ -203,7 +221,9 @@ struct InstanceLock::State {
   }
 };
 
-std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& identifier, std::string* error) {
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& identifier, std::string* error,
+                                                    std::chrono::milliseconds hand_over_limit) {
+  const Clock::time_point deadline = Clock::now() + hand_over_limit;
   std::string dir = private_dir(identifier, error);
   if (dir.empty()) return nullptr;
   // One instance per user and desktop session (its session bus).
@@ -225,14 +245,14 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& identifie
   for (int attempt = 0; attempt < 50; ++attempt) {
     int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock_fd < 0) {
-      *error = os_error("open", errno);
+      *error = os_error("open " + lock_path, errno);
       return nullptr;
     }
     if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
       ::unlink(socket_path.c_str());  // left by an instance that ended
       int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
-        *error = os_error(fd < 0 ? "socket" : "bind", errno);
+        *error = os_error(fd < 0 ? std::string("socket") : "bind " + socket_path, errno);
         if (fd >= 0) ::close(fd);
         ::close(lock_fd);
         return nullptr;
@@ -245,7 +265,7 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& identifie
       return lock;
     }
     ::close(lock_fd);
-    switch (hand_over(addr, &last_error)) {
+    switch (hand_over(addr, deadline, &last_error)) {
       case HandOver::Done:
         error->clear();
         return nullptr;
@@ -254,6 +274,10 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& identifie
         return nullptr;
       case HandOver::NotListening:
         // The holder is starting or ending right now.
+        if (Clock::now() >= deadline) {
+          *error = kNoAnswer;
+          return nullptr;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         break;
     }

@@ -71,47 +71,72 @@ TEST(SingleInstance, AFolderUnderHomeThatIsNotPrivateIsRefused) {
   EXPECT_NE(error.find("is not a private folder of this user"), std::string::npos) << error;
 }
 
-// A running instance that never takes connections (hung), with its backlog
-// full: a later launch gives up with a reason instead of waiting for ever.
+// A running instance that never takes connections (stopped or hung): a later
+// launch gives up at its limit with a reason instead of waiting for an answer,
+// whether its connection waits in the backlog or the backlog is full.
 TEST(SingleInstance, ALaunchGivesUpOnAnInstanceThatDoesNotAnswer) {
-  TempDir runtime;
-  fs::permissions(runtime.path(), fs::perms(0700));
-  EnvGuard env;
-  env.set("XDG_RUNTIME_DIR", runtime.path().string()).unset("DBUS_SESSION_BUS_ADDRESS");
-  const std::string identifier = fresh_identifier();
-  std::string error;
-  auto running = desktop::InstanceLock::acquire(identifier, &error);  // never listens
-  ASSERT_TRUE(running) << error;
+  for (const bool backlog_full : {false, true}) {
+    SCOPED_TRACE(backlog_full ? "backlog full" : "connection queued");
+    TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms(0700));
+    EnvGuard env;
+    env.set("XDG_RUNTIME_DIR", runtime.path().string()).unset("DBUS_SESSION_BUS_ADDRESS");
+    const std::string identifier = fresh_identifier();
+    std::string error;
+    auto running = desktop::InstanceLock::acquire(identifier, &error);  // never listens
+    ASSERT_TRUE(running) << error;
 
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const std::string path = (runtime.path() / (identifier + ".instance.sock")).string();
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
-  std::vector<int> queued;
-  for (;;) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      ASSERT_EQ(errno, EAGAIN) << std::strerror(errno);
-      ::close(fd);
-      break;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = (runtime.path() / (identifier + ".instance.sock")).string();
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    std::vector<int> queued;
+    while (backlog_full) {
+      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ASSERT_GE(fd, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ASSERT_EQ(errno, EAGAIN) << std::strerror(errno);
+        ::close(fd);
+        break;
+      }
+      queued.push_back(fd);
     }
-    queued.push_back(fd);
-  }
 
-  auto outcome = std::make_shared<std::promise<std::pair<bool, std::string>>>();
-  auto result = outcome->get_future();
-  std::thread([outcome, identifier] {
-    std::string e;
-    auto lock = desktop::InstanceLock::acquire(identifier, &e);
-    outcome->set_value({lock != nullptr, e});
-  }).detach();
-  // Generous for a busy machine; a launch without a deadline never returns.
-  ASSERT_EQ(result.wait_for(std::chrono::minutes(3)), std::future_status::ready) << "the launch still waits";
-  const auto [locked, text] = result.get();
-  EXPECT_FALSE(locked);
-  EXPECT_EQ(text, "single instance: the running instance does not answer");
-  for (int fd : queued) ::close(fd);
+    auto outcome = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+    auto result = outcome->get_future();
+    std::thread([outcome, identifier] {
+      std::string e;
+      auto lock = desktop::InstanceLock::acquire(identifier, &e, std::chrono::milliseconds(200));
+      outcome->set_value({lock != nullptr, e});
+    }).detach();
+    // Generous for a busy machine; a launch without a deadline never returns.
+    ASSERT_EQ(result.wait_for(std::chrono::minutes(3)), std::future_status::ready) << "the launch still waits";
+    const auto [locked, text] = result.get();
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(text, "single instance: the running instance does not answer");
+    for (int fd : queued) ::close(fd);
+  }
+}
+
+// Without a runtime folder, a home where the lock's folder cannot be made
+// stops the launch with the path that failed.
+TEST(SingleInstance, AFolderThatCannotBeMadeIsNamed) {
+  TempDir dir;
+  testing_support::write_file(dir / "file", "");
+  const struct {
+    fs::path home;
+    std::string reason;
+  } cases[] = {
+      {dir / "missing" / "home", "No such file or directory"},
+      {dir / "file", "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    EnvGuard env;
+    env.set("HOME", c.home.string()).unset("XDG_RUNTIME_DIR");
+    std::string error;
+    EXPECT_FALSE(desktop::InstanceLock::acquire(fresh_identifier(), &error));
+    EXPECT_EQ(error, "single instance: mkdir " + (c.home / ".cache").string() + ": " + c.reason);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) { return is_lower(c) || is_upper(c) || is_digit(c); }
 bool is_key_char(char c) { return is_alnum(c) || c == '_' || c == '-' || c == '.'; }
+bool is_jwt_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '=' || c == '_'; }
 
 // The letters and digits of a text, lower-cased.
 std::string squeeze(std::string_view text) {
@@ -86,18 +87,92 @@ std::string_view without_mask(std::string_view t) {
   return t;
 }
 
-bool is_jwt_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '=' || c == '_'; }
-
 bool starts_with_lower(std::string_view text, std::string_view lower_prefix) {
   return text.size() >= lower_prefix.size() && equals_lower(text.substr(0, lower_prefix.size()), lower_prefix);
 }
 
+constexpr std::size_t kNowhere = std::string_view::npos;
+
+// Judges whether the stretches t[begin, end) of one word have a secret's
+// shape, with `end` fixed and `begin` growing from call to call. All calls
+// together take time linear in the word: a word of many "=" or ":" has a
+// value to judge after each, and judging each afresh took quadratic time.
+class ShapeScan {
+ public:
+  ShapeScan(std::string_view t, std::size_t end) : t_(t.substr(0, end)) {
+    for (std::size_t i = 0; i < t_.size(); ++i) {
+      const char c = t_[i];
+      if (c == '.') {
+        last_dot_ = i;
+        ++dots_;
+      }
+      if (c == '-') ++dashes_;
+      if (!is_jwt_char(c)) last_not_jwt_ = i;
+      if (!is_alnum(c)) last_not_alnum_ = i;
+    }
+  }
+
+  bool shaped(std::size_t begin) {
+    advance(begin);
+    const std::string_view c = t_.substr(begin);
+    // a. e-mail address
+    at_ = std::max(at_, begin);
+    while (at_ < t_.size() && t_[at_] != '@') ++at_;
+    if (at_ < t_.size() && at_ != begin && last_dot_ != kNowhere && last_dot_ > at_) return true;
+    // b. our own API key
+    if (starts_with_lower(c, kProductKeyPrefix) && dashes_ >= 2) return true;
+    // c. an outside service's token
+    for (const auto& p : kTokenPrefixes)
+      if (p.exact_case ? c.starts_with(p.prefix) : starts_with_lower(c, p.prefix)) return true;
+    // A mail delivery API key: its prefix and exactly 32 letters and digits.
+    if (c.size() == kMailKeyPrefix.size() + kMailKeyLength && starts_with_lower(c, kMailKeyPrefix) &&
+        last_not_alnum_ == begin + kMailKeyPrefix.size() - 1)
+      return true;
+    // d. a JSON Web Token
+    if (c.size() >= 40 && dots_ == 2 && (last_not_jwt_ == kNowhere || last_not_jwt_ < begin)) return true;
+    // e. an address with a password: scheme://user:password@host
+    return has_password(begin);
+  }
+
+ private:
+  // Drops what lies before `begin` from the counts.
+  void advance(std::size_t begin) {
+    for (; pos_ < begin; ++pos_) {
+      if (t_[pos_] == '.') --dots_;
+      if (t_[pos_] == '-') --dashes_;
+    }
+  }
+
+  // Whether the first "://" at or after `begin` is followed by an authority
+  // with a password; judged once for each "://".
+  bool has_password(std::size_t begin) {
+    if (scheme_ == kNowhere || scheme_ < begin) {
+      scheme_ = t_.find("://", std::max(begin, searched_));
+      searched_ = scheme_ == kNowhere ? t_.size() : scheme_;
+      if (scheme_ == kNowhere) return false;
+      const std::string_view rest = t_.substr(scheme_ + 3);
+      const std::string_view authority = rest.substr(0, rest.find('/'));
+      const auto at = authority.rfind('@');
+      password_ = at != kNowhere && authority.substr(0, at).find(':') != kNowhere;
+    }
+    return password_;
+  }
+
+  std::string_view t_;
+  std::size_t last_dot_ = kNowhere, last_not_jwt_ = kNowhere, last_not_alnum_ = kNowhere;
+  std::size_t dots_ = 0, dashes_ = 0;  // in t_[pos_, end)
+  std::size_t pos_ = 0;
+  std::size_t at_ = 0;                  // the first '@' at or after the last begin
+  std::size_t scheme_ = kNowhere, searched_ = 0;
+  bool password_ = false;
+};
+
 // The key that ends at position `sep` of a word: the run of letters, digits,
-// "_", "-" and "." before it, behind closing quotes or brackets
-// ("{\"password\"", "params[token]", "/cb?token").
+// "_", "-" and "." before it, behind closing quotes or brackets, also escaped
+// ones ("{\"password\"", "{\\\"password\\\"", "params[token]", "/cb?token").
 std::string_view key_before(std::string_view t, std::size_t sep) {
   std::size_t end = sep;
-  while (end > 0 && std::string_view("\"')]").find(t[end - 1]) != std::string_view::npos) --end;
+  while (end > 0 && std::string_view("\"')]\\").find(t[end - 1]) != std::string_view::npos) --end;
   std::size_t start = end;
   while (start > 0 && is_key_char(t[start - 1])) --start;
   return t.substr(start, end - start);
@@ -124,6 +199,10 @@ struct LineState {
 
 constexpr std::string_view kPemBegin = "-----BEGIN";
 constexpr std::string_view kPemEnd = "-----END";
+// What closes an XML element's content.
+constexpr std::string_view kElementEnd = "</";
+// Quotes that open a value, escaped ones first (JSON logged inside a string).
+constexpr std::array<std::string_view, 4> kQuotes = {"\\\"", "\\'", "\"", "'"};
 
 // Whether `t` holds the end of a value that `end` closes: for a quote, one
 // that no backslash escapes and no letter or digit follows ("it's" goes on).
@@ -140,10 +219,18 @@ bool ends_value(std::string_view t, std::string_view end, std::size_t from = 0) 
 // same word: the words up to the close belong to it, and nothing more.
 void open_value(std::string_view value, LineState& st) {
   std::string_view end;
-  if (value.starts_with('"') || value.starts_with('\'')) end = value.substr(0, 1);
-  else if (value.starts_with(kPemBegin)) end = kPemEnd;
-  else return;
-  if (ends_value(value, end, end.size() > 1 ? kPemBegin.size() : 1)) return;
+  std::size_t opener = 0;
+  for (std::string_view q : kQuotes)
+    if (value.starts_with(q)) {
+      end = q;
+      opener = q.size();
+      break;
+    }
+  if (end.empty() && value.starts_with(kPemBegin)) {
+    end = kPemEnd;
+    opener = kPemBegin.size();
+  }
+  if (end.empty() || ends_value(value, end, opener)) return;
   st.value_end = end;
   st.redact_next = 0;
 }
@@ -173,7 +260,25 @@ void mask_from(std::string_view t, std::size_t from, std::string_view w, std::st
   out.append(w);
 }
 
-constexpr std::size_t kNowhere = std::string_view::npos;
+// A value that reads like a generated secret: letters and digits both, at
+// least 8 bytes up to the end of the pair (or the next pair's separator).
+bool token_like(std::string_view value) {
+  value = value.substr(0, value.find_first_of("&;,\"'=:"));
+  return value.size() >= 8 && std::any_of(value.begin(), value.end(), is_digit) &&
+         std::any_of(value.begin(), value.end(), [](char c) { return is_lower(c) || is_upper(c); });
+}
+
+// "name=value" at separator `sep` where the name is one of kPairNames (one
+// that counts only in an address's query after "?" or "&") and the value
+// reads like a secret.
+bool is_pair_secret(std::string_view t, std::size_t sep, std::string_view key) {
+  if (t[sep] != '=') return false;
+  const std::size_t start = static_cast<std::size_t>(key.data() - t.data());
+  const bool in_query = start > 0 && (t[start - 1] == '?' || t[start - 1] == '&');
+  return std::any_of(kPairNames.begin(), kPairNames.end(),
+                     [&](const PairName& p) { return equals_lower(key, p.name) && (in_query || !p.query_only); }) &&
+         token_like(t.substr(value_start(t, sep)));
+}
 
 // "key=value" or "key:value" at separator `sep` when the key names a
 // secret: where the mask begins (the value and everything after it in the
@@ -182,7 +287,13 @@ std::size_t secret_value_at(std::string_view t, std::size_t sep, LineState& st) 
   const std::size_t value = value_start(t, sep);
   if (value >= t.size()) return kNowhere;
   const std::string_view key = key_before(t, sep);
-  if (key.empty() || !is_secret_name(key)) return kNowhere;
+  if (key.empty()) return kNowhere;
+  if (!is_secret_name(key)) {
+    if (!is_pair_secret(t, sep, key)) return kNowhere;
+    // Masked, the word is the one a flag asked for.
+    if (st.redact_next > 0) --st.redact_next;
+    return value;
+  }
   saw_name(key, st, false);
   // What comes before may itself be a secret ("user@host:...", a token):
   // then the whole word goes, as a word the flag masks would.
@@ -204,12 +315,21 @@ std::size_t secret_value_at(std::string_view t, std::size_t sep, LineState& st) 
 // parameters, JSON members), or a token after one. Where the mask begins,
 // or kNowhere.
 std::size_t inner_secret(std::string_view t, LineState& st) {
-  for (auto sep = t.find_first_of("=:"); sep != kNowhere && sep + 1 < t.size(); sep = t.find_first_of("=:", sep + 1)) {
+  // Where values end as judged: before a mask an earlier pass left, and
+  // before closing quotes and brackets.
+  std::size_t end = without_mask(t).size();
+  while (end > 0 && is_wrapping_char(t[end - 1])) --end;
+  ShapeScan shapes(t, end);
+  for (auto sep = t.find_first_of("=:"); sep != kNowhere && sep + 1 < t.size(); sep = t.find_first_of("=:", sep)) {
     if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
-    std::size_t v = sep + 1;
-    while (v < t.size() && is_wrapping_char(t[v])) ++v;
-    const std::string_view value = strip_wrapping(without_mask(t.substr(v)));
-    if (value.size() >= 8 && has_secret_shape(value)) return value_start(t, sep);
+    // Each separator of a run ("=>", ":=") starts a value of its own; the
+    // mask begins past the run.
+    const std::size_t run_end = value_start(t, sep);
+    for (; sep < run_end && sep + 1 < t.size(); ++sep) {
+      std::size_t v = sep + 1;
+      while (v < t.size() && is_wrapping_char(t[v])) ++v;
+      if (v < end && end - v >= 8 && shapes.shaped(v)) return run_end;
+    }
   }
   return kNowhere;
 }
@@ -227,36 +347,92 @@ std::size_t cookie_value(std::string_view t) {
   return has_secret_shape(key) ? 0 : value_start(t, eq);
 }
 
-// Redacts one piece: `t` is the word, `w` the whitespace that ended it.
-void redact_piece(std::string_view t, std::string_view w, LineState& st, std::string& out) {
+// "<password>value</password>": the content of an element named for a
+// secret; a content that goes on past the word runs up to the closing tag.
+// Where the mask begins, or kNowhere.
+std::size_t element_value(std::string_view t, LineState& st) {
+  for (auto gt = t.find('>'); gt != kNowhere && gt + 1 < t.size(); gt = t.find('>', gt + 1)) {
+    std::size_t name = gt;
+    while (name > 0 && is_key_char(t[name - 1])) --name;
+    if (name == gt || name == 0 || t[name - 1] != '<' || t[gt + 1] == '<') continue;
+    if (!is_secret_name(t.substr(name, gt - name))) continue;
+    const std::string_view content = t.substr(gt + 1);
+    // A content an earlier pass masked lost its closing tag with it.
+    if (content.find(kElementEnd) == kNowhere && content != kRedacted) {
+      st.value_end = kElementEnd;
+      st.redact_next = 0;
+    }
+    return gt + 1;
+  }
+  return kNowhere;
+}
+
+bool is_token_char(char c) { return is_alnum(c) || c == '_' || c == '-'; }
+
+// The end of the run of `t` from `from` whose characters pass `keep`.
+template <typename Pred>
+std::size_t run_end(std::string_view t, std::size_t from, Pred keep) {
+  while (from < t.size() && keep(t[from])) ++from;
+  return from;
+}
+
+// Where the credential begins in what follows a kPathSecrets marker, or
+// kNowhere when it does not have the path's shape.
+std::size_t path_credential(std::string_view rest, PathShape shape) {
+  switch (shape) {
+    case PathShape::Segments: {
+      const auto slash = rest.find('/');
+      return slash != kNowhere && slash > 0 && slash + 1 < rest.size() ? slash + 1 : kNowhere;
+    }
+    case PathShape::IdAndToken:
+    case PathShape::BotToken: {
+      const std::size_t id = run_end(rest, 0, is_digit);
+      const char between = shape == PathShape::IdAndToken ? '/' : ':';
+      if (id == 0 || id >= rest.size() || rest[id] != between) return kNowhere;
+      return run_end(rest, id + 1, is_token_char) - (id + 1) >= 8 ? 0 : kNowhere;
+    }
+  }
+  return kNowhere;
+}
+
+// An address whose path is the credential (kPathSecrets): where the mask
+// begins, or kNowhere.
+std::size_t secret_in_path(std::string_view t) {
+  if (t.find('/') == kNowhere) return kNowhere;
+  std::string lower(t);
+  for (char& c : lower) c = ascii_lower(c);
+  std::size_t from = kNowhere;
+  for (const PathSecret& p : kPathSecrets) {
+    for (auto at = lower.find(p.marker); at != kNowhere && at < from; at = lower.find(p.marker, at + 1)) {
+      const std::size_t rest = at + p.marker.size();
+      if (const std::size_t credential = path_credential(t.substr(rest), p.shape); credential != kNowhere) {
+        from = rest + credential;
+        break;
+      }
+    }
+  }
+  return from;
+}
+
+// Where the mask of a word begins (0: the whole word), or kNowhere when the
+// word stays. Notes in `st` what the word asks of the rest of the line.
+std::size_t mask_start(std::string_view t, LineState& st) {
   // Blanks and words like "=" between a name and its value pass unchanged
   // and keep what the name asked for.
-  if (t.empty()) {
-    out.append(w);
-    return;
-  }
+  if (t.empty()) return kNowhere;
   if (!st.value_end.empty()) {
     // The word that closes the value is judged as any other for what it
     // asks of the rest of the line ("a\"b\":\"Bearer" opens another).
     if (ends_value(t, st.value_end)) {
       st.value_end = {};
-      std::string ignored;
-      redact_piece(t, w, st, ignored);
+      mask_start(t, st);
     }
-    mask_from(t, 0, w, out);
-    return;
+    return 0;
   }
-  if (is_separator_word(t)) {
-    out.append(t);
-    out.append(w);
-    return;
-  }
+  if (is_separator_word(t)) return kNowhere;
   // The first "=" or ":" after a secret's name.
   if (const auto sep = t.find_first_of("=:"); sep != kNowhere) {
-    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) {
-      mask_from(t, from, w, out);
-      return;
-    }
+    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
   }
   const auto name = bare_name(t);
   const bool secret_name = name && is_secret_name(*name);
@@ -267,32 +443,71 @@ void redact_piece(std::string_view t, std::string_view w, LineState& st, std::st
     --st.redact_next;
     // "password =hunter2": the separator stays.
     const std::size_t from = value_start(t, 0);
-    mask_from(t, from, w, out);
     // A masked word that is a name itself masks its own value too.
     if (secret_name) saw_name(*name, st, true);
     open_value(t.substr(from), st);
-    return;
+    return from;
   }
   if (secret_name) {
-    if (shaped) mask_from(t, 0, w, out);
-    else {
-      out.append(t);
-      out.append(w);
-    }
     saw_name(*name, st, true);
-    return;
+    return shaped ? 0 : kNowhere;
   }
-  if (shaped) {
-    mask_from(t, 0, w, out);
-    return;
+  if (shaped) return 0;
+  return std::min({inner_secret(t, st), element_value(t, st), secret_in_path(t),
+                   st.cookies ? cookie_value(t) : kNowhere});
+}
+
+// A word with its percent-escapes of printable ASCII decoded, and for each
+// of its bytes where in the word it came from.
+struct Decoded {
+  std::string text;
+  std::vector<std::size_t> origin;  // one more: the word's end
+};
+
+int hex_digit(char c) {
+  if (is_digit(c)) return c - '0';
+  const char l = ascii_lower(c);
+  return (l >= 'a' && l <= 'f') ? l - 'a' + 10 : -1;
+}
+
+Decoded percent_decoded(std::string_view t) {
+  Decoded d;
+  d.text.reserve(t.size());
+  d.origin.reserve(t.size() + 1);
+  for (std::size_t i = 0; i < t.size();) {
+    d.origin.push_back(i);
+    const int hi = (t[i] == '%' && i + 2 < t.size()) ? hex_digit(t[i + 1]) : -1;
+    const int lo = hi >= 0 ? hex_digit(t[i + 2]) : -1;
+    const int byte = hi * 16 + lo;
+    if (lo >= 0 && byte > 0x20 && byte < 0x7F) {
+      d.text.push_back(static_cast<char>(byte));
+      i += 3;
+    } else {
+      d.text.push_back(t[i]);
+      ++i;
+    }
   }
-  const std::size_t from = std::min(inner_secret(t, st), st.cookies ? cookie_value(t) : kNowhere);
-  if (from != kNowhere) {
+  d.origin.push_back(t.size());
+  return d;
+}
+
+// Redacts one piece: `t` is the word, `w` the whitespace that ended it. A
+// word with percent-escapes is judged as decoded ("api_key%3D...").
+void redact_piece(std::string_view t, std::string_view w, LineState& st, std::string& out) {
+  std::size_t from;
+  if (t.find('%') == kNowhere) {
+    from = mask_start(t, st);
+  } else {
+    const Decoded d = percent_decoded(t);
+    from = mask_start(d.text, st);
+    if (from != kNowhere) from = d.origin[from];
+  }
+  if (from == kNowhere) {
+    out.append(t);
+    out.append(w);
+  } else {
     mask_from(t, from, w, out);
-    return;
   }
-  out.append(t);
-  out.append(w);
 }
 
 }  // namespace
@@ -397,29 +612,7 @@ std::size_t count_char(std::string_view text, char c) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
 }
 
-bool has_secret_shape(std::string_view c) {
-  // a. e-mail address
-  if (const auto at = c.find('@'); at != std::string_view::npos && at != 0 &&
-                                   c.find('.', at + 1) != std::string_view::npos) {
-    return true;
-  }
-  // b. our own API key
-  if (starts_with_lower(c, kProductKeyPrefix) && count_char(c, '-') >= 2) return true;
-  // c. an outside service's token
-  for (const auto& t : kTokenPrefixes) {
-    if (t.exact_case ? c.starts_with(t.prefix) : starts_with_lower(c, t.prefix)) return true;
-  }
-  // d. a JSON Web Token
-  if (c.size() >= 40 && count_char(c, '.') == 2 && std::all_of(c.begin(), c.end(), is_jwt_char)) return true;
-  // e. an address with a password: scheme://user:password@host
-  if (const auto scheme = c.find("://"); scheme != std::string_view::npos) {
-    const std::string_view rest = c.substr(scheme + 3);
-    const std::string_view authority = rest.substr(0, rest.find('/'));
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
-      return authority.substr(0, at).find(':') != std::string_view::npos;
-  }
-  return false;
-}
+bool has_secret_shape(std::string_view c) { return ShapeScan(c, c.size()).shaped(0); }
 
 std::size_t whitespace_len(std::string_view s, std::size_t pos) {
   const auto at = [&](std::size_t i) -> unsigned {

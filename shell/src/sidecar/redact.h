@@ -10,8 +10,8 @@
 
 namespace sidecar {
 
-// Names that mark a secret: "name=value" and "name:value" have the value
-// masked, and a bare name masks the next word of the same line. A key or
+// Names that mark a secret: "name=value", "name:value" and
+// "<name>value</name>" have the value masked, and a bare name masks the next word of the same line. A key or
 // word is such a name when, lower-cased and with everything but letters and
 // digits dropped, it contains one of these ("DB_PASSWORD", "openaiApiKey",
 // "--api-key", "client_secret", "{\"password\"").
@@ -20,6 +20,16 @@ inline constexpr std::array<std::string_view, 19> kSecretNames = {
     "passwd",        "secret",      "token",      "cookie",     "set-cookie", "passphrase",
     "credential",    "private_key", "access_key", "session_id", "sessid",  "signature",
 };
+
+// Names of pairs whose value is a secret when it reads like one (letters and
+// digits, at least 8 bytes), which alone mark nothing: a session cookie
+// ("SESSION=..."), and in an address's query only, a signed address's
+// signature ("&sig=") and an OAuth authorization code ("?code=").
+struct PairName {
+  std::string_view name;
+  bool query_only;
+};
+inline constexpr std::array<PairName, 3> kPairNames = {{{"session", false}, {"sig", true}, {"code", true}}};
 
 // Short names that mark a secret only as a whole word of a key: words end at
 // every character but letters and digits, between letters and digits, and
@@ -52,7 +62,7 @@ struct TokenPrefix {
 };
 
 // Published prefixes of outside services' credentials, tried in this order.
-inline constexpr std::array<TokenPrefix, 47> kTokenPrefixes = {{
+inline constexpr std::array<TokenPrefix, 51> kTokenPrefixes = {{
     {"sk-", "secret API keys of AI and payment services (OpenAI sk-, sk-proj-; Anthropic sk-ant-)"},
     {"pk_", "publishable keys of payment services (Stripe: pk_live_..., pk_test_...)"},
     {"cfut_", "API tokens of a further hosting service (Cloudflare user API tokens)"},
@@ -103,6 +113,11 @@ inline constexpr std::array<TokenPrefix, 47> kTokenPrefixes = {{
     {"pypi-", "PyPI API tokens"},
     {"rubygems_", "RubyGems API keys"},
     {"dckr_pat_", "Docker Hub personal access tokens"},
+    // Shops.
+    {"shpat_", "Shopify admin API access tokens"},
+    {"shpca_", "Shopify custom app access tokens"},
+    {"shppa_", "Shopify private app access tokens"},
+    {"shpss_", "Shopify shared secrets"},
     // Model hubs.
     {"hf_", "Hugging Face user access tokens"},
     {"r8_", "Replicate API tokens"},
@@ -111,13 +126,37 @@ inline constexpr std::array<TokenPrefix, 47> kTokenPrefixes = {{
 // The product's own API keys: "cv-" followed by at least one more hyphenated part.
 inline constexpr std::string_view kProductKeyPrefix = "cv-";
 
+// Mail delivery API keys (Mailgun): this prefix and 32 letters and digits.
+inline constexpr std::string_view kMailKeyPrefix = "key-";
+inline constexpr std::size_t kMailKeyLength = 32;
+
+// Addresses whose path is the credential: what follows the marker (matched
+// in any case) is masked when it has the path's shape.
+enum class PathShape {
+  Segments,      // "<kind>/<more>": a chat service's webhook (Slack)
+  IdAndToken,    // "<digits>/<token>": a chat service's webhook (Discord)
+  BotToken,      // "<digits>:<token>": a chat bot's token (Telegram)
+};
+struct PathSecret {
+  std::string_view marker;
+  PathShape shape;
+};
+inline constexpr std::array<PathSecret, 3> kPathSecrets = {{
+    {"hooks.slack.com/", PathShape::Segments},
+    {"/api/webhooks/", PathShape::IdAndToken},
+    {"/bot", PathShape::BotToken},
+}};
+
 // Lines of a text: each ends at "\n", one "\r" before it (or at the very end
 // of the text) is dropped, and a final "\n" does not start an empty line.
 std::vector<std::string_view> split_log_lines(std::string_view text);
 
 // The text with passwords, keys, tokens, cookies and e-mail addresses masked
 // as "[redacted]", line by line. A final "\n" is kept. A secret's value that
-// opens a quote (or a PEM block) is masked word by word up to its close.
+// opens a quote (also an escaped one, '\"'), a PEM block or an XML element
+// ("<password>...") is masked word by word up to its close. Words are judged
+// with their percent-escapes decoded ("api_key%3D..."). Time is linear in the
+// length of the text.
 std::string redact_log_tail(std::string_view text);
 
 // One line (no "\n" inside) with its secrets masked.
@@ -135,8 +174,9 @@ std::size_t count_char(std::string_view text, char c);
 bool is_secret_name(std::string_view key);
 
 // Whether a word (already stripped of quotes and brackets, at least 8 bytes)
-// looks like an e-mail address, one of our keys, a service token, a JWT or
-// an address that carries a password ("scheme://user:password@host").
+// looks like an e-mail address, one of our keys, a service token, a mail API
+// key, a JWT or an address that carries a password
+// ("scheme://user:password@host").
 bool has_secret_shape(std::string_view candidate);
 
 // Byte length of the Unicode whitespace character starting at `pos`, or 0.

@@ -192,6 +192,52 @@ const std::vector<RedactCase>& redact_cases() {
       {"hugging_face_token", "hf_abcdefghij0123", "[redacted]"},
       {"replicate_token", "r8_abcdefghij0123", "[redacted]"},
       {"token_that_reads_as_a_name", "ghp_Zq4pwdD9 next", "[redacted] [redacted]"},
+
+      // JSON logged inside a string, its quotes escaped
+      {"escaped_json_member", "{\\\"password\\\":\\\"hunter2hunter2\\\"} sent", "{\\\"password\\\":[redacted] sent"},
+      {"escaped_json_in_a_quoted_body", "body=\"{\\\"user\\\":\\\"bob\\\",\\\"api_key\\\":\\\"abc123secretXYZ\\\"}\" sent",
+       "body=\"{\\\"user\\\":\\\"bob\\\",\\\"api_key\\\":[redacted] sent"},
+      {"escaped_json_value_of_several_words", "{\\\"password\\\": \\\"my long phrase\\\"} ok",
+       "{\\\"password\\\": [redacted] [redacted] [redacted] ok"},
+
+      // XML elements
+      {"xml_element", "<password>hunter2xml</password>", "<password>[redacted]"},
+      {"xml_element_inside_others", "sent <auth><apiKey>abc123secretXYZ</apiKey></auth> ok", "sent <auth><apiKey>[redacted] ok"},
+      {"xml_content_of_several_words", "<password>correct horse</password> ok", "<password>[redacted] [redacted] ok"},
+      {"xml_element_name_as_its_own_word", "<token type=\"bearer\">abc123secretXYZ</token> ok", "<token [redacted] ok"},
+
+      // URL-encoded pairs
+      {"url_encoded_pair", "api_key%3Dabc123secretXYZ in query", "api_key%3D[redacted] in query"},
+      {"url_encoded_colon", "password%3ahunter2xyz ok", "password%3a[redacted] ok"},
+      {"url_encoded_json_member", "%22password%22%3A%22hunter2xyz%22 x", "%22password%22%3A[redacted] x"},
+      {"url_encoded_query_inside_a_parameter", "GET /login?next=%2Fcb%3Fq%3D1%26token%3Dabc123secretXYZ HTTP/1.1",
+       "GET /login?next=%2Fcb%3Fq%3D1%26token%3D[redacted] HTTP/1.1"},
+
+      // well-known token shapes with no name before them
+      {"chat_webhook", "POST https://hooks.slack.com/services/T0123ABCD/B0123ABCD/abcdefghijklmnopqrstuvwx failed",
+       "POST https://hooks.slack.com/services/[redacted] failed"},
+      {"chat_webhook_with_an_id", "https://discord.com/api/webhooks/123456789012345678/abcDEF-ghiJKL_mnoPQRstu posted",
+       "https://discord.com/api/webhooks/[redacted] posted"},
+      {"bot_token_in_a_path", "GET https://api.telegram.org/bot123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsaw/sendMessage 200",
+       "GET https://api.telegram.org/bot[redacted] 200"},
+      {"shop_token", "shop shpat_0123456789abcdef0123456789abcdef", "shop [redacted]"},
+      {"mail_api_key", "using key-0123456789abcdef0123456789abcdef now", "using [redacted] now"},
+      {"signed_address", "GET https://acct.blob.core.windows.net/c/f.pdf?sv=2022-11-02&se=2030&sig=abcDEF123%2Bxyz%3D 200",
+       "GET https://acct.blob.core.windows.net/c/f.pdf?sv=2022-11-02&se=2030&sig=[redacted] 200"},
+      {"oauth_code", "GET /oauth/callback?code=4/0AX4XfWh-abcdef123&state=xyz HTTP/1.1", "GET /oauth/callback?code=[redacted] HTTP/1.1"},
+      {"session_cookie", "sent SESSION=ZjE2YTk3YjUtOGM0 ok", "sent SESSION=[redacted] ok"},
+
+      // ordinary lines near those shapes stay as they are
+      {"exit_codes_and_signals_kept", "process exited with code=1 code=ERR_TIMEOUT2 signal=15 sig=SIGTERM caught sig 15",
+       "process exited with code=1 code=ERR_TIMEOUT2 signal=15 sig=SIGTERM caught sig 15"},
+      {"short_query_code_kept", "GET /countries?code=US&page=2 200", "GET /countries?code=US&page=2 200"},
+      {"session_words_kept", "session=3 started; session=finished sessions=42", "session=3 started; session=finished sessions=42"},
+      {"markup_and_arrows_kept", "<div>hello</div> <user>bob</user> a->b x>y if(a<b)", "<div>hello</div> <user>bob</user> a->b x>y if(a<b)"},
+      {"addresses_near_the_shapes_kept", "posting to hooks.slack.com/ failed; GET /api/webhooks/list /bottle/123:abc /bot12:short/",
+       "posting to hooks.slack.com/ failed; GET /api/webhooks/list /bottle/123:abc /bot12:short/"},
+      {"words_like_a_mail_key_kept", "key-value store, monkey-patched key-0123 key-0123456789abcdef0123456789abcdef0",
+       "key-value store, monkey-patched key-0123 key-0123456789abcdef0123456789abcdef0"},
+      {"percent_signs_kept", "100%25 done, 50% of %zz and user%3Dbob", "100%25 done, 50% of %zz and user%3Dbob"},
   };
   return cases;
 }

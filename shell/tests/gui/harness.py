@@ -40,6 +40,10 @@ os.environ["PATH"] = subprocess.run(
     check=True,
 ).stdout
 
+NOTIFICATION_SERVER = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "desktop", "plugins", "testdata", "notification_server.py"
+)
+
 WATCHER_XML = """
 <node>
   <interface name="org.kde.StatusNotifierWatcher">
@@ -316,6 +320,22 @@ class Session:
             GLib.VariantType.new(reply_type) if reply_type else None,
             Gio.DBusCallFlags.NONE, timeout_ms, None,
         )
+
+    def notification_service(self):
+        """Starts a notification service on the session bus; returns the file
+        of JSON lines it appends each notification it is sent to."""
+        log = os.path.join(self.tmp, "notifications.jsonl")
+        server = subprocess.Popen(["/usr/bin/python3", NOTIFICATION_SERVER, log], env=self.env(),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(server)
+
+        def serving():
+            reply = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                              GLib.Variant("(s)", ("org.freedesktop.Notifications",)), "(b)")
+            return reply.unpack()[0]
+
+        wait_until(serving, what="the notification service")
+        return log
 
     def get_property(self, name, path, iface, prop):
         reply = self.call(

@@ -240,6 +240,8 @@ class PolicyTest(unittest.TestCase):
             ("plugin:nosuchmodule|go", {}, "plugin nosuchmodule not found"),
             ("plugin:window|fly_away", {}, "Command plugin:window|fly_away not found"),
             ("plugin:opener|open_url", {"url": "file:///etc/passwd"}, False),
+            ("plugin:opener|open_url", {"url": "https://example.com/a\r\nX-Injected: 1"},
+             "argument `url` contains a control character"),
         ]
         page = page_logger_script(
             CALLS_HELPER
@@ -273,7 +275,8 @@ class PolicyTest(unittest.TestCase):
         self.assertEqual(by_call[("plugin:app|version", "{}")]["value"], "0.1.101")
         self.assertEqual(by_call[("get_backend_port", "{}")]["value"], 0)
 
-        # Both allowed links reached the desktop's handler; the file did not.
+        # Both allowed links reached the desktop's handler; the file and the
+        # address with a line break did not.
         wait_until(lambda: len(read_lines(record)) >= 2, what="the opened links")
         self.assertEqual(sorted(read_lines(record)), ["https://example.com/jobs?id=7", "mailto:recruiter@example.com"])
 

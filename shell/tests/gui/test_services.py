@@ -9,7 +9,6 @@ import hashlib
 import json
 import os
 import shutil
-import subprocess
 import sys
 import unittest
 import urllib.request
@@ -22,11 +21,8 @@ from harness import (  # noqa: E402
     DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, LoopbackServer, json_lines, page_logger_script, wait_for, wait_until,
 )
 
-from gi.repository import GLib  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
-HERE = os.path.dirname(os.path.abspath(__file__))
-NOTIFICATION_SERVER = os.path.join(HERE, "..", "..", "src", "desktop", "plugins", "testdata", "notification_server.py")
 
 # Logs what the shell shows whenever it changes and runs the director's
 # commands: "accept" stores a returning user's choices and reloads, "invoke"
@@ -216,17 +212,7 @@ class ServicesTest(DirectedTest):
 
     def test_a_run_alert_reaches_the_notification_service(self):
         s = self.session
-        log = os.path.join(s.tmp, "notifications.jsonl")
-        server = subprocess.Popen(["/usr/bin/python3", NOTIFICATION_SERVER, log], env=s.env(),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        s.procs.append(server)
-
-        def serving():
-            reply = s.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                           GLib.Variant("(s)", ("org.freedesktop.Notifications",)), "(b)")
-            return reply.unpack()[0]
-
-        wait_until(serving, what="the notification service")
+        log = s.notification_service()
 
         app = self.launch()
         port = wait_for(app, lambda: ready_port(app), what="the backend to be ready")

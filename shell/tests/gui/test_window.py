@@ -10,7 +10,7 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import Session, json_lines, page_logger_script, wait_for, wait_until  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
@@ -191,29 +191,42 @@ class WindowTest(unittest.TestCase):
 
     def test_a_launch_gives_up_on_an_instance_that_does_not_answer(self):
         s = self.session
+        shown = s.notification_service()
         app = self.launch("--autostart")
         app.tray_item()
         [path] = glob.glob(os.path.join(s.tmp, "*.sock"))
-        # The running copy hangs, and its backlog is full.
+        # The running copy hangs: the system still takes connections for it
+        # until its backlog is full, and nothing answers them.
         os.kill(app.proc.pid, signal.SIGSTOP)
         self.addCleanup(lambda: app.proc.poll() is None and os.kill(app.proc.pid, signal.SIGCONT))
-        queued = []
-        while True:
-            client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            client.setblocking(False)
-            self.addCleanup(client.close)
-            try:
-                client.connect(path)
-            except BlockingIOError:
-                break
-            queued.append(client)
-        self.assertTrue(queued)
+        notice = {
+            "app": "Corvane",
+            "summary": "Corvane did not start",
+            "body": "Corvane is already running but does not answer. End it (in the system monitor, for instance), "
+                    "then start Corvane again.",
+        }
+        for launches, backlog_full in enumerate((False, True), start=1):
+            with self.subTest(backlog_full=backlog_full):
+                queued = []
+                while backlog_full:
+                    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                    client.setblocking(False)
+                    self.addCleanup(client.close)
+                    try:
+                        client.connect(path)
+                    except BlockingIOError:
+                        break
+                    queued.append(client)
+                self.assertEqual(bool(queued), backlog_full)
 
-        second = self.launch()
-        # A limit for a busy machine; without a deadline the launch waits for ever.
-        self.assertEqual(second.wait_exit(180), 1, second.stderr())
-        self.assertIn("single instance: the running instance does not answer", second.stderr())
-        self.assertNotIn("panicked", second.stderr())
+                second = self.launch()
+                # A limit for a busy machine; without a deadline the launch waits for ever.
+                self.assertEqual(second.wait_exit(180), 1, second.stderr())
+                self.assertIn("single instance: the running instance does not answer", second.stderr())
+                self.assertNotIn("panicked", second.stderr())
+                # Said where a desktop user sees it, not only on standard error.
+                wait_until(lambda: len(json_lines(shown)) >= launches, what="the notification")
+                self.assertEqual(json_lines(shown), [notice] * launches)
         os.kill(app.proc.pid, signal.SIGCONT)
         app.kill()
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "bridge/navigation.h"
 #include "capability/capability.h"
 #include "desktop/plugins/command_plugin.h"
 #include "desktop/plugins/plugins.h"
@@ -35,6 +36,8 @@ class OpenerPlugin final : public CommandPlugin {
     if (!launcher_) launcher_ = launch_default;
     on_simple("open_url", [this](const AppPtr&, const Invocation& inv) {
       const std::string url = arg_string(inv, "url");
+      // A line break or another control character would reach the handler as it is.
+      if (bridge::holds_control(url)) throw CommandError("argument `url` contains a control character");
       if (!capability::opener_url_allowed(url)) throw CommandError("Not allowed to open url " + platform::excerpt(url));
       refuse_with(inv);
       open(url);

@@ -109,6 +109,11 @@ TEST(Opener, OpensOnlyWithinItsScope) {
       {{{"url", std::string("https://corvane.app/proxy-setup/\0.evil", 39)}}, "open_url", "argument `url` contains a NUL character"},
       {{{"path", std::string("/tmp\0/etc", 9)}}, "reveal_item_in_dir", "argument `path` contains a NUL character"},
       {{{"paths", {"/tmp", std::string("/tmp\0/etc", 9)}}}, "reveal_item_in_dir", "argument `paths` contains a NUL character"},
+      // Nor does an address go on with a control character in it.
+      {{{"url", "https://corvane.app/a\r\nX-Injected: 1"}}, "open_url", "argument `url` contains a control character"},
+      {{{"url", "https://corvane.app/a\nb"}}, "open_url", "argument `url` contains a control character"},
+      {{{"url", "mailto:help@corvane.app\rbcc:x@example.com"}}, "open_url", "argument `url` contains a control character"},
+      {{{"url", "https://corvane.app/\tx\x7f"}}, "open_url", "argument `url` contains a control character"},
       // Echoed values are cut to a readable length.
       {{{"url", "file:///" + std::string(5000, 'a')}}, "open_url", "Not allowed to open url file:///" + std::string(192, 'a') + "\u2026"},
   };
@@ -339,7 +344,8 @@ TEST(Notification, ReachesTheSessionsNotificationService) {
       "{\"app\": \"Corvane\", \"summary\": \"Corvane: Your proxy is out of paid data\", \"body\": \"Top up \\u2014 then resume.\"}\n";
   EXPECT_EQ(read_file(log), shown);
   EXPECT_EQ(rejection(call(*plugin, app, "notify", {{"options", {{"body", "no title"}}}})), "the notification needs a title");
-  // A NUL in any of the texts refuses the whole notice; nothing more is shown.
+  // A NUL in any of the texts refuses the whole notice, and a batch with such a
+  // notice anywhere in it is refused whole: nothing more is shown.
   using namespace std::string_literals;
   const struct {
     const char* key;
@@ -353,10 +359,12 @@ TEST(Notification, ReachesTheSessionsNotificationService) {
     EXPECT_EQ(rejection(call(*plugin, app, "notify", {{"options", c.options}})),
               std::string("argument `") + c.key + "` contains a NUL character")
         << c.key;
-    EXPECT_EQ(rejection(call(*plugin, app, "batch", {{"notifications", Json::array({c.options})}})),
+    EXPECT_EQ(rejection(call(*plugin, app, "batch", {{"notifications", Json::array({{{"title", "first"}}, c.options})}})),
               std::string("argument `") + c.key + "` contains a NUL character")
         << c.key;
   }
+  EXPECT_EQ(rejection(call(*plugin, app, "batch", {{"notifications", {{{"title", "first"}}, {{"body", "no title"}}}}})),
+            "the notification needs a title");
   EXPECT_EQ(read_file(log), shown);
   EXPECT_EQ(rejection(call(*plugin, app, "get_pending")), "plugin:notification|get_pending is not supported on this platform");
 }
