@@ -1,5 +1,7 @@
-// Serving the largest script (the main bundle) from the embedded table after
-// its first request, against reading the same bytes from a file on disk.
+// Serving the main bundle (the script index.html loads) from the embedded
+// table after its first request, against reading the same bytes from a file
+// on disk. Goal: a request served from the table takes no longer than the
+// disk read.
 //
 //   bench/assets/run.sh
 #include <fcntl.h>
@@ -10,9 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
-#include <vector>
 
+#include "../bench.h"
 #include "assets/assets.h"
 
 namespace {
@@ -34,51 +37,46 @@ std::string read_disk(const char* path) {
   return out;
 }
 
-template <class F>
-double median_us(int rounds, F&& f) {
-  std::vector<double> t;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    f();
-    t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+// The script index.html loads (the first script with an address), as a key
+// of the table.
+std::string main_bundle() {
+  const std::string page = assets::serve("/index.html").body;
+  std::smatch m;
+  if (!std::regex_search(page, m, std::regex(R"re(<script\b[^>]*\bsrc="([^"]+)")re"))) return {};
+  return m[1].str();
 }
 
 }  // namespace
 
 int main() {
   const assets::Table& table = assets::embedded_table();
-  const assets::EmbeddedFile* biggest = nullptr;
-  for (const auto& f : table.files)
-    if (f.key.ends_with(".js") && (!biggest || f.size > biggest->size)) biggest = &f;
-  if (!biggest) {
-    std::fprintf(stderr, "the embedded table holds no script\n");
-    return 1;
+  const std::string key = main_bundle();
+  const auto entry = std::find_if(table.files.begin(), table.files.end(), [&](const auto& f) { return f.key == key; });
+  if (key.empty() || entry == table.files.end()) {
+    std::fprintf(stderr, "the embedded index.html loads no script of the table (%s)\n", key.c_str());
+    return 2;
   }
-  const std::string key(biggest->key);
 
   const auto first_start = Clock::now();
   const assets::Response first = assets::serve(key);
   const double first_us = std::chrono::duration<double, std::micro>(Clock::now() - first_start).count();
 
-  const auto file = std::filesystem::temp_directory_path() / "corvane-serve-bench.js";
-  {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    std::fwrite(first.body.data(), 1, first.body.size(), f);
-    std::fclose(f);
-  }
+  std::string file = (std::filesystem::temp_directory_path() / "corvane-serve-bench-XXXXXX").string();
+  const int fd = ::mkstemp(file.data());
+  if (fd < 0 || ::write(fd, first.body.data(), first.body.size()) != static_cast<ssize_t>(first.body.size())) return 2;
+  ::close(fd);
   std::size_t sink = 0;
   const int rounds = 2000;
   for (int i = 0; i < 50; ++i) sink += read_disk(file.c_str()).size() + assets::serve(key).body.size();
-  const double disk = median_us(rounds, [&] { sink += read_disk(file.c_str()).size(); });
-  const double table_us = median_us(rounds, [&] { sink += assets::serve(key).body.size(); });
+  const double disk = bench::median_time<std::micro>(rounds, [&] { sink += read_disk(file.c_str()).size(); });
+  const double table_us = bench::median_time<std::micro>(rounds, [&] { sink += assets::serve(key).body.size(); });
   std::filesystem::remove(file);
 
-  std::printf("file %s: %zu bytes (%zu compressed)\n", key.c_str(), biggest->size, biggest->data.size());
+  std::printf("main bundle %s: %zu bytes (%zu compressed)\n", key.c_str(), entry->size, entry->data.size());
   std::printf("first request (decompress): %.1f us\n", first_us);
-  std::printf("later requests, median of %d: table %.1f us, disk read %.1f us, ratio %.2f\n", rounds, table_us, disk,
-              table_us / disk);
-  return sink == 0;
+  std::printf("later requests, median of %d: table %.1f us, disk read %.1f us\n", rounds, table_us, disk);
+  bench::Goals goals;
+  goals.at_most("table / disk read", table_us / disk, 1.0, "x");
+  if (sink == 0) return 2;
+  return goals.exit_code();
 }
