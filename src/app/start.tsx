@@ -1,11 +1,11 @@
 import { StrictMode, useEffect, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
-import './shared/styles/palette.css';
-import { AppRouter } from './app/router';
-import { ErrorBoundary } from './features/errors/ErrorBoundary';
-import { installGlobalErrorHandlers } from './features/errors/report';
-import { queryClient } from './shared/query/client';
+import '../shared/styles/palette.css';
+import { AppRouter } from './router';
+import { ErrorBoundary } from '../features/errors/ErrorBoundary';
+import { installGlobalErrorHandlers } from '../features/errors/report';
+import { queryClient } from '../shared/query/client';
 
 // Animation settings: motion is reduced when the user's system asks for it
 // (the stylesheets read data-motion on the root element).
@@ -24,6 +24,8 @@ function MotionSettings({ children }: { children: ReactNode }) {
   return <>{children}</>;
 }
 
+// The interface's start, in its order: the global error handlers, the window
+// kept from acting on dropped files, then the app rendered into #root.
 installGlobalErrorHandlers();
 
 // Files dragged over or dropped on the window must not navigate away from it.
