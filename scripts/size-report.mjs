@@ -1,6 +1,8 @@
 #!/usr/bin/env node
 // Prints the size of every built file (raw and brotli), writes dist-size-report.json and fails when
-// the main chunk or the total compressed size is over budget.
+// the main chunk or the total compressed size is over budget. The main chunk is the code the
+// interface starts with: the entry module of index.html and the scripts it imports, at once or
+// with import() when it starts the interface.
 import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,16 +46,31 @@ if (!entry) {
   process.exit(1);
 }
 
+// The scripts a built module imports, statically or with import(), as paths below dist/.
+function importsOf(path) {
+  const text = readFileSync(join(dist, path), 'utf8');
+  const folder = path.includes('/') ? path.slice(0, path.lastIndexOf('/') + 1) : '';
+  const found = text.matchAll(/(?:\bfrom\s*|\bimport\s*\(?\s*)[`'"]\.\/([^`'"]+\.js)[`'"]/g);
+  return [...new Set([...found].map((m) => folder + m[1]))];
+}
+const mainFiles = [entry, ...importsOf(entry)];
+
 const files = walk(dist)
   .filter((f) => !f.endsWith('.map'))
   .map((f) => {
     const buf = readFileSync(f);
     const path = relative(dist, f).split('\\').join('/');
-    return { file: path, raw: buf.length, brotli: brotli(buf), main: path === entry };
+    return { file: path, raw: buf.length, brotli: brotli(buf), main: mainFiles.includes(path) };
   })
   .sort((a, b) => b.raw - a.raw);
 
-const main = files.find((f) => f.main);
+const inMain = files.filter((f) => f.main);
+const main = {
+  file: entry,
+  files: inMain.map((f) => f.file),
+  raw: inMain.reduce((n, f) => n + f.raw, 0),
+  brotli: inMain.reduce((n, f) => n + f.brotli, 0),
+};
 const totalRaw = files.reduce((n, f) => n + f.raw, 0);
 const totalBrotli = files.reduce((n, f) => n + f.brotli, 0);
 const kb = (n) => `${(n / 1000).toFixed(1)} kB`;
@@ -66,7 +83,7 @@ console.log(`  ${'total'.padEnd(48)} ${kb(totalRaw).padStart(10)} ${kb(totalBrot
 
 const report = {
   budgets: { mainChunkRaw: MAIN_CHUNK_BUDGET, totalBrotli: TOTAL_BROTLI_BUDGET },
-  main: { file: main.file, raw: main.raw, brotli: main.brotli },
+  main,
   total: { raw: totalRaw, brotli: totalBrotli },
   chunks: files.map(({ file, raw, brotli }) => ({ file, raw, brotli })),
 };

@@ -38,6 +38,11 @@ describe('size report', () => {
 
   it.each([
     ['a main chunk over 350 kB', { main: 'a'.repeat(350_001) }, /main chunk/],
+    [
+      'a main chunk over 350 kB with the interface its entry starts',
+      { main: 'startAfterFirstPaint(() => import(`./start-x.js`));', extra: { 'start-x.js': 'a'.repeat(350_000) } },
+      /main chunk/,
+    ],
     ['over 490 kB compressed in total', { main: 'x', extra: { 'big.js': randomBytes(500_000).toString('latin1') } }, /total compressed/],
   ])('fails the build with %s', (_label, { main, extra }, message) => {
     const { run } = fakeDist(main, extra);

@@ -1,44 +1,7 @@
-import { StrictMode, useEffect, type ReactNode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { QueryClientProvider } from '@tanstack/react-query';
-import './shared/styles/palette.css';
-import { AppRouter } from './app/router';
-import { ErrorBoundary } from './features/errors/ErrorBoundary';
-import { installGlobalErrorHandlers } from './features/errors/report';
-import { queryClient } from './shared/query/client';
+// The entry module: small, so that the page's load completes and the splash
+// of index.html is drawn before the interface's code is read and run.
+import { startAfterFirstPaint } from './app/boot';
 
-// Animation settings: motion is reduced when the user's system asks for it
-// (the stylesheets read data-motion on the root element).
-function MotionSettings({ children }: { children: ReactNode }) {
-  useEffect(() => {
-    const media = window.matchMedia?.('(prefers-reduced-motion: reduce)');
-    if (!media) return;
-    const apply = () => {
-      if (media.matches) document.documentElement.dataset.motion = 'reduced';
-      else delete document.documentElement.dataset.motion;
-    };
-    apply();
-    media.addEventListener('change', apply);
-    return () => media.removeEventListener('change', apply);
-  }, []);
-  return <>{children}</>;
-}
-
-installGlobalErrorHandlers();
-
-// Files dragged over or dropped on the window must not navigate away from it.
-for (const type of ['dragover', 'drop'] as const) {
-  window.addEventListener(type, (e) => e.preventDefault());
-}
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <ErrorBoundary>
-      <QueryClientProvider client={queryClient}>
-        <MotionSettings>
-          <AppRouter />
-        </MotionSettings>
-      </QueryClientProvider>
-    </ErrorBoundary>
-  </StrictMode>,
+startAfterFirstPaint(() =>
+  import('./app/start').catch((error: unknown) => console.error('the interface could not be loaded', error)),
 );

@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the serving benchmark against the current front-end build.
+# Builds and runs the serving benchmark against the current front-end build
+# (npm run build first). Exits 1 when the goal is missed.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-build=${BUILD_DIR:-build-bench}
-cmake -S shell -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_GUI=OFF -DCORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target assets_bench
+build=$("$(dirname "$0")/../build.sh" assets_bench)
 "$build/src/assets/assets_bench"

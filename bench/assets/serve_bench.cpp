@@ -1,5 +1,7 @@
-// Serving the largest script (the main bundle) from the embedded table after
-// its first request, against reading the same bytes from a file on disk.
+// Serving the interface's main bundle (the entry module index.html loads and
+// the scripts it imports to start the interface) from the embedded table after
+// the first requests, against reading the same bytes from files on disk.
+// Goal: the requests served from the table take no longer than the disk reads.
 //
 //   bench/assets/run.sh
 #include <fcntl.h>
@@ -10,9 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "../bench.h"
 #include "assets/assets.h"
 
 namespace {
@@ -34,51 +38,81 @@ std::string read_disk(const char* path) {
   return out;
 }
 
-template <class F>
-double median_us(int rounds, F&& f) {
-  std::vector<double> t;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    f();
-    t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+// The keys of the main bundle: the script index.html loads (the first script
+// with an address) and the scripts of its folder that it imports, at once or
+// with import().
+std::vector<std::string> main_bundle() {
+  std::smatch m;
+  const std::string page = assets::serve("/index.html").body;
+  if (!std::regex_search(page, m, std::regex(R"re(<script\b[^>]*\bsrc="([^"]+)")re"))) return {};
+  std::vector<std::string> keys{m[1].str()};
+  const std::string folder = keys[0].substr(0, keys[0].rfind('/') + 1);
+  const std::string entry = assets::serve(keys[0]).body;
+  const std::regex import(R"re((?:\bfrom\s*|\bimport\s*\(?\s*)[`'"]\./([^`'"]+\.js)[`'"])re");
+  for (auto it = std::sregex_iterator(entry.begin(), entry.end(), import); it != std::sregex_iterator(); ++it) {
+    const std::string key = folder + (*it)[1].str();
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return keys;
 }
 
 }  // namespace
 
 int main() {
   const assets::Table& table = assets::embedded_table();
-  const assets::EmbeddedFile* biggest = nullptr;
-  for (const auto& f : table.files)
-    if (f.key.ends_with(".js") && (!biggest || f.size > biggest->size)) biggest = &f;
-  if (!biggest) {
-    std::fprintf(stderr, "the embedded table holds no script\n");
-    return 1;
+  const std::vector<std::string> keys = main_bundle();
+  if (keys.empty()) {
+    std::fprintf(stderr, "the embedded index.html loads no script\n");
+    return 2;
   }
-  const std::string key(biggest->key);
+  std::size_t size = 0, compressed = 0;
+  std::string names;
+  for (const std::string& key : keys) {
+    const auto f = std::find_if(table.files.begin(), table.files.end(), [&](const auto& e) { return e.key == key; });
+    if (f == table.files.end()) {
+      std::fprintf(stderr, "the main bundle's %s is not in the table\n", key.c_str());
+      return 2;
+    }
+    size += f->size;
+    compressed += f->data.size();
+    names += (names.empty() ? "" : ", ") + key;
+  }
+  const auto serve_all = [&] {
+    std::size_t n = 0;
+    for (const std::string& key : keys) n += assets::serve(key).body.size();
+    return n;
+  };
 
+  // The first requests decompress (the entry's was made to find its imports).
   const auto first_start = Clock::now();
-  const assets::Response first = assets::serve(key);
+  std::size_t sink = serve_all();
   const double first_us = std::chrono::duration<double, std::micro>(Clock::now() - first_start).count();
 
-  const auto file = std::filesystem::temp_directory_path() / "corvane-serve-bench.js";
-  {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    std::fwrite(first.body.data(), 1, first.body.size(), f);
-    std::fclose(f);
+  std::vector<std::string> files;
+  for (const std::string& key : keys) {
+    const std::string body = assets::serve(key).body;
+    std::string file = (std::filesystem::temp_directory_path() / "corvane-serve-bench-XXXXXX").string();
+    const int fd = ::mkstemp(file.data());
+    if (fd < 0 || ::write(fd, body.data(), body.size()) != static_cast<ssize_t>(body.size())) return 2;
+    ::close(fd);
+    files.push_back(file);
   }
-  std::size_t sink = 0;
+  const auto read_all = [&] {
+    std::size_t n = 0;
+    for (const std::string& file : files) n += read_disk(file.c_str()).size();
+    return n;
+  };
   const int rounds = 2000;
-  for (int i = 0; i < 50; ++i) sink += read_disk(file.c_str()).size() + assets::serve(key).body.size();
-  const double disk = median_us(rounds, [&] { sink += read_disk(file.c_str()).size(); });
-  const double table_us = median_us(rounds, [&] { sink += assets::serve(key).body.size(); });
-  std::filesystem::remove(file);
+  for (int i = 0; i < 50; ++i) sink += read_all() + serve_all();
+  const double disk = bench::median_time<std::micro>(rounds, [&] { sink += read_all(); });
+  const double table_us = bench::median_time<std::micro>(rounds, [&] { sink += serve_all(); });
+  for (const std::string& file : files) std::filesystem::remove(file);
 
-  std::printf("file %s: %zu bytes (%zu compressed)\n", key.c_str(), biggest->size, biggest->data.size());
-  std::printf("first request (decompress): %.1f us\n", first_us);
-  std::printf("later requests, median of %d: table %.1f us, disk read %.1f us, ratio %.2f\n", rounds, table_us, disk,
-              table_us / disk);
-  return sink == 0;
+  std::printf("main bundle %s: %zu bytes (%zu compressed)\n", names.c_str(), size, compressed);
+  std::printf("first requests (decompress): %.1f us\n", first_us);
+  std::printf("later requests, median of %d: table %.1f us, disk read %.1f us\n", rounds, table_us, disk);
+  bench::Goals goals;
+  goals.at_most("table / disk read", table_us / disk, 1.0, "x");
+  if (sink == 0) return 2;
+  return goals.exit_code();
 }

@@ -1,18 +1,17 @@
 // get_backend_failure_diagnostics on an 8 MiB backend log, against one plain
-// read of the same file. Run by hand through run.sh.
+// read of the same file. Goal: the diagnostics take no more than 1.5 times
+// the read. Run by hand through run.sh.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
+#include "../bench.h"
 #include "sidecar/diagnostics.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -39,24 +38,13 @@ std::string plain_read(const fs::path& path) {
   return bytes;
 }
 
-template <class F>
-double median_ms(F&& f, int rounds) {
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    f();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 60;
-  const fs::path dir = fs::temp_directory_path() / "corvane-diagnostics-bench";
-  fs::create_directories(dir);
+  std::string dir_template = (fs::temp_directory_path() / "corvane-diagnostics-bench-XXXXXX").string();
+  if (!::mkdtemp(dir_template.data())) return 2;
+  const fs::path dir = dir_template;
   const fs::path log = dir / "sidecar.log";
   write_log(log);
   ::setenv("CORVANE_SIDECAR_LOG", log.c_str(), 1);
@@ -67,18 +55,20 @@ int main(int argc, char** argv) {
   const auto d = sidecar::get_backend_failure_diagnostics();
   if (d.log_status != "present" || std::count(d.log_tail.begin(), d.log_tail.end(), '\n') != 39) {
     std::fprintf(stderr, "unexpected diagnostics: %s\n", sidecar::to_json(d).dump().c_str());
-    return 1;
+    return 2;
   }
   sink += plain_read(log).size();
 
-  const double read_ms = median_ms([&] { sink += plain_read(log).size(); }, rounds);
-  const double diag_ms =
-      median_ms([&] { sink += sidecar::get_backend_failure_diagnostics().log_tail.size(); }, rounds);
+  const double read_ms = bench::median_time<std::milli>(rounds, [&] { sink += plain_read(log).size(); });
+  const double diag_ms = bench::median_time<std::milli>(
+      rounds, [&] { sink += sidecar::get_backend_failure_diagnostics().log_tail.size(); });
 
   std::printf("log size:                        %zu bytes\n", static_cast<std::size_t>(fs::file_size(log)));
   std::printf("plain read (median of %d):       %.3f ms\n", rounds, read_ms);
   std::printf("diagnostics (median of %d):      %.3f ms\n", rounds, diag_ms);
-  std::printf("ratio diagnostics / plain read:  %.2f (goal <= 1.5)\n", diag_ms / read_ms);
   fs::remove_all(dir);
-  return sink == 0 ? 1 : 0;
+  bench::Goals goals;
+  goals.at_most("diagnostics / plain read", diag_ms / read_ms, 1.5, "x");
+  if (sink == 0) return 2;
+  return goals.exit_code();
 }

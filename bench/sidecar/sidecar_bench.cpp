@@ -1,8 +1,9 @@
-// Supervisor benchmarks:
-//   readiness   time from the backend's listen() to backend-ready (p50/p95/max)
-//   pump        log pump throughput on 80-byte lines, against `cat` into a file
-//   shutdown    time from a cooperative backend's exit to shutdown_backend()'s return
+// Supervisor benchmarks, each with its goal:
+//   readiness   time from the backend's listen() to backend-ready: p95 <= 300 ms
+//   pump        log pump throughput on 80-byte lines: >= 0.8 times that of `cat` into a file
+//   shutdown    time from a cooperative backend's exit to shutdown_backend()'s return: p95 <= 110 ms
 // Usage: sidecar_bench <fake_backend> [readiness|pump|shutdown]...
+// Exits 1 when a goal is missed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "../bench.h"
 #include "platform/net.h"
 #include "platform/process.h"
 #include "sidecar/sidecar.h"
@@ -23,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 fs::path g_fake;
+bench::Goals g_goals;
 
 double ms_since_epoch_ns(const std::string& ns_text) { return std::stod(ns_text) / 1e6; }
 double now_ms() {
@@ -86,14 +89,22 @@ void bench_readiness_and_shutdown(bool readiness, bool shutdown, int runs) {
     wait_idle();
   }
   sidecar::testing::set_message_sink({});
-  if (readiness)
+  // A run whose backend never became ready is a miss of its own.
+  g_goals.at_most("runs without backend-ready", static_cast<double>(runs) - static_cast<double>(ready_lat.size()), 0,
+                  "");
+  if (ready_lat.empty()) return;
+  if (readiness) {
     std::printf("readiness: %zu runs, listen -> backend-ready p50 %.1f ms, p95 %.1f ms, max %.1f ms\n",
                 ready_lat.size(), percentile(ready_lat, 0.5), percentile(ready_lat, 0.95),
                 *std::max_element(ready_lat.begin(), ready_lat.end()));
-  if (shutdown)
+    g_goals.at_most("readiness p95", percentile(ready_lat, 0.95), 300, " ms");
+  }
+  if (shutdown) {
     std::printf("shutdown:  %zu runs, backend exit -> shutdown_backend() returns p50 %.1f ms, p95 %.1f ms, max %.1f ms\n",
                 shut_lat.size(), percentile(shut_lat, 0.5), percentile(shut_lat, 0.95),
                 *std::max_element(shut_lat.begin(), shut_lat.end()));
+    g_goals.at_most("shutdown p95", percentile(shut_lat, 0.95), 110, " ms");
+  }
 }
 
 // Seconds for a shell command line to finish.
@@ -139,6 +150,7 @@ void bench_pump(long lines) {
   std::printf("pump:      %.0f MB of 80-byte lines (best of 5): to /dev/null %.3f s, cat > file %.3f s (%.0f MB/s), "
               "log pump %.3f s (%.0f MB/s, %.2fx cat); the backend itself ran %.3f s under the pump\n",
               mb, null_s, cat_s, mb / cat_s, pump_s, mb / pump_s, cat_s / pump_s, backend_s);
+  g_goals.at_least("log pump / cat", cat_s / pump_s, 0.8, "x");
 }
 
 }  // namespace
@@ -154,5 +166,5 @@ int main(int argc, char** argv) {
   const auto want = [&](const char* n) { return std::find(which.begin(), which.end(), n) != which.end(); };
   if (want("readiness") || want("shutdown")) bench_readiness_and_shutdown(want("readiness"), want("shutdown"), 40);
   if (want("pump")) bench_pump(2'000'000);
-  return 0;
+  return g_goals.exit_code();
 }

@@ -4,10 +4,13 @@
 Runs the built shell and a minimal GTK 3 + WebKitGTK program that loads the
 same page inline (the floor on this machine) alternately under one Xvfb
 display with a private session bus, and times from process start until the
-splash's wordmark shows in the window's pixels. Prints medians, the ratio
-and the shell's peak RSS.
+splash shows in the window's pixels (its wordmark and ring: neither the page's
+background nor the black of a window the X server has mapped before anything
+was drawn in it). Prints medians, the ratio and the shell's peak RSS.
 
-    bench/startup/bench.py [--runs 10] [--shell build/corvane]
+Goal: the shell's median at most 1.10 times the floor's. Exits 1 when missed.
+
+    bench/startup/run.sh [--runs 10]
 """
 
 import argparse
@@ -20,37 +23,10 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "shell", "tests", "gui"))
-from harness import Session  # noqa: E402
-from Xlib import X  # noqa: E402
+sys.path.insert(0, os.path.dirname(HERE))
+import real_window  # noqa: E402  (bench/real_window.py; runs under Debian's python3)
 
-BACKGROUND = (0xFA, 0xF7, 0xF0)
-
-
-def build_floor(out_dir):
-    exe = os.path.join(out_dir, "floor")
-    flags = subprocess.check_output(["pkg-config", "--cflags", "--libs", "gtk+-3.0", "webkit2gtk-4.1"]).decode().split()
-    subprocess.check_call(["cc", "-O2", "-o", exe, os.path.join(HERE, "floor.c")] + flags)
-    return exe
-
-
-def painted(session, title):
-    """True once the window centre holds a pixel far from the background."""
-    for win in session.find_windows(title):
-        if not session.is_mapped(win):
-            continue
-        try:
-            w, h = session.geometry(win)
-            img = win.get_image(w // 2 - 100, h // 2 - 60, 200, 120, X.ZPixmap, 0xFFFFFFFF)
-        except Exception:
-            continue
-        data = img.data
-        for i in range(0, len(data) - 3, 4 * 7):
-            b, g, r = data[i], data[i + 1], data[i + 2]
-            if abs(r - BACKGROUND[0]) + abs(g - BACKGROUND[1]) + abs(b - BACKGROUND[2]) > 90:
-                return True
-    return False
+GOAL_RATIO = 1.10
 
 
 def peak_rss_kib(pid):
@@ -66,8 +42,8 @@ def one_run(session, argv, title, env):
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=session.env(**env), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        while time.monotonic() - start < 30:
-            if painted(session, title):
+        while time.monotonic() - start < 60:
+            if real_window.painted(session, title):
                 elapsed = time.monotonic() - start
                 rss = peak_rss_kib(proc.pid)
                 return elapsed, rss
@@ -82,15 +58,15 @@ def one_run(session, argv, title, env):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--shell", default=os.path.join(ROOT, "build", "corvane"))
-    parser.add_argument("--page", default=os.path.join(ROOT, "dist", "index.html"))
+    parser.add_argument("--shell", default=real_window.SHELL)
+    parser.add_argument("--page", default=os.path.join(real_window.ROOT, "dist", "index.html"))
     args = parser.parse_args()
     args.shell = os.path.abspath(args.shell)
     args.page = os.path.abspath(args.page)
 
     tmp = tempfile.mkdtemp(prefix="corvane-bench-")
-    floor = build_floor(tmp)
-    session = Session("bench")
+    floor = real_window.build_floor(os.path.join(HERE, "floor.c"), tmp)
+    session = real_window.Session("bench")
     try:
         shell_times, floor_times, rss = [], [], []
         for _ in range(args.runs):
@@ -102,10 +78,11 @@ def main():
         s, f = statistics.median(shell_times), statistics.median(floor_times)
         print(f"shell first paint: median {s * 1000:.0f} ms over {args.runs} runs")
         print(f"floor first paint: median {f * 1000:.0f} ms over {args.runs} runs")
-        print(f"ratio: {s / f:.2f} (goal <= 1.25)")
         print(f"shell peak RSS (UI process): {max(rss) / 1024:.1f} MiB")
+        met = real_window.judge("shell / floor first paint", s / f, GOAL_RATIO, "x")
     finally:
         session.close()
+    sys.exit(0 if met else 1)
 
 
 if __name__ == "__main__":
