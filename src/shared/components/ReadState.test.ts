@@ -23,7 +23,7 @@ describe('viewOf', () => {
     ['a zero count is data', read(0), 'ready'],
     ['an empty list is data', read([]), 'ready'],
     ['a failed refetch keeps its data', read([1], true), 'ready'],
-  ] as const)('%s', (_case, r, state) => {
+  ] as const)('%s', (_case, r: Read<unknown>, state) => {
     expect(viewOf(r).state).toBe(state);
   });
 });
