@@ -61,6 +61,34 @@ test('board list: a board whose session expired asks for a sign-in, as its dashb
   await expect(page.locator('.board-card[data-state="sign-in"]')).toHaveCount(3);
 });
 
+test('board list and dashboard give one answer for today and the cap; a refused start says why', async ({ openApp, standin }) => {
+  // LinkedIn used its whole cap of 25 today; Dice's last run applied to 1 of its 4 today.
+  await standin.setState({
+    boards: { dice: { jobs_applied: 1 } },
+    boardConfig: {
+      limits: { linkedin: { applied_today: 25 }, dice: { applied_today: 4, risk_warning_acknowledged: true } },
+      runTiming: { progressMs: 0, stopMs: 0 },
+    },
+  });
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+  const capped = page.getByRole('region', { name: /^Cap reached/ });
+  await expect(capped.getByTestId('platform-row-linkedin')).toContainText('25 applied today');
+  await expect(row(page, 'linkedin').getByRole('button', { name: 'Start LinkedIn' })).toHaveCount(0);
+  await expect(row(page, 'dice')).toContainText('4 applied today');
+
+  await standin.script({ path: '/api/jobs/dice', method: 'POST', status: 409, detail: 'Dice is already running in another window' });
+  await row(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
+  await expectToast(page, 'Could not start Dice. Dice is already running in another window.');
+
+  await row(page, 'linkedin').getByRole('button', { name: 'Raise cap LinkedIn' }).click();
+  await expect(page).toHaveURL(/\/platforms\/linkedin\/config$/);
+  await expect(page.getByText('Daily cap — today 25 / 25')).toBeVisible();
+
+  await page.getByRole('link', { name: '← Dashboard' }).click();
+  await expect(page.getByTestId('board-card-linkedin').getByTestId('card-status')).toHaveText('Cap reached · 25 of 25 · resets at midnight');
+  await expect(page.getByTestId('board-card-dice').getByTestId('card-status')).toHaveText('Ready · 4 of 15 today');
+});
+
 test('configuration page: edits show "Unsaved" until saved; each side card saves its own value without losing others', async ({
   openApp,
   standin,

@@ -1,16 +1,18 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { QueryFailed, ReadInline, readFailed, unreadReason } from '../../shared/components/ReadState';
 import {
   acknowledgeRisk,
   authPath,
   confirmStop,
   configPath,
+  deriveCard,
   firstBlockingPath,
   isSignedIn,
   logsPath,
   useBoardList,
+  useLimitsReads,
   usePendingRuns,
   useRunBoardAction,
   type RunAction,
@@ -30,11 +32,20 @@ const ACTION_LABEL: Record<RowAction, string> = {
   'finish-profile': 'Finish profile',
   start: 'Start',
   'try-again': 'Try again',
+  'raise-cap': 'Raise cap',
   pause: 'Pause',
   resume: 'Resume',
   stop: 'Stop',
   'force-stop': 'Force stop',
 };
+
+const ACTION_TITLE: Partial<Record<RowAction, string>> = {
+  'finish-profile': 'Finish your profile before connecting platforms',
+  'raise-cap': 'Raise the daily cap',
+};
+
+/** Actions that start a run: they wait for the board's daily cap to be read. */
+const STARTS = new Set<RowAction>(['start', 'try-again']);
 
 const PENDING_LABEL: Record<RunAction, string> = {
   start: 'Starting…',
@@ -48,6 +59,7 @@ export default function PlatformsPage() {
   const hour12 = useHour12();
   const boards = useBoardList();
   const { readiness, report } = useReadiness();
+  const limits = useLimitsReads();
   const run = useRunBoardAction();
   const [busy, setBusy] = useState(0);
   // Calls sent from any page, this one included, until the backend answers.
@@ -56,6 +68,8 @@ export default function PlatformsPage() {
 
   const profileNotReady = report != null && !report.ready;
   const list = boards.data ?? [];
+  // Today's count and the cap come from the dashboard's card of each board: both pages say the same.
+  const cards = list.map((board) => ({ board, card: deriveCard(board, { readiness, limits: limits.get(board.slug)?.data ?? null }) }));
   const hasRiskyTier = list.some((b) => b.tier === 'best-effort' || b.tier === 'experimental');
 
   // Connecting a board waits for the profile: say what is missing and open its tab.
@@ -73,6 +87,7 @@ export default function PlatformsPage() {
   const act = async (action: RowAction, board: BoardRecord) => {
     if (action === 'sign-in') return navigate(authPath(board.slug));
     if (action === 'finish-profile') return finishProfileFirst();
+    if (action === 'raise-cap') return navigate(configPath(board.slug));
     setBusy((n) => n + 1);
     try {
       await runRowAction(action, board, {
@@ -149,7 +164,7 @@ export default function PlatformsPage() {
           text="Job sites will appear here in a moment. If this keeps happening, close and reopen Corvane."
         />
       ) : (
-        groupByStage(list, !profileNotReady, readiness).map(({ stage, rows }) => (
+        groupByStage(cards, !profileNotReady).map(({ stage, rows }) => (
           <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>
             <header className="platform-group-head">
               <h2 id={`stage-${stage}`} className="platform-group-title">
@@ -158,52 +173,61 @@ export default function PlatformsPage() {
               <p className="platform-group-hint">{STAGE_TEXT[stage].hint}</p>
             </header>
             <ul className="platform-rows">
-              {rows.map(({ board, row }) => (
-                <li key={board.slug} className="platform-row" data-testid={`platform-row-${board.slug}`}>
-                  <BoardMark slug={board.slug} />
-                  <div className="platform-row-main">
-                    <div className="platform-row-name">
-                      <span className="platform-row-title">{board.name}</span>
-                      <TierBadge tier={board.tier} />
+              {rows.map(({ board, card, row }) => {
+                const capRead = limits.get(board.slug);
+                // A start waits for the cap: until it is read, no one knows whether the board may run.
+                const capUnknown = capRead ? unreadReason([{ what: `${board.name}'s daily cap`, read: capRead }]) : null;
+                return (
+                  <li key={board.slug} className="platform-row" data-testid={`platform-row-${board.slug}`}>
+                    <BoardMark slug={board.slug} />
+                    <div className="platform-row-main">
+                      <div className="platform-row-name">
+                        <span className="platform-row-title">{board.name}</span>
+                        <TierBadge tier={board.tier} />
+                      </div>
+                      <div className="platform-row-meta">
+                        <span className={`state-label state-label--${row.stage}`}>
+                          {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
+                        </span>
+                        {capRead && (
+                          <ReadInline read={capRead} what={`${board.name}'s daily cap`}>
+                            {() => card.count > 0 && <span> {card.count} applied today</span>}
+                          </ReadInline>
+                        )}
+                        {board.lastRun && formatDateTime(board.lastRun, hour12) && (
+                          <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
+                        )}
+                      </div>
+                      <div className="platform-row-links">
+                        <button
+                          type="button"
+                          className="link-button"
+                          onClick={() => (profileNotReady ? finishProfileFirst() : navigate(authPath(board.slug)))}
+                        >
+                          {isSignedIn(board, readiness) ? 'Re-sign in' : 'Sign in'}
+                        </button>
+                        <Link to={configPath(board.slug)}>Configure</Link>
+                        <Link to={logsPath(board.slug)}>Logs</Link>
+                      </div>
                     </div>
-                    <div className="platform-row-meta">
-                      <span className={`state-label state-label--${row.stage}`}>
-                        {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
-                      </span>
-                      {(board.applicationsSubmitted ?? 0) > 0 && <span> {board.applicationsSubmitted} applied today</span>}
-                      {board.lastRun && formatDateTime(board.lastRun, hour12) && (
-                        <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
-                      )}
+                    <div className="platform-row-actions">
+                      {row.actions.map((action) => (
+                        <button
+                          key={action}
+                          type="button"
+                          className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
+                          disabled={waiting || (STARTS.has(action) && capUnknown !== null)}
+                          title={(STARTS.has(action) && capUnknown) || ACTION_TITLE[action]}
+                          aria-label={`${ACTION_LABEL[action]} ${board.name}`}
+                          onClick={() => void act(action, board)}
+                        >
+                          {ACTION_LABEL[action]}
+                        </button>
+                      ))}
                     </div>
-                    <div className="platform-row-links">
-                      <button
-                        type="button"
-                        className="link-button"
-                        onClick={() => (profileNotReady ? finishProfileFirst() : navigate(authPath(board.slug)))}
-                      >
-                        {isSignedIn(board, readiness) ? 'Re-sign in' : 'Sign in'}
-                      </button>
-                      <Link to={configPath(board.slug)}>Configure</Link>
-                      <Link to={logsPath(board.slug)}>Logs</Link>
-                    </div>
-                  </div>
-                  <div className="platform-row-actions">
-                    {row.actions.map((action) => (
-                      <button
-                        key={action}
-                        type="button"
-                        className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
-                        disabled={waiting}
-                        title={action === 'finish-profile' ? 'Finish your profile before connecting platforms' : undefined}
-                        aria-label={`${ACTION_LABEL[action]} ${board.name}`}
-                        onClick={() => void act(action, board)}
-                      >
-                        {ACTION_LABEL[action]}
-                      </button>
-                    ))}
-                  </div>
-                </li>
-              ))}
+                  </li>
+                );
+              })}
             </ul>
           </section>
         ))

@@ -1,7 +1,7 @@
 // The job boards every page shares: the board table and tiers, the board list
 // with its status mapping, the four run actions, the card state of one board
 // and the first-start risk acknowledgement.
-import { useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryResult } from '@tanstack/react-query';
+import { queryOptions, useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryResult } from '@tanstack/react-query';
 import { useCallback, useMemo } from 'react';
 import { create } from 'zustand';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
@@ -121,26 +121,25 @@ export async function fetchLimits(slug: string, signal?: AbortSignal): Promise<L
   return toLimits(await apiClient.get(`/api/platforms/${boardPath(slug)}/limits`, { signal }));
 }
 
+const limitsQuery = (slug: string) =>
+  queryOptions({ queryKey: boardKeys.limits(slug), queryFn: ({ signal }) => fetchLimits(slug, signal) });
+
 export function useBoardLimits(slug: string, enabled = true) {
-  return useQuery({
-    queryKey: boardKeys.limits(slug),
-    queryFn: ({ signal }) => fetchLimits(slug, signal),
-    enabled,
-  });
+  return useQuery({ ...limitsQuery(slug), enabled });
 }
 
 const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => r.data ?? null);
 
 /** Every board's limits record by slug (none while loading or after a failure). */
 export function useLimitsBySlug(): ReadonlyMap<string, LimitsRecord | null> {
-  const limits = useQueries({
-    queries: BOARD_TABLE.map(({ slug }) => ({
-      queryKey: boardKeys.limits(slug),
-      queryFn: ({ signal }: { signal: AbortSignal }) => fetchLimits(slug, signal),
-    })),
-    combine: combineLimits,
-  });
+  const limits = useQueries({ queries: BOARD_TABLE.map(({ slug }) => limitsQuery(slug)), combine: combineLimits });
   return useMemo(() => new Map(BOARD_TABLE.map(({ slug }, i) => [slug, limits[i]])), [limits]);
+}
+
+/** Every board's limits read by slug, for a page that says which cap is still loading or failed. */
+export function useLimitsReads(): ReadonlyMap<string, UseQueryResult<LimitsRecord>> {
+  const reads = useQueries({ queries: BOARD_TABLE.map(({ slug }) => limitsQuery(slug)) });
+  return new Map(BOARD_TABLE.map(({ slug }, i) => [slug, reads[i]]));
 }
 
 // ---------------------------------------------------------------------------
