@@ -57,7 +57,8 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
       </Suspense>
       <div className="app-row">
         <Sidebar />
-        <main className="app-main">
+        {/* Focusable from script: where the focus goes when a dialog that opened by itself closes. */}
+        <main className="app-main" tabIndex={-1}>
           <HealthBanners />
           <Outlet />
         </main>
