@@ -159,6 +159,34 @@ test('the sidebar keeps its collapsed state and section state across a reload', 
   await expect(page.getByRole('link', { name: 'Assistant' }), 'the AI section stays closed').toHaveCount(0);
 });
 
+/** The reads the frame sends at start, whatever the page. */
+const FRAME_READS = [
+  '/api/settings',
+  '/api/user-profile/completeness',
+  '/api/jobs/analytics',
+  '/api/jobs/status',
+  '/api/system/run-alerts',
+  '/api/review/enabled',
+];
+
+test("a page's own reads are not held behind the frame's, however slow the backend", async ({ openApp, standin }) => {
+  // The browser keeps six connections to the backend. With every read of the frame waiting on
+  // the backend, the page's reads still go out, beside at most two of them, and the page draws.
+  for (const path of FRAME_READS) await standin.script({ path, method: 'GET', hold: true, count: -1 });
+  const page = await openApp({ path: '/pipeline', waitForShell: true });
+  await expect(page.locator('[data-stage="applied"] [data-card]').first()).toBeVisible();
+  const reads = (await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path);
+  const firstOfPage = reads.findIndex((path) => !FRAME_READS.includes(path));
+  expect(firstOfPage, `the frame's reads before the page's first: ${reads.join(', ')}`).toBeGreaterThanOrEqual(0);
+  expect(firstOfPage, `the frame's reads before the page's first: ${reads.join(', ')}`).toBeLessThanOrEqual(2);
+
+  // Once the backend answers, the frame's other reads go out in turn.
+  await standin.release();
+  await expect
+    .poll(async () => new Set((await standin.requests()).map((r) => r.path).filter((path) => FRAME_READS.includes(path))).size)
+    .toBe(FRAME_READS.length);
+});
+
 test.describe('the frame’s screens are accessible in both themes', () => {
   test('boot splash', async ({ page, checkA11y, screenshots }) => {
     // The splash stands while the interface's script is still on its way.

@@ -41,7 +41,7 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
   useReviewWait();
   useLeaveGuardHost();
   usePaletteInShell();
-  const showTicker = useSettingsRead().data?.display?.show_ticker === true;
+  const showTicker = useSettingsRead({ frame: true }).data?.display?.show_ticker === true;
   return (
     <div className="app-shell">
       <WelcomeOverlay />
