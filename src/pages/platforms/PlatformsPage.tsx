@@ -190,9 +190,12 @@ export default function PlatformsPage() {
                           {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
                         </span>
                         {capRead && (
-                          <ReadInline read={capRead} what={`${board.name}'s daily cap`}>
-                            {() => card.count > 0 && <span> {card.count} applied today</span>}
-                          </ReadInline>
+                          <>
+                            {' '}
+                            <ReadInline read={capRead} what={`${board.name}'s daily cap`}>
+                              {() => card.count > 0 && <span>{card.count} applied today</span>}
+                            </ReadInline>
+                          </>
                         )}
                         {board.lastRun && formatDateTime(board.lastRun, hour12) && (
                           <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
