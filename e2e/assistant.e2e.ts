@@ -145,7 +145,9 @@ test.describe('live helper', () => {
     const editor = page.getByRole('form', { name: 'Edit question and answer' });
     await editor.getByRole('button', { name: 'Save' }).click();
     await expectToast(page, 'Add a question or answer before saving.');
+    await expect(editor.getByText('Unsaved changes'), 'a blank pair holds nothing to lose').toHaveCount(0);
     await editor.getByLabel('Interview question').fill('Why this team?');
+    await expect(editor.getByText('Unsaved changes')).toBeVisible();
     await editor.getByLabel('Your answer').fill('Because it ships.');
     await editor.getByLabel('Difficulty').selectOption('hard');
     await editor.getByRole('button', { name: 'Save' }).click();
@@ -182,11 +184,12 @@ test.describe('live helper', () => {
     await expect(bug).toHaveCount(0);
   });
 
-  test('a refused save keeps what was typed in the open editor and marks the pair as not saved', async ({ page, openApp, standin }) => {
+  test('a refused save keeps what was typed in the open editor; Cancel puts the stored answer back', async ({ page, openApp, standin }) => {
     await openApp({ path: '/assistant?tab=helper', waitForShell: true });
     await standin.script({ path: '/api/manual-qa/qa/p-2', method: 'PUT', status: 409, detail: 'Locked.' });
     const bug = article(page, 'Walk me through a hard bug you fixed.');
     const stored = (await bug.locator('.qa-card__answer').textContent()) ?? '';
+    expect(stored).not.toBe('A race in the retry loop.');
     await bug.getByRole('button', { name: 'Edit answer' }).click();
     const editor = page.getByRole('form', { name: 'Edit question and answer' });
     await editor.getByLabel('Your answer').fill('A race in the retry loop.');
@@ -195,12 +198,16 @@ test.describe('live helper', () => {
 
     // The editor is open again with the typed text, ready for another try.
     await expect(editor.getByLabel('Your answer')).toHaveValue('A race in the retry loop.');
+    await expect(editor.getByText('Unsaved changes')).toBeVisible();
     await expect(bug).toHaveCount(0);
     await editor.getByRole('button', { name: 'Cancel' }).click();
-    await expect(bug.getByText('not saved', { exact: true })).toBeVisible();
-    expect(stored).not.toBe('A race in the retry loop.');
-
+    await expect(bug.locator('.qa-card__answer')).toHaveText(stored);
+    await expect(bug.getByText('not saved', { exact: true })).toHaveCount(0);
     await bug.getByRole('button', { name: 'Edit answer' }).click();
+    await expect(editor.getByLabel('Your answer')).toHaveValue(stored);
+    await expect(editor.getByText('Unsaved changes')).toHaveCount(0);
+
+    await editor.getByLabel('Your answer').fill('A race in the retry loop.');
     await editor.getByRole('button', { name: 'Save' }).click();
     await expectToast(page, 'Saved.');
     await expect(bug).toContainText('A race in the retry loop.');
@@ -213,6 +220,8 @@ test.describe('live helper', () => {
     await bug.getByRole('button', { name: 'Edit answer' }).click();
     const editor = page.getByRole('form', { name: 'Edit question and answer' });
     await editor.getByLabel('Your answer').fill('A race in the retry loop.');
+    // Opening another pair closes this editor and keeps what was typed.
+    await article(page, 'Tell me about yourself.').getByRole('button', { name: 'Edit answer' }).click();
     await editor.getByRole('button', { name: 'Cancel' }).click();
     await expect(bug.getByText('not saved', { exact: true })).toBeVisible();
 

@@ -137,8 +137,8 @@ test('/qa?tab=manual lands on /assistant?tab=helper without a history entry for 
 test('the sidebar keeps its collapsed state and section state across a reload', async ({ openApp }) => {
   const page = await openApp({ path: '/settings/ai-voice', waitForShell: true });
   const nav = page.getByRole('navigation', { name: 'Main' });
-  // Both items are lit; the one whose address is the closer match is the current page.
-  await expect(nav.locator('a.active')).toHaveText(['Generators', 'Settings'], { useInnerText: true });
+  // One item is lit and announced as the page: the one whose address is the closer match.
+  await expect(nav.locator('a.active')).toHaveText(['Generators'], { useInnerText: true });
   await expect(nav.locator('a[aria-current="page"]')).toHaveText(['Generators'], { useInnerText: true });
 
   await page.getByRole('button', { name: 'AI' }).click();

@@ -51,6 +51,8 @@ interface FakeBridge {
   /** Settles the oldest held call of a command; false when none is held. */
   release(cmd: string, outcome: { value?: unknown; error?: string }): boolean;
   heldCount(cmd: string): number;
+  /** What a command answers from now on. */
+  answer(cmd: string, value: unknown): void;
 }
 
 declare global {
@@ -95,6 +97,10 @@ function pageSetup(setup: { storage: Record<string, string>; bridge: BridgeOptio
     heldCount(cmd) {
       return waiting.filter((w) => w.cmd === cmd).length;
     },
+    answer(cmd, value) {
+      delete failures[cmd];
+      answers[cmd] = value;
+    },
   };
   window.__CORVANE_IPC__ = {
     invoke(cmd: string, args?: unknown) {
@@ -130,6 +136,11 @@ export async function installPageSetup(page: Page, storage: Record<string, strin
 /** Fires a shell event at every listener the page registered. */
 export async function emitShellEvent(page: Page, event: string, payload: unknown): Promise<void> {
   await page.evaluate(([e, p]) => window.__e2eBridge!.emit(e, p), [event, payload] as const);
+}
+
+/** What the page's shell answers to `cmd` from now on (a backend started again has a new port and key). */
+export async function answerCommand(page: Page, cmd: string, value: unknown): Promise<void> {
+  await page.evaluate(([c, v]) => window.__e2eBridge!.answer(c, v), [cmd, value] as const);
 }
 
 /** The commands the page invoked, in order. */

@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, expectToast, holdCalls, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, holdCalls, nextFrames, type Standin, test } from './fixtures.ts';
 
 const card = (page: Page, slug: string) => page.getByTestId(`board-card-${slug}`);
 const statusOf = (page: Page, slug: string) => card(page, slug).getByTestId('card-status');
@@ -328,4 +328,121 @@ test('"Applied today" follows each application and keeps its count when the run 
   await standin.push(statusUpdate({ dice: { status: 'idle', jobs_applied: 2 } }));
   await expect(card(page, 'dice')).not.toHaveAttribute('data-state', 'running');
   await expect(tile).toHaveText('2');
+});
+
+test('a run that ends at its cap fills the bar to the count beside it', async ({ openApp, standin }) => {
+  // Two applied before this run: the limits record, read when the page opened, still says two when the run ends.
+  await steadyRuns(standin, {
+    boards: { indeed: { status: 'running', jobs_applied: 11 } },
+    boardConfig: { limits: { indeed: { applied_today: 2 } } },
+  });
+  const page = await openApp({ waitForShell: true });
+  const filled = () =>
+    card(page, 'indeed')
+      .locator('.card-bar')
+      .evaluate((bar) => Math.round((bar.firstElementChild!.getBoundingClientRect().width / bar.getBoundingClientRect().width) * 100));
+
+  await expect(statusOf(page, 'indeed')).toHaveText('Running · 11 of 15 today');
+  await expect.poll(filled).toBe(73);
+  await standin.push(statusUpdate({ indeed: { status: 'completed', jobs_applied: 13, daily_limit_reached: true } }));
+  await expect(statusOf(page, 'indeed')).toHaveText('Cap reached · 15 of 15 · resets at midnight');
+  await expect.poll(filled).toBe(100);
+});
+
+test('nothing under the pointer moves when the "At capacity" banner comes or goes', async ({ openApp, standin }) => {
+  await steadyRuns(standin, { machine: { capacity: { max_contexts: 2, tier_cap: 2, effective_cap: 2, limited_by: 'tier', available_gb: 9.6 } } });
+  const page = await openApp({ waitForShell: true });
+  // As in the real window's web view, which keeps no scroll anchor: Chromium's would hide a jump in a scrolled page.
+  await page.addStyleTag({ content: '.app-main { overflow-anchor: none; }' });
+  const atCapacity = page.getByRole('region', { name: 'Browser capacity' });
+  const engine = page.getByTestId('engine-state');
+  // Dice stays idle: its card keeps its own size while the others run.
+  const logs = card(page, 'dice').getByRole('link', { name: 'Logs' });
+  const where = async () => (await logs.boundingBox())!;
+  const sidebar = async () => {
+    const box = (await page.getByRole('navigation', { name: 'Main' }).boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  };
+
+  // The pointer over the page: two runs start and fill the browsers; the banner waits out of sight.
+  await card(page, 'dice').getByRole('button', { name: 'Manage Dice' }).click();
+  await logs.hover();
+  const before = await where();
+  await standin.push(statusUpdate({ indeed: { status: 'running' }, linkedin: { status: 'running' } }));
+  await expect(engine).toHaveText('Engine running · 2 of 7 platforms');
+  await nextFrames(page);
+  expect(await where()).toEqual(before);
+  await expect(atCapacity).toBeHidden();
+
+  // The pointer away from the page: the banner shows and the page makes room for it.
+  await sidebar();
+  await expect(atCapacity).toContainText("You're at your limit of 2 platforms at once.");
+  await expect.poll(async () => (await where()).y).toBeGreaterThan(before.y + 40);
+
+  // Back over Dice's "Logs", the runs end: the banner goes, its space stays, and a click lands where it was aimed.
+  await logs.hover();
+  const aimed = await where();
+  await standin.push(statusUpdate({ indeed: { status: 'completed' }, linkedin: { status: 'completed' } }));
+  await expect(engine).toHaveText('Engine idle');
+  await expect(atCapacity).toHaveCount(0);
+  await nextFrames(page);
+  expect(await where()).toEqual(aimed);
+  await page.mouse.click(aimed.x + aimed.width / 2, aimed.y + aimed.height / 2);
+  await expect(page).toHaveURL(/\/platforms\/dice\/logs$/);
+});
+
+test.describe('a fact the dashboard could not read', () => {
+  test('expired sessions unread: a signed-in board is not shown "Ready", its Start says why, and Try again brings the card back', async ({
+    openApp,
+    standin,
+    screenshots,
+  }) => {
+    await standin.script({ path: '/api/system/signin-needed', method: 'GET', status: 409, detail: 'Session store is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const glassdoor = card(page, 'glassdoor');
+    await expect(glassdoor.getByRole('alert')).toContainText("Couldn't load your sign-ins: Session store is locked");
+    await expect(statusOf(page, 'glassdoor')).not.toContainText('Ready');
+    await expect(page.getByRole('button', { name: 'Start all' })).toBeDisabled();
+    await expect(page.getByRole('button', { name: 'Start all' })).toHaveAttribute('title', "Couldn't load your sign-ins");
+    await screenshots('dashboard-sign-ins-unread', { element: glassdoor });
+
+    await standin.control('reset', {});
+    await glassdoor.getByRole('button', { name: 'Try again' }).click();
+    await expect(statusOf(page, 'glassdoor')).toHaveText('Signed out');
+    await expect(page.getByTestId('platforms-meta')).toHaveText('0 running · 3 need sign-in');
+    expect((await standin.requests()).filter((r) => r.method === 'POST')).toEqual([]);
+  });
+
+  test('a board whose cap is unread cannot be started; the others can', async ({ openApp, standin }) => {
+    await standin.script({ path: '/api/platforms/linkedin/limits', method: 'GET', status: 409, detail: 'Limits file is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const start = card(page, 'linkedin').getByRole('button', { name: 'Start LinkedIn' });
+    await expect(start).toBeDisabled();
+    await expect(start).toHaveAttribute('title', "Couldn't load the LinkedIn daily cap");
+    await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
+    await expect(statusOf(page, 'linkedin')).toContainText("Couldn't load");
+  });
+
+  test('with the board list unread, Start all waits instead of saying there is nothing to start', async ({ openApp, standin }) => {
+    await standin.script({ path: '/api/jobs/status', method: 'GET', hold: true, count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const startAll = page.getByRole('button', { name: 'Start all' });
+    await expect(startAll).toBeDisabled();
+    await expect(startAll).toHaveAttribute('title', 'Waiting for the platforms…');
+    await expect(page.getByText(/No platforms yet/)).toBeHidden();
+    await standin.release('/api/jobs/status');
+    await expect(startAll).toBeEnabled();
+  });
+
+  test('the profile status unread: no "Finish setup" list, and Try again reads it again', async ({ openApp, standin }) => {
+    await standin.script({ path: '/api/user-profile/completeness', method: 'GET', status: 409, detail: 'Profile is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const failure = page.getByRole('alert').filter({ hasText: "Couldn't load your profile status: Profile is locked" }).first();
+    await expect(failure).toBeVisible();
+    await expect(page.getByText('Finish setup to start applying')).toBeHidden();
+    await standin.control('reset', {});
+    await failure.getByRole('button', { name: 'Try again' }).click();
+    await expect(page.getByRole('alert').filter({ hasText: 'Profile is locked' })).toHaveCount(0);
+    await expect(card(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toBeEnabled();
+  });
 });

@@ -12,6 +12,7 @@ import { startStandin, type Standin } from './standin.ts';
 export { expect };
 export {
   ACCEPTED_AGREEMENT,
+  answerCommand,
   channelOf,
   emitShellEvent,
   listening,
@@ -47,6 +48,8 @@ export interface A11yOptions {
   exclude?: string[];
   /** Rules to leave out; say why next to the call. */
   disableRules?: string[];
+  /** Run only these rules (where a test sweeps many screens for one kind of fault). */
+  rules?: string[];
 }
 
 export interface ScreenshotOptions {
@@ -72,7 +75,7 @@ interface Fixtures {
   standin: Standin;
   /** Opens the interface with the fake shell bridge and seeded storage. */
   openApp: (options?: OpenAppOptions) => Promise<Page>;
-  /** Runs axe-core on the page as it is, in both themes; fails on serious or critical findings. */
+  /** Runs axe-core on the page as it is, in both themes; fails on serious or critical findings and on text in its ground's colour. */
   checkA11y: (options?: A11yOptions) => Promise<void>;
   /** Saves test-artifacts/e2e/<name>-light.png and <name>-dark.png of the whole window (or of `element`). */
   screenshots: (name: string, options?: ScreenshotOptions) => Promise<void>;
@@ -114,6 +117,52 @@ async function inEachTheme(page: Page, fn: (theme: Theme) => Promise<void>): Pro
   } finally {
     await setTheme(original);
   }
+}
+
+/**
+ * Runs in the page: visible text whose colour is the colour of the ground it is
+ * drawn on (its own background or the nearest one behind it), such as a label
+ * in the red of its own red button. Colours are compared as drawn, whatever
+ * form the style gives them in.
+ */
+function textOnItsOwnGround({ include, exclude }: { include: string; exclude: string[] }): string[] {
+  const canvas = document.createElement('canvas');
+  canvas.width = canvas.height = 1;
+  const ink = canvas.getContext('2d', { willReadFrequently: true });
+  if (!ink) throw new Error('no 2D canvas to compare colours on');
+  const drawn = (colour: string): number[] => {
+    ink.clearRect(0, 0, 1, 1);
+    ink.fillStyle = colour;
+    ink.fillRect(0, 0, 1, 1);
+    return Array.from(ink.getImageData(0, 0, 1, 1).data);
+  };
+  const groundOf = (el: Element): number[] | null => {
+    for (let at: Element | null = el; at; at = at.parentElement) {
+      const rgba = drawn(getComputedStyle(at).backgroundColor);
+      if (rgba[3] > 0) return rgba;
+    }
+    return null;
+  };
+  const found: string[] = [];
+  const checked = new Set<Element>();
+  for (const root of document.querySelectorAll(include)) {
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const el = node.parentElement;
+      if (!el || checked.has(el) || !node.textContent?.trim()) continue;
+      checked.add(el);
+      if (exclude.some((selector) => el.closest(selector))) continue;
+      const box = el.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0 || !el.checkVisibility({ opacityProperty: true, visibilityProperty: true })) continue;
+      const text = drawn(getComputedStyle(el).color);
+      const ground = groundOf(el);
+      if (text[3] > 0 && ground && text.slice(0, 3).every((c, i) => c === ground[i])) {
+        const name = `${el.tagName.toLowerCase()}${el.className && typeof el.className === 'string' ? `.${el.className.trim().split(/\s+/).join('.')}` : ''}`;
+        found.push(`${name} "${node.textContent.trim().slice(0, 40)}" in rgb(${text.slice(0, 3).join(', ')})`);
+      }
+    }
+  }
+  return found;
 }
 
 export const test = base.extend<Fixtures, WorkerFixtures>({
@@ -234,7 +283,13 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
       const found: Array<{ theme: Theme; rule: string; impact: string; help: string; targets: string[] }> = [];
       try {
         await inEachTheme(page, async (theme) => {
-          let builder = new AxeBuilder({ page });
+          // A sweep of a few rules over many screens runs in the page's own frame, with the axe-core
+          // already in it once there is one: injecting it anew and running it frame by frame (with a
+          // second page to gather the frames' results) costs seconds a screen.
+          const sweep = options.rules?.length ? options.rules : null;
+          const inPage = sweep !== null && (await page.evaluate(() => 'axe' in window));
+          let builder = new AxeBuilder({ page, axeSource: inPage ? '/* axe-core is in the page */' : undefined });
+          if (sweep) builder = builder.options({ iframes: false }).withRules(sweep).setLegacyMode(true);
           if (options.include) builder = builder.include(options.include);
           for (const selector of options.exclude ?? []) builder = builder.exclude(selector);
           if (options.disableRules?.length) builder = builder.disableRules(options.disableRules);
@@ -248,6 +303,10 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
               help: v.help,
               targets: v.nodes.map((n) => `${n.target.join(' ')} — ${n.failureSummary ?? ''}`.replace(/\s+/g, ' ')),
             });
+          }
+          const unreadable = await page.evaluate(textOnItsOwnGround, { include: options.include ?? 'body', exclude: options.exclude ?? [] });
+          if (unreadable.length > 0) {
+            found.push({ theme, rule: 'text-on-its-own-ground', impact: 'critical', help: 'Text drawn in the colour of its ground', targets: unreadable });
           }
         });
       } finally {

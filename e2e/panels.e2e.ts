@@ -126,7 +126,7 @@ test('health banners from the hosted feed stand above every page and close for t
   await page.reload();
   await expect.poll(() => healthFeed.requests()).toBeGreaterThan(asked + 1);
   await nextFrames(page);
-  await expect(page.locator('.health-banners')).toHaveCount(0);
+  await expect(page.locator('.health-banners')).toBeHidden();
 });
 
 test('missing info: hidden until it costs more, retried, and its examples opened in the browser', async ({ openApp, standin }) => {

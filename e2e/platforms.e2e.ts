@@ -61,6 +61,33 @@ test('board list: a board whose session expired asks for a sign-in, as its dashb
   await expect(page.locator('.board-card[data-state="sign-in"]')).toHaveCount(3);
 });
 
+test('board list: a board whose sign-in state is not read stays out of the stage groups and does not start; a failed read says why', async ({
+  openApp,
+  standin,
+}) => {
+  // Glassdoor's session expired; until that is read it is neither ready to run nor asking for a sign-in.
+  const signins = '/api/system/signin-needed';
+  await standin.script({ path: signins, method: 'GET', hold: true, status: 409, detail: 'Sessions are locked', count: -1 });
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+  const glassdoor = row(page, 'glassdoor');
+  const start = glassdoor.getByRole('button', { name: 'Start Glassdoor' });
+  await expect(glassdoor.locator('[data-read-state="loading"]')).toBeVisible();
+  await expect(page.getByRole('region').getByTestId('platform-row-glassdoor')).toHaveCount(0);
+  await expect(start).toBeDisabled();
+  await expect(start).toHaveAttribute('title', 'Waiting for your sign-ins…');
+  await expect(page.locator('.platforms-summary [data-read-state="loading"]')).toBeVisible();
+
+  await standin.release(signins);
+  await expect(glassdoor.locator('[data-read-state="failed"]')).toContainText("Couldn't load your sign-ins: Sessions are locked");
+  await expect(start).toBeDisabled();
+  await expect(start).toHaveAttribute('title', "Couldn't load your sign-ins");
+
+  await standin.control('reset', {});
+  await glassdoor.getByRole('button', { name: 'Try again' }).click();
+  await expect(page.getByRole('region', { name: /^Need sign-in/ }).getByTestId('platform-row-glassdoor')).toBeVisible();
+  await expect(page.locator('.platforms-summary')).toContainText('7 platforms · 4 signed in · 0 running now · 3 need setup');
+});
+
 test('board list and dashboard give one answer for today and the cap; a refused start says why', async ({ openApp, standin }) => {
   // LinkedIn used its whole cap of 25 today; Dice's last run applied to 1 of its 4 today.
   await standin.setState({

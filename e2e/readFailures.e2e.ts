@@ -177,9 +177,10 @@ const CASES: Case[] = [
     read: '/api/settings/ai-voice',
     status: 409,
     what: 'your samples',
-    // Samples are saved as a whole: a save now would replace the stored ones unseen.
+    // Samples are saved as a whole: a save now would replace the stored ones unseen,
+    // and empty fields would read as "no samples".
     whileFailed: async (page) => {
-      await page.getByLabel(/^Sample 1/).fill(Array.from({ length: 60 }, () => 'word').join(' '));
+      await expect(page.getByLabel(/^Sample 1/)).toHaveCount(0);
       await expect(page.getByRole('button', { name: 'Save samples' })).toBeDisabled();
     },
     working: (page) => page.getByLabel(/^Sample 1/),

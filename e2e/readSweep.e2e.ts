@@ -43,19 +43,41 @@ const ROUTES = [
   '/database?tab=logs',
 ];
 
-/** A route with no reads of its own: what it calls is the frame's, swept once on "/". */
-const FRAME_ONLY = '/no/such/page';
-
 /**
- * Reads that are rightly silent when they fail or wait: what they feed only
- * warns when something is wrong, and says nothing otherwise.
+ * Reads that are rightly silent when they fail or wait: what they feed only warns
+ * when something is wrong, or is a preference of how things look; they say nothing
+ * otherwise. Silent everywhere but on the routes named in `drawnOn`, whose page
+ * draws the read itself. (They still may not show a fact they do not know.)
  */
-const SILENT: Record<string, string> = {
-  '/api/system/run-alerts': 'desktop notifications of new run alerts; nothing is drawn from it',
-  '/api/system/browser-capacity': 'a banner that shows only while the machine is at its browser limit',
-  '/api/system/proxy-needed': 'a banner that shows only while a board asks for a proxy',
-  '/api/jobs/browser-disconnected': 'a banner that shows only while a board lost its browser',
+const SILENT: Record<string, { why: string; drawnOn?: string[] }> = {
+  '/api/settings': {
+    why: "the frame's 12/24-hour clock and ticker preferences: times show in the default form until they are read",
+    drawnOn: ['/settings'],
+  },
+  '/api/review/enabled': {
+    why: "whether the frame waits for the answer check after a run; nothing is drawn from it",
+    drawnOn: ['/settings'],
+  },
+  '/api/user-profile/completeness': {
+    why: "whether the frame offers a new user the setup walkthrough",
+    drawnOn: ['/', '/quickstart', '/setup'],
+  },
+  '/api/jobs/analytics': { why: 'whether the frame offers a new user the setup walkthrough', drawnOn: ['/', '/quickstart'] },
+  '/api/jobs/status': {
+    why: "the board commands of the command palette (closed) and the run toasts",
+    drawnOn: ['/', '/platforms', '/platforms/linkedin/config', '/platforms/dice/auth', '/scheduling', '/quickstart', '/setup'],
+  },
+  '/api/system/run-alerts': { why: 'desktop notifications of new run alerts; nothing is drawn from it' },
+  '/api/system/browser-capacity': { why: 'a banner that shows only while the machine is at its browser limit' },
+  '/api/system/proxy-needed': { why: 'a banner that shows only while a board asks for a proxy' },
+  '/api/system/browser-check': { why: 'a banner that shows only when no browser to run applications in is installed' },
+  '/api/settings/proxy': {
+    why: "the dashboard's proxy banner, which shows only while a board asks for a proxy",
+    drawnOn: ['/settings', '/platforms/linkedin/config'],
+  },
 };
+
+const isSilent = (read: string, route: string) => read in SILENT && !SILENT[read].drawnOn?.includes(route);
 
 const STATUS = 409;
 const failureText = (path: string) => `Sweep: ${path} could not be read`;
@@ -78,6 +100,8 @@ function watchRequests(page: Page) {
       let seen = -1;
       while (quiet < 4) {
         await nextFrames(page);
+        // Idle: the page's own queued work (a deferred render, a list's second pass) is done too.
+        await page.evaluate(() => new Promise<void>((resolve) => requestIdleCallback(() => resolve())));
         const busy = [...open].some((r) => !held.includes(new URL(r.url()).pathname));
         quiet = busy || started !== seen ? 0 : quiet + 1;
         seen = started;
@@ -94,7 +118,7 @@ function watchRequests(page: Page) {
 function facts(page: Page): Promise<string[]> {
   return page.evaluate(() => {
     const out: string[] = [];
-    const exempt = '[data-read-state], [aria-busy="true"], [data-testid="toast"], [role="tooltip"]';
+    const exempt = '[data-read-state], [aria-busy="true"], [data-testid="toast"], [data-testid="welcome-overlay"], [role="tooltip"]';
     for (const el of Array.from(document.body.querySelectorAll('*'))) {
       if (el.closest(exempt)) continue;
       if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
@@ -153,20 +177,20 @@ test.use({ trace: 'off' });
 
 test.describe('every read on its own', () => {
   for (const route of ROUTES) {
-    test(`${route}: a read that waits or fails shows that, and nothing it does not know`, async ({ openApp, standin }) => {
+    test(`${route}: a read that waits or fails shows that, and nothing it does not know`, async ({ openApp, page: tab, standin }) => {
       test.setTimeout(900_000);
-      const page = await openApp({ path: FRAME_ONLY, waitForShell: true });
+      // Every load of the route sees the same moment: "5m ago" stays "5m ago".
+      await tab.clock.setFixedTime(Date.now());
+      const page = await openApp({ path: route, waitForShell: true });
       const watch = watchRequests(page);
-      const frame = new Set(await readsOf(page, watch, standin, FRAME_ONLY));
-      const all = await readsOf(page, watch, standin, route);
+      const reads = await readsOf(page, watch, standin, route);
       const whole = await facts(page);
-      const reads = route === '/' ? all : all.filter((p) => !frame.has(p));
 
       const problems: string[] = [];
       const say = (read: string, when: string, what: unknown) => problems.push(`${read} ${when}: ${JSON.stringify(what)}`);
       for (const read of reads) {
         await test.step(read, async () => {
-          const silent = read in SILENT;
+          const silent = isSilent(read, route);
           const failed = page.locator('[data-read-state="failed"]');
           const failure = failed.filter({ hasText: failureText(read) });
           await standin.control('reset', {});
@@ -193,14 +217,19 @@ test.describe('every read on its own', () => {
 
           // Answered again.
           await standin.control('reset', {});
-          for (let i = 0; i < 10 && (await failure.count()) > 0; i++) {
-            await failure.first().getByRole('button', { name: /Try again/ }).click();
+          const tryAgain = failure.getByRole('button', { name: /Try again/ });
+          for (let i = 0; i < 10 && (await tryAgain.count()) > 0; i++) {
+            await tryAgain.first().click();
             await watch.settled([]);
           }
           if ((await failure.count()) > 0) say(read, 'after Try again', 'still failed');
+          // What the pointer rests on shows its hover tools: the page is read as the user left it.
+          await page.mouse.move(0, 0);
+          await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
           const back = await facts(page);
+          // A silent read has no "Try again": what it feeds comes back with its next read.
           const lost = beyond(whole, back);
-          if (lost.length) say(read, 'after Try again, lost', lost);
+          if (lost.length && !silent) say(read, 'after Try again, lost', lost);
           const more = beyond(back, whole);
           if (more.length) say(read, 'after Try again, shows', more);
         });

@@ -1,4 +1,4 @@
-import type { Page } from '@playwright/test';
+import type { Page, Request } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, expect, expectToast, holdClock, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
 
 const sent = async (standin: Standin, method: string, path: string) =>
@@ -130,6 +130,54 @@ test.describe('settings', () => {
     const closed = page.waitForEvent('close');
     await page.close({ runBeforeUnload: true });
     await closed;
+  });
+
+  for (const [outcome, answer, told] of [
+    ['fails', { status: 422, detail: 'Settings file is locked' }, 'Failed to save settings: Settings file is locked'],
+    ['succeeds', {}, 'Settings saved'],
+  ] as const) {
+    test(`leaving while a save runs says it is saving, and the save that then ${outcome} is told on the page the user went to`, async ({
+      openApp,
+      standin,
+    }) => {
+      const page = await openSettings(openApp);
+      await page.getByLabel('Concurrent browsers').fill('4');
+      await standin.script({ path: '/api/settings', method: 'POST', hold: true, ...answer });
+      await page.getByRole('button', { name: 'Save settings' }).click();
+      await expect(page.getByRole('button', { name: 'Saving…' })).toBeDisabled();
+
+      await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Dashboard' }).click();
+      const question = page.getByRole('alertdialog', { name: 'Still saving' });
+      await expect(question).toContainText('A save is still running.');
+      await question.getByRole('button', { name: 'Leave' }).click();
+      await expect(page).toHaveURL(/\/$/);
+
+      expect(await standin.release('/api/settings')).toBe(1);
+      await expectToast(page, told);
+    });
+  }
+
+  test('"Saving…" ends with the answers of the writes, while the reads they refresh are still out', async ({ openApp, standin }) => {
+    const page = await openSettings(openApp);
+    await page.getByLabel('Concurrent browsers').fill('4');
+    await page.getByLabel('Global pace multiplier').fill('2');
+    await expect(unsaved(page)).toBeVisible();
+    // The pace read the save refreshes, and an unrelated one, answer only when released.
+    const held = ['/api/settings/speed', '/api/settings/inbox'];
+    for (const path of held) await standin.script({ path, method: 'GET', hold: true, count: -1 });
+    const out = new Set<Request>();
+    page.on('request', (r) => held.some((path) => r.url().endsWith(path)) && out.add(r));
+    const answered = (r: Request) => out.delete(r);
+    page.on('requestfinished', answered);
+    page.on('requestfailed', answered);
+
+    await page.getByRole('button', { name: 'Save settings' }).click();
+    await expectToast(page, 'Settings saved');
+    await expect(page.getByRole('button', { name: 'Save settings' })).toBeEnabled();
+    expect(held.filter((path) => [...out].some((r) => r.url().endsWith(path))), 'the refreshed reads are still out').toEqual(held);
+    await expect(unsaved(page), 'the written pace is in force').toHaveCount(0);
+    await expect(page.getByLabel('Global pace multiplier')).toHaveValue('2');
+    await standin.release();
   });
 
   test('the theme switches at once and a saved time format reaches every clock at once', async ({ openApp, standin }) => {

@@ -13,6 +13,8 @@ const STANDIN = join(ROOT, 'standin', 'corvane-sidecar');
 export interface Script {
   path: string;
   method?: string;
+  /** Takes only calls whose query string has these values. */
+  query?: Record<string, string>;
   /** How many calls; -1 for every call until a reset. Default 1. */
   count?: number;
   status?: number;
@@ -28,9 +30,9 @@ export interface Script {
 }
 
 export interface Standin {
-  port: number;
-  url: string;
-  key: string;
+  readonly port: number;
+  readonly url: string;
+  readonly key: string;
   dataDir: string;
   /** Any call of the test control: POST with a body, GET without. */
   control<T = unknown>(path: string, body?: unknown): Promise<T>;
@@ -48,65 +50,89 @@ export interface Standin {
   closeSockets(path?: string): Promise<number>;
   /** The recorded /api/ calls and socket upgrades. */
   requests(): Promise<Array<{ method: string; path: string; query: string; hasKey: boolean; body?: unknown }>>;
+  /** Ends the process, as a backend that dies; the data folder stays. */
+  kill(): Promise<void>;
+  /**
+   * Starts the process again in the same data folder, as a backend started again: a
+   * port of its own choosing and a new key (`port`, `url` and `key` follow), fresh demo data.
+   */
+  restart(): Promise<void>;
   stop(): Promise<void>;
 }
 
 const JOBS_STATUS = '/ws/jobs/status';
 
-/** Starts a stand-in and resolves once it listens. */
-export async function startStandin(): Promise<Standin> {
-  const dataDir = mkdtempSync(join(tmpdir(), 'corvane-e2e-data-'));
+/** One run of the stand-in's process in a data folder; resolves once it listens. */
+async function launch(dataDir: string) {
   const child = spawn(process.execPath, [STANDIN, '--port', '0', '--host', '127.0.0.1', '--data-dir', dataDir, '--test-control'], {
     stdio: ['ignore', 'pipe', 'pipe'],
     // Files the stand-in saves "to the Desktop" stay in the test's data folder.
     env: { ...process.env, CORVANE_DATA_DIR: dataDir, CORVANE_STANDIN_DESKTOP_DIR: join(dataDir, 'Desktop') },
   });
-  let ended = '';
+  const run = { ended: '', output: '' };
   const exited = new Promise<void>((resolve) =>
     child.once('exit', (code, signal) => {
-      ended = signal ? `signal ${signal}` : `exit code ${String(code)}`;
+      run.ended = signal ? `signal ${signal}` : `exit code ${String(code)}`;
       resolve();
     }),
   );
-  let output = '';
   const port = await new Promise<number>((resolve, reject) => {
     // A busy two-core machine can take many seconds to start a process.
-    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${output}`)), 90_000);
+    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${run.output}`)), 90_000);
     child.stdout.on('data', (d: Buffer) => {
-      output += d;
-      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(output);
+      run.output += d;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(run.output);
       if (m) {
         clearTimeout(timer);
         resolve(Number(m[1]));
       }
     });
-    child.stderr.on('data', (d: Buffer) => (output += d));
+    child.stderr.on('data', (d: Buffer) => (run.output += d));
     void exited.then(() => {
       clearTimeout(timer);
-      reject(new Error(`the stand-in ended before it listened:\n${output}`));
+      reject(new Error(`the stand-in ended before it listened:\n${run.output}`));
     });
   }).catch((error: unknown) => {
     child.kill('SIGKILL');
-    rmSync(dataDir, { recursive: true, force: true });
     throw error;
   });
   const key = String(JSON.parse(readFileSync(join(dataDir, '.api_key'), 'utf8')).api_key);
-  const url = `http://127.0.0.1:${port}`;
 
   // What the stand-in printed last, for the error when it ends while a test still uses it.
   const keepTail = (d: Buffer) => {
-    output = (output + String(d)).slice(-4000);
+    run.output = (run.output + String(d)).slice(-4000);
   };
   child.stdout.removeAllListeners('data').on('data', keepTail);
   child.stderr.removeAllListeners('data').on('data', keepTail);
+
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill('SIGTERM');
+      const killer = setTimeout(() => child.kill('SIGKILL'), 3000);
+      await exited;
+      clearTimeout(killer);
+    }
+  };
+  return { port, key, url: `http://127.0.0.1:${port}`, run, stop };
+}
+
+/** Starts a stand-in and resolves once it listens. */
+export async function startStandin(): Promise<Standin> {
+  const dataDir = mkdtempSync(join(tmpdir(), 'corvane-e2e-data-'));
+  let current = await launch(dataDir).catch((error: unknown) => {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  });
+
   const control = async <T>(path: string, body?: unknown): Promise<T> => {
+    const { url, run } = current;
     const res = await fetch(`${url}/__control/${path.replace(/^\/?(__control\/)?/, '')}`, {
       method: body === undefined ? 'GET' : 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
     }).catch((error: unknown) => {
-      if (!ended) throw error;
-      throw new Error(`the stand-in ended (${ended}) while the test used it; it printed last:\n${output}`);
+      if (!run.ended) throw error;
+      throw new Error(`the stand-in ended (${run.ended}) while the test used it; it printed last:\n${run.output}`);
     });
     const text = await res.text();
     if (!res.ok) throw new Error(`stand-in control ${path}: HTTP ${res.status} ${text}`);
@@ -116,9 +142,15 @@ export async function startStandin(): Promise<Standin> {
     (await control<{ sent: number }>('push', { path, message })).sent;
 
   return {
-    port,
-    url,
-    key,
+    get port() {
+      return current.port;
+    },
+    get url() {
+      return current.url;
+    },
+    get key() {
+      return current.key;
+    },
     dataDir,
     control,
     async script(script) {
@@ -146,15 +178,16 @@ export async function startStandin(): Promise<Standin> {
     async requests() {
       return (await control<{ requests: Awaited<ReturnType<Standin['requests']>> }>('requests')).requests;
     },
+    async kill() {
+      await current.stop();
+    },
+    async restart() {
+      await current.stop();
+      current = await launch(dataDir);
+    },
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill('SIGTERM');
-        const killer = setTimeout(() => child.kill('SIGKILL'), 3000);
-        await exited;
-        clearTimeout(killer);
-      }
+      await current.stop();
       rmSync(dataDir, { recursive: true, force: true });
     },
   };
 }
-

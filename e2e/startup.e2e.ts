@@ -1,4 +1,16 @@
-import { emitShellEvent, expect, listening, nextFrames, shellCalls, test } from './fixtures.ts';
+import type { Page } from '@playwright/test';
+import {
+  answerCommand,
+  emitShellEvent,
+  expect,
+  expectToast,
+  listening,
+  nextFrames,
+  releaseCommand,
+  shellCalls,
+  test,
+  type Standin,
+} from './fixtures.ts';
 
 const DIAGNOSTICS = {
   log_status: 'present',
@@ -78,6 +90,73 @@ test('recovery clears the screens; after app-quitting a dying backend shows noth
   await nextFrames(page);
   await expect(page.getByRole('heading', { name: 'Backend stopped responding' })).toHaveCount(0);
   await expect(page.getByText('Backend stopped: killed during shutdown')).toHaveCount(0);
+});
+
+test.describe('after the backend starts again with a new key, on a port of its own choosing', () => {
+  const STRIP = 'Backend disconnected — reconnecting…';
+  const run = (status: string, applied = 0) => ({
+    type: 'status_update',
+    jobs: { linkedin: { status, jobs_found: applied, jobs_applied: applied, jobs_failed: 0, jobs_skipped: 0 } },
+  });
+  const missingInfo = (page: Page) => page.getByRole('heading', { name: /failed on something only you can give/ });
+
+  /** Starts the stand-in again (a port of its own choosing, a new key); the shell then answers both. */
+  async function backendStartsAgain(page: Page, standin: Standin): Promise<void> {
+    const before = { key: standin.key };
+    await standin.restart();
+    expect(standin.key, 'a new key').not.toBe(before.key);
+    await answerCommand(page, 'get_backend_port', standin.port);
+    await answerCommand(page, 'get_api_key', standin.key);
+  }
+
+  /** The dashboard's reads are answered and the jobs-status socket brings a run's end. */
+  async function windowWorks(page: Page, standin: Standin, applied: number): Promise<void> {
+    await expect(page.getByTestId('applied-today')).toBeVisible();
+    await expect(missingInfo(page)).toBeVisible();
+    await expect(page.getByText(/^Couldn't load/)).toHaveCount(0);
+    await standin.pushWhenOpen(run('running'));
+    await standin.push(run('completed', applied));
+    await expectToast(page, `LinkedIn finished — ${applied} applied, 0 failed.`);
+    await expect(page.getByText(STRIP)).toHaveCount(0);
+  }
+
+  test('"Try again", then "Dismiss": the window reads and its socket runs without a reload', async ({ openApp, standin }) => {
+    const page = await openApp({ bridge: { held: ['retry_backend_spawn'] }, waitForShell: true });
+    await listening(page, 'backend-died');
+    await windowWorks(page, standin, 1);
+
+    await standin.kill();
+    await emitShellEvent(page, 'backend-died', 'Backend exited with code 137');
+    await expect(page.getByRole('heading', { name: 'Backend stopped responding' })).toBeVisible();
+    await page.getByRole('button', { name: 'Try again' }).click();
+    await backendStartsAgain(page, standin);
+    await releaseCommand(page, 'retry_backend_spawn');
+    await emitShellEvent(page, 'backend-ready', standin.port);
+    await expectToast(page, 'Starting the background service again…');
+    // The screen waits for the user.
+    await expect(page.getByRole('heading', { name: 'Backend stopped responding' })).toBeVisible();
+
+    await page.locator('.fatal-actions').getByRole('button', { name: 'Dismiss' }).click();
+    await windowWorks(page, standin, 2);
+  });
+
+  test('reads that failed while the backend was away are read again once it is back', async ({ openApp, standin }) => {
+    const page = await openApp({ waitForShell: true });
+    await listening(page, 'backend-died');
+    await windowWorks(page, standin, 1);
+
+    await standin.kill();
+    await emitShellEvent(page, 'backend-died', 'Backend exited with code 137');
+    await page.locator('.fatal-actions').getByRole('button', { name: 'Dismiss' }).click();
+    // The dashboard reads again with the backend away: the missing-info report fails.
+    await expect(page.getByTestId('applied-today')).toBeVisible();
+    await expect(missingInfo(page)).toHaveCount(0);
+    await expect(page.getByText(STRIP)).toBeVisible();
+
+    await backendStartsAgain(page, standin);
+    await emitShellEvent(page, 'backend-ready', standin.port);
+    await windowWorks(page, standin, 2);
+  });
 });
 
 test('"Relaunch Corvane" without a shell reloads the page', async ({ openApp }) => {

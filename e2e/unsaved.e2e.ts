@@ -185,3 +185,89 @@ test('saved answers: a half-written new answer and an edited one show their mark
   await expect(page).toHaveURL(/\/$/);
   await expect(leaveQuestion(page)).toHaveCount(0);
 });
+
+test("a board's daily cap and jobs per run: an edit shows \"Unsaved\" on its card, and leaving asks first", async ({ openApp, standin, screenshots }) => {
+  void standin;
+  const page = await openApp({ path: '/platforms/dice/config', waitForShell: true });
+  const cap = page.getByRole('region', { name: 'Daily application cap' });
+  const perRun = page.getByRole('region', { name: 'Jobs per run' });
+  await expect(cap.getByText('Daily cap — today 0 / 15')).toBeVisible();
+  await expect(perRun.getByRole('spinbutton')).toBeEnabled();
+  await expect(page.getByText('Unsaved', { exact: true })).toHaveCount(0);
+
+  await cap.getByRole('spinbutton').fill('40');
+  await expect(cap.getByText('Unsaved', { exact: true })).toBeVisible();
+  await perRun.getByRole('spinbutton').fill('30');
+  await expect(perRun.getByText('Unsaved', { exact: true })).toBeVisible();
+  await screenshots('platform-config-unsaved');
+  await askedOnLeaving(page, 'Dashboard');
+
+  await cap.getByRole('button', { name: 'Save cap' }).click();
+  await expectToast(page, 'Cap set to 40/day.');
+  await expect(cap.getByText('Daily cap — today 0 / 40')).toBeVisible();
+  await expect(cap.getByText('Unsaved', { exact: true })).toHaveCount(0);
+  await expect(perRun.getByRole('spinbutton'), 'the other card keeps its edit').toHaveValue('30');
+  await askedOnLeaving(page, 'Dashboard');
+
+  // Typed back to what is stored (no value of its own), the card holds nothing unsaved.
+  await perRun.getByRole('spinbutton').fill('');
+  await expect(page.getByText('Unsaved', { exact: true })).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+  await expect(leaveQuestion(page)).toHaveCount(0);
+});
+
+test('an edited writing sample shows its mark; another tab of the page keeps it without asking, leaving asks', async ({ openApp, page }) => {
+  await openApp({ path: '/settings/ai-voice', waitForShell: true });
+  const first = page.getByLabel(/^Sample 1/);
+  await expect(first).toHaveValue(/^I like problems/);
+  const stored = await first.inputValue();
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('button', { name: 'Add another sample (3/5)' }).click();
+  await expect(page.getByText('Unsaved changes'), 'an empty field changes nothing saved').toHaveCount(0);
+
+  const edited = `${stored} Then I write it down.`;
+  await first.fill(edited);
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
+  await page.getByRole('tab', { name: 'Cover letters' }).click();
+  await expect(page).toHaveURL(/\/generators$/);
+  await expect(leaveQuestion(page)).toHaveCount(0);
+  await page.getByRole('tab', { name: 'AI Voice' }).click();
+  await expect(first).toHaveValue(edited);
+  await askedOnLeaving(page, 'Dashboard');
+
+  await first.fill(stored);
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+});
+
+test('e-mail reply rules: a half-typed new rule and an edited one show their mark, and leaving asks first', async ({ openApp, page, screenshots }) => {
+  await openApp({ path: '/email', waitForShell: true });
+  const view = (name: string) => page.getByRole('group', { name: 'Email replies view' }).getByRole('button', { name });
+  await view('Rules').click();
+  await page.getByRole('button', { name: 'Add rule' }).click();
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByLabel('Name', { exact: true }).fill('Thank recruit');
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
+  // Another view and back: the form still holds what was typed.
+  await view('History').click();
+  await view('Rules').click();
+  await expect(page.getByLabel('Name', { exact: true })).toHaveValue('Thank recruit');
+  await screenshots('email-rule-unsaved');
+  await askedOnLeaving(page, 'Dashboard');
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+
+  const rule = page.getByRole('list', { name: 'Reply rules' }).getByRole('listitem').first();
+  await rule.getByRole('button', { name: 'Edit rule' }).click();
+  const content = rule.getByLabel('Rule content');
+  const stored = await content.inputValue();
+  await content.fill(`${stored} Keep it short.`);
+  await expect(rule.getByText('Unsaved changes')).toBeVisible();
+  await askedOnLeaving(page, 'Dashboard');
+  await content.fill(stored);
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('link', { name: 'Dashboard', exact: true }).click();
+  await expect(page).toHaveURL(/\/$/);
+});

@@ -223,8 +223,20 @@ describe('stand-in backend contract', () => {
       { path, delayMs: -1 },
       { path, drop: 'yes' },
       { path, detial: 'typo' },
+      { path, query: 'export=true' },
+      { path, query: { lines: 10 } },
     ];
     for (const body of refused) expect([body, (await s.control('script', body)).status]).toEqual([body, 422]);
+  });
+
+  it('a script with a query takes only the calls whose query has its values', async () => {
+    await s.control('reset', {});
+    const path = '/api/logs/linkedin';
+    await s.control('script', { path, query: { export: 'true' }, status: 403, detail: 'Exports are switched off' });
+    expect((await s.api(`${path}?lines=2000`)).status).toBe(200);
+    expect((await s.api(`${path}?export=false`)).status).toBe(200);
+    expect((await s.api(`${path}?export=true&lines=10000`)).status).toBe(403);
+    expect((await s.api(`${path}?export=true`)).status).toBe(200);
   });
 
   it('holds scripted calls until a release, then answers them as scripted', async () => {

@@ -1,4 +1,4 @@
-import { lazy, Suspense } from 'react';
+import { lazy, Suspense, useRef } from 'react';
 import { Outlet } from 'react-router-dom';
 import { ConfirmDialog } from '../shared/components/ConfirmDialog';
 import { useLeaveGuardHost } from '../shared/components/useLeaveGuard';
@@ -11,6 +11,7 @@ import { BrowserClosureBanners } from './BrowserClosureBanners';
 import { HealthBanners } from './HealthBanners';
 import { Sidebar } from './Sidebar';
 import { useSettingsRead } from '../shared/domain/settings';
+import { usePageScroll } from './usePageScroll';
 import { WelcomeOverlay } from './WelcomeOverlay';
 
 // Loaded the first time they are needed.
@@ -42,6 +43,8 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
   useLeaveGuardHost();
   usePaletteInShell();
   const showTicker = useSettingsRead({ frame: true }).data?.display?.show_ticker === true;
+  const main = useRef<HTMLElement>(null);
+  usePageScroll(main);
   return (
     <div className="app-shell">
       <WelcomeOverlay />
@@ -58,7 +61,7 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
       <div className="app-row">
         <Sidebar />
         {/* Focusable from script: where the focus goes when a dialog that opened by itself closes. */}
-        <main className="app-main" tabIndex={-1}>
+        <main ref={main} className="app-main" tabIndex={-1}>
           <HealthBanners />
           <Outlet />
         </main>

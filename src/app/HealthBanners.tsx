@@ -1,6 +1,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { Banner } from '../shared/components/Banner';
+import { BannerStack } from '../shared/components/BannerStack';
 import { pollKeys, usePlatformHealth } from '../shared/domain/polls';
 import { useHour12 } from '../shared/stores/clock';
 import { readSession, writeSession } from '../shared/stores/storage';
@@ -21,7 +22,6 @@ export function HealthBanners() {
   const hour12 = useHour12();
   const [closed, setClosed] = useState<ReadonlySet<string>>(() => new Set());
   const banners = healthBanners(entries, (key) => closed.has(key) || readSession(key) === '1', hour12);
-  if (banners.length === 0) return null;
 
   const close = (key: string) => {
     writeSession(key, '1');
@@ -29,7 +29,7 @@ export function HealthBanners() {
   };
 
   return (
-    <div className="banner-stack health-banners">
+    <BannerStack className="health-banners">
       {banners.map((b) => (
         <Banner
           key={b.key}
@@ -45,6 +45,6 @@ export function HealthBanners() {
           </p>
         </Banner>
       ))}
-    </div>
+    </BannerStack>
   );
 }

@@ -1,11 +1,12 @@
 // Test-only control surface, present only when the stand-in is started with
 // --test-control (or CORVANE_STANDIN_TEST_CONTROL=1).
 //
-//   POST /__control/script   {path, method?, count?, status?, detail?, body?, delayMs?, drop?, hold?}
+//   POST /__control/script   {path, method?, query?, count?, status?, detail?, body?, delayMs?, drop?, hold?}
 //                            how the next `count` calls (default 1; -1 = until reset) to path answer:
 //                            a status with {detail} or a body, after delayMs, or a dropped
 //                            connection (drop: true); with only delayMs the route answers late;
-//                            hold: true keeps each call waiting until a release
+//                            hold: true keeps each call waiting until a release;
+//                            query: {name: value} takes only calls whose query has those values
 //   POST /__control/release  {path?}                lets held calls (of one path, or all) answer as scripted;
 //                                                   later calls of a released script are no longer held
 //   POST /__control/fail     the same, with status 503 by default
@@ -36,7 +37,7 @@ function readScript(b, defaults) {
   if (!isObject(b) || typeof b.path !== 'string' || !b.path.startsWith('/')) {
     throw new HttpError(422, 'path is required and starts with "/"');
   }
-  const known = new Set(['path', 'method', 'count', 'status', 'detail', 'body', 'delayMs', 'drop', 'hold']);
+  const known = new Set(['path', 'method', 'query', 'count', 'status', 'detail', 'body', 'delayMs', 'drop', 'hold']);
   const unknown = Object.keys(b).filter((k) => !known.has(k));
   if (unknown.length) throw new HttpError(422, `unknown script fields: ${unknown.join(', ')}`);
   const count = b.count ?? defaults.count;
@@ -50,9 +51,13 @@ function readScript(b, defaults) {
   }
   if (b.drop !== undefined && typeof b.drop !== 'boolean') throw new HttpError(422, 'drop must be true or false');
   if (b.hold !== undefined && typeof b.hold !== 'boolean') throw new HttpError(422, 'hold must be true or false');
+  if (b.query !== undefined && !(isObject(b.query) && Object.values(b.query).every((v) => typeof v === 'string'))) {
+    throw new HttpError(422, 'query must map names to strings');
+  }
   return {
     path: b.path,
     method: b.method ? String(b.method).toUpperCase() : undefined,
+    query: b.query,
     status: b.drop ? undefined : status,
     body: b.body ?? (b.detail !== undefined ? { detail: b.detail } : undefined),
     delayMs: b.delayMs ?? 0,
@@ -76,8 +81,12 @@ function release(script) {
 }
 
 /** The scripted answer for this call, counted down; undefined when none is scripted. */
-export function takeScript(scripts, method, path) {
-  const scripted = scripts.find((s) => s.path === path && (!s.method || s.method === method) && s.remaining !== 0);
+export function takeScript(scripts, method, path, search = '') {
+  const params = new URLSearchParams(search);
+  const queryMatches = (s) => !s.query || Object.entries(s.query).every(([k, v]) => params.get(k) === v);
+  const scripted = scripts.find(
+    (s) => s.path === path && (!s.method || s.method === method) && queryMatches(s) && s.remaining !== 0,
+  );
   if (scripted && scripted.remaining > 0) scripted.remaining--;
   return scripted;
 }

@@ -204,7 +204,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, da
       const body = parseBody(raw, req.headers['content-type']);
       if (body !== undefined && !Buffer.isBuffer(body)) entry.body = body;
 
-      const scripted = takeScript(scripts, method, path);
+      const scripted = takeScript(scripts, method, path, target.search);
       if (scripted) {
         await heldBy(scripted);
         if (scripted.delayMs) await new Promise((r) => setTimeout(r, scripted.delayMs));

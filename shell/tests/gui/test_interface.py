@@ -76,10 +76,17 @@ PAGE_BODY = """
       fatalLog: text(".fatal-log p"),
       fatalTail: text(".fatal-log-tail"),
       retry: button("Try again") ? "Try again" : (button("Trying…") ? "Trying…" : null),
+      wanted: wanted,
+      wantedShown: !!wanted && document.body.innerText.indexOf(wanted) >= 0,
+      readFailures: Array.prototype.filter.call(document.querySelectorAll(".notice-title"),
+                                                function (e) { return e.textContent.indexOf("Couldn't load") === 0; })
+                         .map(function (e) { return e.textContent; }),
       toasts: Array.prototype.map.call(document.querySelectorAll(".toast__message"),
                                        function (e) { return e.textContent; })
     };
   }
+  // A text the director looks for on the page, and whether it shows.
+  var wanted = null;
   var last = "";
   function observe() {
     if (!document.body) return;
@@ -98,6 +105,12 @@ PAGE_BODY = """
       body.scrollTop = body.scrollHeight - body.clientHeight - command[1];
     } else if (what === "reload") {
       location.reload();
+    } else if (what === "follow") {
+      // A link of the page to `command[1]`, then the text to look for there.
+      wanted = command[2];
+      var link = document.querySelector('a[href="' + command[1] + '"]');
+      log("followed", {href: command[1], found: !!link});
+      if (link) link.click();
     } else if (what === "click") {
       var b = button(command[1]);
       log("clicked", {text: command[1], found: !!b, disabled: b ? b.disabled : null});
@@ -176,9 +189,6 @@ def ready_ports(stdout):
     return [int(line.rsplit(" ", 1)[1]) for line in stdout.splitlines() if line.startswith("Backend ready on port ")]
 
 
-RUN_END_TOAST = "LinkedIn finished — 4 applied, 0 failed."
-
-
 class InterfaceTest(DirectedTest):
     def wait_state(self, app, what, predicate, timeout=30):
         return app.state(what, predicate, timeout)
@@ -191,14 +201,15 @@ class InterfaceTest(DirectedTest):
 
         return wait_for(app, find, 30, what="the backend process")
 
-    def assert_talks_to(self, app, port):
+    def assert_talks_to(self, app, port, applied):
         """A run that ends on the backend at `port` shows its toast."""
         running = {"type": "status_update", "jobs": {"linkedin": {"status": "running"}}}
         wait_for(app, lambda: push(port, running) > 0, 30, interval=0.2,
                  what=f"the page's jobs-status socket on port {port}")
         push(port, {"type": "status_update", "jobs": {"linkedin": {
-            "status": "completed", "jobs_applied": 4, "jobs_failed": 0, "jobs_found": 4}}})
-        self.wait_state(app, "the end-of-run toast", lambda st: RUN_END_TOAST in st["toasts"])
+            "status": "completed", "jobs_applied": applied, "jobs_failed": 0, "jobs_found": applied}}})
+        toast = f"LinkedIn finished — {applied} applied, 0 failed."
+        self.wait_state(app, "the end-of-run toast", lambda st: toast in st["toasts"])
 
     def test_splash_agreement_shell_backend_death_and_recovery(self):
         s = self.session
@@ -240,7 +251,7 @@ class InterfaceTest(DirectedTest):
         s.screenshot("interface-3-shell.png", win)
         first = self.backend(app)
         wait_for(app, lambda: ready_ports(app.stdout()), what="the backend to be ready")
-        self.assert_talks_to(app, ready_ports(app.stdout())[0])
+        self.assert_talks_to(app, ready_ports(app.stdout())[0], 4)
 
         # A line with secrets in the backend's log, then the backend dies.
         log_path = os.path.join(s.data_dir, "logs", "sidecar.log")
@@ -268,19 +279,30 @@ class InterfaceTest(DirectedTest):
         wait_for(app, lambda: len(ready_ports(app.stdout())) == 2, what="the new backend to be ready")
         self.assertEqual(app.page_records("state")[-1]["fatalTitle"], "Backend stopped responding")
         self.director.send("click", "Dismiss")
-        self.wait_state(app, "the shell again", lambda st: st["sidebar"] and st["fatalTitle"] is None)
+        shell = self.wait_state(app, "the shell again", lambda st: st["sidebar"] and st["fatalTitle"] is None)
+        s.screenshot("interface-restart-1-dismissed.png", win)
 
-        # The page keeps the first backend's address and key until it is
-        # reloaded; after that it talks to the new backend, and the agreement
+        # The same page, without a reload, reads from the new backend with the
+        # key it wrote, and its jobs-status socket is back.
+        self.director.send("follow", "/rules", "Skip staffing agencies")
+        self.wait_state(app, "the rules read from the new backend",
+                        lambda st: st["path"] == "/rules" and st["wantedShown"])
+        self.assert_talks_to(app, ready_ports(app.stdout())[-1], 5)
+        now = self.wait_state(app, "the socket's strip to go", lambda st: st["strip"] is None)
+        self.assertEqual(now["page"], shell["page"], "the page was not reloaded")
+        self.assertEqual(now["readFailures"], [])
+        s.screenshot("interface-restart-2-reading.png", win)
+
+        # After a reload it still talks to the new backend, and the agreement
         # stays accepted.
-        before_reload = app.page_records("state")[-1]["page"]
+        before_reload = now["page"]
         self.director.send("reload")
         wait_for(app, lambda: len(app.page_records("hide-asked")) >= 2, what="the page to load again")
         again = self.wait_state(app, "the shell after the reload",
                                 lambda st: st["page"] != before_reload and st["sidebar"] and st["splash"] == "gone")
         self.assertIsNone(again["agreement"])
         self.assertEqual(again["toasts"], [])
-        self.assert_talks_to(app, ready_ports(app.stdout())[-1])
+        self.assert_talks_to(app, ready_ports(app.stdout())[-1], 6)
 
         # Closing the window ends the program and its backend.
         self.assertEqual(backends_of_session(s.data_dir), [second])

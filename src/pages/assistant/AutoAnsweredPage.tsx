@@ -3,8 +3,8 @@ import { useCallback, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, readFailed } from '../../shared/components/ReadState';
-import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
+import { LoadFailed, LoadingCards, ReadInline, readFailed } from '../../shared/components/ReadState';
+import { PageHeader } from '../../shared/components/QaParts';
 import { VirtualList } from '../../shared/components/VirtualList';
 import { confirmAction } from '../../shared/confirm/store';
 import { failedSo } from '../../shared/toasts/failure';
@@ -139,15 +139,23 @@ export default function AutoAnsweredPage() {
         </div>
       </aside>
 
-      {totals && totals.totalCachedQuestions > 0 && (
+      {(!totals || totals.totalCachedQuestions > 0) && (
         <dl className="qa-figures">
           <div className="qa-figure">
             <dt>Cached</dt>
-            <dd>{totals.totalCachedQuestions}</dd>
+            <dd>
+              <ReadInline read={stats} what="the cache figures">
+                {(t) => t.totalCachedQuestions}
+              </ReadInline>
+            </dd>
           </div>
           <div className="qa-figure">
             <dt>Cache hits</dt>
-            <dd>{totals.totalCacheHits}</dd>
+            <dd>
+              <ReadInline quiet read={stats} what="the cache figures">
+                {(t) => t.totalCacheHits}
+              </ReadInline>
+            </dd>
           </div>
         </dl>
       )}
@@ -167,7 +175,7 @@ export default function AutoAnsweredPage() {
       )}
 
       {loading ? (
-        <PlaceholderCards count={3} label="Loading cached answers" />
+        <LoadingCards what="cached answers" count={3} />
       ) : readFailed(list) ? (
         <LoadFailed what="the cached answers" error={list.error} onRetry={() => void list.refetch()} />
       ) : entries.length === 0 ? (

@@ -1,8 +1,8 @@
 // "Check answers": the AI looks over what the bot typed into forms; the user resolves each flag.
 import { useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed } from '../../shared/components/ReadState';
-import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
+import { LoadFailed, LoadingCards } from '../../shared/components/ReadState';
+import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useAnswerCheck, type FlaggedAnswer } from '../../shared/domain/answerCheck';
 import { useHour12 } from '../../shared/stores/clock';
@@ -107,7 +107,7 @@ export default function CheckAnswersPage() {
       )}
 
       {check.isPending ? (
-        <PlaceholderCards count={3} label="Loading the answer check" />
+        <LoadingCards what="the answer check" count={3} />
       ) : !data ? (
         <LoadFailed what="the answer check" error={check.error} onRetry={() => void check.refetch()} />
       ) : data.items.length === 0 ? (

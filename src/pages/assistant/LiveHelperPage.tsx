@@ -3,8 +3,8 @@
 import { useRef, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, readFailed } from '../../shared/components/ReadState';
-import { PageHeader, PlaceholderCards } from '../../shared/components/QaParts';
+import { LoadFailed, readFailed, LoadingCards } from '../../shared/components/ReadState';
+import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { toastFailure } from '../../shared/toasts/failure';
@@ -59,14 +59,18 @@ export default function LiveHelperPage() {
   // Each list the backend gives replaces the saved pairs on screen, before it is drawn,
   // except those changed here and not saved; a pair gone from the list takes its mark along.
   const [mergedFrom, setMergedFrom] = useState<HelperPair[] | undefined>(undefined);
+  // What the backend holds of each saved pair: the last list, and the pairs saved since.
+  const stored = useRef(new Map<string, HelperPair>());
   if (query.data && query.data !== mergedFrom) {
     const listed = new Set(query.data.map((p) => p.id));
     const kept = new Set([...edited].filter((id) => listed.has(id)));
     setMergedFrom(query.data);
     setPairs((onScreen) => mergeFetched(onScreen, query.data, kept));
     setEdited(kept);
+    stored.current = new Map(query.data.map((p) => [p.id, p]));
   }
-  useLeaveGuard(edited.size > 0 || pairs.some((p) => !p.saved && !isBlankPair(p)));
+  const unsaved = (pair: HelperPair) => edited.has(pair.id) || (!pair.saved && !isBlankPair(pair));
+  useLeaveGuard(pairs.some(unsaved));
 
   const loading = query.isPending;
   const calling = [create, update, remove].some((call) => call.running.length > 0);
@@ -102,6 +106,7 @@ export default function LiveHelperPage() {
       update.mutate(pair, {
         ...done,
         onSuccess: () => {
+          stored.current.set(pair.id, pair);
           // A change made while the call ran is still not saved.
           const now = pairsRef.current.find((p) => p.id === pair.id);
           if (!now || sameText(now, pair)) markEdited(pair.id, false);
@@ -112,11 +117,22 @@ export default function LiveHelperPage() {
       create.mutate(pair, {
         ...done,
         onSuccess: (id) => {
+          const created = { ...pair, saved: true, ...(id !== null ? { id } : {}) };
+          stored.current.set(created.id, created);
           change(pair.id, { saved: true, ...(id !== null ? { id } : {}) });
           addToast('success', 'Saved.');
         },
       });
     }
+  };
+
+  /** Closes the editor; a saved pair gets back what the backend holds, a new one keeps what was typed. */
+  const cancel = (pair: HelperPair) => {
+    setOpenId(null);
+    const kept = pair.saved ? stored.current.get(pair.id) : undefined;
+    if (!kept) return;
+    setPairs((list) => list.map((p) => (p.id === pair.id ? kept : p)));
+    markEdited(pair.id, false);
   };
 
   const drop = async (pair: HelperPair) => {
@@ -176,7 +192,7 @@ export default function LiveHelperPage() {
       </div>
 
       {loading ? (
-        <PlaceholderCards count={3} label="Loading your answers" />
+        <LoadingCards what="your answers" count={3} />
       ) : readFailed(query) && pairs.length === 0 ? (
         <LoadFailed what="your questions and answers" error={query.error} onRetry={() => void query.refetch()} />
       ) : pairs.length === 0 ? (
@@ -193,11 +209,12 @@ export default function LiveHelperPage() {
                 <PairCard
                   pair={pair}
                   changed={edited.has(pair.id)}
+                  unsaved={unsaved(pair)}
                   open={openId === pair.id}
                   onOpen={() => setOpenId(pair.id)}
                   onChange={(patch) => edit(pair, patch)}
                   onSave={() => save(pair)}
-                  onCancel={() => setOpenId(null)}
+                  onCancel={() => cancel(pair)}
                   onDelete={() => drop(pair)}
                 />
               </li>

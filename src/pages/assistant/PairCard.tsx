@@ -6,6 +6,8 @@ export interface PairCardProps {
   pair: HelperPair;
   /** Changed here and not saved: the card shows what was typed, not what is stored. */
   changed?: boolean;
+  /** The editor holds what the backend does not: changes to a saved pair, or a new pair with text. */
+  unsaved?: boolean;
   open: boolean;
   onOpen: () => void;
   onChange: (patch: Partial<HelperPair>) => void;
@@ -16,7 +18,7 @@ export interface PairCardProps {
 
 const DIFFICULTY_TONES: Record<Difficulty, string> = { easy: 'sage', medium: 'amber', hard: 'clay' };
 
-export function PairCard({ pair, changed = false, open, onOpen, onChange, onSave, onCancel, onDelete }: PairCardProps) {
+export function PairCard({ pair, changed = false, unsaved = false, open, onOpen, onChange, onSave, onCancel, onDelete }: PairCardProps) {
   const id = useId();
   const questionRef = useRef<HTMLTextAreaElement>(null);
 
@@ -64,6 +66,7 @@ export function PairCard({ pair, changed = false, open, onOpen, onChange, onSave
           </label>
         </div>
         <div className="qa-form__actions">
+          {unsaved && <span className="unsaved-marker qa-form__marker">Unsaved changes</span>}
           <button type="button" className="button" onClick={onCancel}>
             Cancel
           </button>

@@ -1,6 +1,5 @@
 // Small building blocks of the background tabs.
 import { LoadFailed } from '../../shared/components/ReadState';
-import '../../shared/styles/page.css';
 import './background.css';
 
 /** A "Yes" / "No" pair; the pressed one is highlighted. */
@@ -45,13 +44,4 @@ export function LoadFailure({ what, error, onRetry }: { what: string; error: unk
   );
 }
 
-export function SkeletonCards({ count }: { count: number }) {
-  return (
-    <div className="card-stack" aria-busy="true" aria-label="Loading">
-      {Array.from({ length: count }, (_, i) => (
-        <div key={i} className="skeleton-card" />
-      ))}
-    </div>
-  );
-}
 

@@ -1,14 +1,27 @@
 import { memo } from 'react';
 import { Link } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
+import { ReadInline, readMark, type ReadView } from '../../shared/components/ReadState';
 import { authPath, configPath, logsPath, type BoardRecord, type CardView } from '../../shared/domain/boards';
 import type { CardAction, CardActionKind } from './cardActions';
 
 const RUN_KINDS = new Set<CardActionKind>(['start', 'try-again', 'pause', 'resume', 'stop', 'force-stop']);
+/** The actions chosen from the card's state and cap: unknown while a fact of either is unread. */
+const JUDGED_KINDS = new Set<CardActionKind>(['start', 'try-again', 'raise-cap', 'add-job-title', 'finish-setup', 'sign-in', 'configure']);
+const STARTS = new Set<CardActionKind>(['start', 'try-again', 'raise-cap']);
+
+/** A fact the card's state or cap stands on that was not read: what it is, its read, and why nothing starts. */
+export interface CardUnread {
+  view: ReadView<unknown>;
+  what: string;
+  reason: string;
+}
 
 interface Props {
   board: BoardRecord;
   view: CardView;
+  /** Set while a fact the card's state or cap stands on is unread. */
+  unread: CardUnread | null;
   actions: CardAction[];
   expanded: boolean;
   /** A start, pause or stop of some board is in flight. */
@@ -18,7 +31,7 @@ interface Props {
   onOpen: (slug: string) => void;
 }
 
-export const BoardCard = memo(function BoardCard({ board, view, actions, expanded, busy, onAction, onToggle, onOpen }: Props) {
+export const BoardCard = memo(function BoardCard({ board, view, unread, actions, expanded, busy, onAction, onToggle, onOpen }: Props) {
   const { slug, name } = board;
   const waiting = view.state === 'pausing' || view.state === 'stopping';
   return (
@@ -49,11 +62,19 @@ export const BoardCard = memo(function BoardCard({ board, view, actions, expande
         </button>
       </div>
 
-      <p className={`board-card-status${view.capReached ? ' board-card-status--capped' : ''}`} data-testid="card-status">
-        {view.statusLine}
-      </p>
-      <div className={`card-bar${view.capReached ? ' card-bar--capped' : ''}`} aria-hidden="true">
-        <span style={{ width: `${view.barPercent}%` }} />
+      {unread ? (
+        <p className="board-card-status" data-testid="card-status">
+          <ReadInline read={unread.view} what={unread.what}>
+            {() => null}
+          </ReadInline>
+        </p>
+      ) : (
+        <p className={`board-card-status${view.capReached ? ' board-card-status--capped' : ''}`} data-testid="card-status">
+          {view.statusLine}
+        </p>
+      )}
+      <div className={`card-bar${view.capReached && !unread ? ' card-bar--capped' : ''}`} aria-hidden="true">
+        <span style={{ width: `${unread ? 0 : view.barPercent}%` }} />
       </div>
 
       <div className="board-card-actions">
@@ -63,9 +84,10 @@ export const BoardCard = memo(function BoardCard({ board, view, actions, expande
             key={a.kind}
             type="button"
             className={`button${a.primary ? ' button-primary' : ''}${a.kind === 'stop' || a.kind === 'force-stop' ? ' button-danger' : ''}`}
-            title={a.title}
+            title={unread && STARTS.has(a.kind) ? unread.reason : a.title}
             aria-label={`${a.label} ${name}`}
-            disabled={busy && RUN_KINDS.has(a.kind)}
+            disabled={(busy && RUN_KINDS.has(a.kind)) || (unread !== null && STARTS.has(a.kind))}
+            {...(unread && JUDGED_KINDS.has(a.kind) ? readMark(unread.view) : {})}
             onClick={() => onAction(board, a.kind)}
           >
             {(a.label === 'Starting…' || a.label === 'Resuming…') && <span className="spinner" aria-hidden="true" />}

@@ -1,6 +1,7 @@
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { Loading, QueryFailed, ReadInline, readFailed, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
+import { unreadReason } from '../../shared/query/reads';
 import {
   acknowledgeRisk,
   authPath,
@@ -8,6 +9,7 @@ import {
   confirmStop,
   deriveCard,
   firstBlockingPath,
+  limitsOf,
   logsPath,
   missingLabels,
   useBoardList,
@@ -19,10 +21,10 @@ import {
 } from '../../shared/domain/boards';
 import { CompactFunnel } from './CompactFunnel';
 import { useDailySeries } from '../../shared/domain/dailySeries';
-import { useApplications, useJobStats, type JobStats } from '../../shared/domain/jobs';
+import { useApplications, useJobStats, type ApplicationRecord, type JobStats } from '../../shared/domain/jobs';
 import { funnelSteps } from '../../shared/domain/pipeline';
 import { useProfileRecord } from '../../shared/domain/profile';
-import { useReadiness } from '../../shared/domain/readiness';
+import { boardUnread, readinessFacts, useReadiness } from '../../shared/domain/readiness';
 import { readStorage, writeStorage } from '../../shared/stores/storage';
 import { addToast } from '../../shared/toasts/store';
 import { BoardCard } from './BoardCard';
@@ -37,6 +39,7 @@ import {
   engineText,
   fourteenDays,
   greeting,
+  greetingName,
   latestActivity,
   platformsMeta,
   riskLevel,
@@ -57,6 +60,7 @@ export const SETUP_DISMISSED_KEY = 'corvane-getting-started-dismissed';
 const MINUTE = 60_000;
 const NO_STATS: JobStats = { total: 0, completed: 0, inProgress: 0, failed: 0 };
 const NONE: never[] = [];
+const LOADING: ReadView<never> = { state: 'loading' };
 
 /** The current time, refreshed every half minute for relative times and the greeting. */
 function useNow(): Date {
@@ -70,8 +74,8 @@ function useNow(): Date {
 
 interface TileProps {
   label: string;
-  value: number | string;
-  caption: string;
+  value: ReactNode;
+  caption: ReactNode;
   tone?: Tone;
   /** Drawn in the running colours. */
   active?: boolean;
@@ -107,17 +111,34 @@ export default function DashboardPage() {
   const now = useNow();
   const boardList = useBoardList();
   const boards = boardList.data ?? NONE;
-  const { readiness, report } = useReadiness();
+  const { readiness, report, reads } = useReadiness();
   const statsRead = useJobStats({ refetchInterval: MINUTE });
   const stats = statsRead.data ?? NO_STATS;
   const dailyRead = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE });
   const daily = dailyRead.data ?? NONE;
   // Figures drawn from a read that failed would read as zeros.
   const figuresFailed = [statsRead, dailyRead].some(readFailed);
-  const jobs = useApplications({ enabled: stats.total > 0 }).data;
-  const profile = useProfileRecord().data;
+  const figuresLoading = !figuresFailed && (statsRead.data === undefined || dailyRead.data === undefined);
+  const jobsRead = useApplications({ enabled: stats.total > 0 });
+  // The latest applications: none to read once the totals say nothing was ever queued.
+  const jobsView: ReadView<readonly ApplicationRecord[]> =
+    statsRead.data === undefined ? viewOf(statsRead).state === 'failed' ? viewOf(statsRead) as ReadView<never> : { state: 'loading' }
+      : statsRead.data.total === 0 ? { state: 'ready', data: NONE } : viewOf(jobsRead);
+  const jobs = jobsView.state === 'ready' ? jobsView.data : undefined;
+  const profileRead = useProfileRecord();
   const limitsBySlug = useLimitsBySlug();
   const run = useRunBoardAction();
+  // What the page's counts and texts stand on beyond the board list.
+  const boardsView = viewOf(boardList);
+  const readinessView = viewOfAll(reads);
+  const countsView = viewOfAll({ boards: boardsView, readiness: readinessView });
+  const unreadToStart = unreadReason([
+    { what: 'the platforms', read: boardList },
+    ...readinessFacts(reads),
+    ...boards
+      .filter((b) => !b.dailyLimitReached)
+      .map(({ slug, name }) => ({ what: `the ${name} daily cap`, read: limitsBySlug.get(slug) ?? LOADING })),
+  ]);
 
   const [starting, setStarting] = useState<string | null>(null);
   const [inFlight, setInFlight] = useState(0);
@@ -146,10 +167,15 @@ export default function DashboardPage() {
       new Map(
         boards.map((b) => [
           b.slug,
-          deriveCard(b, { readiness, limits: limitsBySlug.get(b.slug), emphasis: emphasis === b.slug }),
+          deriveCard(b, { readiness, limits: limitsOf(limitsBySlug.get(b.slug)), emphasis: emphasis === b.slug }),
         ]),
       ),
     [boards, readiness, limitsBySlug, emphasis],
+  );
+  // A card whose state or cap stands on a fact not read yet says so, and does not start.
+  const unreadCards = useMemo(
+    () => new Map(boards.map((b) => [b.slug, boardUnread(b, reads, limitsBySlug.get(b.slug))])),
+    [boards, reads, limitsBySlug],
   );
   const counts = useMemo(() => boardCounts(boards, readiness), [boards, readiness]);
   const today = todayCount(daily, boards, now);
@@ -172,7 +198,9 @@ export default function DashboardPage() {
   }, [laterJobs]);
 
   const stepsDone = setupStepsDone(report ?? null, boards, stats.total, readiness.sessionExpired);
-  const setupShown = showSetupCard(report, stepsDone, readiness.profileBlocked, dismissed);
+  // The set-up card counts steps from the report, the boards, the sessions and the totals: it waits for all.
+  const setupFacts = viewOfAll({ boards: boardsView, readiness: readinessView, stats: viewOf(statsRead) });
+  const setupShown = setupFacts.state === 'ready' && showSetupCard(report, stepsDone, readiness.profileBlocked, dismissed);
 
   // Handlers read the latest values through a ref so the memoised cards keep stable props.
   const latest = useRef({ boards, readiness, views });
@@ -264,11 +292,16 @@ export default function DashboardPage() {
             title="Apps per day, platform mix, account age, time-of-day — tap for the full risk check"
             onClick={() => navigate('/risk')}
           >
-            {riskLevel(today, counts.running)}
+            Risk ·{' '}
+            <ReadInline quiet read={viewOfAll({ boards: boardsView, daily: viewOf(dailyRead) })} what="today's applications">
+              {() => <span>{riskLevel(today, counts.running)}</span>}
+            </ReadInline>
           </button>
           <span className={`engine engine--${engine.state}`} data-testid="engine-state">
             <span className="engine-dot" aria-hidden="true" />
-            {engine.text}
+            <ReadInline quiet read={boardsView} what="the platforms">
+              {() => <span>{engine.text}</span>}
+            </ReadInline>
           </span>
         </div>
       </div>
@@ -282,8 +315,17 @@ export default function DashboardPage() {
 
       <div className="greeting-row">
         <div>
-          <h1 className="greeting">{greeting(now, profile)}</h1>
-          <p className="greeting-sub">{subLine(counts, today, readiness.profileBlocked)}</p>
+          <h1 className="greeting">
+            {greeting(now)}
+            <ReadInline read={profileRead} what="your name">
+              {(p) => <span>{`, ${greetingName(p)}.`}</span>}
+            </ReadInline>
+          </h1>
+          <p className="greeting-sub">
+            <ReadInline quiet read={viewOfAll({ counts: countsView, daily: viewOf(dailyRead) })} what="your platforms and today's applications">
+              {() => subLine(counts, today, readiness.profileBlocked)}
+            </ReadInline>
+          </p>
         </div>
         <div className="greeting-actions">
           {counts.running > 0 && allButton('pause', 'Pause all')}
@@ -291,14 +333,19 @@ export default function DashboardPage() {
             type="button"
             className="button button-primary"
             data-tour="dashboard-start-all"
-            disabled={readiness.profileBlocked || busy}
-            title={readiness.profileBlocked ? `Finish your profile first — missing: ${missingLabels(readiness)}` : undefined}
+            disabled={unreadToStart !== null || readiness.profileBlocked || busy}
+            title={
+              unreadToStart ??
+              (readiness.profileBlocked ? `Finish your profile first — missing: ${missingLabels(readiness)}` : undefined)
+            }
             onClick={() => void startAll(latest.current.boards, capReached, deps())}
           >
             Start all
           </button>
         </div>
       </div>
+
+      {readFailed(reads.completeness) && <QueryFailed what="your profile status" query={reads.completeness} />}
 
       {setupShown && (
         <SetupCard
@@ -319,16 +366,65 @@ export default function DashboardPage() {
           <QueryFailed what="your application totals" query={statsRead} />
           <QueryFailed what="your applications by day" query={dailyRead} />
         </>
+      ) : figuresLoading ? (
+        <Loading what="your application figures" />
       ) : (
         <>
-          <Hero completed={stats.completed} bars={bars} today={today} />
+          <Hero
+            completed={stats.completed}
+            bars={bars}
+            today={
+              <ReadInline quiet read={boardsView} what="today's applications">
+                {() => <span>{today}</span>}
+              </ReadInline>
+            }
+          />
           <div className="tiles">
-            <Tile label="Running now" {...tiles.running} active={counts.running > 0} />
+            <Tile
+              label="Running now"
+              value={
+                <ReadInline quiet read={boardsView} what="the platforms">
+                  {() => tiles.running.value}
+                </ReadInline>
+              }
+              caption={
+                <ReadInline quiet read={boardsView} what="the platforms">
+                  {() => tiles.running.caption}
+                </ReadInline>
+              }
+              active={counts.running > 0}
+            />
             <Tile label="In queue" {...tiles.queue} onClick={() => navigate('/jobs')} />
-            <Tile label="Applied today" {...tiles.appliedToday} testId="applied-today" />
+            <Tile
+              label="Applied today"
+              value={
+                <ReadInline quiet read={boardsView} what="today's applications">
+                  {() => tiles.appliedToday.value}
+                </ReadInline>
+              }
+              caption={
+                <ReadInline quiet read={boardsView} what="today's applications">
+                  {() => tiles.appliedToday.caption}
+                </ReadInline>
+              }
+              testId="applied-today"
+            />
             <Tile label="Success rate" {...tiles.success} />
           </div>
         </>
+      )}
+
+      {stats.completed > 0 && jobsView.state !== 'ready' && (
+        <section className="dash-section pipeline-strip" aria-labelledby="pipeline-title">
+          <header className="dash-section-head">
+            <h2 id="pipeline-title" className="dash-section-title">
+              Pipeline
+            </h2>
+            <ReadInline read={jobsView} what="the pipeline">
+              {() => null}
+            </ReadInline>
+          </header>
+        </section>
       )}
 
       {funnel && (
@@ -352,7 +448,9 @@ export default function DashboardPage() {
             Platforms
           </h2>
           <span className="dash-section-meta" data-testid="platforms-meta">
-            {platformsMeta(counts)}
+            <ReadInline quiet read={countsView} what="your platforms' states">
+              {() => platformsMeta(counts)}
+            </ReadInline>
           </span>
           <Link className="dash-section-link" to="/rules">
             Filter rules
@@ -360,6 +458,8 @@ export default function DashboardPage() {
         </header>
         {readFailed(boardList) ? (
           <QueryFailed what="the platforms" query={boardList} />
+        ) : !boardList.data ? (
+          <Loading what="the platforms" />
         ) : boards.length === 0 ? (
           <p className="empty-state">No platforms yet — they'll appear here once the engine wakes up.</p>
         ) : (
@@ -371,6 +471,7 @@ export default function DashboardPage() {
                   key={b.slug}
                   board={b}
                   view={view}
+                  unread={unreadCards.get(b.slug) ?? null}
                   actions={cardActions(view, {
                     name: b.name,
                     starting: isStarting(b.slug),
@@ -389,7 +490,7 @@ export default function DashboardPage() {
         )}
       </section>
 
-      <LatestActivity rows={rows} today={today} now={now} />
+      <LatestActivity jobs={jobsView} rows={rows} today={today} now={now} />
     </div>
   );
 }

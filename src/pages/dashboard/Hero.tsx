@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState, type ReactNode } from 'react';
 import { barHeight, chartSummary, type ChartBar } from './logic';
 import { countOf } from '../../shared/domain/countText';
 
@@ -34,7 +34,8 @@ function useCountUp(value: number): number {
 interface Props {
   completed: number;
   bars: ChartBar[];
-  today: number;
+  /** Today's count, or its read state while the boards are unread. */
+  today: ReactNode;
 }
 
 export const Hero = memo(function Hero({ completed, bars, today }: Props) {

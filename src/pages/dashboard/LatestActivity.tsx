@@ -1,18 +1,22 @@
 import { memo, useState } from 'react';
 import { Link } from 'react-router-dom';
+import { ReadBlock, type ReadView } from '../../shared/components/ReadState';
 import { boardInfo } from '../../shared/domain/boards';
+import type { ApplicationRecord } from '../../shared/domain/jobs';
 import { readStorage, writeStorage } from '../../shared/stores/storage';
 import { activityMeta, collapsedLine, relativeTime, type ActivityRow } from './logic';
 
 export const ACTIVITY_OPEN_KEY = 'corvane-activity-open';
 
 interface Props {
+  /** The applications the rows come from: the section waits for them. */
+  jobs: ReadView<readonly ApplicationRecord[]>;
   rows: ActivityRow[];
   today: number;
   now: Date;
 }
 
-export const LatestActivity = memo(function LatestActivity({ rows, today, now }: Props) {
+export const LatestActivity = memo(function LatestActivity({ jobs, rows, today, now }: Props) {
   const [open, setOpen] = useState(() => readStorage(ACTIVITY_OPEN_KEY) !== 'false');
   const toggle = () => {
     writeStorage(ACTIVITY_OPEN_KEY, open ? 'false' : 'true');
@@ -26,14 +30,18 @@ export const LatestActivity = memo(function LatestActivity({ rows, today, now }:
             Latest activity
           </button>
         </h2>
-        {open && rows.length > 0 && <span className="dash-section-meta">{activityMeta(rows, now)}</span>}
+        {open && jobs.state === 'ready' && rows.length > 0 && <span className="dash-section-meta">{activityMeta(rows, now)}</span>}
         {open && (
           <Link className="dash-section-link" to="/jobs">
             View all
           </Link>
         )}
       </header>
-      {!open ? (
+      {jobs.state !== 'ready' ? (
+        <ReadBlock read={jobs} what="your latest applications">
+          {() => null}
+        </ReadBlock>
+      ) : !open ? (
         <p className="latest-collapsed">{collapsedLine(rows, today, now)}</p>
       ) : rows.length === 0 ? (
         <div className="latest-empty">

@@ -10,6 +10,7 @@ import {
   engineText,
   fourteenDays,
   greeting,
+  greetingName,
   latestActivity,
   platformsMeta,
   relativeTime,
@@ -116,7 +117,7 @@ describe('greeting and sub-line', () => {
     [new Date(2026, 4, 9, 18, 0), { preferred_name: '', first_name: '  ', last_name: '' }, 'Good evening, there.'],
     [new Date(2026, 4, 9, 0, 5), null, 'Good morning, there.'],
   ])('%s', (now, profile, text) => {
-    expect(greeting(now, profile)).toBe(text);
+    expect(`${greeting(now)}, ${greetingName(profile)}.`).toBe(text);
   });
 
   it.each([

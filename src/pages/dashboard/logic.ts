@@ -112,10 +112,10 @@ export function greetingName(profile: ProfileRecord | null | undefined): string 
   return firstWord(profile?.preferred_name) || firstWord(full) || 'there';
 }
 
-export function greeting(now: Date, profile: ProfileRecord | null | undefined): string {
+/** The greeting's opening by the hour: "Good morning", "Good afternoon", "Good evening"; the name follows it. */
+export function greeting(now: Date): string {
   const h = now.getHours();
-  const band = h < 12 ? 'Good morning' : h < 18 ? 'Good afternoon' : 'Good evening';
-  return `${band}, ${greetingName(profile)}.`;
+  return h < 12 ? 'Good morning' : h < 18 ? 'Good afternoon' : 'Good evening';
 }
 
 /** Today's date in the long en-US form, upper case: "MONDAY, DECEMBER 14, 2026". */

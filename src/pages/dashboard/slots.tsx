@@ -1,5 +1,6 @@
 // Where the dashboard's status banners (top of the page) and its blocker panels
 // (below the set-up card) stand.
+import { BannerStack } from '../../shared/components/BannerStack';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
 import { AnswerCheckPanel } from './panels/AnswerCheckPanel';
 import { BotChallengeBanner, MemoryBanner } from './panels/MachineBanners';
@@ -8,11 +9,11 @@ import './panels/panels.css';
 
 export function DashboardBanners({ running }: { running: number }) {
   return (
-    <div className="banner-stack">
+    <BannerStack>
       <BrowserBanner />
       <MemoryBanner running={running} />
       <BotChallengeBanner />
-    </div>
+    </BannerStack>
   );
 }
 

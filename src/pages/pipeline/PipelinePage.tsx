@@ -42,7 +42,7 @@ export default function PipelinePage() {
       </header>
       <ReplyReading />
       {loading ? (
-        <div className="pipeline-placeholders" role="status" aria-label="Loading applications">
+        <div className="pipeline-placeholders" role="status" aria-label="Loading applications" data-read-state="loading">
           {Array.from({ length: 4 }, (_, i) => (
             <div key={i} className="pipeline-placeholder" />
           ))}

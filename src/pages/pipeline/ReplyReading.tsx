@@ -1,5 +1,5 @@
 import { useInbox } from '../../shared/domain/inbox';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { ReadBlock, viewOfAll } from '../../shared/components/ReadState';
 import { failureTextOrUnknown, isAbortError } from '../../shared/api/errorText';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
@@ -33,8 +33,14 @@ export function ReplyReading() {
   };
 
   // Without the connection or the status the strip cannot tell whether reading is on.
-  const unread = [inbox.gmail, inbox.status].find(readFailed);
-  if (unread) return <QueryFailed what="job replies" query={unread} />;
+  const view = viewOfAll({ gmail: inbox.gmail, status: inbox.status });
+  if (view.state !== 'ready') {
+    return (
+      <ReadBlock read={view} what="job replies">
+        {() => null}
+      </ReadBlock>
+    );
+  }
 
   return (
     <ReplyStrip

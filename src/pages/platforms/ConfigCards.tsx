@@ -1,7 +1,8 @@
 // The side cards of a board's configuration page: pace, jobs per run, daily cap and proxy routing.
 import { useQuery } from '@tanstack/react-query';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
+import { useDraft } from '../../shared/components/draft';
 import { QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { useBoardLimits } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
@@ -69,23 +70,29 @@ export function PaceCard({ slug, name }: CardProps) {
   );
 }
 
+/** "Unsaved" beside a card's Save while its field differs from what is stored. */
+const UnsavedMark = ({ shown }: { shown: boolean }) => (shown ? <span className="unsaved-marker config-card-mark">Unsaved</span> : null);
+
 export function JobsPerRunCard({ slug, name }: CardProps) {
   const settings = useJobSearchSettings();
   const save = useSaveJobsPerRun();
-  const [value, setValue] = useState('');
-  const saved = settings.data === undefined ? undefined : readJobsPerRun(settings.data)[slug];
-
-  useEffect(() => {
-    if (settings.data !== undefined) setValue(saved === undefined ? '' : String(saved));
-  }, [settings.data, saved]);
+  const stored = useMemo(() => {
+    if (settings.data === undefined) return undefined;
+    const saved = readJobsPerRun(settings.data)[slug];
+    return { perRun: saved === undefined ? '' : String(saved) };
+  }, [settings.data, slug]);
+  const draft = useDraft(stored, { perRun: '' }, save.isPending);
+  const value = draft.values.perRun;
 
   const submit = async () => {
     if (settings.data === undefined) return;
-    const checked = checkJobsPerRun(value);
+    const sent = draft.values;
+    const checked = checkJobsPerRun(sent.perRun);
     if (!checked.ok) return void addToast('error', checked.message);
     try {
       // Every board's value goes along, so no other board loses its own.
       await save.mutateAsync({ ...readJobsPerRun(settings.data), [slug]: checked.value });
+      draft.markSaved(sent);
       addToast('success', `${name} will pull up to ${checked.value} jobs per run.`);
     } catch (error) {
       addToast('error', `Could not save: ${failureTextOrUnknown(error)}`);
@@ -122,8 +129,9 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
             placeholder="10"
             value={value}
             disabled={settings.data === undefined || save.isPending}
-            onChange={(e) => setValue(e.target.value)}
+            onChange={(e) => draft.update({ perRun: e.target.value })}
           />
+          <UnsavedMark shown={draft.dirty} />
           <button type="submit" className="button" disabled={settings.data === undefined || save.isPending}>
             {save.isPending ? 'Saving…' : 'Save'}
           </button>
@@ -136,18 +144,19 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
 export function CapCard({ slug, name }: CardProps) {
   const limits = useBoardLimits(slug);
   const save = useSaveCap(slug);
-  const [value, setValue] = useState('');
   const record = limits.data;
-
-  useEffect(() => {
-    if (record) setValue(record.override === null ? '' : String(record.override));
-  }, [record]);
+  // A new record (today's count moves on) keeps what the user typed.
+  const stored = useMemo(() => (record ? { override: record.override === null ? '' : String(record.override) } : undefined), [record]);
+  const draft = useDraft(stored, { override: '' }, save.isPending);
+  const value = draft.values.override;
 
   const submit = async () => {
-    const checked = checkCap(value);
+    const sent = draft.values;
+    const checked = checkCap(sent.override);
     if (!checked.ok) return void addToast('error', checked.message);
     try {
       await save.mutateAsync(checked.value);
+      draft.markSaved(sent);
       addToast('success', checked.value === null ? 'Reverted to the default cap.' : `Cap set to ${checked.value}/day.`);
     } catch (error) {
       addToast('error', `Could not save cap: ${failureTextOrUnknown(error)}`);
@@ -200,8 +209,9 @@ export function CapCard({ slug, name }: CardProps) {
                 placeholder={record.default === null ? '' : String(record.default)}
                 value={value}
                 disabled={save.isPending}
-                onChange={(e) => setValue(e.target.value)}
+                onChange={(e) => draft.update({ override: e.target.value })}
               />
+              <UnsavedMark shown={draft.dirty} />
               <button type="submit" className="button" disabled={save.isPending}>
                 {save.isPending ? 'Saving…' : 'Save cap'}
               </button>

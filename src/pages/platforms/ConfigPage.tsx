@@ -198,7 +198,7 @@ function ConfigPage({ slug }: { slug: string }) {
             </span>
           </label>
           <div className="form-actions">
-            {dirty && <span className="unsaved-mark">Unsaved</span>}
+            {dirty && <span className="unsaved-marker">Unsaved</span>}
             <button type="submit" className="button button-primary" disabled={disabled}>
               {save.isPending ? 'Saving…' : 'Save filters'}
             </button>

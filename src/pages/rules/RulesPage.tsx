@@ -16,7 +16,7 @@ import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalList
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { keepFocusOn } from '../../shared/components/keepFocus';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { LoadingCards, QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';
 import {
@@ -43,7 +43,6 @@ import {
   ruleSentence,
   type FilterRule,
 } from './rules';
-import '../../shared/styles/page.css';
 import './rules.css';
 import { EmptyState } from '../../shared/components/EmptyState';
 
@@ -271,11 +270,7 @@ export default function RulesPage() {
       <QueryFailed what="your rules" query={query} />
 
       {query.isPending ? (
-        <div className="card-stack" aria-busy="true" aria-label="Loading">
-          {[0, 1, 2].map((i) => (
-            <div key={i} className="skeleton-card rule-skeleton" />
-          ))}
-        </div>
+        <LoadingCards what="your rules" count={3} className="rule-skeleton" />
       ) : rules.length === 0 ? (
         !readFailed(query) && (
           <EmptyState kind="block" className="card" title="No rules yet." text="Add your first filter and the bot will use it before applying." />

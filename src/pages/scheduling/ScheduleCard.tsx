@@ -1,14 +1,16 @@
 import { memo } from 'react';
 import { BoardMark } from '../../shared/components/BoardMark';
+import { ReadInline, type ReadView } from '../../shared/components/ReadState';
 import { shortDateTime } from '../../shared/domain/dates';
 import { useHour12 } from '../../shared/stores/clock';
-import { NUMBER_FIELDS, resultNote, START_TIME_LABEL, START_TIME_GROUPS, statusTexts, type Editor, type NumberField, type Unit } from './logic';
+import { NUMBER_FIELDS, resultNote, START_TIME_LABEL, START_TIME_GROUPS, statusTexts, todayText, type Editor, type NumberField, type Unit } from './logic';
 
 interface Props {
   slug: string;
   name: string;
   editor: Editor;
-  sessionsToday: number;
+  /** Today's sessions by board. */
+  sessionsToday: ReadView<Readonly<Record<string, number>>>;
   expanded: boolean;
   onToggleOpen: (slug: string) => void;
   onChange: (slug: string, patch: Partial<Editor>) => void;
@@ -56,7 +58,7 @@ export const ScheduleCard = memo(function ScheduleCard(props: Props) {
   const { slug, name, editor: e, sessionsToday, expanded, onToggleOpen, onChange, onBlurNumber } = props;
   const hour12 = useHour12();
   const date = (text: string) => shortDateTime(text, hour12);
-  const status = statusTexts(e, sessionsToday, date);
+  const status = statusTexts(e, date);
   const note = resultNote(e.status, date);
   const set = (patch: Partial<Editor>) => onChange(slug, patch);
   const id = (field: string) => `sched-${slug}-${field}`;
@@ -133,7 +135,11 @@ export const ScheduleCard = memo(function ScheduleCard(props: Props) {
         </div>
         <div>
           <dt>Today</dt>
-          <dd>{status.today}</dd>
+          <dd>
+            <ReadInline read={sessionsToday} what="today's sessions">
+              {(sessions) => todayText(sessions[slug] ?? 0)}
+            </ReadInline>
+          </dd>
         </div>
       </dl>
       {note && <p className="sched-note">{note}</p>}

@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { Loading, QueryFailed, readFailed, viewOf } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { useBoardList } from '../../shared/domain/boards';
 import { useBrowserCapacity } from '../../shared/domain/polls';
@@ -23,7 +23,6 @@ import {
   type SaveOutcome,
 } from './logic';
 import { ScheduleCard } from './ScheduleCard';
-import '../../shared/styles/page.css';
 import './scheduling.css';
 
 const DEFAULT_EDITOR = editorFrom(null);
@@ -34,7 +33,8 @@ export default function SchedulingPage() {
   const boardList = useBoardList();
   const boards = boardList.data ?? NONE;
   const schedules = useSchedules();
-  const sessions = useSessionsToday().data;
+  const sessionsRead = useSessionsToday();
+  const sessions = useMemo(() => viewOf(sessionsRead), [sessionsRead.data, sessionsRead.isError, sessionsRead.error]);
   const capacity = useBrowserCapacity().data;
   const [editors, setEditors] = useState<Record<string, Editor>>({});
   const [edited, setEdited] = useState<ReadonlySet<string>>(new Set());
@@ -169,6 +169,8 @@ export default function SchedulingPage() {
         <QueryFailed what="your schedules" query={schedules}>
           Saving is off until they load, so nothing stored is overwritten.
         </QueryFailed>
+      ) : !boardList.data || !schedules.data ? (
+        <Loading what="your schedules" />
       ) : boards.length === 0 ? (
         <p className="empty-state">Pick a platform in the Platforms tab, set a start time, and flip it on. That's it.</p>
       ) : (
@@ -179,7 +181,7 @@ export default function SchedulingPage() {
               slug={b.slug}
               name={b.name}
               editor={editors[b.slug] ?? DEFAULT_EDITOR}
-              sessionsToday={sessions?.[b.slug] ?? 0}
+              sessionsToday={sessions}
               expanded={expanded.has(b.slug)}
               onToggleOpen={onToggleOpen}
               onChange={onChange}

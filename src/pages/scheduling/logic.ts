@@ -248,14 +248,15 @@ export const START_TIME_GROUPS: readonly { label: string; times: string[] }[] = 
 /** A backend date-time formatted by `format`; a text that cannot be read as one is shown as it is. */
 export type DateText = (text: string) => string;
 
-export function statusTexts(e: Editor, sessionsToday: number, date: DateText) {
+export function statusTexts(e: Editor, date: DateText) {
   const { lastRunAt, nextRunAt } = e.status;
   return {
     lastRun: lastRunAt ? date(lastRunAt) : 'Never',
     nextRun: !e.enabled ? 'Off' : nextRunAt ? date(nextRunAt) : 'Not scheduled yet',
-    today: countOf(sessionsToday, 'session'),
   };
 }
+
+export const todayText = (sessionsToday: number): string => countOf(sessionsToday, 'session');
 
 /** The note under a board after a run that did not start or stopped early, or null. */
 export function resultNote(status: ScheduleStatus, date: DateText): string | null {

@@ -74,7 +74,7 @@ function Sections({ s }: { s: SettingsState }) {
 
 function Settings() {
   const s = useSettingsState();
-  useLeaveGuard(s.dirty, LEAVE_QUESTION);
+  useLeaveGuard(s.dirty, LEAVE_QUESTION, s.saving);
   return (
     <div className="page settings-page">
       <PageHeader title="Settings" subtitle="How the automator behaves, and who it signs in as." unsaved={s.dirty}>

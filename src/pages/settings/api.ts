@@ -2,8 +2,11 @@
 // and proxy reads are shared (src/domain/settings.ts); the inbox is src/domain/inbox.ts.
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../shared/api/client';
-import { settingsKeys, type SettingsRead } from '../../shared/domain/settings';
-import { postProxy } from '../../shared/domain/proxySettings';
+import { failureText } from '../../shared/api/errorText';
+import { settingsKeys, withSettings, type SettingsRead } from '../../shared/domain/settings';
+import { postProxy, withProxyWrite } from '../../shared/domain/proxySettings';
+import { failedWith } from '../../shared/toasts/failure';
+import { addToast } from '../../shared/toasts/store';
 import { postJobSearch, postPace } from '../../shared/domain/searchSettings';
 import { type AiProvider } from './read';
 import { useMutation } from '../../shared/query/mutation';
@@ -24,6 +27,10 @@ const handled = { handlesError: true } as const;
 const refreshAllSettings = (client: ReturnType<typeof useQueryClient>) =>
   client.invalidateQueries({ queryKey: settingsKeys.all });
 
+// The writes of "Save settings" end with their own answer: each puts what it wrote into
+// its read at once and reads again without waiting, so a slow or failing read elsewhere
+// never holds "Saving…". Their toasts are given here, so they show wherever the user went.
+
 /** The settings write; the written display values show at once, then everything is read again. */
 export function useSaveSettings() {
   const client = useQueryClient();
@@ -31,11 +38,13 @@ export function useSaveSettings() {
     mutationFn: (body: SettingsWrite) => apiClient.post('/api/settings', body),
     meta: handled,
     onSuccess: (_answer, body) => {
+      addToast('success', 'Settings saved');
       client.setQueryData<SettingsRead>(settingsKeys.read, (old) =>
         old ? { ...old, display: { ...(old.display ?? {}), ...body.display } } : old,
       );
-      return refreshAllSettings(client);
+      void refreshAllSettings(client);
     },
+    onError: (error) => addToast('error', `Failed to save settings: ${failureText(error) || 'Unknown error'}`),
   });
 }
 
@@ -195,11 +204,18 @@ export function useTestProxy() {
 
 // The pace and location writes leave their failures to the shared toast; the proxy write words its own.
 
+/** Puts a write's values into a read at once and reads it again. */
+function takeWritten(client: ReturnType<typeof useQueryClient>, queryKey: readonly string[], written: (read: unknown) => unknown) {
+  client.setQueryData(queryKey, written);
+  void client.invalidateQueries({ queryKey, exact: true });
+}
+
 export function useSaveMultiplier() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (multiplier: number) => postPace({ delay_multiplier: multiplier }),
-    onSuccess: () => client.invalidateQueries({ queryKey: settingsKeys.speed }),
+    onSuccess: (_answer, multiplier) =>
+      takeWritten(client, settingsKeys.speed, (read) => withSettings(read, { delay_multiplier: multiplier })),
   });
 }
 
@@ -207,15 +223,20 @@ export function useSaveLocation() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (location: string) => postJobSearch({ location }),
-    onSuccess: () => client.invalidateQueries({ queryKey: settingsKeys.jobSearch }),
+    onSuccess: (_answer, location) => takeWritten(client, settingsKeys.jobSearch, (read) => withSettings(read, { location })),
   });
 }
 
+/** "Save proxy", and the proxy part of "Save settings". */
 export function useSaveProxy() {
   const client = useQueryClient();
   return useMutation({
     mutationFn: postProxy,
     meta: handled,
-    onSuccess: () => client.invalidateQueries({ queryKey: settingsKeys.proxy }),
+    onSuccess: (_answer, write) => {
+      addToast('success', 'Proxy settings saved');
+      takeWritten(client, settingsKeys.proxy, (read) => withProxyWrite(read, write));
+    },
+    onError: failedWith('Failed to save'),
   });
 }

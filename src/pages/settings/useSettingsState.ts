@@ -2,14 +2,12 @@
 // visit), the job-replies form, what is unsaved, and "Save settings".
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { failureText } from '../../shared/api/errorText';
 import { useBoardList } from '../../shared/domain/boards';
 import { useInboxSettings } from '../../shared/domain/inbox';
 import { useSettingsRead } from '../../shared/domain/settings';
 import { proxySettingsQuery, readProxy } from '../../shared/domain/proxySettings';
 import { readDelayMultiplier, readLocation, useJobSearchSettings, useSpeedSettings } from '../../shared/domain/searchSettings';
 import { readSettingsFields } from './read';
-import { failedWith } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
 import { useSaveLocation, useSaveMultiplier, useSaveProxy, useSaveSettings } from './api';
 import {
@@ -132,11 +130,8 @@ export function useSettingsState() {
     }
     const sent = proxy;
     saveProxy.mutate(proxyWriteBody(sent, proxyRead, boards), {
-      onSuccess: () => {
-        addToast('success', 'Proxy settings saved');
-        setProxy((p) => (p.password === sent.password ? { ...p, password: '' } : p));
-      },
-      onError: failedWith('Failed to save'),
+      // A saved password is stored: the field empties unless the user typed on meanwhile.
+      onSuccess: () => setProxy((p) => (p.password === sent.password ? { ...p, password: '' } : p)),
     });
   };
 
@@ -148,12 +143,10 @@ export function useSettingsState() {
 
     saveSettings.mutate(settingsWriteBody(sent), {
       onSuccess: () => {
-        addToast('success', 'Settings saved');
         setBaseline(settingsSnapshot({ ...sent, apiKey: '' }));
         // A saved key is stored: the field empties unless the user typed on meanwhile.
         setForm((f) => (f.apiKey === sent.apiKey ? { ...f, apiKey: '' } : f));
       },
-      onError: (error) => addToast('error', `Failed to save settings: ${failureText(error) || 'Unknown error'}`),
     });
     if (paceFilled && paceValue !== multiplierRead) saveMultiplier.mutate(paceValue);
     if (parts.location) saveLocation.mutate(location.trim());

@@ -5,10 +5,12 @@ import { useAutoPopulate } from '../../shared/components/autopopulate/useAutoPop
 import { backgroundTabPath, type CompletenessReport } from '../../shared/domain/profile';
 import { acceptResume, currentResume, refreshResumes, resumesQueryOptions, resumeUploadToasts, uploadResume } from '../../shared/domain/resumes';
 import { useMutation } from '../../shared/query/mutation';
+import { LoadFailed, Loading, QueryFailed, readFailed, type Read } from '../../shared/components/ReadState';
 import { needRows } from './logic';
 import { Placeholders } from './Placeholders';
 
-export function BackgroundStep({ report, loading }: { report: CompletenessReport | null; loading: boolean }) {
+export function BackgroundStep({ completeness }: { completeness: Read<CompletenessReport | null> }) {
+  const report = completeness.data ?? null;
   const client = useQueryClient();
   const resumes = useQuery(resumesQueryOptions);
   const current = currentResume(resumes.data ?? []);
@@ -34,7 +36,11 @@ export function BackgroundStep({ report, loading }: { report: CompletenessReport
           Résumé
         </h3>
         {resumes.isPending ? (
-          <p className="card-subtitle">Checking…</p>
+          <Loading what="your résumé" className="card-subtitle">
+            Checking…
+          </Loading>
+        ) : readFailed(resumes) ? (
+          <QueryFailed what="your saved résumés" query={resumes} />
         ) : current ? (
           <p className="card-subtitle">{current.name || 'Your résumé'} is on file.</p>
         ) : (
@@ -65,7 +71,14 @@ export function BackgroundStep({ report, loading }: { report: CompletenessReport
           </h3>
           {report && <span className="badge badge-muted">{report.percent}% complete</span>}
         </div>
-        {loading ? (
+        {completeness.isError && !completeness.data ? (
+          <LoadFailed
+            what="your profile status"
+            title="Couldn't load your profile status. The Background page still works — this list fills in once the service answers."
+            error={completeness.error}
+            onRetry={() => void completeness.refetch()}
+          />
+        ) : completeness.data === undefined ? (
           <Placeholders />
         ) : !report ? (
           <p className="card-subtitle">

@@ -1,11 +1,19 @@
 // The quick-start checklist: four steps marked from live data, and the first run.
 import { useQueryClient } from '@tanstack/react-query';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, QueryFailed, viewOfAll, type ReadView } from '../../shared/components/ReadState';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { ThemeSwitch } from '../../shared/components/ThemeSwitch';
-import { acknowledgeRisk, runBoardAction, sessionExpiredFrom, useBoardList, useLimitsBySlug } from '../../shared/domain/boards';
+import {
+  acknowledgeRisk,
+  BOARD_TABLE,
+  limitsOf,
+  runBoardAction,
+  sessionExpiredFrom,
+  useBoardList,
+  useLimitsBySlug,
+} from '../../shared/domain/boards';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
 import { checklistDone, type ChecklistStepId } from '../../shared/domain/checklist';
 import { useJobStats } from '../../shared/domain/jobs';
@@ -15,7 +23,6 @@ import { useSigninNeeded } from '../../shared/domain/polls';
 import { scrollIntoViewWhenDrawn } from '../../shared/components/scrollWhenDrawn';
 import { addToast } from '../../shared/toasts/store';
 import { checklistRows, headline, startableBoard } from './checklistRows';
-import '../../shared/styles/page.css';
 import './setup.css';
 
 const TARGETS: Record<ChecklistStepId, string> = {
@@ -26,6 +33,7 @@ const TARGETS: Record<ChecklistStepId, string> = {
 };
 
 const NONE: never[] = [];
+const LOADING: ReadView<never> = { state: 'loading' };
 
 function ProgressRing({ done }: { done: number }) {
   const r = 34;
@@ -60,19 +68,21 @@ export function QuickStartPage() {
   const limits = useLimitsBySlug();
   const signinRead = useSigninNeeded();
   const signin = signinRead.data;
-  // A step judged from a read that failed would read as not done.
+  // A step judged from a read that failed or has not answered would read as not done;
+  // the first run starts only on a board whose cap was read.
   const reads = [
     { what: 'your profile checks', query: completeness },
     { what: 'the platforms', query: boardList },
     { what: 'your application totals', query: stats },
     { what: 'the sign-in states', query: signinRead },
   ];
-  const readsFailed = reads.some(({ query }) => readFailed(query));
+  const capReads = BOARD_TABLE.map(({ slug, name }) => ({ what: `the ${name} daily cap`, view: limits.get(slug) ?? LOADING }));
+  const facts = viewOfAll(Object.fromEntries([...reads.map((r) => [r.what, r.query]), ...capReads.map((c) => [c.what, c.view])]));
   const [starting, setStarting] = useState(false);
 
   const expired = useMemo(() => sessionExpiredFrom(signin), [signin]);
   const done = checklistDone(report ?? null, boards, total, expired);
-  const startable = startableBoard(boards, report, expired, (slug) => limits.get(slug));
+  const startable = startableBoard(boards, report, expired, (slug) => limitsOf(limits.get(slug)));
   const anyActive = boards.some((b) => b.status === 'active');
   const rows = checklistRows({ done, reportReady: report?.ready === true, anyActive, startable });
   const head = headline(done, report);
@@ -118,8 +128,17 @@ export function QuickStartPage() {
       </header>
       <BrowserBanner />
 
-      {readsFailed ? (
-        reads.map(({ what, query }) => <QueryFailed key={what} what={what} query={query} />)
+      {facts.state === 'failed' ? (
+        <>
+          {reads.map(({ what, query }) => (
+            <QueryFailed key={what} what={what} query={query} />
+          ))}
+          {capReads.map(({ what, view }) =>
+            view.state === 'failed' ? <LoadFailed key={what} what={what} error={view.error} onRetry={view.retry} /> : null,
+          )}
+        </>
+      ) : facts.state === 'loading' ? (
+        <Loading what="your checklist" />
       ) : (
         <div className="qs-layout">
           <ol className="qs-steps">

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
+import { LoadFailed, Loading, QueryFailed, readFailed, unreadReason } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { filterRulesQuery, ruleBody } from '../../shared/domain/filterRules';
 import { createResponseRule, refreshResponseRules } from '../../shared/domain/responseRules';
@@ -31,10 +32,11 @@ const LIST_FIELDS = [
 export function useSearchStep(
   signedIn: readonly BoardRecord[],
   shown: boolean,
-): { view: ReactNode; submit: () => Promise<boolean> } {
+): { view: ReactNode; submit: () => Promise<boolean>; unread: string | null } {
   const client = useQueryClient();
   const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
-  const rules = useQuery({ ...filterRulesQuery, enabled: shown }).data ?? NONE;
+  const rulesRead = useQuery({ ...filterRulesQuery, enabled: shown });
+  const rules = rulesRead.data ?? NONE;
   const work = useWorkCompanies(shown).data ?? NONE;
   const [edits, setEdits] = useState<Record<string, Edits>>({});
   const [companies, setCompanies] = useState<string[]>([]);
@@ -113,7 +115,7 @@ export function useSearchStep(
           <p className="field-help">No sites signed in yet — go back a step.</p>
         ) : (
           <div className="setup-cards">
-            {cards.map((c) => {
+            {cards.map((c, i) => {
               const inherited = inheritedTitles(c);
               return (
                 <div key={c.slug} className="setup-board-card" data-testid={`setup-search-${c.slug}`}>
@@ -121,7 +123,12 @@ export function useSearchStep(
                     <span className="setup-board-title">{c.name}</span>
                     {c.edited && <span className="unsaved-marker">Unsaved</span>}
                   </div>
-                  {LIST_FIELDS.map((f) => (
+                  {configs[i]?.isError && !c.config ? (
+                    <LoadFailed what={`the ${c.name} search settings`} error={configs[i].error} onRetry={() => void configs[i].refetch()} />
+                  ) : !c.config ? (
+                    <Loading what={`the ${c.name} search settings`} />
+                  ) : (
+                    LIST_FIELDS.map((f) => (
                     <div key={f.key} className="field">
                       <label className="field-label" htmlFor={`setup-${f.key}-${c.slug}`}>
                         {f.label} <span className="field-help">— comma-separated</span>
@@ -136,7 +143,8 @@ export function useSearchStep(
                       />
                       {f.key === 'jobTitles' && inherited && <span className="field-help">{inherited}</span>}
                     </div>
-                  ))}
+                    ))
+                  )}
                 </div>
               );
             })}
@@ -180,10 +188,16 @@ export function useSearchStep(
           </label>
           <TagList id="setup-never-titles" value={titles} onChange={setTitles} placeholder="Add a job title…" />
         </div>
+        {readFailed(rulesRead) && <QueryFailed what="your filter rules" query={rulesRead} />}
         {existing.length > 0 && <p className="field-help">Already skipping: {existing.join(', ')}.</p>}
         <p className="field-help">Saved as filter rules when you continue — edit them any time under Dashboard → Filter rules.</p>
       </section>
     </div>
   );
-  return { view, submit };
+  // Saving checks the stored rules and writes each board's configuration: it waits for both.
+  const unread = unreadReason([
+    { what: 'your filter rules', read: rulesRead },
+    ...signedIn.map((b, i) => ({ what: `the ${b.name} search settings`, read: configs[i] })),
+  ]);
+  return { view, submit, unread };
 }

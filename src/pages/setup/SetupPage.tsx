@@ -1,11 +1,12 @@
 // The first-run walkthrough: four steps from an empty profile to a first run.
 import { useQuery } from '@tanstack/react-query';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { isSignedIn, useBoardList } from '../../shared/domain/boards';
+import { ReadInline, unreadReason, viewOfAll } from '../../shared/components/ReadState';
+import { isSignedIn, sessionExpiredFrom, useBoardList } from '../../shared/domain/boards';
+import { useSigninNeeded } from '../../shared/domain/polls';
 import { filterRulesQuery } from '../../shared/domain/filterRules';
 import { useCompleteness } from '../../shared/domain/profile';
-import { useReadiness } from '../../shared/domain/readiness';
 import {
   dismissWalkthrough,
   forgetWalkthroughStep,
@@ -19,7 +20,6 @@ import { BackgroundStep } from './BackgroundStep';
 import { skipRules, STEPS } from './logic';
 import { useSearchStep } from './SearchStep';
 import { SignInStep } from './SignInStep';
-import '../../shared/styles/page.css';
 import './setup.css';
 
 const NONE: never[] = [];
@@ -28,25 +28,40 @@ export function SetupPage() {
   const navigate = useNavigate();
   const [step, setStep] = useState<WalkthroughStep>(() => readWalkthroughStep() ?? 1);
   const [saving, setSaving] = useState(false);
+  // Each step reads what it shows, when it is shown.
   const completeness = useCompleteness();
   const report = completeness.isPending ? undefined : (completeness.data ?? null);
-  const boardList = useBoardList();
+  const boardList = useBoardList(step >= 2);
   const boards = boardList.data ?? NONE;
-  const rules = useQuery(filterRulesQuery).data ?? NONE;
+  const rulesRead = useQuery({ ...filterRulesQuery, enabled: step === 4 });
+  const rules = rulesRead.data ?? NONE;
   // Signed in as the dashboard counts it: a session the backend reports expired is not.
-  const { readiness } = useReadiness();
-  const signedIn = boards.filter((b) => isSignedIn(b, readiness));
+  const signinRead = useSigninNeeded(step >= 2);
+  const expired = useMemo(() => sessionExpiredFrom(signinRead.data), [signinRead.data]);
+  const signedIn = useMemo(() => boards.filter((b) => isSignedIn(b, { sessionExpired: expired })), [boards, expired]);
+  // Who is signed in is known once the platforms and the expired sessions were read.
+  const signedInView = viewOfAll({ boards: boardList, signin: signinRead });
   const search = useSearchStep(signedIn, step === 3);
 
   // Opening the walkthrough counts as starting it: the step is stored from the start.
   useEffect(() => writeWalkthroughStep(step), [step]);
 
+  // A step is not passed on a fact that could not be read: the reason says which.
+  const unread =
+    step === 1
+      ? unreadReason([{ what: 'your profile status', read: completeness }])
+      : step === 2
+        ? unreadReason([{ what: 'your sign-ins', read: signedInView }])
+        : step === 3
+          ? search.unread
+          : null;
   const blocked =
-    step === 1 && report?.ready !== true
+    unread ??
+    (step === 1 && report?.ready !== true
       ? 'Finish the items above to continue.'
       : step === 2 && signedIn.length === 0
         ? 'Sign in to at least one site to continue.'
-        : null;
+        : null);
 
   const next = async () => {
     if (step === 3) {
@@ -112,28 +127,44 @@ export function SetupPage() {
         <p className="page-subtitle">{subtitle}</p>
       </header>
 
-      {step === 1 && <BackgroundStep report={report ?? null} loading={report === undefined} />}
-      {step === 2 && <SignInStep list={boardList} signedIn={signedIn} />}
+      {step === 1 && <BackgroundStep completeness={completeness} />}
+      {step === 2 && <SignInStep list={boardList} signin={signinRead} signedIn={signedIn} />}
       {step === 3 && search.view}
       {step === 4 && (
         <div className="setup-step-body">
           <div className="setup-tiles">
             <div className="tile-card">
               <span className="setup-tile-label">Profile</span>
-              <span className="setup-tile-value">{report ? `${report.percent}%` : '—'}</span>
-              <span className="field-help">{report?.ready ? 'Ready to apply.' : 'Still missing pieces — see step 1.'}</span>
+              <span className="setup-tile-value">
+                <ReadInline read={completeness} what="your profile status">
+                  {(r) => (r ? `${r.percent}%` : '—')}
+                </ReadInline>
+              </span>
+              {report && <span className="field-help">{report.ready ? 'Ready to apply.' : 'Still missing pieces — see step 1.'}</span>}
             </div>
             <div className="tile-card">
               <span className="setup-tile-label">Sites signed in</span>
-              <span className="setup-tile-value">{signedIn.length}</span>
-              <span className="field-help">{signedIn.length ? signedIn.map((b) => b.name).join(', ') : 'None yet — see step 2.'}</span>
+              <span className="setup-tile-value">
+                <ReadInline read={signedInView} what="your sign-ins">
+                  {() => signedIn.length}
+                </ReadInline>
+              </span>
+              {signedInView.state === 'ready' && (
+                <span className="field-help">{signedIn.length ? signedIn.map((b) => b.name).join(', ') : 'None yet — see step 2.'}</span>
+              )}
             </div>
             <div className="tile-card">
               <span className="setup-tile-label">Never-apply rules</span>
-              <span className="setup-tile-value">{skips}</span>
-              <span className="field-help">
-                {skips ? 'Checked before every application.' : 'None — add some any time under Filter rules.'}
+              <span className="setup-tile-value">
+                <ReadInline read={rulesRead} what="your rules">
+                  {() => skips}
+                </ReadInline>
               </span>
+              {rulesRead.data && (
+                <span className="field-help">
+                  {skips ? 'Checked before every application.' : 'None — add some any time under Filter rules.'}
+                </span>
+              )}
             </div>
           </div>
           <div className="setup-finish">
@@ -162,7 +193,11 @@ export function SetupPage() {
         </button>
         {step < 4 && (
           <div className="setup-next">
-            {blocked && <span className="field-help">{blocked}</span>}
+            {blocked && (
+              <span className="field-help" {...(unread ? { 'data-read-state': 'unread' } : {})}>
+                {blocked}
+              </span>
+            )}
             <button type="button" className="button button-primary" disabled={blocked !== null || saving} onClick={() => void next()}>
               {saving ? 'Saving…' : step === 3 ? 'Save & continue' : 'Next'}
             </button>

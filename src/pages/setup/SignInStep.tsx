@@ -1,6 +1,6 @@
 import type { UseQueryResult } from '@tanstack/react-query';
 import { BoardMark } from '../../shared/components/BoardMark';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { LoadFailed, QueryFailed, readFailed, viewOf, type Read } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
 import { SignInButtons } from '../../shared/components/SignInButtons';
@@ -8,13 +8,17 @@ import { Placeholders } from './Placeholders';
 
 export function SignInStep({
   list,
+  signin,
   signedIn,
 }: {
   list: UseQueryResult<readonly BoardRecord[]>;
+  /** The expired sessions: a board is signed in only once they are known. */
+  signin: Read<unknown>;
   /** The boards signed in with a session the backend still accepts. */
   signedIn: readonly BoardRecord[];
 }) {
   const boards = list.data ?? [];
+  const signinView = viewOf(signin);
   return (
     <div className="setup-step-body">
       <BrowserBanner />
@@ -24,8 +28,10 @@ export function SignInStep({
       </p>
       {readFailed(list) ? (
         <QueryFailed what="the platforms" query={list} />
-      ) : list.isPending ? (
+      ) : list.isPending || signinView.state === 'loading' ? (
         <Placeholders />
+      ) : signinView.state === 'failed' ? (
+        <LoadFailed what="your sign-ins" error={signinView.error} onRetry={signinView.retry} />
       ) : (
         <ul className="setup-boards">
           {boards.map((b) => {

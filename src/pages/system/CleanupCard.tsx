@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { ReadInline, type ReadView } from '../../shared/components/ReadState';
 import { confirmService } from '../../shared/confirm/store';
 import { addToast } from '../../shared/toasts/store';
 import { useCleanup, useCleanupAll } from './api';
@@ -21,11 +22,12 @@ import { failedWith } from '../../shared/toasts/failure';
 const startAges = (): Record<CleanupId, Age> =>
   Object.fromEntries(CLEANUPS.map((c) => [c.id, { amount: String(c.defaultDays), unit: 'days' }])) as Record<CleanupId, Age>;
 
-export function CleanupCard({ info, loading }: { info: DatabaseInfo | undefined; loading: boolean }) {
+/** The cleanup of each category; nothing runs until the counts it shows were read. */
+export function CleanupCard({ info, refreshing }: { info: ReadView<DatabaseInfo>; refreshing: boolean }) {
   const [ages, setAges] = useState(startAges);
   const cleanup = useCleanup();
   const cleanupAll = useCleanupAll();
-  const busy = cleanup.isPending || cleanupAll.isPending || loading;
+  const busy = cleanup.isPending || cleanupAll.isPending || refreshing || info.state !== 'ready';
   const setAge = (id: CleanupId, patch: Partial<Age>) => setAges((a) => ({ ...a, [id]: { ...a[id], ...patch } }));
 
   const cleanOne = async (id: CleanupId) => {
@@ -81,7 +83,11 @@ export function CleanupCard({ info, loading }: { info: DatabaseInfo | undefined;
               <div className="cleanup-text">
                 <p className="cleanup-label">{c.label}</p>
                 <p className="cleanup-description">{c.description}</p>
-                <p className="cleanup-count">Currently {grouped(Math.max(0, info?.tables[c.table] ?? 0))} entries.</p>
+                <p className="cleanup-count">
+                  <ReadInline quiet read={info} what={`the ${c.label.toLowerCase()} count`}>
+                    {(i) => `Currently ${grouped(Math.max(0, i.tables[c.table] ?? 0))} entries.`}
+                  </ReadInline>
+                </p>
               </div>
               <div className="cleanup-controls" role="group" aria-label={`${c.label} age`}>
                 <span className="cleanup-older">Older than</span>

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { LogList } from '../../shared/components/LogList';
-import { QueryFailed } from '../../shared/components/ReadState';
+import { QueryFailed, Loading } from '../../shared/components/ReadState';
 import { confirmService } from '../../shared/confirm/store';
 import {
   appendLines,
@@ -131,7 +131,9 @@ export function LogsTab() {
       )}
       <QueryFailed what="the log" query={recent} />
       {recent.isPending && lines.length === 0 ? (
-        <p className="log-empty">Loading logs...</p>
+        <Loading what="the log" className="log-empty">
+          Loading logs...
+        </Loading>
       ) : lines.length === 0 && recent.isError ? null : lines.length === 0 ? (
         <div className="log-empty">
           <p className="empty-state-title">Nothing to report.</p>

@@ -1,4 +1,4 @@
-import { failureTextOrUnknown } from '../../shared/api/errorText';
+import { LoadFailed, Loading } from '../../shared/components/ReadState';
 import { boardDisplayName, isKnownBoard, useBoardList } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';
@@ -52,7 +52,13 @@ export function ProfilesCard() {
         <tbody>
           {!data ? (
             <tr>
-              <td colSpan={4}>{sizes.isError ? `Couldn't load sizes: ${failureTextOrUnknown(sizes.error)}` : 'Loading sizes…'}</td>
+              <td colSpan={4}>
+                {sizes.isError ? (
+                  <LoadFailed what="sizes" error={sizes.error} onRetry={() => void sizes.refetch()} />
+                ) : (
+                  <Loading what="sizes" />
+                )}
+              </td>
             </tr>
           ) : (
             rows.map((slug) => {

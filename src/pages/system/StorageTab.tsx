@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../../shared/components/fileSave';
+import { ReadInline, viewOf } from '../../shared/components/ReadState';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { addToast } from '../../shared/toasts/store';
 import { openFolder, shellDataFolder, useDatabaseInfo, useExportDiagnostics } from './api';
@@ -169,6 +170,7 @@ function DeveloperDetails({ info }: { info: DatabaseInfo | undefined }) {
 export function StorageTab() {
   const info = useDatabaseInfo();
   const data = info.data;
+  const view = viewOf(info);
   const loaded = info.isSuccess;
   const change = lastChange(data?.modified ?? '');
   const nothingStored = loaded && data !== undefined && totalEntries(data.tables) === 0;
@@ -189,7 +191,7 @@ export function StorageTab() {
         is sent to the cloud.
       </p>
       {info.isError && (
-        <div className="notice notice-clay" role="alert">
+        <div className="notice notice-clay" role="alert" data-read-state="failed">
           <p className="notice-title">Couldn't load storage details: {failureTextOrUnknown(info.error)}.</p>
           <button type="button" className="button" onClick={() => void info.refetch()}>
             Try again
@@ -199,22 +201,36 @@ export function StorageTab() {
       <dl className="figures">
         <div className="figure">
           <dt>On disk</dt>
-          <dd>{data?.sizeHuman ?? '—'}</dd>
+          <dd>
+            <ReadInline quiet read={view} what="the size on disk">
+              {(d) => d.sizeHuman}
+            </ReadInline>
+          </dd>
         </div>
         <div className="figure">
           <dt>Total entries</dt>
-          <dd>{data ? grouped(totalEntries(data.tables)) : '—'}</dd>
+          <dd>
+            <ReadInline quiet read={view} what="the entry count">
+              {(d) => grouped(totalEntries(d.tables))}
+            </ReadInline>
+          </dd>
         </div>
         <div className="figure">
           <dt>Last change</dt>
           <dd>
-            {change.date}
-            {change.time && <span className="figure-sub">{change.time}</span>}
+            <ReadInline quiet read={view} what="the last change">
+              {() => (
+                <>
+                  {change.date}
+                  {change.time && <span className="figure-sub">{change.time}</span>}
+                </>
+              )}
+            </ReadInline>
           </dd>
         </div>
       </dl>
       <YourData info={data} loaded={loaded} />
-      {!nothingStored && <CleanupCard info={data} loading={info.isPending || info.isFetching} />}
+      {!nothingStored && <CleanupCard info={view} refreshing={info.isFetching} />}
       <ProfilesCard />
       <BackupCard />
       <EncryptedBackupCard />

@@ -1,6 +1,7 @@
 // Where the backend listens and which key it wants. Both are asked of the shell
-// once and cached for the life of the page.
-import { invoke, isDesktop } from '../desktop/core';
+// once and cached; a backend that starts again may take another port and writes
+// a new key, so `backend-ready` drops the address and a refused key is dropped.
+import { invoke } from '../desktop/core';
 
 export const FALLBACK_BACKEND_URL = 'http://localhost:8080';
 
@@ -15,7 +16,7 @@ declare global {
 
 let cachedUrl: string | null = null;
 let pendingUrl: Promise<string> | null = null;
-let readyListenerFlag = false;
+let readyListener: Promise<void> | null = null;
 
 let cachedKey: string | null = null;
 let pendingKey: Promise<string | null> | null = null;
@@ -33,22 +34,19 @@ async function askPort(): Promise<number | null> {
 const urlForPort = (port: number) => `http://127.0.0.1:${port}`;
 const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
-async function registerReadyListener(): Promise<void> {
-  if (readyListenerFlag) return;
-  readyListenerFlag = true;
-  try {
-    if (!isDesktop()) {
-      readyListenerFlag = false;
-      return;
-    }
+/**
+ * Listens for `backend-ready` once per page: a backend that starts (again) may
+ * listen on another port, so the next request asks the shell afresh.
+ */
+function listenForReady(): Promise<void> {
+  readyListener ??= (async () => {
     // The event bridge is loaded on first use only.
     const { listen } = await import('../desktop/event');
     await listen<number>('backend-ready', () => clearBackendUrlCache());
-    const port = await askPort();
-    if (port !== null && port > 0) cachedUrl = urlForPort(port);
-  } catch {
-    readyListenerFlag = false;
-  }
+  })().catch(() => {
+    readyListener = null;
+  });
+  return readyListener;
 }
 
 async function resolveFresh(): Promise<string> {
@@ -57,6 +55,7 @@ async function resolveFresh(): Promise<string> {
     cachedUrl = FALLBACK_BACKEND_URL;
     return cachedUrl;
   }
+  void listenForReady();
   // Port 0: the backend has not been ready yet.
   for (let i = 0; port === 0 && i < PORT_POLL_ATTEMPTS; i++) {
     await sleep(PORT_POLL_INTERVAL_MS);
@@ -68,8 +67,10 @@ async function resolveFresh(): Promise<string> {
     return cachedUrl;
   }
   cachedUrl = FALLBACK_BACKEND_URL;
-  await registerReadyListener();
-  // The listener may have found the port already.
+  await listenForReady();
+  // The backend may have become ready while the listener was being registered.
+  const late = await askPort();
+  if (late !== null && late > 0) cachedUrl = urlForPort(late);
   return cachedUrl ?? FALLBACK_BACKEND_URL;
 }
 
@@ -127,9 +128,19 @@ export function clearApiKeyCache(): void {
   pendingKey = null;
 }
 
-/** Forgets everything, including the ready listener flag. For tests. */
+/**
+ * Forgets `key` after the backend refused it (a backend started again writes a
+ * new one), so that the next `getApiKey` asks the shell again. A lookup already
+ * under way, or a key found since, is kept: requests refused together share one
+ * new lookup.
+ */
+export function dropRefusedApiKey(key: string | null): void {
+  if (cachedKey !== null && cachedKey === key) cachedKey = null;
+}
+
+/** Forgets everything, including the ready listener. For tests. */
 export function resetBackendStateForTests(): void {
   clearBackendUrlCache();
   clearApiKeyCache();
-  readyListenerFlag = false;
+  readyListener = null;
 }

@@ -357,6 +357,94 @@ describe('apiClient headers and bodies', () => {
   });
 });
 
+describe('apiClient after the backend refused the key', () => {
+  /** A shell whose key the test changes, as a backend started again writes a new one; the page holds the first. */
+  async function oldKeyHeld() {
+    const shellKey = { current: 'old-key' };
+    shell = installFakeShell({ get_backend_port: () => 4321, get_api_key: () => shellKey.current });
+    stubFetch(jsonResponse(200, {}));
+    await apiClient.get('/api/first');
+    return shellKey;
+  }
+  /** stubFetch, noting the key each request carried as it went out. */
+  function stubKeyedFetch(...answers: Array<Response | Error>) {
+    const keys: Array<string | null> = [];
+    const fetchMock = stubFetch(...answers);
+    const answer = fetchMock.getMockImplementation()!;
+    fetchMock.mockImplementation(async (url: string, init?: RequestInit) => {
+      keys.push(new Headers(init?.headers).get('X-API-Key'));
+      return answer(url, init);
+    });
+    return { fetchMock, keys };
+  }
+
+  it.each([401, 403])('drops the key refused with %i, asks the shell once more and sends again once', async (status) => {
+    const shellKey = await oldKeyHeld();
+    shellKey.current = 'new-key';
+    const { fetchMock, keys } = stubKeyedFetch(jsonResponse(status, { detail: 'Missing or invalid API key' }), jsonResponse(200, { ok: 1 }));
+    await expect(apiClient.post('/api/b', { x: 1 })).resolves.toEqual({ ok: 1 });
+    expect(keys).toEqual(['old-key', 'new-key']);
+    expect(fetchMock.mock.calls[1][1]?.body).toBe('{"x":1}');
+    expect(shell!.calls('get_api_key')).toBe(2);
+    // The new key is kept.
+    await apiClient.get('/api/c');
+    expect(shell!.calls('get_api_key')).toBe(2);
+  });
+
+  it.each([401, 403])('fails a call refused with %i twice, after one re-send and without waiting', async (status) => {
+    await oldKeyHeld();
+    const fetchMock = stubFetch(jsonResponse(status, { detail: 'Missing or invalid API key' }, 'Unauthorized'));
+    const call = track(apiClient.get('/api/a'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(call.error).toBeInstanceOf(ApiError);
+    expect(call.error).toMatchObject({ message: 'Missing or invalid API key', status });
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    expect(shell!.calls('get_api_key')).toBe(2);
+  });
+
+  it('asks the shell once for the key of calls refused together, before, during and after the new lookup', async () => {
+    const shellKey = await oldKeyHeld();
+    // The shell takes a while to answer the new lookup.
+    let answerKey!: (key: string) => void;
+    shell!.invoke.mockImplementation(async (cmd: string) =>
+      cmd === 'get_api_key' ? new Promise<string>((resolve) => (answerKey = resolve)) : 4321,
+    );
+    // The old key is refused after 0, 10 and 30 ms; the lookup answers at 20 ms.
+    const refusedAfter: Record<string, number> = { '/api/a': 0, '/api/b': 10, '/api/c': 30 };
+    const fetchMock = vi.fn((url: string, init?: RequestInit) => {
+      if (new Headers(init?.headers).get('X-API-Key') === 'new-key') return Promise.resolve(jsonResponse(200, { ok: true }));
+      const ms = refusedAfter[new URL(url).pathname];
+      return new Promise<Response>((resolve) => setTimeout(() => resolve(jsonResponse(401, { detail: 'Missing or invalid API key' })), ms));
+    });
+    vi.stubGlobal('fetch', fetchMock);
+    const calls = Object.keys(refusedAfter).map((path) => track(apiClient.get(path)));
+    await vi.advanceTimersByTimeAsync(20);
+    shellKey.current = 'new-key';
+    answerKey('new-key');
+    await vi.advanceTimersByTimeAsync(20);
+    expect(calls).toEqual(calls.map(() => ({ done: true, value: { ok: true } })));
+    expect(fetchMock).toHaveBeenCalledTimes(6);
+    expect(shell!.calls('get_api_key')).toBe(2);
+  });
+
+  it('still retries a 5xx answer after a re-send with the new key', async () => {
+    const shellKey = await oldKeyHeld();
+    shellKey.current = 'new-key';
+    const { fetchMock, keys } = stubKeyedFetch(
+      jsonResponse(401, { detail: 'Missing or invalid API key' }),
+      jsonResponse(503, { detail: 'busy' }),
+      jsonResponse(200, { ok: true }),
+    );
+    const call = track(apiClient.get('/api/a'));
+    await vi.advanceTimersByTimeAsync(999);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(call).toEqual({ done: true, value: { ok: true } });
+    expect(keys).toEqual(['old-key', 'new-key', 'new-key']);
+  });
+});
+
 describe('backend address and key', () => {
   it('asks the shell once for the port and once for the key however many requests start together', async () => {
     useShell();
@@ -378,7 +466,31 @@ describe('backend address and key', () => {
     expect(url.done).toBe(false);
     await vi.advanceTimersByTimeAsync(400);
     expect(url).toEqual({ done: true, value: 'http://127.0.0.1:5055' });
-    expect(shell!.listenerCount('backend-ready')).toBe(0);
+  });
+
+  it('follows a backend started again on another port from its backend-ready on, even within a call’s retries', async () => {
+    let port = 4321;
+    useShell(() => port);
+    const fetchMock = vi.fn(async (url: string) => {
+      if (url.startsWith('http://127.0.0.1:4321/')) throw new TypeError('Failed to fetch');
+      return jsonResponse(200, { ok: true });
+    });
+    vi.stubGlobal('fetch', fetchMock);
+    await expect(resolveBackendUrl()).resolves.toBe('http://127.0.0.1:4321');
+    // The first backend is gone: the call waits for its first retry.
+    const call = track(apiClient.get('/api/settings'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+
+    port = 5055;
+    shell!.emit('backend-ready', 5055);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(call).toEqual({ done: true, value: { ok: true } });
+    expect(fetchMock.mock.calls.map((c) => c[0])).toEqual([
+      'http://127.0.0.1:4321/api/settings',
+      'http://127.0.0.1:5055/api/settings',
+    ]);
+    expect(shell!.listenerCount('backend-ready')).toBe(1);
   });
 
   it('falls back after 40 waits of 250 ms and picks up the port at the next backend-ready', async () => {

@@ -1,6 +1,6 @@
 // The one HTTP client to the backend: adds the key, applies time limits,
 // retries 5xx answers and network failures, and turns error answers into text.
-import { getApiKey, resolveBackendUrl } from './backend';
+import { dropRefusedApiKey, getApiKey, resolveBackendUrl } from './backend';
 
 export const AI_TIMEOUT_MS = 180_000;
 export const BROWSER_TIMEOUT_MS = 180_000;
@@ -168,8 +168,6 @@ export class APIClient {
     options: RequestOptions,
     responseType: ResponseType,
   ): Promise<T> {
-    const base = this.baseUrlOverride ?? (await resolveBackendUrl());
-    const url = base + path;
     const isForm = typeof FormData !== 'undefined' && body instanceof FormData;
 
     const headers = new Headers();
@@ -186,7 +184,11 @@ export class APIClient {
     const retries = options.maxRetries ?? this.maxRetries;
 
     const lane = options.lane === 'frame' ? this.frameLane : null;
-    for (let attempt = 0; ; attempt++) {
+    // A refused key is looked up again and the call sent once more, outside the retry count.
+    let keyRefused = false;
+    for (let attempt = 0; ; ) {
+      // Per attempt: a backend started again meanwhile may listen elsewhere.
+      const url = (this.baseUrlOverride ?? (await resolveBackendUrl())) + path;
       const key = await getApiKey();
       if (key) headers.set('X-API-Key', key);
       // A lane's place is held while the attempt has the connection: not while it waits to retry.
@@ -219,7 +221,7 @@ export class APIClient {
         if (callerSignal?.aborted) throw err;
         // Network failure: retried like a 5xx answer.
         if (attempt < retries) {
-          await wait(this.retryDelay * (attempt + 1), callerSignal);
+          await wait(this.retryDelay * ++attempt, callerSignal);
           continue;
         }
         throw err;
@@ -233,9 +235,14 @@ export class APIClient {
         leave();
       }
 
+      if ((res.status === 401 || res.status === 403) && !keyRefused) {
+        keyRefused = true;
+        dropRefusedApiKey(key);
+        continue;
+      }
       const error = new ApiError(failure.message, res.status, failure.detail);
       if (res.status >= 500 && attempt < retries) {
-        await wait(this.retryDelay * (attempt + 1), callerSignal);
+        await wait(this.retryDelay * ++attempt, callerSignal);
         continue;
       }
       throw error;

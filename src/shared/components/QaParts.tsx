@@ -1,18 +1,6 @@
 // Pieces shared by the pages of saved, cached and hand-written answers.
 import type { ReactNode } from 'react';
-import '../styles/page.css';
 import './qaPages.css';
-
-/** Grey cards standing in for a list that is loading. */
-export function PlaceholderCards({ count, label }: { count: number; label: string }) {
-  return (
-    <div className="qa-placeholders" role="status" aria-label={label}>
-      {Array.from({ length: count }, (_, i) => (
-        <div key={i} className="skeleton-card" />
-      ))}
-    </div>
-  );
-}
 
 const ICONS = {
   edit: 'M4 20h4L19 9l-4-4L4 16zM14 6l4 4',

@@ -3,65 +3,28 @@
 // that has not answered never shows as a zero, an empty list or an all-clear.
 import type { ReactNode } from 'react';
 import { failureTextOrUnknown } from '../api/errorText';
-import '../styles/page.css';
+import { asView, readFailed, type Read, type ReadView } from '../query/reads';
 import './readState.css';
 
-/** A read as a query gives it. */
-export interface Read<T> {
-  data: T | undefined;
-  isError: boolean;
-  error: unknown;
-  refetch: () => unknown;
-}
-
-/** What the screen draws for a read. A failed refetch keeps its data and is ready. */
-export type ReadView<T> =
-  | { state: 'loading' }
-  | { state: 'failed'; error: unknown; retry: () => void }
-  | { state: 'ready'; data: T };
-
-export function viewOf<T>(read: Read<T>): ReadView<T> {
-  if (read.data !== undefined) return { state: 'ready', data: read.data };
-  if (read.isError) return { state: 'failed', error: read.error, retry: () => void read.refetch() };
-  return { state: 'loading' };
-}
-
-/**
- * Several reads as one: failed when any failed (its retry reads every failed one
- * again), loading while any loads, else the data of each.
- */
-export function viewOfAll<R extends Record<string, Read<unknown>>>(
-  reads: R,
-): ReadView<{ [K in keyof R]: NonNullable<R[K]['data']> }> {
-  const views = Object.values(reads).map((r) => viewOf(r));
-  const failed = views.filter((v): v is Extract<ReadView<unknown>, { state: 'failed' }> => v.state === 'failed');
-  if (failed.length > 0) return { state: 'failed', error: failed[0].error, retry: () => failed.forEach((f) => f.retry()) };
-  if (views.some((v) => v.state === 'loading')) return { state: 'loading' };
-  const data = Object.fromEntries(Object.entries(reads).map(([k, r]) => [k, r.data]));
-  return { state: 'ready', data: data as { [K in keyof R]: NonNullable<R[K]['data']> } };
-}
-
-/** True when a read failed before it ever had data; a failed refetch keeps the old data and is not one. */
-export function readFailed(query: { isError: boolean; data: unknown }): boolean {
-  return query.isError && query.data === undefined;
-}
-
-/**
- * Why an action cannot run yet, or null when every fact it stands on was read:
- * "Waiting for <what>…" while one loads, "Couldn't load <what>" once one failed.
- */
-export function unreadReason(facts: ReadonlyArray<{ what: string; read: Read<unknown> }>): string | null {
-  for (const { what, read } of facts) if (viewOf(read).state === 'failed') return `Couldn't load ${what}`;
-  for (const { what, read } of facts) if (viewOf(read).state === 'loading') return `Waiting for ${what}…`;
-  return null;
-}
+export { readFailed, readMark, unreadReason, viewOf, viewOfAll, type Read, type ReadView } from '../query/reads';
 
 /** A read that has not answered yet: says what is being read. */
-export function Loading({ what, children }: { what: string; children?: ReactNode }) {
+export function Loading({ what, children, className }: { what: string; children?: ReactNode; className?: string }) {
   return (
-    <p className="loading-line" role="status" data-read-state="loading">
+    <p className={className ?? 'loading-line'} role="status" data-read-state="loading">
       {children ?? `Loading ${what}…`}
     </p>
+  );
+}
+
+/** Grey cards standing in for a list that is loading. */
+export function LoadingCards({ what, count, className }: { what: string; count: number; className?: string }) {
+  return (
+    <div className="card-stack" role="status" aria-label={`Loading ${what}`} data-read-state="loading">
+      {Array.from({ length: count }, (_, i) => (
+        <div key={i} className={`skeleton-card${className ? ` ${className}` : ''}`} />
+      ))}
+    </div>
   );
 }
 
@@ -73,21 +36,33 @@ export function LoadFailed({
   what,
   error,
   onRetry,
+  title,
   children,
 }: {
   /** What was being read, as in "Couldn't load <what>". */
   what: string;
   error: unknown;
   onRetry: () => void;
+  /** The screen's own words for the failure, in place of "Couldn't load <what>"; the reason follows them. */
+  title?: string;
   /** A line under the title, e.g. what stays off until the read succeeds. */
   children?: ReactNode;
 }) {
   return (
     <div className="notice notice-clay" role="alert" data-read-state="failed">
       <div>
-        <p className="notice-title">
-          Couldn't load {what}: {failureTextOrUnknown(error)}
-        </p>
+        {title ? (
+          <>
+            <p className="notice-title">{title}</p>
+            <p className="notice-text">
+              {what[0].toUpperCase() + what.slice(1)}: {failureTextOrUnknown(error)}
+            </p>
+          </>
+        ) : (
+          <p className="notice-title">
+            Couldn't load {what}: {failureTextOrUnknown(error)}
+          </p>
+        )}
         {children && <p className="notice-text">{children}</p>}
       </div>
       <button type="button" className="button" onClick={onRetry}>
@@ -134,7 +109,7 @@ export function ReadBlock<T>({
   failedNote?: ReactNode;
   children: (data: T) => ReactNode;
 }) {
-  const view = 'state' in read ? read : viewOf(read);
+  const view = asView(read);
   if (view.state === 'ready') return <>{children(view.data)}</>;
   if (view.state === 'failed') {
     return (
@@ -162,13 +137,16 @@ export function ReadBlock<T>({
 export function ReadInline<T>({
   read,
   what,
+  quiet = false,
   children,
 }: {
   read: Read<T> | ReadView<T>;
   what: string;
+  /** A failure said and offered again nearby (the section's own block): only a dash here. */
+  quiet?: boolean;
   children: (data: T) => ReactNode;
 }) {
-  const view = 'state' in read ? read : viewOf(read);
+  const view = asView(read);
   if (view.state === 'ready') return <>{children(view.data)}</>;
   if (view.state === 'loading') {
     return (
@@ -178,6 +156,14 @@ export function ReadInline<T>({
     );
   }
   const why = `Couldn't load ${what}: ${failureTextOrUnknown(view.error)}`;
+  if (quiet) {
+    return (
+      <span className="read-inline" data-read-state="failed" title={why}>
+        <span aria-hidden="true">—</span>
+        <span className="visually-hidden">{why}</span>
+      </span>
+    );
+  }
   return (
     <span className="read-inline read-inline-failed" data-read-state="failed" role="alert" title={why}>
       <span aria-hidden="true">Couldn't load</span>

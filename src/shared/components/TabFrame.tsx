@@ -5,6 +5,7 @@ import { Suspense, useEffect, useState, type ReactNode } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { tabAddress, tabNamed } from '../domain/tabAddress';
 import { PagePlaceholder } from './PagePlaceholder';
+import { STAYS_ON_PAGE } from './useLeaveGuard';
 import { panelIdOf, tabId, TabBar, type TabBarProps } from './TabBar';
 
 export interface TabFrameProps<T extends string> extends Omit<TabBarProps<T>, 'active' | 'onChoose'> {
@@ -40,7 +41,12 @@ export function TabFrame<T extends string>(props: TabFrameProps<T>) {
 
   return (
     <>
-      <TabBar {...bar} active={active} onChoose={(tab) => navigate(tabAddress(path, ids, tab), { replace: true })} />
+      <TabBar
+        {...bar}
+        active={active}
+        // Kept panels keep their edits, so a tab on another path (one page at two addresses) never asks about them.
+        onChoose={(tab) => navigate(tabAddress(path, ids, tab), { replace: true, state: keepOpened ? STAYS_ON_PAGE : undefined })}
+      />
       {mounted.map((t) => (
         <div
           key={t.id}

@@ -2,6 +2,7 @@
 // the confirmation dialog, and the web view's own prompt when the window closes or reloads.
 // Every form with unsaved edits registers itself; one host in the shell holds the
 // router's only blocker and asks with the question of the first form registered.
+// While a form's save runs, it asks whether to leave the running save instead.
 import { useEffect, useId, useRef } from 'react';
 import { useBlocker } from 'react-router-dom';
 import { create } from 'zustand';
@@ -10,6 +11,15 @@ import { confirmService, type ConfirmRequest } from '../confirm/store';
 export const UNSAVED_QUESTION: ConfirmRequest = {
   title: 'Unsaved changes',
   message: 'You have unsaved changes on this page. Save them first, or leave without saving?',
+  confirmLabel: 'Leave',
+  cancelLabel: 'Stay',
+  isDangerous: true,
+};
+
+/** Asked while a save runs: leaving is safe if it succeeds, and its outcome is shown wherever the user goes. */
+export const SAVING_QUESTION: ConfirmRequest = {
+  title: 'Still saving',
+  message: "A save is still running. Leave and you'll still be told how it went, but if it fails, these changes are lost.",
   confirmLabel: 'Leave',
   cancelLabel: 'Stay',
   isDangerous: true,
@@ -29,23 +39,35 @@ function setGuard(id: string, question: ConfirmRequest | null) {
   useGuards.setState({ guards: next });
 }
 
-/** Marks this form as holding unsaved edits while `dirty` is true. */
-export function useLeaveGuard(dirty: boolean, question: ConfirmRequest = UNSAVED_QUESTION): void {
+/**
+ * Marks this form as holding unsaved edits while `dirty` is true; while `saving`
+ * as well, leaving asks about the running save instead.
+ */
+export function useLeaveGuard(dirty: boolean, question: ConfirmRequest = UNSAVED_QUESTION, saving = false): void {
   const id = useId();
+  const asked = !dirty ? null : saving ? SAVING_QUESTION : question;
   useEffect(() => {
-    if (!dirty) return;
-    setGuard(id, question);
+    if (!asked) return;
+    setGuard(id, asked);
     return () => setGuard(id, null);
-  }, [dirty, id, question]);
+  }, [asked, id]);
 }
 
 const firstQuestion = (): ConfirmRequest | undefined => useGuards.getState().guards.values().next().value;
+
+/** The navigation state of a move that keeps the page and what it holds on screen (a tab of kept panels). */
+export const STAYS_ON_PAGE = { staysOnPage: true } as const;
+
+const staysOnPage = (state: unknown) => (state as Partial<typeof STAYS_ON_PAGE> | null)?.staysOnPage === true;
 
 /** Mounted once, in the shell: asks before a navigation to another path leaves unsaved edits behind. */
 export function useLeaveGuardHost(): void {
   const dirty = useGuards((s) => s.guards.size > 0);
   const blocker = useBlocker(
-    ({ currentLocation, nextLocation }) => firstQuestion() !== undefined && currentLocation.pathname !== nextLocation.pathname,
+    ({ currentLocation, nextLocation }) =>
+      firstQuestion() !== undefined &&
+      currentLocation.pathname !== nextLocation.pathname &&
+      !staysOnPage(nextLocation.state),
   );
   const latest = useRef(blocker);
   latest.current = blocker;

@@ -117,17 +117,19 @@ describe('card state', () => {
   });
 
   it.each([
-    ['ready at the cap', record({ applicationsSubmitted: 15 }), limits(15), true, 'Cap reached · 15 of 15 · resets at midnight'],
-    ['paused at the cap', record({ status: 'paused' }), limits(15, 15), true, 'Cap reached · 15 of 15 · resets at midnight'],
-    ['error with the backend flag', record({ status: 'error', dailyLimitReached: true }), limits(15, 3), true, 'Cap reached · 15 of 15 · resets at midnight'],
-    ['the flag alone when the limits failed', record({ dailyLimitReached: true }), null, true, 'Cap reached · resets at midnight'],
-    ['running at the cap keeps running', record({ status: 'active', applicationsSubmitted: 15 }), limits(15), false, 'Running · 15 of 15 today'],
-    ['setup at the cap stays setup', record({ dailyLimitReached: true }), limits(15, 15), false, 'Finish setup · 15 of 15 today'],
-    ['a cap of 0 is no cap', record({ applicationsSubmitted: 1 }), limits(0), false, 'Ready · 1 today'],
-  ] as const)('cap: %s', (label, board, lim, reached, statusLine) => {
+    ['ready at the cap', record({ applicationsSubmitted: 15 }), limits(15), true, 'Cap reached · 15 of 15 · resets at midnight', 100],
+    ['paused at the cap', record({ status: 'paused' }), limits(15, 15), true, 'Cap reached · 15 of 15 · resets at midnight', 100],
+    ['error with the backend flag', record({ status: 'error', dailyLimitReached: true }), limits(15, 3), true, 'Cap reached · 15 of 15 · resets at midnight', 100],
+    // A run ended at its cap: the flag comes with the run's own count, before the limits record is read again.
+    ['a run that ended at the cap', record({ applicationsSubmitted: 13, dailyLimitReached: true }), limits(15, 2), true, 'Cap reached · 15 of 15 · resets at midnight', 100],
+    ['the flag alone when the limits failed', record({ dailyLimitReached: true }), null, true, 'Cap reached · resets at midnight', 0],
+    ['running at the cap keeps running', record({ status: 'active', applicationsSubmitted: 15 }), limits(15), false, 'Running · 15 of 15 today', 100],
+    ['setup at the cap stays setup', record({ dailyLimitReached: true }), limits(15, 15), false, 'Finish setup · 15 of 15 today', 100],
+    ['a cap of 0 is no cap', record({ applicationsSubmitted: 1 }), limits(0), false, 'Ready · 1 today', 0],
+  ] as const)('cap: %s', (label, board, lim, reached, statusLine, bar) => {
     const r = label.startsWith('setup') ? readiness({ profileBlocked: true }) : readiness();
     const card = deriveCard(board, { readiness: r, limits: lim });
-    expect([card.capReached, card.statusLine]).toEqual([reached, statusLine]);
+    expect([card.capReached, card.statusLine, card.barPercent]).toEqual([reached, statusLine, bar]);
   });
 
   it.each([

@@ -18,6 +18,7 @@ import {
 } from './boardTable';
 import { backgroundTabPath, type BlockingEntry } from './profile';
 import { bool, num, text } from './json';
+import { viewOf, type ReadView } from '../query/reads';
 
 export * from './boardTable';
 
@@ -87,8 +88,8 @@ export async function fetchBoardList(signal?: AbortSignal): Promise<BoardRecord[
 }
 
 /** The board list query; the jobs-status stream patches it, run actions refresh it. */
-export function useBoardList() {
-  return useQuery({ queryKey: boardKeys.list, queryFn: ({ signal }) => fetchBoardList(signal) });
+export function useBoardList(enabled = true) {
+  return useQuery({ queryKey: boardKeys.list, queryFn: ({ signal }) => fetchBoardList(signal), enabled });
 }
 
 // ---------------------------------------------------------------------------
@@ -128,19 +129,17 @@ export function useBoardLimits(slug: string, enabled = true) {
   return useQuery({ ...limitsQuery(slug), enabled });
 }
 
-const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => r.data ?? null);
+const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => viewOf(r));
 
-/** Every board's limits record by slug (none while loading or after a failure). */
-export function useLimitsBySlug(): ReadonlyMap<string, LimitsRecord | null> {
+/** Every board's limits read by slug: a card's cap and today's count wait for it. */
+export function useLimitsBySlug(): ReadonlyMap<string, ReadView<LimitsRecord>> {
   const limits = useQueries({ queries: BOARD_TABLE.map(({ slug }) => limitsQuery(slug)), combine: combineLimits });
   return useMemo(() => new Map(BOARD_TABLE.map(({ slug }, i) => [slug, limits[i]])), [limits]);
 }
 
-/** Every board's limits read by slug, for a page that says which cap is still loading or failed. */
-export function useLimitsReads(): ReadonlyMap<string, UseQueryResult<LimitsRecord>> {
-  const reads = useQueries({ queries: BOARD_TABLE.map(({ slug }) => limitsQuery(slug)) });
-  return new Map(BOARD_TABLE.map(({ slug }, i) => [slug, reads[i]]));
-}
+/** A board's limits record once read, else none. */
+export const limitsOf = (view: ReadView<LimitsRecord> | undefined): LimitsRecord | null =>
+  view?.state === 'ready' ? view.data : null;
 
 // ---------------------------------------------------------------------------
 // Run actions
@@ -239,16 +238,13 @@ export function sessionExpiredFrom(answer: unknown): Set<string> {
   return new Set(Array.isArray(list) ? list.filter((s): s is string => typeof s === 'string') : []);
 }
 
-/** Which boards lack job titles; a failed call counts as every board having them. */
-export function useJobTitlesMissing(): ReadonlySet<string> {
-  const { data } = useQuery({
+/** Which boards lack job titles. */
+export function useJobTitleReadiness() {
+  return useQuery({
     queryKey: boardKeys.jobTitleReadiness,
     queryFn: async ({ signal }) => jobTitlesMissingFrom(await apiClient.get('/api/jobs/job-title-readiness', { signal })),
   });
-  return data ?? NONE;
 }
-
-const NONE: ReadonlySet<string> = new Set();
 
 /** Where "Finish setup" leads: the first blocking section's tab. */
 export function firstBlockingPath(r: Readiness): string {
@@ -352,6 +348,12 @@ export function cardState(b: BoardRecord, r: Readiness): CardState {
   return isSignedOut(b, r, base) ? 'sign-in' : base;
 }
 
+/**
+ * Whether a board's card state stands on the readiness reads (profile report,
+ * expired sessions, job titles): an idle signed-in board, or one in error.
+ */
+export const stateNeedsReadiness = (b: BoardRecord): boolean => b.status === 'error' || (b.status === 'inactive' && b.authenticated);
+
 /** The state, texts, counts and bar of one board's card. */
 export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false }: CardInputs): CardView {
   const signedOut = isSignedOut(b, readiness, baseState(b, readiness));
@@ -374,12 +376,15 @@ export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false
     state !== 'setup' &&
     ((cap !== null && count >= cap) || b.dailyLimitReached);
 
+  // The line and the bar tell one count: a reached cap is a full day, whatever today's count
+  // read (the backend's flag can come before the limits record catches up with the run).
+  const shown = capReached && cap !== null ? cap : count;
   let statusLine: string;
   if (capReached) {
     // Without the limits record only the backend's flag tells the cap is reached.
-    statusLine = cap !== null ? `Cap reached · ${cap} of ${cap} · resets at midnight` : 'Cap reached · resets at midnight';
+    statusLine = cap !== null ? `Cap reached · ${shown} of ${cap} · resets at midnight` : 'Cap reached · resets at midnight';
   } else if (count > 0 || state === 'running') {
-    statusLine = cap !== null ? `${label} · ${count} of ${cap} today` : `${label} · ${count} today`;
+    statusLine = cap !== null ? `${label} · ${shown} of ${cap} today` : `${label} · ${shown} today`;
   } else {
     statusLine = label;
   }
@@ -394,7 +399,7 @@ export function deriveCard(b: BoardRecord, { readiness, limits, emphasis = false
     cap,
     capReached,
     statusLine,
-    barPercent: cap !== null ? Math.min(100, (count / cap) * 100) : 0,
+    barPercent: cap !== null ? Math.min(100, (shown / cap) * 100) : 0,
   };
 }
 

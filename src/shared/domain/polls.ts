@@ -42,8 +42,8 @@ export const useBrowserCapacity = <T = unknown>() =>
 export const useProxyNeeded = <T = unknown>() =>
   useQuery(systemPoll<T>(pollKeys.proxyNeeded, '/api/system/proxy-needed'));
 export const useRunAlerts = <T = unknown>() => useQuery(systemPoll<T>(pollKeys.runAlerts, '/api/system/run-alerts'));
-export const useSigninNeeded = <T = unknown>() =>
-  useQuery(systemPoll<T>(pollKeys.signinNeeded, '/api/system/signin-needed'));
+export const useSigninNeeded = <T = unknown>(enabled = true) =>
+  useQuery({ ...systemPoll<T>(pollKeys.signinNeeded, '/api/system/signin-needed'), enabled });
 
 /** The board slugs whose browser closed mid-run. */
 export function browserDisconnectedBoards(status: unknown): string[] {

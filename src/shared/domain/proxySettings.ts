@@ -54,3 +54,16 @@ export interface ProxyWrite {
 export function postProxy(body: ProxyWrite): Promise<unknown> {
   return apiClient.post('/api/settings/proxy', body);
 }
+
+/**
+ * A proxy read as it stands after `write` succeeded: the written fields in the
+ * answer's proxy member, and a password stored when one was sent. Nothing read yet stays nothing.
+ */
+export function withProxyWrite(answer: unknown, write: ProxyWrite): unknown {
+  const a = asObject(answer);
+  if (!a) return answer;
+  const member = !asObject(a.proxy) && asObject(a.proxy_settings) ? 'proxy_settings' : 'proxy';
+  const stored = asObject(a[member]) ?? {};
+  const { password, ...shown } = write;
+  return { ...a, [member]: { ...stored, ...shown, password_set: stored.password_set === true || password !== '' } };
+}

@@ -23,6 +23,18 @@ export const settingsOf = (answer: unknown): Raw => {
   return asObject(a?.settings) ?? a ?? {};
 };
 
+/**
+ * A read of a settings section as it stands after a write of `patch` succeeded: the
+ * patch merged into its `settings` member when it has one, else into the answer.
+ * Nothing read yet stays nothing.
+ */
+export function withSettings(answer: unknown, patch: Raw): unknown {
+  const a = asObject(answer);
+  if (!a) return answer;
+  const inner = asObject(a.settings);
+  return inner ? { ...a, settings: { ...inner, ...patch } } : { ...a, ...patch };
+}
+
 // ---------------------------------------------------------------------------
 // The settings read
 

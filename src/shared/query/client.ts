@@ -5,7 +5,7 @@ import { addToast } from '../toasts/store';
 declare module '@tanstack/react-query' {
   interface Register {
     mutationMeta: {
-      /** The screen words its own failure toast for every call; the shared one is not shown. */
+      /** The screen words its own failure toast for every call; the shared one is not shown unless the screen went away. */
       handlesError?: boolean;
       /** Query keys (usually a domain, e.g. ['platforms']) refreshed after success. */
       invalidates?: QueryKey[];
@@ -46,8 +46,10 @@ export function createQueryClient(): QueryClient {
     if (event.type !== 'updated' || event.action.type !== 'error') return;
     const { mutation } = event;
     const error = event.action.error;
-    const leftToItsCaller = leftToCaller.get(mutation)?.();
-    if (mutation.options.onError || mutation.meta?.handlesError || leftToItsCaller) return;
+    // A call whose own handler could not run (its screen went away) gets the shared toast,
+    // even from a change whose screen words every failure itself.
+    const caller = leftToCaller.get(mutation);
+    if (mutation.options.onError || (caller ? caller() : mutation.meta?.handlesError)) return;
     if (isAbortError(error)) return;
     addToast('error', mutationErrorText(error));
   });
@@ -63,6 +65,11 @@ export function createQueryClient(): QueryClient {
     },
   });
   return client;
+}
+
+/** Reads again every query whose last read failed (those on screen at once, the others when next shown). */
+export function rereadFailedQueries(client: QueryClient): Promise<void> {
+  return client.invalidateQueries({ predicate: (query) => query.state.status === 'error' });
 }
 
 export const queryClient = createQueryClient();

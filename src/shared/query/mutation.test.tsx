@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ApiError } from '../api/client';
 import { toastFailure } from '../toasts/failure';
-import { clearToastsForTests, useToastStore } from '../toasts/store';
+import { addToast, clearToastsForTests, useToastStore } from '../toasts/store';
 import { createQueryClient } from './client';
 import { useMutation } from './mutation';
 
@@ -94,6 +94,30 @@ describe('failure toasts of a change', () => {
     hook.unmount();
     await failCall('a', busy);
     await waitFor(() => expect(toasts()).toEqual(['error: Board is already running']));
+  });
+
+  it('shows the shared toast when a screen that words every failure went away before its call failed', async () => {
+    const { hook, failCall } = renderChange({ meta: { handlesError: true } });
+    act(() => hook.result.current.mutate('a', { onError: own }));
+    hook.unmount();
+    await failCall('a', busy);
+    await waitFor(() => expect(toasts()).toEqual(['error: Board is already running']));
+  });
+
+  it.each([
+    ['answers', 'success: Saved'],
+    ['fails', "error: Couldn't start the run: Board is already running"],
+  ])('reports the outcome of a call that %s after the screen went away with the handlers of its options', async (how, expected) => {
+    const { hook, failCall, answerCall } = renderChange({
+      meta: { handlesError: true },
+      onSuccess: () => addToast('success', 'Saved'),
+      onError: own,
+    });
+    act(() => hook.result.current.mutate('a', { onSuccess: () => addToast('info', 'screen state') }));
+    hook.unmount();
+    if (how === 'answers') await answerCall('a', null);
+    else await failCall('a', busy);
+    await waitFor(() => expect(toasts()).toEqual([expected]));
   });
 
   it('runs the handler of an earlier call that a later call overtook', async () => {

@@ -10,6 +10,11 @@
 //   save.mutate(rule, { onError: (e) => toastFailure('save the rule', e) });
 //   try { await save.mutateAsync(rule) } catch (e) { toastFailure('save the rule', e) }
 //
+// A save reports its outcome wherever the user went: its success and failure toasts go in
+// the options' `onSuccess` and `onError`, which run whether or not the screen is still
+// shown. Per-call handlers are for the screen's own state and run only while it is shown;
+// a failure whose per-call onError could not run gets the shared toast.
+//
 // Calls may run side by side (one per row of a list): each call's own handlers run for
 // that call, whatever calls started after it, as long as the screen is shown; when its
 // onError does not run, the shared toast stands in for it. `running` lists the variables

@@ -6,6 +6,7 @@ import { apiClient } from '../api/client';
 import { boardDisplayName, boardKeys, mapBoardStatus, type BoardRecord } from '../domain/boardTable';
 import { DAILY_PATH } from '../domain/dailySeries';
 import { jobKeys, type ApplicationRecord } from '../domain/jobs';
+import { rereadFailedQueries } from '../query/client';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';
 
@@ -198,10 +199,17 @@ export function createJobStatusHandler(queryClient: QueryClient): (message: unkn
   };
 }
 
-/** Opens the jobs-status socket for as long as the caller is mounted. */
+/**
+ * Opens the jobs-status socket for as long as the caller is mounted. When it opens
+ * again after the backend was out of reach, the reads that failed meanwhile are read again.
+ */
 export function useJobStatusStream(options: { enabled?: boolean } = {}): { status: SocketStatus } {
   const queryClient = useQueryClient();
   const handler = useMemo(() => createJobStatusHandler(queryClient), [queryClient]);
-  const { status } = useBackendSocket(JOBS_STATUS_PATH, { enabled: options.enabled ?? true, onMessage: handler });
+  const { status } = useBackendSocket(JOBS_STATUS_PATH, {
+    enabled: options.enabled ?? true,
+    onMessage: handler,
+    onReconnect: () => void rereadFailedQueries(queryClient),
+  });
   return { status };
 }

@@ -47,6 +47,49 @@ describe('useBackendSocket', () => {
     expect(FakeWebSocket.last.url).toBe(first.url);
   });
 
+  it.each([
+    ['refused before it opened (a backend started again with a new key)', false, 'api-key.k-2', 2],
+    ['closed after it was open', true, 'api-key.k-1', 1],
+  ])('reconnects a socket %s with the key of now', async (_label, wasOpen, protocol, lookups) => {
+    let key = 'k-1';
+    shell.remove();
+    shell = installFakeShell({ get_backend_port: () => 4321, get_api_key: () => key });
+    renderHook(() => useBackendSocket('/ws/jobs/status'));
+    await flush();
+    const first = FakeWebSocket.last;
+    expect(first.protocols).toEqual(['api-key.k-1']);
+    key = 'k-2';
+    if (wasOpen) act(() => first.serverOpen());
+    act(() => first.serverClose());
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(FakeWebSocket.instances).toHaveLength(2);
+    expect(FakeWebSocket.last.protocols).toEqual([protocol]);
+    expect(shell.calls('get_api_key')).toBe(lookups);
+  });
+
+  it('tells the screen when it opens again after a connection closed or failed, never at the first open', async () => {
+    const onReconnect = vi.fn();
+    FakeWebSocket.failNext = 1;
+    renderHook(() => useBackendSocket('/ws/jobs/status', { onReconnect }));
+    await flush();
+    // The first connection could not be made; the next one opens.
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    act(() => FakeWebSocket.last.serverOpen());
+    expect(onReconnect).toHaveBeenCalledTimes(1);
+
+    act(() => FakeWebSocket.last.serverClose());
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(onReconnect).toHaveBeenCalledTimes(1);
+    act(() => FakeWebSocket.last.serverOpen());
+    expect(onReconnect).toHaveBeenCalledTimes(2);
+
+    const other = vi.fn();
+    renderHook(() => useBackendSocket('/ws/logs/all', { onReconnect: other }));
+    await flush();
+    act(() => FakeWebSocket.last.serverOpen());
+    expect(other).not.toHaveBeenCalled();
+  });
+
   it('asks for no sub-protocol without a key and puts a slash before a bare path', async () => {
     shell.remove();
     resetBackendStateForTests();

@@ -1,7 +1,8 @@
 // Backend WebSockets: the key travels in the sub-protocol; sockets reconnect by
-// themselves until the screen goes away or the application quits.
+// themselves, with the key of the moment, until the screen goes away or the
+// application quits.
 import { useEffect, useRef, useState } from 'react';
-import { getApiKey, resolveBackendUrl } from '../api/backend';
+import { dropRefusedApiKey, getApiKey, resolveBackendUrl } from '../api/backend';
 
 export type SocketStatus = 'closed' | 'connecting' | 'open' | 'error';
 
@@ -9,6 +10,8 @@ export interface BackendSocketOptions {
   enabled?: boolean;
   reconnectMs?: number;
   onMessage?: (message: unknown) => void;
+  /** Called when the socket opens again after a connection failed or closed. */
+  onReconnect?: () => void;
 }
 
 export interface BackendSocketState {
@@ -54,11 +57,13 @@ export function useBackendSocket(
   path: string | null | undefined,
   options: BackendSocketOptions = {},
 ): BackendSocketState {
-  const { enabled = true, reconnectMs = 3000, onMessage } = options;
+  const { enabled = true, reconnectMs = 3000, onMessage, onReconnect } = options;
   const [status, setStatus] = useState<SocketStatus>('closed');
   const [lastMessage, setLastMessage] = useState<unknown>(null);
   const onMessageRef = useRef(onMessage);
   onMessageRef.current = onMessage;
+  const onReconnectRef = useRef(onReconnect);
+  onReconnectRef.current = onReconnect;
 
   useEffect(() => {
     if (!path || !enabled) return;
@@ -66,8 +71,11 @@ export function useBackendSocket(
     let ended = false;
     let socket: WebSocket | null = null;
     let reconnectTimer: ReturnType<typeof setTimeout> | null = null;
+    // A connection failed or closed since the socket was last open.
+    let interrupted = false;
 
     const scheduleReconnect = () => {
+      interrupted = true;
       if (ended || quitting) return;
       if (reconnectTimer !== null) clearTimeout(reconnectTimer);
       reconnectTimer = setTimeout(() => {
@@ -99,13 +107,23 @@ export function useBackendSocket(
       }
       socket = ws;
       openSockets.add(ws);
+      let opened = false;
 
       ws.onopen = () => {
+        opened = true;
         if (ended) {
           ws.close();
           return;
         }
         setStatus('open');
+        if (interrupted) {
+          interrupted = false;
+          try {
+            onReconnectRef.current?.();
+          } catch {
+            // A reader's failure must not break the socket.
+          }
+        }
       };
       ws.onmessage = (ev: MessageEvent) => {
         let message: unknown = ev.data;
@@ -130,6 +148,9 @@ export function useBackendSocket(
       ws.onclose = () => {
         openSockets.delete(ws);
         if (ended) return;
+        // The page is not told why an upgrade failed: a backend started again
+        // refuses the old key, so the next connection asks for the key afresh.
+        if (!opened) dropRefusedApiKey(key);
         setStatus('closed');
         scheduleReconnect();
       };

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { BOARD_TABLE } from '../../../shared/domain/boards';
 import { EmptyState } from '../../../shared/components/EmptyState';
+import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import { readStorage, writeStorage } from '../../../shared/stores/storage';
 import { useThemeStore } from '../../../shared/stores/theme';
 import { addToast } from '../../../shared/toasts/store';
@@ -41,8 +42,9 @@ export default function AnalyticsTab() {
   const filters = useMemo(() => ({ range, board }), [range, board]);
   const overview = useOverview(filters);
   const summary = useMemo(() => (overview.data ? activitySummary(overview.data.totals, range) : null), [overview.data, range]);
-  const settled = summary ?? (overview.isError ? activitySummary({ applied: 0, failed: 0, skipped: 0, found: 0 }, range) : null);
-  const enabled = overview.isPending || (settled !== null && hasActivity(settled));
+  const settled = summary;
+  // Without the totals the charts cannot be told to stay empty: each reads, and says so if it fails.
+  const enabled = summary === null || hasActivity(summary);
   const trend = useTrend(filters, enabled);
 
   useEffect(() => {
@@ -85,7 +87,11 @@ export default function AnalyticsTab() {
         <EmptyState title="No data yet." text="Charts fill in once the bot finds and applies to jobs. Start a platform from the Dashboard to begin." />
       ) : (
         <>
-          <SummaryCards summary={settled} weekActual={weekActual} goal={goal} onGoalChange={setGoal} />
+          {readFailed(overview) ? (
+            <QueryFailed what="your activity totals" query={overview} />
+          ) : (
+            <SummaryCards summary={settled} weekActual={weekActual} goal={goal} onGoalChange={setGoal} />
+          )}
           {foundNoneApplied && (
             <div className="activity-callout" role="status">
               <strong>

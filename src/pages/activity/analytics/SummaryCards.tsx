@@ -11,11 +11,14 @@ interface Props {
   onGoalChange: (goal: number) => void;
 }
 
+/** A figure still being read. */
+const Placeholder = () => <div className="summary-card__placeholder" aria-hidden="true" data-read-state="loading" />;
+
 function Card({ label, value, loading }: { label: string; value: string; loading: boolean }) {
   return (
     <div className="summary-card">
       <div className="summary-card__label">{label}</div>
-      {loading ? <div className="summary-card__placeholder" aria-hidden="true" /> : <div className="summary-card__value">{value}</div>}
+      {loading ? <Placeholder /> : <div className="summary-card__value">{value}</div>}
     </div>
   );
 }
@@ -62,7 +65,7 @@ function WeeklyGoalCard({ actual, goal, loading, onGoalChange }: { actual: numbe
         )}
       </div>
       {loading ? (
-        <div className="summary-card__placeholder" aria-hidden="true" />
+        <Placeholder />
       ) : editing ? (
         <div className="goal-edit">
           <input
@@ -90,10 +93,14 @@ function WeeklyGoalCard({ actual, goal, loading, onGoalChange }: { actual: numbe
           <span className="goal-of"> / {goal}</span>
         </div>
       )}
-      <div className="goal-bar" role="progressbar" aria-label="Weekly goal progress" aria-valuenow={progress} aria-valuemin={0} aria-valuemax={100}>
-        <span style={{ width: `${progress}%` }} />
-      </div>
-      <div className="goal-caption">{progress}% of weekly goal</div>
+      {!loading && (
+        <>
+          <div className="goal-bar" role="progressbar" aria-label="Weekly goal progress" aria-valuenow={progress} aria-valuemin={0} aria-valuemax={100}>
+            <span style={{ width: `${progress}%` }} />
+          </div>
+          <div className="goal-caption">{progress}% of weekly goal</div>
+        </>
+      )}
     </div>
   );
 }

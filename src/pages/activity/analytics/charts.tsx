@@ -1,6 +1,7 @@
 // The thirteen charts: each reads its data and hands an option to ECharts.
 import type { EChartsCoreOption } from 'echarts/core';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { LoadFailed, viewOf, viewOfAll, type Read, type ReadView } from '../../../shared/components/ReadState';
 import { boardDisplayName } from '../../../shared/domain/boards';
 import { useApplications, useJobStats } from '../../../shared/domain/jobs';
 import { funnelSteps } from '../../../shared/domain/pipeline';
@@ -48,7 +49,8 @@ interface ChartProps {
 
 interface FrameProps {
   title: string;
-  loading: boolean;
+  /** What the chart is drawn from: it waits, fails or draws with it. */
+  read: Read<unknown> | ReadView<unknown>;
   empty: boolean;
   emptyText?: string;
   option?: EChartsCoreOption;
@@ -57,8 +59,12 @@ interface FrameProps {
   children?: ReactNode;
 }
 
-function ChartFrame({ title, loading, empty, emptyText = DEFAULT_EMPTY, option, height = HEIGHT, fullscreen, children }: FrameProps) {
-  if (loading) return <div className="chart-placeholder" role="status" aria-label={`Loading ${title}`} />;
+function ChartFrame({ title, read, empty, emptyText = DEFAULT_EMPTY, option, height = HEIGHT, fullscreen, children }: FrameProps) {
+  const view = 'state' in read ? read : viewOf(read);
+  if (view.state === 'failed') return <LoadFailed what={title} error={view.error} onRetry={view.retry} />;
+  if (view.state === 'loading') {
+    return <div className="chart-placeholder" role="status" aria-label={`Loading ${title}`} data-read-state="loading" />;
+  }
   if (empty || !option) {
     return (
       <div className="chart-empty" style={{ minHeight: HEIGHT }}>
@@ -74,16 +80,14 @@ function ChartFrame({ title, loading, empty, emptyText = DEFAULT_EMPTY, option, 
   );
 }
 
-const loadingOf = (q: { isPending: boolean; fetchStatus: string }, enabled: boolean) => enabled && q.isPending;
-
 function TrendChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useTrend(filters, enabled);
   const points = useMemo(() => (q.data ?? []).map((p) => ({ date: p.date, value: p.applied })).sort((a, b) => (a.date < b.date ? -1 : 1)), [q.data]);
   const option = useMemo(() => lineOption(colours, points, { name: 'Applications', area: true }), [colours, points]);
-  return <ChartFrame title={title} fullscreen={fullscreen} loading={loadingOf(q, enabled)} empty={points.length === 0} option={option} />;
+  return <ChartFrame title={title} fullscreen={fullscreen} read={q} empty={points.length === 0} option={option} />;
 }
 
-function PlatformPerfChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
+function PlatformPerfChart({ filters, colours, title, fullscreen }: ChartProps) {
   const q = useOverview(filters);
   const boards = useMemo(() => chosenBoards(boardTotals(q.data?.platforms), filters.board), [q.data, filters.board]);
   const [page, setPage] = useState(0);
@@ -111,7 +115,7 @@ function PlatformPerfChart({ filters, enabled, colours, title, fullscreen }: Cha
     <ChartFrame
       title={title}
       fullscreen={fullscreen}
-      loading={loadingOf(q, enabled)}
+      read={q}
       empty={boards.length === 0}
       option={option}
       height={paged ? 272 : HEIGHT}
@@ -149,7 +153,7 @@ function ReasonsChart({ filters, enabled, colours, title, fullscreen }: ChartPro
     <ChartFrame
       title={title}
       fullscreen={fullscreen}
-      loading={loadingOf(q, enabled)}
+      read={q}
       empty={reasons.length === 0}
       emptyText="No failures recorded"
       option={option}
@@ -162,7 +166,7 @@ function SuccessRateChart({ filters, enabled, colours, title, fullscreen }: Char
   const q = useSeries('/api/analytics/success-rate-daily', filters, enabled);
   const points = useMemo(() => datedSeries(q.data?.daily, 'success_rate'), [q.data]);
   const option = useMemo(() => lineOption(colours, points, { name: 'Success Rate', percent: true }), [colours, points]);
-  return <ChartFrame title={title} fullscreen={fullscreen} loading={loadingOf(q, enabled)} empty={points.length === 0} option={option} />;
+  return <ChartFrame title={title} fullscreen={fullscreen} read={q} empty={points.length === 0} option={option} />;
 }
 
 function OutcomeFunnelChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
@@ -176,7 +180,7 @@ function OutcomeFunnelChart({ filters, enabled, colours, title, fullscreen }: Ch
     <ChartFrame
       title={title}
       fullscreen={fullscreen}
-      loading={loadingOf(q, enabled)}
+      read={q}
       empty={steps[0].count === 0}
       emptyText="No outcomes tracked yet — mark replies on the Pipeline board as you hear back."
       option={option}
@@ -187,7 +191,7 @@ function OutcomeFunnelChart({ filters, enabled, colours, title, fullscreen }: Ch
 function JobStatsChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useOverview(filters);
   const stats = useJobStats({ enabled });
-  const bars = useMemo(() => (q.data ? jobStatsBars(q.data.totals, stats.data?.inProgress ?? 0) : []), [q.data, stats.data]);
+  const bars = useMemo(() => (q.data && stats.data ? jobStatsBars(q.data.totals, stats.data.inProgress) : []), [q.data, stats.data]);
   const option = useMemo(
     () => barOption(colours, bars, { name: 'Count', color: [colours.applied, colours.failed, colours.skipped, colours.total] }),
     [colours, bars],
@@ -196,26 +200,25 @@ function JobStatsChart({ filters, enabled, colours, title, fullscreen }: ChartPr
     <ChartFrame
       title={title}
       fullscreen={fullscreen}
-      loading={loadingOf(q, enabled)}
+      read={viewOfAll({ overview: q, stats })}
       empty={bars.every((b) => b.value === 0)}
       option={option}
     />
   );
 }
 
-function PlatformRateChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
+function PlatformRateChart({ filters, colours, title, fullscreen }: ChartProps) {
   const q = useOverview(filters);
   const bars = useMemo(
     () => chosenBoards(boardTotals(q.data?.platforms), filters.board).map((b) => ({ label: boardDisplayName(b.platform), value: boardRate(b) })),
     [q.data, filters.board],
   );
   const option = useMemo(() => barOption(colours, bars, { name: 'Success Rate %', color: colours.applied, percent: true }), [colours, bars]);
-  return <ChartFrame title={title} fullscreen={fullscreen} loading={loadingOf(q, enabled)} empty={bars.length === 0} option={option} />;
+  return <ChartFrame title={title} fullscreen={fullscreen} read={q} empty={bars.length === 0} option={option} />;
 }
 
 function CountsChart({
   q,
-  enabled,
   field,
   countField,
   limit,
@@ -227,8 +230,7 @@ function CountsChart({
   fullscreen,
   colours,
 }: {
-  q: { data?: Record<string, unknown>; isPending: boolean; fetchStatus: string };
-  enabled: boolean;
+  q: Read<Record<string, unknown>>;
   field: [string, string];
   countField: string;
   limit?: number;
@@ -246,7 +248,7 @@ function CountsChart({
     <ChartFrame
       title={title}
       fullscreen={fullscreen}
-      loading={loadingOf(q, enabled)}
+      read={q}
       empty={bars.length === 0}
       emptyText={emptyText}
       option={option}
@@ -303,7 +305,7 @@ function HourlyChart({ filters, enabled, colours, title, fullscreen }: ChartProp
   const q = useSeries('/api/jobs/analytics/hourly', filters, enabled);
   const bars = useMemo(() => hourlyBuckets(q.data?.hourly), [q.data]);
   const option = useMemo(() => barOption(colours, bars, { name: 'Applications', color: colours.applied, labelInterval: 2 }), [colours, bars]);
-  return <ChartFrame title={title} fullscreen={fullscreen} loading={loadingOf(q, enabled)} empty={false} option={option} />;
+  return <ChartFrame title={title} fullscreen={fullscreen} read={q} empty={false} option={option} />;
 }
 
 function SessionsChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
@@ -325,7 +327,7 @@ function SessionsChart({ filters, enabled, colours, title, fullscreen }: ChartPr
     <ChartFrame
       title={title}
       fullscreen={fullscreen}
-      loading={loadingOf(q, enabled)}
+      read={q}
       empty={groups.length === 0}
       emptyText="No session data for this period"
       option={option}
@@ -341,7 +343,7 @@ function HeatmapChart({ filters, enabled, colours, title, fullscreen }: ChartPro
     <ChartFrame
       title={title}
       fullscreen={fullscreen}
-      loading={loadingOf(q, enabled)}
+      read={q}
       empty={days.length === 0}
       emptyText="Quiet here. The bot hasn't arrived."
       option={option}

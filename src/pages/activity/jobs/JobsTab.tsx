@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
+import { QueryFailed, ReadInline, readFailed, readMark, unreadReason, viewOf, type ReadView } from '../../../shared/components/ReadState';
 import { failureText } from '../../../shared/api/errorText';
 import { useApplications } from '../../../shared/domain/jobs';
 import { useHour12 } from '../../../shared/stores/clock';
@@ -25,20 +25,31 @@ import {
   type Shown,
 } from './jobsList';
 import { requeuedText, requeueIds, retryTexts } from './maintenance';
-import { useCleanStale, useClearExpired, useFailedIds, useRequeue, useStalePreview } from './queries';
+import { STALE_DAYS, useCleanStale, useClearExpired, useFailedIds, useRequeue, useStalePreview, type StalePreview } from './queries';
 import { wordFor } from '../../../shared/domain/countText';
 
 const failedTail = (err: unknown, fallback = 'unknown') => failureText(err) || fallback;
 
-function HeaderActions({ hasRecords }: { hasRecords: boolean }) {
-  const failed = useFailedIds(hasRecords);
-  const preview = useStalePreview(hasRecords);
+const NO_FAILED: ReadView<string[]> = { state: 'ready', data: [] };
+const NO_STALE: ReadView<StalePreview> = { state: 'ready', data: { staleCount: 0, daysOld: STALE_DAYS } };
+
+/** The queue's maintenance actions; with no applications at all nothing failed and nothing is stale. */
+function HeaderActions({ noRecords }: { noRecords: boolean }) {
+  const failedRead = useFailedIds(!noRecords);
+  const previewRead = useStalePreview(!noRecords);
+  const failedView = noRecords ? NO_FAILED : viewOf(failedRead);
+  const previewView = noRecords ? NO_STALE : viewOf(previewRead);
+  const failed = { data: failedView.state === 'ready' ? failedView.data : undefined };
+  const preview = { data: previewView.state === 'ready' ? previewView.data : undefined };
   const requeue = useRequeue();
   const clean = useCleanStale();
   const clear = useClearExpired();
   const ids = failed.data ?? [];
   const retry = retryTexts(ids.length);
   const stale = preview.data?.staleCount ?? 0;
+  // A count that was not read is not zero: the action waits for it.
+  const failedUnread = unreadReason([{ what: 'the failed jobs', read: failedView }]);
+  const staleUnread = unreadReason([{ what: 'the stale jobs', read: previewView }]);
 
   const retryFailed = async () => {
     if (ids.length === 0) {
@@ -103,21 +114,29 @@ function HeaderActions({ hasRecords }: { hasRecords: boolean }) {
       <button
         type="button"
         className="button"
-        title={retry.tooltip}
-        disabled={ids.length === 0 || requeue.isPending}
+        title={failedUnread ?? retry.tooltip}
+        disabled={failedUnread !== null || ids.length === 0 || requeue.isPending}
+        {...readMark(failedView)}
         onClick={() => void retryFailed()}
       >
         {retry.label}
       </button>
+      <ReadInline read={failedView} what="the failed jobs">
+        {() => null}
+      </ReadInline>
       <button
         type="button"
         className="button"
-        title={preview.data ? `${stale} pending jobs are over ${preview.data.daysOld} days old` : 'Remove stale pending jobs'}
-        disabled={clean.isPending}
+        title={staleUnread ?? (preview.data ? `${stale} pending jobs are over ${preview.data.daysOld} days old` : 'Remove stale pending jobs')}
+        disabled={staleUnread !== null || clean.isPending}
+        {...readMark(previewView)}
         onClick={() => void cleanStale()}
       >
         {stale > 0 ? `Clean stale (${stale})` : 'Clean stale'}
       </button>
+      <ReadInline read={previewView} what="the stale jobs">
+        {() => null}
+      </ReadInline>
       <button type="button" className="button button-danger" disabled={clear.isPending} onClick={() => void clearExpired()}>
         Clear expired
       </button>
@@ -209,7 +228,7 @@ export function JobsTab() {
           <h1 className="activity-title">Jobs</h1>
           <p className="activity-subtitle">Every application the bot has made.</p>
         </div>
-        <HeaderActions hasRecords={records.length > 0} />
+        <HeaderActions noRecords={list.data !== undefined && list.data.length === 0} />
       </header>
 
       <div className="jobs-filters">
@@ -222,20 +241,20 @@ export function JobsTab() {
           value={filters.search}
           onChange={(e) => set({ search: e.target.value })}
         />
-        <div className="chip-row" role="group" aria-label="Status">
+        <div className="jobs-chip-row" role="group" aria-label="Status">
           {STATUS_CHIPS.map((c) => (
-            <button key={c.value} type="button" className="chip" aria-pressed={filters.status === c.value} onClick={() => set({ status: c.value })}>
+            <button key={c.value} type="button" className="jobs-chip" aria-pressed={filters.status === c.value} onClick={() => set({ status: c.value })}>
               {c.label}
             </button>
           ))}
         </div>
-        <div className="chip-row">
-          <button type="button" className="chip" aria-pressed={filters.today} onClick={() => set({ today: !filters.today })}>
+        <div className="jobs-chip-row">
+          <button type="button" className="jobs-chip" aria-pressed={filters.today} onClick={() => set({ today: !filters.today })}>
             Today
           </button>
           <button
             type="button"
-            className="chip"
+            className="jobs-chip"
             aria-label={`Sort: ${filters.sort === 'newest' ? 'Newest' : 'Oldest'} first`}
             onClick={() => set({ sort: filters.sort === 'newest' ? 'oldest' : 'newest' })}
           >
@@ -243,12 +262,12 @@ export function JobsTab() {
           </button>
         </div>
         {chips.length > 0 && (
-          <div className="chip-row" role="group" aria-label="Platform">
-            <button type="button" className="chip" aria-pressed={filters.board === 'all'} onClick={() => set({ board: 'all' })}>
+          <div className="jobs-chip-row" role="group" aria-label="Platform">
+            <button type="button" className="jobs-chip" aria-pressed={filters.board === 'all'} onClick={() => set({ board: 'all' })}>
               All platforms
             </button>
             {chips.map((b) => (
-              <button key={b} type="button" className="chip" aria-pressed={filters.board === b} onClick={() => set({ board: b })}>
+              <button key={b} type="button" className="jobs-chip" aria-pressed={filters.board === b} onClick={() => set({ board: b })}>
                 {b}
               </button>
             ))}
@@ -257,7 +276,7 @@ export function JobsTab() {
       </div>
 
       {list.isPending ? (
-        <div className="jobs-placeholders" role="status" aria-label="Loading applications">
+        <div className="jobs-placeholders" role="status" aria-label="Loading applications" data-read-state="loading">
           {Array.from({ length: 5 }, (_, i) => (
             <div key={i} className="jobs-placeholder" />
           ))}

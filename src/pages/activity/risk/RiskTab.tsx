@@ -1,6 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { apiClient } from '../../../shared/api/client';
+import { LoadFailed, Loading } from '../../../shared/components/ReadState';
 import { toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { exportFileName, riskLevel, signalCards, type RiskSignals } from './risk';
@@ -38,10 +39,17 @@ export function RiskTab() {
         </div>
       </header>
       {signals.isPending ? (
-        <p className="risk-status" role="status">
+        <Loading what="risk signals" className="risk-status">
           Computing risk signals…
-        </p>
-      ) : signals.isError || !signals.data || !level ? (
+        </Loading>
+      ) : signals.isError && !signals.data ? (
+        <LoadFailed
+          what="risk signals"
+          title="Couldn’t compute risk signals right now. Try refreshing."
+          error={signals.error}
+          onRetry={() => void signals.refetch()}
+        />
+      ) : !signals.data || !level ? (
         <p className="risk-status">Couldn’t compute risk signals right now. Try refreshing.</p>
       ) : (
         <>

@@ -6,14 +6,14 @@ import { ApiError } from '../../../shared/api/client';
 import { countOf } from '../../../shared/domain/countText';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { LoadFailed, readFailed } from '../../../shared/components/ReadState';
-import { PageHeader, PlaceholderCards } from '../../../shared/components/QaParts';
+import { LoadFailed, readFailed, LoadingCards } from '../../../shared/components/ReadState';
+import { PageHeader } from '../../../shared/components/QaParts';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { VirtualList } from '../../../shared/components/VirtualList';
 import { confirmAction } from '../../../shared/confirm/store';
 import { failedSo, failedText, toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { sameValue } from '../draft';
+import { sameValue } from '../../../shared/components/draft';
 import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
 import {
   ALL_CATEGORIES,
@@ -237,7 +237,7 @@ export default function LibraryPage() {
       <PageHeader
         id="library-title"
         title="Your answers"
-        badge={!loading && <span className="qa-count">{entries.length}</span>}
+        badge={library.data && <span className="qa-count">{entries.length}</span>}
         subtitle="Pre-answer the questions job applications keep asking. The bot uses these on your behalf."
       >
         <button
@@ -334,7 +334,7 @@ export default function LibraryPage() {
       )}
 
       {loading ? (
-        <PlaceholderCards count={4} label="Loading answers" />
+        <LoadingCards what="answers" count={4} />
       ) : readFailed(library) ? (
         <LoadFailed what="your answers" error={library.error} onRetry={() => void library.refetch()} />
       ) : entries.length === 0 ? (
@@ -361,7 +361,7 @@ export default function LibraryPage() {
                 <button type="button" className="button button-ghost" onClick={() => setSelected(new Set())}>
                   Clear
                 </button>
-                <button type="button" className="button qa-danger-button" disabled={removeMany.isPending} onClick={deleteSelected}>
+                <button type="button" className="button button-danger-outline" disabled={removeMany.isPending} onClick={deleteSelected}>
                   Delete selected
                 </button>
               </div>

@@ -3,14 +3,13 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
-import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
+import { LoadingCards, QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import { confirmAction } from '../../../shared/confirm/store';
 import { asObject, listMember } from '../../../shared/domain/json';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { PageHeader } from '../../../shared/components/PageParts';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
-import { SkeletonCards } from '../ui';
 import { hasUnsaved, mergeEntries, saveWalk, sameBody, tempKey, walkMessage, type CardEntry, type StoredEntry } from './cardList';
 import type { CardListConfig, FieldSpec } from './lists';
 import { MonthYearPicker } from './MonthYearPicker';
@@ -40,8 +39,12 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
   const [busy, setBusy] = useState(false);
   const [showInvalid, setShowInvalid] = useState(false);
 
+  // The stored list the cards last took in: until the first one is, the list is not known to be empty.
+  const [merged, setMerged] = useState<StoredEntry<V>[] | undefined>(undefined);
   useEffect(() => {
-    if (query.data) setEntries((local) => mergeEntries(query.data, local));
+    if (!query.data) return;
+    setEntries((local) => mergeEntries(query.data, local));
+    setMerged(query.data);
   }, [query.data]);
   const unsaved = hasUnsaved(entries);
   useLeaveGuard(unsaved);
@@ -124,8 +127,8 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
         </button>
       </PageHeader>
       <QueryFailed what={config.title.toLowerCase()} query={query} />
-      {query.isPending ? (
-        <SkeletonCards count={config.placeholders} />
+      {query.isPending || (query.data !== undefined && merged === undefined) ? (
+        <LoadingCards what={config.title.toLowerCase()} count={config.placeholders} />
       ) : entries.length === 0 ? (
         !readFailed(query) && (
           <EmptyState kind="block" className="card" title={config.emptyTitle} text={config.emptyText}>

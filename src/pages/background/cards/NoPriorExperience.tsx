@@ -4,6 +4,7 @@ import { useMutation } from '../../../shared/query/mutation';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { refreshAfterProfileSave, resaveProfileBody, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
+import { ReadBlock } from '../../../shared/components/ReadState';
 
 export function NoPriorExperience() {
   const client = useQueryClient();
@@ -20,21 +21,20 @@ export function NoPriorExperience() {
     onError: (e) => addToast('error', `Could not update: ${failureTextOrUnknown(e)}`),
   });
   const checked = profile.data?.no_prior_experience === true;
+  // The box stands for a stored answer: unchecked is not a guess it may show while the profile is unread.
   return (
-    <label className="check no-prior">
-      <input
-        type="checkbox"
-        checked={save.isPending ? save.variables : checked}
-        disabled={save.isPending}
-        onChange={(e) => {
-          if (!profile.data) {
-            addToast('info', 'Profile still loading — try again in a moment.');
-            return;
-          }
-          save.mutate(e.target.checked);
-        }}
-      />
-      I have no prior work experience (first job)
-    </label>
+    <ReadBlock read={profile} what="your profile">
+      {() => (
+        <label className="check no-prior">
+          <input
+            type="checkbox"
+            checked={save.isPending ? save.variables : checked}
+            disabled={save.isPending}
+            onChange={(e) => save.mutate(e.target.checked)}
+          />
+          I have no prior work experience (first job)
+        </label>
+      )}
+    </ReadBlock>
   );
 }

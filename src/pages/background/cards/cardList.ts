@@ -1,6 +1,6 @@
 // The card lists (work history, education, certifications, projects): merging
 // a new read with local edits, the save walk and its messages.
-import { sameValue } from '../draft';
+import { sameValue } from '../../../shared/components/draft';
 import { countOf } from '../../../shared/domain/countText';
 
 export interface CardEntry<V> {

@@ -5,9 +5,9 @@ import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
 import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { readFailed } from '../../../shared/components/ReadState';
+import { Loading, readFailed } from '../../../shared/components/ReadState';
 import { preferenceKeys, refreshAfterSave } from '../calls';
-import { useDraft } from '../draft';
+import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { PageHeader, SideNav } from '../../../shared/components/PageParts';
 import { LoadFailure, YesNo } from '../ui';
@@ -80,29 +80,35 @@ export default function PreferencesTab() {
 
       {loadFailed && <LoadFailure what="your preferences" error={query.error} onRetry={() => void query.refetch()} />}
 
-      <div className="with-side-nav">
-        <div className="section-stack">
-          {PREF_SECTIONS.map((section) => (
-            <section key={section.id} id={`pref-section-${section.id}`} className="card" aria-labelledby={`pref-${section.id}-title`}>
-              <h2 id={`pref-${section.id}-title`} className="card-title">
-                {section.title}
-              </h2>
-              <p className="card-subtitle">{section.subtitle}</p>
-              <div className="pref-rows">
-                {section.prefs.map((p) => (
-                  <PrefRow key={p.key} spec={p} value={prefs[p.key]} onChange={(v) => draft.update({ [p.key]: v })} />
-                ))}
-              </div>
-              {section.id === 'eeo' && (
-                <p className="field-help eeo-count">
-                  {explicitCount(prefs)} of these are explicitly set; the rest fall back to "prefer not to answer."
-                </p>
-              )}
-            </section>
-          ))}
-        </div>
-        <SideNav items={PREF_SECTIONS.map((s) => ({ id: `pref-section-${s.id}`, label: s.nav }))} active={active} onGo={scrollToSection} />
-      </div>
+      {query.isPending && <Loading what="your preferences" />}
+      {/* The choices wait for the stored ones: defaults would read as your answers. */}
+      {query.data && (
+        <>
+          <div className="with-side-nav">
+            <div className="section-stack">
+              {PREF_SECTIONS.map((section) => (
+                <section key={section.id} id={`pref-section-${section.id}`} className="card" aria-labelledby={`pref-${section.id}-title`}>
+                  <h2 id={`pref-${section.id}-title`} className="card-title">
+                    {section.title}
+                  </h2>
+                  <p className="card-subtitle">{section.subtitle}</p>
+                  <div className="pref-rows">
+                    {section.prefs.map((p) => (
+                      <PrefRow key={p.key} spec={p} value={prefs[p.key]} onChange={(v) => draft.update({ [p.key]: v })} />
+                    ))}
+                  </div>
+                  {section.id === 'eeo' && (
+                    <p className="field-help eeo-count">
+                      {explicitCount(prefs)} of these are explicitly set; the rest fall back to "prefer not to answer."
+                    </p>
+                  )}
+                </section>
+              ))}
+            </div>
+            <SideNav items={PREF_SECTIONS.map((s) => ({ id: `pref-section-${s.id}`, label: s.nav }))} active={active} onGo={scrollToSection} />
+          </div>
+        </>
+      )}
     </div>
   );
 }
@@ -176,38 +182,43 @@ function RequiredQuestions({ query, draft, save, onSave, loadFailed }: ReturnTyp
         required ones before you can start applying.
       </p>
       {loadFailed && <LoadFailure what="your answers" error={query.error} onRetry={() => void query.refetch()} />}
-      <ul className="question-list">
-        {QUESTIONS.map((q) => {
-          const value = answers[q.key];
-          const needs = q.required && value === null;
-          return (
-            <li key={q.key} className={needs ? 'question needs-answer' : 'question'}>
-              <div>
-                <p className="question-text">
-                  {q.text}{' '}
-                  {needs && <span className="badge badge-amber">Needs answer</span>}
-                  {!q.required && <span className="badge badge-muted">Optional</span>}
-                </p>
-                {q.help && <p className="field-help">{q.help}</p>}
-              </div>
-              <YesNo label={q.text} value={value} onChange={(v) => draft.update({ [q.key]: v })} />
-            </li>
-          );
-        })}
-      </ul>
-      <div className="card-row question-footer">
-        <span className={open === 0 ? 'answers-status done' : 'answers-status'}>{answersFooterText(open)}</span>
-        {/* Beside the button that saves them: the page's own marker is far above. */}
-        {draft.dirty && <span className="unsaved-marker question-footer-marker">Unsaved changes</span>}
-        <button
-          type="button"
-          className="button button-primary"
-          disabled={save.isPending || query.isPending}
-          onClick={onSave}
-        >
-          {save.isPending ? 'Saving…' : 'Save answers'}
-        </button>
-      </div>
+      {query.isPending && <Loading what="your answers" />}
+      {query.data && (
+        <>
+          <ul className="question-list">
+            {QUESTIONS.map((q) => {
+              const value = answers[q.key];
+              const needs = q.required && value === null;
+              return (
+                <li key={q.key} className={needs ? 'question needs-answer' : 'question'}>
+                  <div>
+                    <p className="question-text">
+                      {q.text}{' '}
+                      {needs && <span className="badge badge-amber">Needs answer</span>}
+                      {!q.required && <span className="badge badge-muted">Optional</span>}
+                    </p>
+                    {q.help && <p className="field-help">{q.help}</p>}
+                  </div>
+                  <YesNo label={q.text} value={value} onChange={(v) => draft.update({ [q.key]: v })} />
+                </li>
+              );
+            })}
+          </ul>
+          <div className="card-row question-footer">
+            <span className={open === 0 ? 'answers-status done' : 'answers-status'}>{answersFooterText(open)}</span>
+            {/* Beside the button that saves them: the page's own marker is far above. */}
+            {draft.dirty && <span className="unsaved-marker question-footer-marker">Unsaved changes</span>}
+            <button
+              type="button"
+              className="button button-primary"
+              disabled={save.isPending || query.isPending}
+              onClick={onSave}
+            >
+              {save.isPending ? 'Saving…' : 'Save answers'}
+            </button>
+          </div>
+        </>
+      )}
     </section>
   );
 }

@@ -6,8 +6,8 @@ import { TagList } from '../../../shared/components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { readFailed } from '../../../shared/components/ReadState';
-import { useDraft } from '../draft';
+import { Loading, readFailed, readMark, viewOf } from '../../../shared/components/ReadState';
+import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { Field, PageHeader, SideNav } from '../../../shared/components/PageParts';
 import { LoadFailure } from '../ui';
@@ -102,6 +102,7 @@ export default function ProfileTab() {
           type="button"
           className="button button-primary"
           disabled={record.isPending || save.isPending}
+          {...readMark(viewOf(record))}
           onClick={onSave}
         >
           {record.isPending ? 'Loading…' : save.isPending ? 'Saving…' : 'Save profile'}
@@ -109,156 +110,161 @@ export default function ProfileTab() {
       </PageHeader>
 
       {loadFailed && <LoadFailure what="your profile" error={record.error} onRetry={() => void record.refetch()} />}
-      {record.isPending && <p className="loading-line">Loading your profile…</p>}
+      {record.isPending && <Loading what="your profile" />}
 
-      <ProgressBanner progress={progress} onAutoPopulate={autoPopulate.open} />
+      {/* The form waits for the stored profile: empty fields would read as an empty profile. */}
+      {stored && (
+        <>
+          <ProgressBanner progress={progress} onAutoPopulate={autoPopulate.open} />
 
-      <div className="with-side-nav">
-        <div className="section-stack">
-          <Section id="personal" title="Personal information" subtitle="How to reach you. Name, email, phone." progress={bySection.personal}>
-            <div className="field-grid">
-              <Field label="Full name" htmlFor="p-full-name">
-                <input id="p-full-name" className="input" autoComplete="name" {...text('fullName')} />
-              </Field>
-              <Field label="Email" htmlFor="p-email">
-                <input id="p-email" type="email" className="input" autoComplete="email" {...text('email')} />
-              </Field>
-              <Field label="Country code" htmlFor="p-country-code">
-                <Select id="p-country-code" value={shownCountryCode(form)} choices={COUNTRY_CODES} onChange={set('countryCode')} />
-              </Field>
-              <Field label="Phone" htmlFor="p-phone">
-                <input id="p-phone" type="tel" className="input" autoComplete="tel-national" {...text('phone')} />
-              </Field>
-              {optionalOpen.personal && (
-                <Field label="Preferred name" htmlFor="p-preferred-name">
-                  <input id="p-preferred-name" className="input" {...text('preferredName')} />
-                </Field>
-              )}
-            </div>
-            {optionalToggle('personal')}
-          </Section>
+          <div className="with-side-nav">
+            <div className="section-stack">
+              <Section id="personal" title="Personal information" subtitle="How to reach you. Name, email, phone." progress={bySection.personal}>
+                <div className="field-grid">
+                  <Field label="Full name" htmlFor="p-full-name">
+                    <input id="p-full-name" className="input" autoComplete="name" {...text('fullName')} />
+                  </Field>
+                  <Field label="Email" htmlFor="p-email">
+                    <input id="p-email" type="email" className="input" autoComplete="email" {...text('email')} />
+                  </Field>
+                  <Field label="Country code" htmlFor="p-country-code">
+                    <Select id="p-country-code" value={shownCountryCode(form)} choices={COUNTRY_CODES} onChange={set('countryCode')} />
+                  </Field>
+                  <Field label="Phone" htmlFor="p-phone">
+                    <input id="p-phone" type="tel" className="input" autoComplete="tel-national" {...text('phone')} />
+                  </Field>
+                  {optionalOpen.personal && (
+                    <Field label="Preferred name" htmlFor="p-preferred-name">
+                      <input id="p-preferred-name" className="input" {...text('preferredName')} />
+                    </Field>
+                  )}
+                </div>
+                {optionalToggle('personal')}
+              </Section>
 
-          <Section id="location" title="Location" subtitle="Primary location and the nearby cities you'd consider." progress={bySection.location}>
-            <div className="field-grid">
-              <Field label="Location" htmlFor="p-location">
-                <input id="p-location" className="input" placeholder="City, State" {...text('location')} />
-              </Field>
-            </div>
-            {optionalOpen.location ? (
-              <div className="field-grid optional-fields">
-                <Field label="Street address" htmlFor="p-street">
-                  <input id="p-street" className="input" autoComplete="street-address" {...text('streetAddress')} />
-                </Field>
-                <Field label="City" htmlFor="p-city">
-                  <input
-                    id="p-city"
-                    className="input"
-                    value={form.city}
-                    onChange={(e) => draft.update(editCityOrState(form, 'city', e.target.value))}
-                  />
-                </Field>
-                <Field label="State" htmlFor="p-state">
-                  <Select
-                    id="p-state"
-                    value={form.state}
-                    choices={withStoredChoice(STATE_CHOICES, form.state)}
-                    onChange={(v) => draft.update(editCityOrState(form, 'state', v))}
-                  />
-                </Field>
-                <Field label="ZIP" htmlFor="p-zip">
-                  <input id="p-zip" className="input" autoComplete="postal-code" {...text('zip')} />
-                </Field>
-                <Field label="Country" htmlFor="p-country">
-                  <Select id="p-country" value={form.country} choices={withStoredChoice(COUNTRY_CHOICES, form.country)} onChange={set('country')} />
-                </Field>
-                <Field label="Nearby cities" htmlFor="p-nearby" wide>
-                  <TagList id="p-nearby" value={form.nearbyCities} onChange={set('nearbyCities')} placeholder="Add a nearby city..." />
-                </Field>
-              </div>
-            ) : (
-              optionalToggle('location')
-            )}
-          </Section>
+              <Section id="location" title="Location" subtitle="Primary location and the nearby cities you'd consider." progress={bySection.location}>
+                <div className="field-grid">
+                  <Field label="Location" htmlFor="p-location">
+                    <input id="p-location" className="input" placeholder="City, State" {...text('location')} />
+                  </Field>
+                </div>
+                {optionalOpen.location ? (
+                  <div className="field-grid optional-fields">
+                    <Field label="Street address" htmlFor="p-street">
+                      <input id="p-street" className="input" autoComplete="street-address" {...text('streetAddress')} />
+                    </Field>
+                    <Field label="City" htmlFor="p-city">
+                      <input
+                        id="p-city"
+                        className="input"
+                        value={form.city}
+                        onChange={(e) => draft.update(editCityOrState(form, 'city', e.target.value))}
+                      />
+                    </Field>
+                    <Field label="State" htmlFor="p-state">
+                      <Select
+                        id="p-state"
+                        value={form.state}
+                        choices={withStoredChoice(STATE_CHOICES, form.state)}
+                        onChange={(v) => draft.update(editCityOrState(form, 'state', v))}
+                      />
+                    </Field>
+                    <Field label="ZIP" htmlFor="p-zip">
+                      <input id="p-zip" className="input" autoComplete="postal-code" {...text('zip')} />
+                    </Field>
+                    <Field label="Country" htmlFor="p-country">
+                      <Select id="p-country" value={form.country} choices={withStoredChoice(COUNTRY_CHOICES, form.country)} onChange={set('country')} />
+                    </Field>
+                    <Field label="Nearby cities" htmlFor="p-nearby" wide>
+                      <TagList id="p-nearby" value={form.nearbyCities} onChange={set('nearbyCities')} placeholder="Add a nearby city..." />
+                    </Field>
+                  </div>
+                ) : (
+                  optionalToggle('location')
+                )}
+              </Section>
 
-          <Section id="online" title="Online presence" subtitle="Links the bot can include when forms ask for them." progress={bySection.online}>
-            <div className="field-grid">
-              <Field label="LinkedIn URL" htmlFor="p-linkedin" wide>
-                <input id="p-linkedin" type="url" className="input" placeholder="https://www.linkedin.com/in/your-name" {...text('linkedinUrl')} />
-              </Field>
-            </div>
-          </Section>
+              <Section id="online" title="Online presence" subtitle="Links the bot can include when forms ask for them." progress={bySection.online}>
+                <div className="field-grid">
+                  <Field label="LinkedIn URL" htmlFor="p-linkedin" wide>
+                    <input id="p-linkedin" type="url" className="input" placeholder="https://www.linkedin.com/in/your-name" {...text('linkedinUrl')} />
+                  </Field>
+                </div>
+              </Section>
 
-          <Section id="languages" title="Languages" subtitle="English level plus anything else you speak." progress={bySection.languages}>
-            <div className="field-grid">
-              <Field label="English proficiency" htmlFor="p-english">
-                <Select id="p-english" value={form.englishProficiency} choices={withStoredChoice(ENGLISH_LEVELS, form.englishProficiency)} onChange={set('englishProficiency')} />
-              </Field>
-              {optionalOpen.languages && (
-                <Field label="Other languages" htmlFor="p-languages" wide>
-                  <TagList id="p-languages" value={form.languages} onChange={set('languages')} placeholder="Add a language..." />
-                </Field>
-              )}
-            </div>
-            {optionalToggle('languages')}
-          </Section>
+              <Section id="languages" title="Languages" subtitle="English level plus anything else you speak." progress={bySection.languages}>
+                <div className="field-grid">
+                  <Field label="English proficiency" htmlFor="p-english">
+                    <Select id="p-english" value={form.englishProficiency} choices={withStoredChoice(ENGLISH_LEVELS, form.englishProficiency)} onChange={set('englishProficiency')} />
+                  </Field>
+                  {optionalOpen.languages && (
+                    <Field label="Other languages" htmlFor="p-languages" wide>
+                      <TagList id="p-languages" value={form.languages} onChange={set('languages')} placeholder="Add a language..." />
+                    </Field>
+                  )}
+                </div>
+                {optionalToggle('languages')}
+              </Section>
 
-          <Section id="professional" title="Professional" subtitle="Role, experience, and pay expectations." progress={bySection.professional}>
-            <div className="field-grid">
-              <Field label="Job title" htmlFor="p-title">
-                <input id="p-title" className="input" {...text('jobTitle')} />
-              </Field>
-              <Field label="Years of experience" htmlFor="p-years">
-                <input id="p-years" type="number" min={0} max={70} className="input" {...text('yearsOfExperience')} />
-              </Field>
-              <Field label="Desired salary" htmlFor="p-salary">
-                <input id="p-salary" className="input" placeholder="150000" {...text('desiredSalary')} />
-              </Field>
-              <Field label="Salary type" htmlFor="p-salary-type">
-                <Select id="p-salary-type" value={salaryType} choices={SALARY_TYPES} onChange={setSalaryType} />
-              </Field>
-            </div>
-          </Section>
+              <Section id="professional" title="Professional" subtitle="Role, experience, and pay expectations." progress={bySection.professional}>
+                <div className="field-grid">
+                  <Field label="Job title" htmlFor="p-title">
+                    <input id="p-title" className="input" {...text('jobTitle')} />
+                  </Field>
+                  <Field label="Years of experience" htmlFor="p-years">
+                    <input id="p-years" type="number" min={0} max={70} className="input" {...text('yearsOfExperience')} />
+                  </Field>
+                  <Field label="Desired salary" htmlFor="p-salary">
+                    <input id="p-salary" className="input" placeholder="150000" {...text('desiredSalary')} />
+                  </Field>
+                  <Field label="Salary type" htmlFor="p-salary-type">
+                    <Select id="p-salary-type" value={salaryType} choices={SALARY_TYPES} onChange={setSalaryType} />
+                  </Field>
+                </div>
+              </Section>
 
-          <Section
-            id="summary"
-            title="Professional summary"
-            subtitle="A short paragraph — reused for cover letters and long-form answers."
-            progress={bySection.summary}
-          >
-            <label className="visually-hidden" htmlFor="p-summary">
-              Professional summary
-            </label>
-            <textarea id="p-summary" className="textarea" rows={4} {...text('summary')} />
-          </Section>
-
-          <Section
-            id="transition"
-            title="Career transition"
-            subtitle="Optional. Some applications ask why you're leaving — answer once, reuse everywhere."
-            progress={bySection.transition}
-          >
-            {optionalOpen.transition ? (
-              <>
-                <label className="visually-hidden" htmlFor="p-reason">
-                  Reason for leaving
+              <Section
+                id="summary"
+                title="Professional summary"
+                subtitle="A short paragraph — reused for cover letters and long-form answers."
+                progress={bySection.summary}
+              >
+                <label className="visually-hidden" htmlFor="p-summary">
+                  Professional summary
                 </label>
-                <textarea id="p-reason" className="textarea" rows={3} {...text('reasonForLeaving')} />
-              </>
-            ) : (
-              <div className="card-row">
-                <span className="field-help">Add a career-transition answer (optional).</span>
-                {optionalToggle('transition')}
-              </div>
-            )}
-          </Section>
-        </div>
+                <textarea id="p-summary" className="textarea" rows={4} {...text('summary')} />
+              </Section>
 
-        <SideNav
-          items={listed.map((s) => ({ id: sectionDomId(s.id), label: s.nav, mark: sectionMark(s) }))}
-          active={activeNav}
-          onGo={scrollToSection}
-        />
-      </div>
+              <Section
+                id="transition"
+                title="Career transition"
+                subtitle="Optional. Some applications ask why you're leaving — answer once, reuse everywhere."
+                progress={bySection.transition}
+              >
+                {optionalOpen.transition ? (
+                  <>
+                    <label className="visually-hidden" htmlFor="p-reason">
+                      Reason for leaving
+                    </label>
+                    <textarea id="p-reason" className="textarea" rows={3} {...text('reasonForLeaving')} />
+                  </>
+                ) : (
+                  <div className="card-row">
+                    <span className="field-help">Add a career-transition answer (optional).</span>
+                    {optionalToggle('transition')}
+                  </div>
+                )}
+              </Section>
+            </div>
+
+            <SideNav
+              items={listed.map((s) => ({ id: sectionDomId(s.id), label: s.nav, mark: sectionMark(s) }))}
+              active={activeNav}
+              onGo={scrollToSection}
+            />
+          </div>
+        </>
+      )}
       {autoPopulate.dialog}
     </div>
   );

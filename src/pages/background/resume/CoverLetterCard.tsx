@@ -8,9 +8,9 @@ import { useFilePicker } from '../../../shared/components/useFilePicker';
 import { profileKeys } from '../../../shared/domain/profile';
 import { uploadFile } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
-import { readFailed } from '../../../shared/components/ReadState';
+import { Loading, readFailed, readMark, viewOf } from '../../../shared/components/ReadState';
 import { refreshAfterSave } from '../calls';
-import { useDraft } from '../draft';
+import { useDraft } from '../../../shared/components/draft';
 import { LoadFailure } from '../ui';
 import { readCoverLetter } from './resumeLogic';
 
@@ -61,19 +61,25 @@ export function CoverLetterCard() {
         {draft.dirty && <span className="unsaved-marker">Unsaved changes</span>}
       </div>
       {loadFailed && <LoadFailure what="your cover letter" error={letter.error} onRetry={() => void letter.refetch()} />}
-      <label className="visually-hidden" htmlFor="cover-letter-text">
-        Cover letter text
-      </label>
-      <textarea
-        id="cover-letter-text"
-        className="textarea"
-        rows={8}
-        placeholder="Dear Hiring Manager, …"
-        value={draft.values.text}
-        onChange={(e) => draft.update({ text: e.target.value })}
-      />
+      {letter.isPending && <Loading what="your cover letter" />}
+      {/* The text waits for the stored letter: an empty field would read as no letter. */}
+      {stored && (
+        <>
+          <label className="visually-hidden" htmlFor="cover-letter-text">
+            Cover letter text
+          </label>
+          <textarea
+            id="cover-letter-text"
+            className="textarea"
+            rows={8}
+            placeholder="Dear Hiring Manager, …"
+            value={draft.values.text}
+            onChange={(e) => draft.update({ text: e.target.value })}
+          />
+        </>
+      )}
       <div className="card-row cover-letter-actions">
-        <button type="button" className="button" disabled={upload.isPending} onClick={() => pick.open()}>
+        <button type="button" className="button" disabled={upload.isPending} {...readMark(viewOf(letter))} onClick={() => pick.open()}>
           {upload.isPending ? 'Uploading…' : letter.data?.hasPdf ? 'Replace PDF' : 'Upload PDF'}
         </button>
         {pick.input}

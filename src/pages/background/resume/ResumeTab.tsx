@@ -19,7 +19,7 @@ import {
 } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
+import { Loading, QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import { useAutoPopulate } from '../../../shared/components/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
@@ -108,7 +108,7 @@ export default function ResumeTab() {
   return (
     <div className="page resume-tab">
       <PageHeader title="Your résumé" subtitle="The bot reads from this every time it applies. Keep it sharp.">
-        {!versionsFailed && <span className="badge badge-muted">{versionCountText(list.length)}</span>}
+        {versions.data && <span className="badge badge-muted">{versionCountText(list.length)}</span>}
         {current && (
           <button type="button" className="button" onClick={autoPopulate.open}>
             Auto-populate from résumé
@@ -122,6 +122,8 @@ export default function ResumeTab() {
         </h2>
         {versionsFailed ? (
           <QueryFailed what="your saved résumés" query={versions} />
+        ) : !versions.data ? (
+          <Loading what="your saved résumés" />
         ) : current ? (
           <div className="card-row resume-current">
             <div>
@@ -185,7 +187,7 @@ export default function ResumeTab() {
           </button>
           {addPick.input}
         </div>
-        {versionsFailed ? null : list.length === 0 ? (
+        {!versions.data ? null : list.length === 0 ? (
           <p className="field-help">No saved versions yet — uploads above will appear here.</p>
         ) : (
           <ul className="version-list">

@@ -9,7 +9,7 @@ import { profileKeys, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { Field, PageHeader } from '../../../shared/components/PageParts';
-import { QueryFailed, readFailed } from '../../../shared/components/ReadState';
+import { Loading, QueryFailed, ReadInline, readFailed } from '../../../shared/components/ReadState';
 import {
   bulkPanelText,
   bulkResultText,
@@ -182,20 +182,32 @@ export default function SkillsTab() {
             <label className="field-label" htmlFor="bulk-years">
               Years
             </label>
-            <input id="bulk-years" className="input bulk-years-input" inputMode="numeric" value={bulkText} onChange={(e) => setBulkYears(e.target.value)} />
-            <button type="button" className="button" disabled={bulkBusy || bulkValue === null} onClick={() => void setAllMissing()}>
-              {bulkBusy ? 'Saving…' : `Set ${missing.length} missing`}
-            </button>
+            {/* The field starts from the profile's years: it waits for them. */}
+            <ReadInline read={profile} what="your years of experience">
+              {() => (
+                <>
+                  <input id="bulk-years" className="input bulk-years-input" inputMode="numeric" value={bulkText} onChange={(e) => setBulkYears(e.target.value)} />
+                  <button type="button" className="button" disabled={bulkBusy || bulkValue === null} onClick={() => void setAllMissing()}>
+                    {bulkBusy ? 'Saving…' : `Set ${missing.length} missing`}
+                  </button>
+                </>
+              )}
+            </ReadInline>
           </div>
         </section>
       )}
 
       <section className="card" aria-labelledby="skill-list-title">
         <h2 id="skill-list-title" className="card-title">
-          Your skills{query.data ? ` (${skills.length})` : ''}
+          Your skills
+          <ReadInline read={query} what="your skills">
+            {() => <span> ({skills.length})</span>}
+          </ReadInline>
         </h2>
         {readFailed(query) ? (
           <QueryFailed what="your skills" query={query} />
+        ) : !query.data ? (
+          <Loading what="your skills" />
         ) : skills.length === 0 ? (
           <p className="field-help">An empty list. Add a few above to get started.</p>
         ) : (

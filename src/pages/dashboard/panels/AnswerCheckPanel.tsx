@@ -1,12 +1,21 @@
 import { useNavigate } from 'react-router-dom';
+import { ReadBlock } from '../../../shared/components/ReadState';
 import { useAnswerCheck } from '../../../shared/domain/answerCheck';
 import { answerCheckText } from './logic';
 
-/** Form answers the AI flagged; hidden while nothing is flagged or the check cannot be read. */
+/** Form answers the AI flagged; hidden while nothing is flagged. */
 export function AnswerCheckPanel() {
   const navigate = useNavigate();
-  const { data, isError } = useAnswerCheck();
-  const shown = data && !isError ? answerCheckText(data.counts.wrong, data.counts.check) : null;
+  const check = useAnswerCheck();
+  const { data } = check;
+  if (!data) {
+    return (
+      <ReadBlock read={check} what="the answer check">
+        {() => null}
+      </ReadBlock>
+    );
+  }
+  const shown = answerCheckText(data.counts.wrong, data.counts.check);
   if (!shown) return null;
   return (
     <section className="dash-panel dash-panel--sky" aria-labelledby="answer-check-title">

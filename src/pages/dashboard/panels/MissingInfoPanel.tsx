@@ -1,6 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { ExternalLink } from '../../../shared/components/ExternalLink';
+import { ReadBlock } from '../../../shared/components/ReadState';
 import { backgroundTabPath } from '../../../shared/domain/profile';
 import { readStorage, writeStorage } from '../../../shared/stores/storage';
 import { toastFailure } from '../../../shared/toasts/failure';
@@ -129,9 +130,16 @@ function Gap({ gap, onHide }: { gap: ProfileGap; onHide: () => void }) {
 
 /** Applications that failed on information only the user can give. */
 export function MissingInfoPanel() {
-  const { data, isError } = useMissingInfo();
+  const missing = useMissingInfo();
+  const { data } = missing;
   const [hidden, setHidden] = useState<Hidden>(() => readHidden(readStorage(HIDDEN_KEY)));
-  if (!data || isError) return null;
+  if (!data) {
+    return (
+      <ReadBlock read={missing} what="the missing information">
+        {() => null}
+      </ReadBlock>
+    );
+  }
   const shown = shownMissingInfo(data, hidden);
   if (shown.items.length === 0 && shown.gaps.length === 0) return null;
 

@@ -1,12 +1,15 @@
 // The recruiter e-mail reply tool: generator, history and reply rules.
 import { useState } from 'react';
 import { addToast } from '../../../shared/toasts/store';
+import { ReadBlock } from '../../../shared/components/ReadState';
 import { failureMessage } from '../common/format';
 import { ViewSwitch } from '../common/ViewSwitch';
 import { useAnalyzeEmail, useConnectionTest, useGenerateReply, useResponderStats } from './api';
 import { ReplyGeneratorView } from './ReplyGeneratorView';
 import { ReplyHistoryView } from './ReplyHistoryView';
-import { RulesView } from './RulesView';
+import { RulesView, type NewRule } from './RulesView';
+import { NEW_RULE_FORM, ruleFormEdited } from './rules';
+import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { showStats, type AnalysisView } from './logic';
 import '../generators.css';
 
@@ -23,6 +26,9 @@ export default function EmailPage() {
   const [reply, setReply] = useState('');
   const [analysis, setAnalysis] = useState<AnalysisView | null>(null);
   const [openId, setOpenId] = useState<string | number | null>(null);
+  // The new rule's form outlives a switch to another view, and leaving the page with it half-typed asks first.
+  const [newRule, setNewRule] = useState<NewRule>({ open: false, form: NEW_RULE_FORM });
+  useLeaveGuard(ruleFormEdited(newRule.form, NEW_RULE_FORM));
   const stats = useResponderStats();
   const test = useConnectionTest();
 
@@ -50,7 +56,6 @@ export default function EmailPage() {
       onError: (err) => addToast('error', failureMessage('Failed', err)),
     });
 
-  const s = stats.data;
   return (
     <section className="gen-tool" aria-labelledby="email-title">
       <header className="gen-header">
@@ -62,13 +67,17 @@ export default function EmailPage() {
           {test.isPending ? 'Testing…' : 'Test connection'}
         </button>
       </header>
-      {s && showStats(s) && (
-        <dl className="gen-tiles">
-          <div className="gen-tile"><dt>Replies</dt><dd>{s.totalResponded}</dd></div>
-          <div className="gen-tile"><dt>Received</dt><dd>{s.totalReceived}</dd></div>
-          <div className="gen-tile"><dt>Today</dt><dd>{s.receivedToday}</dd></div>
-        </dl>
-      )}
+      <ReadBlock read={stats} what="the reply counts">
+        {(s) =>
+          showStats(s) && (
+            <dl className="gen-tiles">
+              <div className="gen-tile"><dt>Replies</dt><dd>{s.totalResponded}</dd></div>
+              <div className="gen-tile"><dt>Received</dt><dd>{s.totalReceived}</dd></div>
+              <div className="gen-tile"><dt>Today</dt><dd>{s.receivedToday}</dd></div>
+            </dl>
+          )
+        }
+      </ReadBlock>
       <ViewSwitch label="Email replies view" views={VIEWS} value={view} onChange={setView} />
       {view === 'generator' && (
         <ReplyGeneratorView
@@ -89,7 +98,7 @@ export default function EmailPage() {
         />
       )}
       {view === 'history' && <ReplyHistoryView openId={openId} onOpen={setOpenId} />}
-      {view === 'rules' && <RulesView />}
+      {view === 'rules' && <RulesView newRule={newRule} onNewRule={setNewRule} />}
     </section>
   );
 }

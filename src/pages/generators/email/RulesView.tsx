@@ -5,6 +5,7 @@ import { QueryFailed } from '../../../shared/components/ReadState';
 import { addToast } from '../../../shared/toasts/store';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
+import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { failureMessage } from '../common/format';
 import { ViewSwitch } from '../common/ViewSwitch';
 import { useReplyRules, useRuleActions, useRuleCallRunning } from './rulesApi';
@@ -16,6 +17,7 @@ import {
   moveRule,
   NEW_RULE_FORM,
   REPLY_CATEGORIES,
+  ruleFormEdited,
   ruleFormError,
   toggledMessage,
   type ReplyCategory,
@@ -26,19 +28,22 @@ import {
 const FILTERS = REPLY_CATEGORIES.map((c) => ({ id: c.value, label: c.filter }));
 const unknownError = (prefix: string) => (err: unknown) => addToast('error', failureMessage(prefix, err, 'unknown error'));
 
-export function RulesView() {
+/** The new-rule form: whether it is open, and what it holds. */
+export interface NewRule {
+  open: boolean;
+  form: RuleForm;
+}
+
+export function RulesView({ newRule, onNewRule }: { newRule: NewRule; onNewRule: (next: NewRule) => void }) {
   const rules = useReplyRules();
   const actions = useRuleActions();
   const busy = useRuleCallRunning();
   const [filter, setFilter] = useState<ReplyCategory>('all');
-  const [adding, setAdding] = useState(false);
-  const [draft, setDraft] = useState<RuleForm>(NEW_RULE_FORM);
+  const { open: adding, form: draft } = newRule;
+  const setDraft = (form: RuleForm) => onNewRule({ open: true, form });
   const [editing, setEditing] = useState<number | null>(null);
 
-  const closeForm = () => {
-    setDraft(NEW_RULE_FORM);
-    setAdding(false);
-  };
+  const closeForm = () => onNewRule({ open: false, form: NEW_RULE_FORM });
 
   const onAdd = () => {
     const error = ruleFormError(draft);
@@ -97,7 +102,7 @@ export function RulesView() {
       </aside>
       <div className="gen-list-head">
         <ViewSwitch label="Show rules for" views={FILTERS} value={filter} onChange={setFilter} />
-        <button type="button" className="button" onClick={() => (adding ? closeForm() : setAdding(true))} aria-expanded={adding}>
+        <button type="button" className="button" onClick={() => (adding ? closeForm() : onNewRule({ ...newRule, open: true }))} aria-expanded={adding}>
           {adding ? 'Hide form' : 'Add rule'}
         </button>
       </div>
@@ -105,6 +110,7 @@ export function RulesView() {
         <div className="gen-card">
           <RuleFields form={draft} onChange={setDraft} placeholders={NEW_PLACEHOLDERS} disabled={actions.add.isPending} />
           <div className="gen-actions">
+            <UnsavedMark shown={ruleFormEdited(draft, NEW_RULE_FORM)} />
             <button type="button" className="button button-primary" onClick={onAdd} disabled={busy}>
               {actions.add.isPending ? 'Saving…' : 'Save rule'}
             </button>
@@ -209,7 +215,10 @@ function RuleCard({ rule, busy, first, last, onMove, onToggle, onEdit, onDelete 
 
 function RuleEditor({ rule, busy, onDone }: { rule: ReplyRule; busy: boolean; onDone: () => void }) {
   const { update } = useRuleActions();
-  const [form, setForm] = useState<RuleForm>(() => formOfRule(rule));
+  const stored = formOfRule(rule);
+  const [form, setForm] = useState<RuleForm>(stored);
+  const edited = ruleFormEdited(form, stored);
+  useLeaveGuard(edited);
   const onSave = () => {
     const error = ruleFormError(form);
     if (error) return addToast('error', error);
@@ -228,6 +237,7 @@ function RuleEditor({ rule, busy, onDone }: { rule: ReplyRule; busy: boolean; on
     <div className="gen-card">
       <RuleFields form={form} onChange={setForm} placeholders={EDIT_PLACEHOLDERS} disabled={update.isPending} />
       <div className="gen-actions">
+        <UnsavedMark shown={edited} />
         <button type="button" className="button button-primary" onClick={onSave} disabled={busy}>
           {update.isPending ? 'Saving…' : 'Save'}
         </button>
@@ -238,6 +248,8 @@ function RuleEditor({ rule, busy, onDone }: { rule: ReplyRule; busy: boolean; on
     </div>
   );
 }
+
+const UnsavedMark = ({ shown }: { shown: boolean }) => (shown ? <span className="unsaved-marker">Unsaved changes</span> : null);
 
 interface Placeholders {
   name: string;

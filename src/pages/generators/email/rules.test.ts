@@ -1,5 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { filterRules, moveRule, parsePriority, readReplyRule, readReplyRules, ruleBody, ruleFormError, sortRules, type ReplyRule } from './rules';
+import {
+  filterRules,
+  moveRule,
+  NEW_RULE_FORM,
+  parsePriority,
+  readReplyRule,
+  readReplyRules,
+  ruleBody,
+  ruleFormEdited,
+  ruleFormError,
+  sortRules,
+  type ReplyRule,
+} from './rules';
 
 const rule = (id: number, priority: number, appliesTo = 'all'): ReplyRule => ({
   id,
@@ -118,5 +130,16 @@ describe('the rule form', () => {
     [{ ...form, ruleContent: '' }, 'Rule needs a name and content.'],
   ])('validates %j', (f, error) => {
     expect(ruleFormError(f)).toBe(error);
+  });
+
+  it.each([
+    ['the empty form', NEW_RULE_FORM, NEW_RULE_FORM, false],
+    ['a name half typed', { ...NEW_RULE_FORM, ruleName: 'Tha' }, NEW_RULE_FORM, true],
+    ['only the category chosen', { ...NEW_RULE_FORM, appliesTo: 'interviews' }, NEW_RULE_FORM, true],
+    ['a rule as stored', form, form, false],
+    ['a rule switched off', { ...form, active: true }, form, true],
+    ['a priority typed over', { ...form, priority: '4' }, form, true],
+  ])('%s holds unsaved edits: %s', (_case, typed, base, edited) => {
+    expect(ruleFormEdited(typed, base)).toBe(edited);
   });
 });

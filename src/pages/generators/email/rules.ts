@@ -147,6 +147,10 @@ export const formOfRule = (r: ReplyRule): RuleForm => ({
   active: r.active,
 });
 
+/** The form holds something other than `base` (the empty form, or the rule being edited). */
+export const ruleFormEdited = (form: RuleForm, base: RuleForm): boolean =>
+  (Object.keys(base) as (keyof RuleForm)[]).some((k) => form[k] !== base[k]);
+
 export const categoryBadge = (value: string): string =>
   REPLY_CATEGORIES.find((c) => c.value === value)?.badge ?? value;
 

@@ -1,6 +1,7 @@
 // The writing voice: the cover-letter tone and the writing samples.
 import { useEffect, useId, useState } from 'react';
-import { QueryFailed } from '../../../shared/components/ReadState';
+import { Loading, QueryFailed, ReadBlock } from '../../../shared/components/ReadState';
+import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { addToast } from '../../../shared/toasts/store';
 import { failureMessage } from '../common/format';
 import { useSamples, useTone, useVoiceActions } from './api';
@@ -14,6 +15,7 @@ import {
   MAX_WORDS,
   previewBlocker,
   sampleHint,
+  samplesEdited,
   samplePlaceholder,
   samplesToSend,
   TONE_PRESETS,
@@ -43,7 +45,8 @@ export function VoiceTab({ shown = true }: { shown?: boolean }) {
 function ToneCard() {
   const tone = useTone();
   const { saveTone } = useVoiceActions();
-  const current = tone.data ?? 'default';
+  // No preset is the active one until the stored tone is read.
+  const current = tone.data;
 
   const choose = (value: string) =>
     saveTone.mutate(value, {
@@ -58,6 +61,8 @@ function ToneCard() {
         The tone applies to AI-generated cover letters. "Default" is the natural, conversational professional
         voice; the other presets layer over your voice samples.
       </p>
+      <QueryFailed what="your cover-letter tone" query={tone} />
+      {tone.isPending && <Loading what="your cover-letter tone" />}
       <div className="gen-presets" role="radiogroup" aria-label="Cover letter tone preset">
         {TONE_PRESETS.map((p) => {
           const active = p.value === current;
@@ -68,7 +73,7 @@ function ToneCard() {
                 name="cover-letter-tone"
                 value={p.value}
                 checked={active}
-                disabled={saveTone.isPending || tone.isPending}
+                disabled={saveTone.isPending || current === undefined}
                 onChange={() => choose(p.value)}
               />
               <span className="gen-preset__text">
@@ -108,11 +113,9 @@ function SamplesCard({ shown }: { shown: boolean }) {
 
   // Samples are saved as a whole: without the stored ones, a save would replace them unseen.
   const loaded = samples.data !== undefined;
-  const onSave = () =>
-    saveSamples.mutate(samplesToSend(fields), {
-      onSuccess: () => addToast('success', 'Voice samples saved.'),
-      onError: (err) => addToast('error', failureMessage('Save failed', err, 'unknown error')),
-    });
+  const edited = samples.data !== undefined && samplesEdited(fields, samples.data);
+  useLeaveGuard(edited, undefined, saving);
+  const onSave = () => saveSamples.mutate(samplesToSend(fields));
 
   const onPreview = () => {
     const blocker = previewBlocker(fields);
@@ -141,47 +144,55 @@ function SamplesCard({ shown }: { shown: boolean }) {
             device and only travel embedded inside cover-letter prompts.
           </p>
         </aside>
-        <QueryFailed what="your samples" query={samples}>
-          Saving is off until they load, so nothing stored is overwritten.
-        </QueryFailed>
-        {fields.map((text, i) => {
-          const words = countWords(text);
-          return (
-            <div className="gen-field" key={i}>
-              <div className="gen-label-row">
-                <label className="gen-label" htmlFor={`${id}-s${i}`}>
-                  Sample {i + 1} <span className="gen-hint">{sampleHint(i)}</span>
-                </label>
-                <span className={`gen-counter gen-counter--${counterTone(words)}`}>
-                  {words} / {MAX_WORDS} words
-                </span>
-              </div>
-              <textarea
-                id={`${id}-s${i}`}
-                className="gen-input gen-textarea"
-                rows={6}
-                placeholder={samplePlaceholder(i)}
-                value={text}
-                disabled={saving}
-                onChange={(e) => setFields(fields.map((f, k) => (k === i ? e.target.value : f)))}
-              />
-            </div>
-          );
-        })}
-        {canAddSample(fields) && (
-          <button type="button" className="button button-ghost gen-start" disabled={saving} onClick={() => setFields([...fields, ''])}>
-            Add another sample ({fields.length}/{MAX_SAMPLES})
-          </button>
-        )}
-        <p className="gen-footer">
-          Total: {total} / {MAX_TOTAL_WORDS} words across all samples
-          {messages[0] && <span className="gen-footer__error"> {messages[0]}</span>}
-        </p>
+        <ReadBlock
+          read={samples}
+          what="your samples"
+          failedNote="Saving is off until they load, so nothing stored is overwritten."
+        >
+          {() => (
+            <>
+              {fields.map((text, i) => {
+                const words = countWords(text);
+                return (
+                  <div className="gen-field" key={i}>
+                    <div className="gen-label-row">
+                      <label className="gen-label" htmlFor={`${id}-s${i}`}>
+                        Sample {i + 1} <span className="gen-hint">{sampleHint(i)}</span>
+                      </label>
+                      <span className={`gen-counter gen-counter--${counterTone(words)}`}>
+                        {words} / {MAX_WORDS} words
+                      </span>
+                    </div>
+                    <textarea
+                      id={`${id}-s${i}`}
+                      className="gen-input gen-textarea"
+                      rows={6}
+                      placeholder={samplePlaceholder(i)}
+                      value={text}
+                      disabled={saving}
+                      onChange={(e) => setFields(fields.map((f, k) => (k === i ? e.target.value : f)))}
+                    />
+                  </div>
+                );
+              })}
+              {canAddSample(fields) && (
+                <button type="button" className="button button-ghost gen-start" disabled={saving} onClick={() => setFields([...fields, ''])}>
+                  Add another sample ({fields.length}/{MAX_SAMPLES})
+                </button>
+              )}
+              <p className="gen-footer">
+                Total: {total} / {MAX_TOTAL_WORDS} words across all samples
+                {messages[0] && <span className="gen-footer__error"> {messages[0]}</span>}
+              </p>
+            </>
+          )}
+        </ReadBlock>
         <div className="gen-actions">
+          {edited && <span className="unsaved-marker">Unsaved changes</span>}
           <button type="button" className="button button-primary" disabled={!loaded || messages.length > 0 || saving} onClick={onSave}>
             {saving ? 'Saving…' : 'Save samples'}
           </button>
-          <button type="button" className="button" disabled={preview.isPending} onClick={onPreview}>
+          <button type="button" className="button" disabled={!loaded || preview.isPending} onClick={onPreview}>
             {preview.isPending ? 'Generating…' : 'Test the voice'}
           </button>
         </div>

@@ -2,6 +2,8 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { AI_TIMEOUT_MS, apiClient } from '../../../shared/api/client';
 import { useMutation } from '../../../shared/query/mutation';
+import { addToast } from '../../../shared/toasts/store';
+import { failureMessage } from '../common/format';
 import { readSamples, readTone } from './logic';
 import { asObject, text } from '../../../shared/domain/json';
 
@@ -35,14 +37,17 @@ export function useVoiceActions() {
     meta: handled,
     onSuccess: (tone) => client.setQueryData(voiceKeys.tone, tone),
   });
-  // The answer's list (texts or objects with text) goes into the cache, which is then fetched again.
+  // The answer's list (texts or objects with text) goes into the cache, which is then fetched again;
+  // the outcome is told wherever the user went.
   const saveSamples = useMutation({
     mutationFn: async (samples: string[]) => readSamples(await apiClient.post('/api/settings/ai-voice', { samples })),
     meta: handled,
     onSuccess: (samples) => {
+      addToast('success', 'Voice samples saved.');
       if (samples) client.setQueryData(voiceKeys.samples, samples);
-      return client.invalidateQueries({ queryKey: voiceKeys.samples, exact: true });
+      void client.invalidateQueries({ queryKey: voiceKeys.samples, exact: true });
     },
+    onError: (err) => addToast('error', failureMessage('Save failed', err, 'unknown error')),
   });
   // The preview waits for the AI model and is never repeated by the client.
   const preview = useMutation({

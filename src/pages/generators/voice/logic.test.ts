@@ -7,6 +7,7 @@ import {
   previewBlocker,
   readSamples,
   readTone,
+  samplesEdited,
   samplesToSend,
   toneSavedMessage,
   validateSamples,
@@ -116,5 +117,19 @@ describe('tone presets', () => {
   ])('an answer of %j sets %s', (answer, tone, message) => {
     expect(readTone(answer)).toBe(tone);
     expect(toneSavedMessage(readTone(answer))).toBe(message);
+  });
+});
+
+describe('unsaved samples', () => {
+  it.each<[string, string[], string[], boolean]>([
+    ['the stored texts, padded with empty fields', ['one', 'two', ''], ['one', 'two'], false],
+    ['blanks around a text and an empty field added', [' one ', 'two', '', ''], ['one', 'two'], false],
+    ['a stored text with blanks around it', ['one', 'two', ''], ['one ', 'two'], false],
+    ['a text changed', ['one', 'twice', ''], ['one', 'two'], true],
+    ['a text added in the third field', ['one', 'two', 'three'], ['one', 'two'], true],
+    ['a text emptied', ['one', '', ''], ['one', 'two'], true],
+    ['two texts swapped', ['two', 'one', ''], ['one', 'two'], true],
+  ])('%s: %s', (_case, fields, stored, edited) => {
+    expect(samplesEdited(fields, stored)).toBe(edited);
   });
 });

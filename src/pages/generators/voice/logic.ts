@@ -74,6 +74,13 @@ export const totalWords = (fields: readonly string[]): number => fields.reduce((
 export const samplesToSend = (fields: readonly string[]): string[] =>
   fields.map((f) => f.trim()).filter((f) => f !== '');
 
+/** The fields would save something other than the stored samples. */
+export function samplesEdited(fields: readonly string[], stored: readonly string[]): boolean {
+  const sent = samplesToSend(fields);
+  const kept = samplesToSend(stored);
+  return sent.length !== kept.length || sent.some((text, i) => text !== kept[i]);
+}
+
 export type CounterTone = 'muted' | 'danger' | 'normal';
 
 export function counterTone(words: number): CounterTone {

@@ -21,9 +21,8 @@ import {
   type TimeWindow,
 } from '../../../shared/domain/logLines';
 import { LogList } from '../../../shared/components/LogList';
-import { QueryFailed } from '../../../shared/components/ReadState';
+import { QueryFailed, Loading } from '../../../shared/components/ReadState';
 import { useLiveTail } from './useLiveTail';
-import '../../../shared/styles/page.css';
 import './logs.css';
 
 /** A fresh page per board: filters and pause start anew. */
@@ -101,7 +100,13 @@ function LogsPage({ slug }: { slug: string }) {
   const onAutoScroll = useCallback((on: boolean) => setAutoScroll(on), []);
 
   let body;
-  if (total === 0 && loading) body = <p className="log-empty">Reading the log…</p>;
+  if (total === 0 && loading) {
+    body = (
+      <Loading what="the log" className="log-empty">
+        Reading the log…
+      </Loading>
+    );
+  }
   else if (total === 0 && initial.isError) body = null;
   else if (total === 0) body = <p className="log-empty">Nothing to report. The bot hasn’t left the house yet.</p>;
   else if (shown.length === 0)

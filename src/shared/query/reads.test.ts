@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { readFailed, unreadReason, viewOf, viewOfAll, type Read } from './ReadState';
+import { readFailed, unreadReason, viewOf, viewOfAll, type Read } from './reads';
 
 const read = <T,>(data: T | undefined, isError = false): Read<T> => ({ data, isError, error: new Error('locked'), refetch: vi.fn() });
 
@@ -23,7 +23,7 @@ describe('viewOf', () => {
     ['a zero count is data', read(0), 'ready'],
     ['an empty list is data', read([]), 'ready'],
     ['a failed refetch keeps its data', read([1], true), 'ready'],
-  ] as const)('%s', (_case, r: Read<unknown>, state) => {
+  ] as Array<[string, Read<unknown>, string]>)('%s', (_case, r, state) => {
     expect(viewOf(r).state).toBe(state);
   });
 });

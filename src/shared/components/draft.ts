@@ -1,7 +1,7 @@
 // A form held against the stored values it was read from. A new read takes
 // the place of every field the user has not changed; changed fields stay.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { useLeaveGuard } from './useLeaveGuard';
 
 /** Equal texts, numbers, truth values, or lists and records of them. */
 export function sameValue(a: unknown, b: unknown): boolean {
@@ -43,9 +43,9 @@ export interface Draft<T> {
 /**
  * A form over `stored` (undefined while nothing has been read). Every new
  * `stored` object is laid under the draft by `rebase`; leaving the page with
- * unsaved fields asks first.
+ * unsaved fields asks first, about the running save while `saving`.
  */
-export function useDraft<T extends object>(stored: T | undefined, initial: T): Draft<T> {
+export function useDraft<T extends object>(stored: T | undefined, initial: T, saving = false): Draft<T> {
   const [state, setState] = useState(() => ({ base: stored ?? initial, values: stored ?? initial }));
   const seen = useRef(stored);
 
@@ -59,6 +59,6 @@ export function useDraft<T extends object>(stored: T | undefined, initial: T): D
   const markSaved = useCallback((saved: T) => setState((s) => ({ ...s, base: saved })), []);
 
   const dirty = changedFields(state.base, state.values).length > 0;
-  useLeaveGuard(dirty);
+  useLeaveGuard(dirty, undefined, saving);
   return { values: state.values, dirty, update, markSaved };
 }

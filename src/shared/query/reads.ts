@@ -1,0 +1,74 @@
+// A read as the screen draws it: loading, failed before it had data, or its data.
+// The components that draw each state live in components/ReadState.
+
+/** A read as a query gives it. */
+export interface Read<T> {
+  data: T | undefined;
+  isError: boolean;
+  error: unknown;
+  refetch: () => unknown;
+}
+
+/** What the screen draws for a read. A failed refetch keeps its data and is ready. */
+export type ReadView<T> =
+  | { state: 'loading' }
+  | { state: 'failed'; error: unknown; retry: () => void }
+  | { state: 'ready'; data: T };
+
+export function viewOf<T>(read: Read<T>): ReadView<T> {
+  if (read.data !== undefined) return { state: 'ready', data: read.data };
+  if (read.isError) return { state: 'failed', error: read.error, retry: () => void read.refetch() };
+  return { state: 'loading' };
+}
+
+/** The data a read or a view holds once ready. */
+export type DataOf<X> = X extends Read<infer T> ? NonNullable<T> : X extends ReadView<infer T> ? T : never;
+
+/**
+ * Several reads as one: failed when any failed (its retry reads every failed one
+ * again), loading while any loads, else the data of each.
+ */
+export function viewOfAll<R extends Record<string, Read<unknown> | ReadView<unknown>>>(
+  reads: R,
+): ReadView<{ [K in keyof R]: DataOf<R[K]> }> {
+  const views = Object.entries(reads).map(([k, r]) => [k, asView(r)] as const);
+  const failed = views.flatMap(([, v]) => (v.state === 'failed' ? [v] : []));
+  if (failed.length > 0) return { state: 'failed', error: failed[0].error, retry: () => failed.forEach((f) => f.retry()) };
+  if (views.some(([, v]) => v.state === 'loading')) return { state: 'loading' };
+  const data = Object.fromEntries(views.map(([k, v]) => [k, v.state === 'ready' ? v.data : undefined]));
+  return { state: 'ready', data: data as { [K in keyof R]: DataOf<R[K]> } };
+}
+
+/** True when a read failed before it ever had data; a failed refetch keeps the old data and is not one. */
+export function readFailed(query: { isError: boolean; data: unknown }): boolean {
+  return query.isError && query.data === undefined;
+}
+
+/** The first fact not read, a failed one before a loading one; null when all were read. */
+export function firstUnread<F extends { what: string; read: Read<unknown> | ReadView<unknown> }>(facts: readonly F[]): F | null {
+  return (
+    facts.find((f) => asView(f.read).state === 'failed') ?? facts.find((f) => asView(f.read).state === 'loading') ?? null
+  );
+}
+
+/**
+ * Why an action cannot run yet, or null when every fact it stands on was read:
+ * "Waiting for <what>…" while one loads, "Couldn't load <what>" once one failed.
+ */
+export function unreadReason(facts: ReadonlyArray<{ what: string; read: Read<unknown> | ReadView<unknown> }>): string | null {
+  const first = firstUnread(facts);
+  if (!first) return null;
+  return asView(first.read).state === 'failed' ? `Couldn't load ${first.what}` : `Waiting for ${first.what}…`;
+}
+
+export const asView = <T,>(read: Read<T> | ReadView<T>): ReadView<T> => ('state' in read ? read : viewOf(read));
+
+/**
+ * Marks an element drawn from a read that has no data (a button whose label or
+ * whose action stands on it), so its stand-in text is known for what it is.
+ */
+export function readMark(view: ReadView<unknown>): { 'data-read-state'?: 'unread'; 'aria-busy'?: true } {
+  if (view.state === 'loading') return { 'data-read-state': 'unread', 'aria-busy': true };
+  if (view.state === 'failed') return { 'data-read-state': 'unread' };
+  return {};
+}
