@@ -82,8 +82,15 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   const text = readFileSync((await sanitized.path())!, 'utf8');
   expect(text).toContain('[selector]');
   expect(text).not.toContain('#apply-button-primary');
-  // Only the export is refused: the page's own read of the same path goes on answering.
-  await standin.script({ path: '/api/logs/linkedin', query: { export: 'true' }, status: 403, detail: 'Exports are switched off' });
+  // Only the export is refused (a refusal is sent again once with a fresh key, and refused again);
+  // the page's own read of the same path goes on answering.
+  await standin.script({
+    path: '/api/logs/linkedin',
+    query: { export: 'true' },
+    count: -1,
+    status: 403,
+    detail: 'Exports are switched off',
+  });
   await page.getByRole('button', { name: 'Export Logs (Sanitized)' }).click();
   await expectToast(page, 'Failed to export: Exports are switched off');
 
