@@ -105,7 +105,7 @@ test.describe('saved answers library', () => {
     await expect(why.getByRole('button', { name: 'Deactivate' })).toBeDisabled();
 
     await whyCall.release();
-    await expectToast(page, 'Failed: Locked');
+    await expectToast(page, 'Failed: Locked. The answer was not paused.');
     await expect(why.getByRole('button', { name: 'Deactivate' })).toBeEnabled();
   });
 
@@ -175,7 +175,7 @@ test.describe('saved answers library', () => {
     await page.getByRole('button', { name: 'Delete selected' }).click();
     await expect(page.getByRole('alertdialog')).toContainText('Delete 3 answers?');
     await confirmWith(page, 'Delete');
-    await expectToast(page, 'Failed: That answer is in use by a running application.');
+    await expectToast(page, 'Failed: That answer is in use by a running application. 1 of 3 answers was not deleted.');
     await expect(page.getByText('7 of 10 answers', { exact: true })).toBeVisible();
     await expect(page.getByText('1 selected', { exact: true })).toBeVisible();
     await expect(page.getByRole('checkbox', { name: 'Select What is your greatest strength?' })).toBeChecked();
@@ -236,7 +236,7 @@ test.describe('saved answers library', () => {
     await standin.script({ path: `${LIBRARY}/2`, method: 'DELETE', status: 409, detail: 'That answer is in use by a running application.' });
     await card(page, 'What is your greatest strength?').getByRole('button', { name: 'Delete What is your greatest strength?' }).click();
     await confirmWith(page, 'Delete');
-    await expectToast(page, 'Failed: That answer is in use by a running application.');
+    await expectToast(page, 'Failed: That answer is in use by a running application. The answer was not deleted.');
     await expect(card(page, 'What is your greatest strength?')).toBeVisible();
 
     await standin.script({ path: `${LIBRARY}/remove-preference-covered`, method: 'POST', status: 422, detail: 'Preferences are being saved' });

@@ -96,7 +96,7 @@ test.describe('auto-answered', () => {
     await expect(typescript.getByRole('button', { name: 'Delete cached answer' })).toBeDisabled();
 
     await typescriptCall.release();
-    await expectToast(page, 'Failed: Locked');
+    await expectToast(page, 'Failed: Locked. The cached answer was not deleted.');
     await expect(typescript.getByRole('button', { name: 'Delete cached answer' })).toBeEnabled();
   });
 

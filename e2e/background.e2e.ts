@@ -118,6 +118,16 @@ test('while the profile has not loaded, saving is refused and nothing is written
   await expect(page.getByLabel('Full name')).toHaveValue('Jordan Avery');
 });
 
+test('a refused profile save says why and keeps the edit', async ({ openApp, standin }) => {
+  await standin.script({ path: '/api/user-profile', method: 'POST', status: 409, detail: 'Settings file is locked' });
+  const page = await openApp({ path: '/profile', waitForShell: true });
+  await expect(page.getByLabel('Full name')).toHaveValue('Jordan Avery');
+  await page.getByLabel('Email').fill('someone@example.com');
+  await page.getByRole('button', { name: 'Save profile' }).click();
+  await expectToast(page, 'Failed to save profile: Settings file is locked');
+  await expect(page.getByLabel('Email')).toHaveValue('someone@example.com');
+});
+
 test('the required answers refuse to save over answers that did not load', async ({ openApp, standin }) => {
   await standin.script({ path: '/api/application-preferences/sensitive', method: 'GET', status: 404, detail: 'gone' });
   const page = await openApp({ path: '/preferences', waitForShell: true });

@@ -137,8 +137,8 @@ test('/qa?tab=manual lands on /assistant?tab=helper without a history entry for 
 test('the sidebar keeps its collapsed state and section state across a reload', async ({ openApp }) => {
   const page = await openApp({ path: '/settings/ai-voice', waitForShell: true });
   const nav = page.getByRole('navigation', { name: 'Main' });
-  // Both items are lit; the one whose address is the closer match is the current page.
-  await expect(nav.locator('a.active')).toHaveText(['Generators', 'Settings'], { useInnerText: true });
+  // One item is lit and announced as the page: the one whose address is the closer match.
+  await expect(nav.locator('a.active')).toHaveText(['Generators'], { useInnerText: true });
   await expect(nav.locator('a[aria-current="page"]')).toHaveText(['Generators'], { useInnerText: true });
 
   await page.getByRole('button', { name: 'AI' }).click();
@@ -157,6 +157,34 @@ test('the sidebar keeps its collapsed state and section state across a reload', 
   await page.getByRole('button', { name: 'Expand sidebar' }).click();
   await expect(page.getByRole('button', { name: 'AI' })).toBeVisible();
   await expect(page.getByRole('link', { name: 'Assistant' }), 'the AI section stays closed').toHaveCount(0);
+});
+
+/** The reads the frame sends at start, whatever the page. */
+const FRAME_READS = [
+  '/api/settings',
+  '/api/user-profile/completeness',
+  '/api/jobs/analytics',
+  '/api/jobs/status',
+  '/api/system/run-alerts',
+  '/api/review/enabled',
+];
+
+test("a page's own reads are not held behind the frame's, however slow the backend", async ({ openApp, standin }) => {
+  // The browser keeps six connections to the backend. With every read of the frame waiting on
+  // the backend, the page's reads still go out, beside at most two of them, and the page draws.
+  for (const path of FRAME_READS) await standin.script({ path, method: 'GET', hold: true, count: -1 });
+  const page = await openApp({ path: '/pipeline', waitForShell: true });
+  await expect(page.locator('[data-stage="applied"] [data-card]').first()).toBeVisible();
+  const reads = (await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path);
+  const firstOfPage = reads.findIndex((path) => !FRAME_READS.includes(path));
+  expect(firstOfPage, `the frame's reads before the page's first: ${reads.join(', ')}`).toBeGreaterThanOrEqual(0);
+  expect(firstOfPage, `the frame's reads before the page's first: ${reads.join(', ')}`).toBeLessThanOrEqual(2);
+
+  // Once the backend answers, the frame's other reads go out in turn.
+  await standin.release();
+  await expect
+    .poll(async () => new Set((await standin.requests()).map((r) => r.path).filter((path) => FRAME_READS.includes(path))).size)
+    .toBe(FRAME_READS.length);
 });
 
 test.describe('the frame’s screens are accessible in both themes', () => {

@@ -173,6 +173,15 @@ test.describe('cover letters', () => {
     await expect(page.getByText('React, TypeScript, accessibility, design systems.')).toBeVisible();
     await checkA11y();
 
+    // By keyboard: the opened entry's heading takes the focus, and going back its row.
+    await page.getByRole('button', { name: /Back/ }).focus();
+    await page.keyboard.press('Enter');
+    await expect(page.getByRole('button', { name: 'Acme', exact: true })).toBeFocused();
+    await page.keyboard.press('Enter');
+    await expect(page.getByRole('heading', { name: 'Acme · Senior Frontend Engineer' })).toBeFocused();
+    await page.keyboard.press('Tab');
+    await expect(page.getByLabel('Cover letter', { exact: true })).toBeFocused();
+
     await page.getByRole('button', { name: 'Delete', exact: true }).click();
     const ask = page.getByRole('alertdialog', { name: 'Delete this cover letter?' });
     await expect(ask).toContainText('This removes the entry from history. The job application keeps any letter already attached.');
@@ -367,6 +376,33 @@ test.describe('reply rules', () => {
     await ask.getByRole('button', { name: 'Delete' }).click();
     await expectToast(page, 'Rule deleted.');
     await expect(card('Sign off warmly')).toHaveCount(0);
+  });
+
+  test('Move up and Move down keep the focus on the moved rule, through the save and at either end', async ({ openApp, standin }) => {
+    await standin.setState({ responseRules: { rules: RULES, nextId: 7 } });
+    const page = await openApp({ path: '/email', waitForShell: true });
+    await page.getByRole('button', { name: 'Rules' }).click();
+    const thank = page.getByRole('article', { name: 'Thank recruiters by name' });
+    await expect(names(page)).toHaveText(['Thank recruiters by name', 'Offer two time slots', 'Stay gracious after a no', 'No exclamation marks']);
+
+    await standin.script({ path: '/api/response-rules/reorder', method: 'PUT', hold: true });
+    await thank.getByRole('button', { name: 'Move down' }).focus();
+    await page.keyboard.press('Enter');
+    await expect.poll(async () => (await standin.requests()).filter((r) => r.path === '/api/response-rules/reorder').length).toBe(1);
+    await expect(thank.getByRole('button', { name: 'Move down' })).toBeFocused();
+    await expect(thank.getByRole('button', { name: 'Move down' })).toHaveAttribute('aria-disabled', 'true');
+    await standin.release('/api/response-rules/reorder');
+    await expect(names(page)).toHaveText(['Offer two time slots', 'Thank recruiters by name', 'Stay gracious after a no', 'No exclamation marks']);
+    await expect(thank.getByRole('button', { name: 'Move down' })).not.toHaveAttribute('aria-disabled');
+    await expect(thank.getByRole('button', { name: 'Move down' })).toBeFocused();
+
+    // Back up to the top, where Move up ends: the focus stays on the rule, on its other arrow.
+    await page.keyboard.press('Shift+Tab');
+    await expect(thank.getByRole('button', { name: 'Move up' })).toBeFocused();
+    await page.keyboard.press('Enter');
+    await expect(names(page)).toHaveText(['Thank recruiters by name', 'Offer two time slots', 'Stay gracious after a no', 'No exclamation marks']);
+    await expect(thank.getByRole('button', { name: 'Move up' })).toBeDisabled();
+    await expect(thank.getByRole('button', { name: 'Move down' })).toBeFocused();
   });
 
   test('moving under a filter swaps with a hidden neighbour', async ({ openApp, standin }) => {

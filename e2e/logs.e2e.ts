@@ -29,6 +29,11 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   await expect(page.getByRole('heading', { name: 'LinkedIn logs' })).toBeVisible();
   await expect(page.getByTestId('tail-state')).toHaveText('Live tail');
   await expect.poll(() => total(page)).toBeGreaterThan(500);
+  // Every line is counted once: the parts add up to the whole, debug lines included.
+  const line = (await countLine(page).textContent()) ?? '';
+  const parts = [...line.matchAll(/(\d+) (?:info|warnings?|errors?|debug|other)\b/g)].reduce((n, m) => n + Number(m[1]), 0);
+  expect(parts, line).toBe(Number(/of (\d+) entr/.exec(line)?.[1]));
+  expect(line).toMatch(/ · [1-9]\d* debug$/);
 
   // "warning" from the fetch and "WARN" live are both warnings, and both counted.
   await page.getByRole('button', { name: 'Warnings', exact: true }).click();
@@ -36,7 +41,7 @@ test('a log at 200 lines a second: levels, search, pause, both exports and clear
   expect(await drawnLevels(page)).toEqual(['log-line--warning']);
   await expect(page.locator('.log-line', { hasText: 'WARNING ⚠ CAPTCHA shown' }).first()).toBeVisible();
   await expect(page.locator('.log-line', { hasText: 'WARNING Slow response' }).first()).toBeVisible();
-  await expect(countLine(page)).toHaveText(/^\d+ of \d+ entries · \d+ info · [1-9]\d* warnings · [1-9]\d* errors$/);
+  await expect(countLine(page)).toHaveText(/^\d+ of \d+ entries · \d+ info · [1-9]\d* warnings? · [1-9]\d* errors? · \d+ debug$/);
 
   // The search ignores case; errors are read from the level, not from words in the message.
   await page.getByRole('button', { name: 'Errors', exact: true }).click();

@@ -61,6 +61,61 @@ test('board list: a board whose session expired asks for a sign-in, as its dashb
   await expect(page.locator('.board-card[data-state="sign-in"]')).toHaveCount(3);
 });
 
+test('board list: a board whose sign-in state is not read stays out of the stage groups and does not start; a failed read says why', async ({
+  openApp,
+  standin,
+}) => {
+  // Glassdoor's session expired; until that is read it is neither ready to run nor asking for a sign-in.
+  const signins = '/api/system/signin-needed';
+  await standin.script({ path: signins, method: 'GET', hold: true, status: 409, detail: 'Sessions are locked', count: -1 });
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+  const glassdoor = row(page, 'glassdoor');
+  const start = glassdoor.getByRole('button', { name: 'Start Glassdoor' });
+  await expect(glassdoor.locator('[data-read-state="loading"]')).toBeVisible();
+  await expect(page.getByRole('region').getByTestId('platform-row-glassdoor')).toHaveCount(0);
+  await expect(start).toBeDisabled();
+  await expect(start).toHaveAttribute('title', 'Waiting for your sign-ins…');
+  await expect(page.locator('.platforms-summary [data-read-state="loading"]')).toBeVisible();
+
+  await standin.release(signins);
+  await expect(glassdoor.locator('[data-read-state="failed"]')).toContainText("Couldn't load your sign-ins: Sessions are locked");
+  await expect(start).toBeDisabled();
+  await expect(start).toHaveAttribute('title', "Couldn't load your sign-ins");
+
+  await standin.control('reset', {});
+  await glassdoor.getByRole('button', { name: 'Try again' }).click();
+  await expect(page.getByRole('region', { name: /^Need sign-in/ }).getByTestId('platform-row-glassdoor')).toBeVisible();
+  await expect(page.locator('.platforms-summary')).toContainText('7 platforms · 4 signed in · 0 running now · 3 need setup');
+});
+
+test('board list and dashboard give one answer for today and the cap; a refused start says why', async ({ openApp, standin }) => {
+  // LinkedIn used its whole cap of 25 today; Dice's last run applied to 1 of its 4 today.
+  await standin.setState({
+    boards: { dice: { jobs_applied: 1 } },
+    boardConfig: {
+      limits: { linkedin: { applied_today: 25 }, dice: { applied_today: 4, risk_warning_acknowledged: true } },
+      runTiming: { progressMs: 0, stopMs: 0 },
+    },
+  });
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+  const capped = page.getByRole('region', { name: /^Cap reached/ });
+  await expect(capped.getByTestId('platform-row-linkedin')).toContainText('25 applied today');
+  await expect(row(page, 'linkedin').getByRole('button', { name: 'Start LinkedIn' })).toHaveCount(0);
+  await expect(row(page, 'dice')).toContainText('4 applied today');
+
+  await standin.script({ path: '/api/jobs/dice', method: 'POST', status: 409, detail: 'Dice is already running in another window' });
+  await row(page, 'dice').getByRole('button', { name: 'Start Dice' }).click();
+  await expectToast(page, 'Could not start Dice. Dice is already running in another window.');
+
+  await row(page, 'linkedin').getByRole('button', { name: 'Raise cap LinkedIn' }).click();
+  await expect(page).toHaveURL(/\/platforms\/linkedin\/config$/);
+  await expect(page.getByText('Daily cap — today 25 / 25')).toBeVisible();
+
+  await page.getByRole('link', { name: '← Dashboard' }).click();
+  await expect(page.getByTestId('board-card-linkedin').getByTestId('card-status')).toHaveText('Cap reached · 25 of 25 · resets at midnight');
+  await expect(page.getByTestId('board-card-dice').getByTestId('card-status')).toHaveText('Ready · 4 of 15 today');
+});
+
 test('configuration page: edits show "Unsaved" until saved; each side card saves its own value without losing others', async ({
   openApp,
   standin,

@@ -228,3 +228,28 @@ test('a refused reorder puts the stored order back and keeps the focus on the mo
   await expect.poll(() => summary(page)).toEqual(STORED_SUMMARY);
   await expect(grip(page, 'Skip staffing agencies')).toBeFocused();
 });
+
+test('a keyboard reorder keeps the focus on the moved rule through the save and after it', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/rules', waitForShell: true });
+  await standin.script({ path: '/api/response-rules/reorder', method: 'PUT', hold: true });
+  await pickUp(page, 'Remote only');
+  await page.keyboard.press('ArrowUp');
+  await heard(page, 'Rule Remote only is over position 2 of 3.');
+  await page.keyboard.press('Space');
+  await heard(page, 'Rule Remote only was dropped at position 2 of 3.');
+  await expect.poll(async () => (await ruleCalls(standin, 'PUT', '/api/response-rules/reorder')).length).toBe(1);
+  // While the order is saved the grip takes no drag, and keeps the keyboard.
+  await expect(grip(page, 'Remote only')).toBeFocused();
+  await expect(grip(page, 'Remote only')).toHaveAttribute('aria-disabled', 'true');
+
+  const reads = (await ruleCalls(standin, 'GET')).length;
+  await standin.release('/api/response-rules/reorder');
+  await expectToast(page, 'Rule order saved.');
+  await expect.poll(async () => (await ruleCalls(standin, 'GET')).length).toBeGreaterThan(reads);
+  await expect(grip(page, 'Remote only')).not.toHaveAttribute('aria-disabled');
+  await expect(grip(page, 'Remote only')).toBeFocused();
+  // Still where it was: the next move starts from here.
+  await page.keyboard.press('Space');
+  await expect(grip(page, 'Remote only')).toHaveAttribute('aria-pressed', 'true');
+  await page.keyboard.press('Escape');
+});

@@ -45,7 +45,7 @@ test('a save sends the changed boards only, each on its own, and keeps a weekly 
 
   await page.getByRole('button', { name: 'Save schedule' }).click();
   await expectToast(page, 'Schedule saved for 1 platform');
-  await expectToast(page, 'Failed to save glassdoor: Glassdoor is locked by a running session');
+  await expectToast(page, 'Failed to save Glassdoor: Glassdoor is locked by a running session');
   // The failed board keeps its edits for another try.
   await expect(page.getByText('Unsaved changes')).toBeVisible();
   await expect(glassdoor.getByRole('switch', { name: 'Turn Glassdoor off' })).toBeVisible();
@@ -89,4 +89,28 @@ test('a board without edits takes each new read; nothing changed sends nothing',
   await page.clock.fastForward(61_000);
   await expect(linkedin.getByLabel('Start time')).toHaveValue('10:30 AM');
   expect((await standin.requests()).filter((r) => r.method === 'POST')).toEqual([]);
+});
+
+test('a 36-hour window saves, and a refusal names the board and the field as the page does', async ({ openApp, standin }) => {
+  const page = await openApp({ path: '/scheduling', waitForShell: true });
+  const linkedin = card(page, 'linkedin');
+  await linkedin.getByRole('button', { name: /LinkedIn/ }).first().click();
+  await linkedin.getByLabel('Stop repeating after', { exact: true }).fill('36');
+  await expect(linkedin.getByLabel('Stop repeating after unit')).toHaveValue('hr');
+  await page.getByRole('button', { name: 'Save schedule' }).click();
+  await expectToast(page, 'Schedule saved for 1 platform');
+  await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+  const [saved] = (await standin.requests()).filter((r) => r.method === 'POST' && r.path === '/api/schedule').map((r) => r.body);
+  expect(saved).toMatchObject({ platform: 'linkedin', window_duration_mins: 2160 });
+
+  await standin.script({
+    path: '/api/schedule',
+    method: 'POST',
+    status: 422,
+    detail: 'window_duration_mins must not be shorter than max_duration_mins',
+  });
+  await linkedin.getByLabel('Stop repeating after', { exact: true }).fill('2');
+  await page.getByRole('button', { name: 'Save schedule' }).click();
+  await expectToast(page, 'Failed to save LinkedIn: "Stop repeating after" must not be shorter than "Max duration"');
+  await expect(page.getByText('Unsaved changes')).toBeVisible();
 });

@@ -212,7 +212,7 @@ test.describe('settings', () => {
 
     await standin.script({ path: '/api/settings', method: 'POST', status: 422, detail: 'privacy is managed by your organisation' });
     await crash.click();
-    await expectToast(page, 'Failed: privacy is managed by your organisation');
+    await expectToast(page, 'Failed: privacy is managed by your organisation. Your privacy preference was not saved.');
     await expect(crash, 'the stored value shows again').toHaveAttribute('aria-checked', 'true');
     expect(await storageValue(page, 'corvane.privacy.crash_reporting_enabled')).toBe('1');
 

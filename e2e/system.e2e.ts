@@ -274,9 +274,9 @@ test.describe('system page', () => {
         { type: 'log', level: 'warning', message: 'Proxy answered slowly', platform: 'dice', timestamp: new Date().toISOString() },
         '/ws/logs/all',
       );
-      await expect(summary).toHaveText('1 entries • 0 info • 1 warnings • 0 errors • live');
+      await expect(summary).toHaveText('1 entry • 0 info • 1 warning • 0 errors • live');
       await recent.release();
-      await expect(summary).toHaveText('9 entries • 5 info • 3 warnings • 1 errors • live');
+      await expect(summary).toHaveText('9 entries • 5 info • 3 warnings • 1 error • live');
       await expect(view).toContainText('WARNING [DICE] Proxy answered slowly');
       await expect(view).toContainText('ERROR CAPTCHA challenge not solved after 3 attempts');
 

@@ -111,6 +111,10 @@ test('Escape ends the tour for good; "Take a tour" starts it again', async ({ pa
   await page.keyboard.press('Escape');
   await expect(card(page)).toHaveCount(0);
   expect(await storageValue(page, DISMISSED)).toBe('true');
+  // The tour opened by itself: the keyboard goes on to the page, not to nowhere.
+  await expect(page.locator('main')).toBeFocused();
+  await page.keyboard.press('Tab');
+  await expect(page.locator('main :focus')).toHaveCount(1);
 
   const settled = Promise.all([
     page.waitForResponse((r) => r.url().includes('/api/user-profile/completeness')),

@@ -65,7 +65,7 @@ test('answers that fail to save keep their marker, and leaving asks first', asyn
   const page = await openApp({ path: '/background?tab=preferences', waitForShell: true });
   await answerRequired(page);
   await page.getByRole('button', { name: 'Save answers' }).click();
-  await expectToast(page, 'Could not save your answers.');
+  await expectToast(page, 'Could not save your answers. answers are locked.');
   const questions = page.getByRole('region', { name: /Required application questions/ });
   await expect(questions.getByText('Unsaved changes')).toBeVisible();
   await expect(questions.getByText('All required questions answered')).toBeVisible();

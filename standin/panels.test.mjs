@@ -74,7 +74,8 @@ describe('logs', () => {
 describe('scheduling', () => {
   it.each([
     [{ platform: 'dice', enabled: true, time_of_day: '9:00 AM' }, 'time_of_day must look like 09:00 AM'],
-    [{ platform: 'dice', enabled: true, repeat_interval_mins: -30 }, 'repeat_interval_mins must be a whole number of minutes from 1 to 1440'],
+    [{ platform: 'dice', enabled: true, repeat_interval_mins: -30 }, 'repeat_interval_mins must be a whole number of minutes, at least 1'],
+    [{ platform: 'dice', enabled: true, window_duration_mins: 90.5 }, 'window_duration_mins must be a whole number of minutes, at least 1'],
     [{ platform: 'dice', enabled: 'yes' }, 'enabled must be true or false'],
     [{ platform: 'dice', enabled: true, schedule_type: 'weekly', days_of_week: 'funday' }, 'days_of_week must list days such as mon,wed,fri'],
     [{ platform: 'monster', enabled: true }, 'Unknown platform: monster'],
@@ -91,11 +92,17 @@ describe('scheduling', () => {
       days_of_week: null,
       repeat_interval_mins: 45,
       max_duration_mins: 120,
-      window_duration_mins: 480,
+      // What the page sends for "Stop repeating after" 36 hr.
+      window_duration_mins: 2160,
     });
     expect(created.status).toBe(200);
     const listed = (await get('/api/schedule')).body.schedules.find((x) => x.platform === 'glassdoor');
-    expect(listed).toMatchObject({ time_of_day: '10:30 AM', repeat_interval_mins: 45, next_run_at: expect.stringMatching(/ 10:30:00$/) });
+    expect(listed).toMatchObject({
+      time_of_day: '10:30 AM',
+      repeat_interval_mins: 45,
+      window_duration_mins: 2160,
+      next_run_at: expect.stringMatching(/ 10:30:00$/),
+    });
 
     s.state.scheduling.refuse = { glassdoor: 'Locked' };
     expect(await post('/api/schedule', { platform: 'glassdoor', enabled: false })).toEqual({ status: 409, body: { detail: 'Locked' } });

@@ -42,7 +42,7 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
   useReviewWait();
   useLeaveGuardHost();
   usePaletteInShell();
-  const showTicker = useSettingsRead().data?.display?.show_ticker === true;
+  const showTicker = useSettingsRead({ frame: true }).data?.display?.show_ticker === true;
   const main = useRef<HTMLElement>(null);
   usePageScroll(main);
   return (
@@ -60,7 +60,8 @@ export function AppShell({ disconnected }: { disconnected: boolean }) {
       </Suspense>
       <div className="app-row">
         <Sidebar />
-        <main ref={main} className="app-main">
+        {/* Focusable from script: where the focus goes when a dialog that opened by itself closes. */}
+        <main ref={main} className="app-main" tabIndex={-1}>
           <HealthBanners />
           <Outlet />
         </main>

@@ -62,6 +62,8 @@ describe('which screen stands', () => {
   it('the agreement gate stands without a loading screen; backend screens come first', async () => {
     localStorage.setItem('eula.acceptedVersion', '2025-01-01');
     renderLayout();
+    // The dialog's own module comes first.
+    await act(async () => void (await import('../features/agreement/AgreementDialog')));
     expect(screen.getByRole('button', { name: 'I accept' })).toBeInTheDocument();
     expect(screen.queryByRole('status', { name: 'Loading Corvane' })).toBeNull();
 

@@ -1,7 +1,6 @@
-import { useEffect, useLayoutEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useLayoutEffect, useState } from 'react';
 import '../shared/styles/app.css';
 import '../shared/styles/page.css';
-import { AgreementDialog } from '../features/agreement/AgreementDialog';
 import { agreementAccepted } from '../features/agreement/acceptance';
 import { LoadingScreen } from '../shared/components/LoadingScreen';
 import { useJobStatusStream } from '../shared/realtime/jobStatus';
@@ -18,6 +17,9 @@ import { useWalkthroughOpener } from './walkthroughOpener';
 import { useClockFromSettings } from './useClockFromSettings';
 
 export const LOADING_MS = 400;
+
+// Shown once, before the first use: its text and markdown stay out of the start-up bundle.
+const AgreementDialog = lazy(() => import('../features/agreement/AgreementDialog').then((m) => ({ default: m.AgreementDialog })));
 
 declare global {
   interface Window {
@@ -76,7 +78,9 @@ export function RootLayout() {
   else if (!accepted)
     screen = (
       <div className="gate-screen">
-        <AgreementDialog mode="accept" onAccepted={() => setAccepted(true)} />
+        <Suspense fallback={null}>
+          <AgreementDialog mode="accept" onAccepted={() => setAccepted(true)} />
+        </Suspense>
       </div>
     );
   else if (loading) screen = <LoadingScreen />;

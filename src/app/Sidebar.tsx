@@ -4,7 +4,7 @@ import { readSectionOpen, useSidebarStore, writeSectionOpen } from '../shared/st
 import { useTourStore } from '../shared/stores/tour';
 import { Wordmark } from '../shared/components/Wordmark';
 import { Icon } from './NavIcons';
-import { currentItem, isItemActive, NAV_SECTIONS, type NavSection } from './nav';
+import { currentItem, NAV_SECTIONS, type NavSection } from './nav';
 
 function Section({ section, collapsed, pathname }: { section: NavSection; collapsed: boolean; pathname: string }) {
   const [open, setOpen] = useState(() => readSectionOpen(section.title));
@@ -14,7 +14,7 @@ function Section({ section, collapsed, pathname }: { section: NavSection; collap
   };
   const showItems = collapsed || open;
   const listId = `sidebar-section-${section.title.toLowerCase()}`;
-  // Several items can be active; only the page itself is announced as current.
+  // One item is the page: it alone looks current and is announced as such.
   const current = currentItem(pathname);
   return (
     <div className="sidebar-section">
@@ -35,13 +35,13 @@ function Section({ section, collapsed, pathname }: { section: NavSection; collap
       {showItems && (
         <ul id={listId} className="sidebar-items">
           {section.items.map((item) => {
-            const active = isItemActive(item, pathname);
+            const active = item === current;
             return (
               <li key={item.path}>
                 <Link
                   to={item.path}
                   className={`sidebar-link${active ? ' active' : ''}`}
-                  aria-current={item === current ? 'page' : undefined}
+                  aria-current={active ? 'page' : undefined}
                   title={collapsed ? item.label : undefined}
                   aria-label={collapsed ? item.label : undefined}
                   data-tour={item.tour}

@@ -1,40 +1,24 @@
-import { currentItem, isItemActive, NAV_SECTIONS } from './nav';
+import { currentItem } from './nav';
 import { qaTarget } from './QaRedirect';
 import { splitTarget } from '../shared/components/navigation';
 
-const activeLabels = (pathname: string) =>
-  NAV_SECTIONS.flatMap((s) => s.items)
-    .filter((item) => isItemActive(item, pathname))
-    .map((item) => item.label);
-
-describe('sidebar active rule', () => {
-  it.each([
-    ['/', ['Dashboard']],
-    ['/platforms/indeed/config', ['Dashboard']],
-    ['/rules', ['Dashboard']],
-    ['/rulesets', []],
-    ['/analytics', ['Activity']],
-    ['/risk', ['Activity']],
-    ['/pipelines', []],
-    ['/resume', ['Your background']],
-    ['/qa/ai-cache', ['Assistant']],
-    ['/settings', ['Settings']],
-    ['/settings/ai-voice', ['Generators', 'Settings']],
-    ['/logs', ['System']],
-    ['/quickstart', []],
-  ])('%s marks %j', (pathname, labels) => {
-    expect(activeLabels(pathname).sort()).toEqual([...labels].sort());
-  });
-});
-
 describe('the current page', () => {
-  // Several items may be active; one is the page, and only it is announced as such.
+  // Paths may lie under several items; one is the page, and only it looks and is announced current.
   it.each([
     ['/', 'Dashboard'],
+    ['/platforms/indeed/config', 'Dashboard'],
+    ['/rules', 'Dashboard'],
+    ['/rulesets', null],
+    ['/analytics', 'Activity'],
+    ['/risk', 'Activity'],
+    ['/pipelines', null],
+    ['/resume', 'Your background'],
     ['/qa/library', 'Your background'],
     ['/qa/ai-cache', 'Assistant'],
+    ['/qa', 'Assistant'],
     ['/settings/ai-voice', 'Generators'],
     ['/settings', 'Settings'],
+    ['/logs', 'System'],
     ['/quickstart', null],
   ])('%s is %s', (pathname, label) => {
     expect(currentItem(pathname)?.label ?? null).toBe(label);

@@ -75,12 +75,11 @@ function matchLength(item: NavItem, pathname: string): number {
   return Math.max(own ? item.path.length : -1, ...item.related.map((r) => (within(pathname, r) ? r.length : -1)));
 }
 
-/** "/" never matches by prefix; everything else matches itself and what lies beneath it. */
-export function isItemActive(item: NavItem, pathname: string): boolean {
-  return matchLength(item, pathname) >= 0;
-}
-
-/** Of the active items, the one the page is: the one whose path or related path matches most closely. */
+/**
+ * The item the page is, or none: of the items whose path or related path the
+ * pathname lies in ("/" only itself, every other path what lies beneath it too),
+ * the one that matches most closely.
+ */
 export function currentItem(pathname: string): NavItem | null {
   let best: NavItem | null = null;
   let bestLength = -1;

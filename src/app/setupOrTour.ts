@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '../shared/api/client';
-import { jobStatsQuery } from '../shared/domain/jobs';
+import { frameJobStatsQuery } from '../shared/domain/jobs';
 import { tourFinishedBefore, useTourStore } from '../shared/stores/tour';
 
 export const TOUR_DELAY_MS = 600;
@@ -14,9 +14,9 @@ const neverOpens: WalkthroughOpener = () => false;
 export function useSetupOrTour(openWalkthrough: WalkthroughOpener = neverOpens): void {
   const completeness = useQuery({
     queryKey: ['profile', 'completeness'],
-    queryFn: () => apiClient.get('/api/user-profile/completeness'),
+    queryFn: ({ signal }) => apiClient.get('/api/user-profile/completeness', { signal, lane: 'frame' }),
   });
-  const stats = useQuery(jobStatsQuery);
+  const stats = useQuery(frameJobStatsQuery);
   const decided = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const settled = !completeness.isPending && !stats.isPending;

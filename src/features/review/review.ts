@@ -44,7 +44,7 @@ export function waitingSummary(state: unknown): ReviewSummary | null {
 
 export function fetchReviewEnabled(signal?: AbortSignal): Promise<{ enabled: boolean }> {
   return apiClient
-    .get<{ enabled?: unknown }>('/api/review/enabled', { signal })
+    .get<{ enabled?: unknown }>('/api/review/enabled', { signal, lane: 'frame' })
     .then((answer) => ({ enabled: answer?.enabled === true }));
 }
 
@@ -52,6 +52,7 @@ export function fetchReviewEnabled(signal?: AbortSignal): Promise<{ enabled: boo
 export function waitForReview(holdMs: number, signal: AbortSignal): Promise<unknown> {
   return apiClient.get(`/api/review/wait?timeout_ms=${holdMs}`, {
     signal,
+    lane: 'frame',
     ...(holdMs === HOLD_MS ? { timeoutMs: HOLD_LIMIT_MS } : {}),
   });
 }

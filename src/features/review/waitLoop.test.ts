@@ -87,14 +87,14 @@ describe('the wait loop', () => {
 });
 
 describe('the held request', () => {
-  it('carries a limit longer than the 25 s it asks the backend to hold it', async () => {
+  it("carries a limit longer than the 25 s it asks the backend to hold it, in the frame's lane", async () => {
     const get = vi.spyOn(apiClient, 'get').mockResolvedValue(idle);
     const { signal } = new AbortController();
     await waitForReview(100, signal);
     await waitForReview(25_000, signal);
     expect(get.mock.calls).toEqual([
-      ['/api/review/wait?timeout_ms=100', { signal }],
-      ['/api/review/wait?timeout_ms=25000', { signal, timeoutMs: HOLD_LIMIT_MS }],
+      ['/api/review/wait?timeout_ms=100', { signal, lane: 'frame' }],
+      ['/api/review/wait?timeout_ms=25000', { signal, lane: 'frame', timeoutMs: HOLD_LIMIT_MS }],
     ]);
     expect(HOLD_LIMIT_MS).toBeGreaterThan(25_000);
     get.mockRestore();

@@ -1,12 +1,13 @@
 // "Auto-answered": every answer the bot typed into a form, and where it came from.
 import { useCallback, useRef, useState } from 'react';
-import { failureText, failureTextOrUnknown } from '../../shared/api/errorText';
+import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
 import { LoadFailed, LoadingCards, ReadInline, readFailed } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { VirtualList } from '../../shared/components/VirtualList';
 import { confirmAction } from '../../shared/confirm/store';
+import { failedSo } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
 import { useCacheChanges, useCacheList, useCacheStats } from './api';
 import { cacheExportJson, cacheExportName, type CacheEntry } from './cache';
@@ -17,7 +18,6 @@ import './assistant.css';
 
 export const SEARCH_SETTLE_MS = 300;
 
-const failed = (e: unknown) => addToast('error', `Failed: ${failureText(e) || 'unknown'}`);
 
 export default function AutoAnsweredPage() {
   const [search, setSearch] = useState('');
@@ -46,7 +46,7 @@ export default function AutoAnsweredPage() {
       isDangerous: true,
     });
     if (!ok) return;
-    latest.current.remove.mutate(entry.id, { onSuccess: () => addToast('success', 'Deleted'), onError: failed });
+    latest.current.remove.mutate(entry.id, { onSuccess: () => addToast('success', 'Deleted'), onError: failedSo('The cached answer was not deleted.') });
   }, []);
 
   const onCopy = useCallback(async (entry: CacheEntry) => {
@@ -82,7 +82,7 @@ export default function AutoAnsweredPage() {
       confirmLabel: 'Clear',
       isDangerous: true,
     });
-    if (ok) clear.mutate(undefined, { onSuccess: () => addToast('success', 'Cache cleared'), onError: failed });
+    if (ok) clear.mutate(undefined, { onSuccess: () => addToast('success', 'Cache cleared'), onError: failedSo('The cache was not cleared.') });
   };
 
   const regenerateAll = async () => {
@@ -92,7 +92,12 @@ export default function AutoAnsweredPage() {
       confirmLabel: 'Regenerate',
       isDangerous: true,
     });
-    if (ok) regenerate.mutate(undefined, { onSuccess: () => addToast('success', 'Cache marked for regeneration'), onError: failed });
+    if (ok) {
+      regenerate.mutate(undefined, {
+        onSuccess: () => addToast('success', 'Cache marked for regeneration'),
+        onError: failedSo('Nothing was marked for regeneration.'),
+      });
+    }
   };
 
   const totals = stats.data;

@@ -1,7 +1,7 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
 import { Loading, QueryFailed, ReadInline, readFailed, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
-import { firstUnread, unreadReason } from '../../shared/query/reads';
+import { unreadReason } from '../../shared/query/reads';
 import {
   acknowledgeRisk,
   authPath,
@@ -10,7 +10,6 @@ import {
   deriveCard,
   firstBlockingPath,
   limitsOf,
-  stateNeedsReadiness,
   logsPath,
   missingLabels,
   useBoardList,
@@ -25,10 +24,10 @@ import { useDailySeries } from '../../shared/domain/dailySeries';
 import { useApplications, useJobStats, type ApplicationRecord, type JobStats } from '../../shared/domain/jobs';
 import { funnelSteps } from '../../shared/domain/pipeline';
 import { useProfileRecord } from '../../shared/domain/profile';
-import { useReadiness } from '../../shared/domain/readiness';
+import { boardUnread, readinessFacts, useReadiness } from '../../shared/domain/readiness';
 import { readStorage, writeStorage } from '../../shared/stores/storage';
 import { addToast } from '../../shared/toasts/store';
-import { BoardCard, type CardUnread } from './BoardCard';
+import { BoardCard } from './BoardCard';
 import { cardActions, type CardActionKind } from './cardActions';
 import { countOf } from '../../shared/domain/countText';
 import { Hero } from './Hero';
@@ -62,13 +61,6 @@ const MINUTE = 60_000;
 const NO_STATS: JobStats = { total: 0, completed: 0, inProgress: 0, failed: 0 };
 const NONE: never[] = [];
 const LOADING: ReadView<never> = { state: 'loading' };
-
-/** The readiness reads, named as a card or an action waiting on them says. */
-const readinessFacts = (reads: ReturnType<typeof useReadiness>['reads']) => [
-  { what: 'your profile status', read: reads.completeness },
-  { what: 'your sign-ins', read: reads.signin },
-  { what: "your platforms' job titles", read: reads.jobTitles },
-];
 
 /** The current time, refreshed every half minute for relative times and the greeting. */
 function useNow(): Date {
@@ -182,25 +174,7 @@ export default function DashboardPage() {
   );
   // A card whose state or cap stands on a fact not read yet says so, and does not start.
   const unreadCards = useMemo(
-    () =>
-      new Map(
-        boards.map((b) => {
-          const facts = [
-            ...(stateNeedsReadiness(b) ? readinessFacts(reads) : []),
-            // The backend's own flag says a cap is reached without the limits record.
-            ...(b.dailyLimitReached ? [] : [{ what: `the ${b.name} daily cap`, read: limitsBySlug.get(b.slug) ?? LOADING }]),
-          ];
-          const first = firstUnread(facts);
-          const unread: CardUnread | null = first
-            ? {
-                view: viewOfAll(Object.fromEntries(facts.map((f, i) => [i, f.read]))),
-                what: first.what,
-                reason: unreadReason(facts) ?? '',
-              }
-            : null;
-          return [b.slug, unread];
-        }),
-      ),
+    () => new Map(boards.map((b) => [b.slug, boardUnread(b, reads, limitsBySlug.get(b.slug))])),
     [boards, reads, limitsBySlug],
   );
   const counts = useMemo(() => boardCounts(boards, readiness), [boards, readiness]);

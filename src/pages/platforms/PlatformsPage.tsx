@@ -1,27 +1,31 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { QueryFailed, ReadInline, readFailed, readMark, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
 import {
   acknowledgeRisk,
   authPath,
   confirmStop,
   configPath,
+  deriveCard,
   firstBlockingPath,
   isSignedIn,
   logsPath,
+  limitsOf,
+  stateNeedsReadiness,
   useBoardList,
+  useLimitsBySlug,
   usePendingRuns,
   useRunBoardAction,
   type RunAction,
   type BoardRecord,
 } from '../../shared/domain/boards';
 import { backgroundTabPath } from '../../shared/domain/profile';
-import { useReadiness } from '../../shared/domain/readiness';
+import { boardUnread, useReadiness } from '../../shared/domain/readiness';
 import { formatDateTime, useHour12 } from '../../shared/stores/clock';
 import { addToast } from '../../shared/toasts/store';
 import { runRowAction } from './rowActions';
-import { groupByStage, STAGE_TEXT, summaryLine, type RowAction } from './stages';
+import { boardRow, groupByStage, STAGE_TEXT, summaryLine, type BoardRow, type RowAction } from './stages';
 import './platforms.css';
 import { EmptyState } from '../../shared/components/EmptyState';
 
@@ -30,11 +34,20 @@ const ACTION_LABEL: Record<RowAction, string> = {
   'finish-profile': 'Finish profile',
   start: 'Start',
   'try-again': 'Try again',
+  'raise-cap': 'Raise cap',
   pause: 'Pause',
   resume: 'Resume',
   stop: 'Stop',
   'force-stop': 'Force stop',
 };
+
+const ACTION_TITLE: Partial<Record<RowAction, string>> = {
+  'finish-profile': 'Finish your profile before connecting platforms',
+  'raise-cap': 'Raise the daily cap',
+};
+
+/** Actions chosen from the board's state and cap: they wait while a fact of either is unread. */
+const JUDGED = new Set<RowAction>(['sign-in', 'finish-profile', 'start', 'try-again', 'raise-cap']);
 
 const PENDING_LABEL: Record<RunAction, string> = {
   start: 'Starting…',
@@ -47,7 +60,8 @@ export default function PlatformsPage() {
   const navigate = useNavigate();
   const hour12 = useHour12();
   const boards = useBoardList();
-  const { readiness, report } = useReadiness();
+  const { readiness, report, reads } = useReadiness();
+  const limits = useLimitsBySlug();
   const run = useRunBoardAction();
   const [busy, setBusy] = useState(0);
   // Calls sent from any page, this one included, until the backend answers.
@@ -56,6 +70,18 @@ export default function PlatformsPage() {
 
   const profileNotReady = report != null && !report.ready;
   const list = boards.data ?? [];
+  // Today's count and the cap come from the dashboard's card of each board: both pages say the same,
+  // and a board whose state or cap is not read yet waits on both.
+  const cards = list.map((board) => ({
+    board,
+    card: deriveCard(board, { readiness, limits: limitsOf(limits.get(board.slug)) }),
+    // Only an idle or failed board's stage stands on readiness and the cap; a running one's does not.
+    unread: stateNeedsReadiness(board) ? boardUnread(board, reads, limits.get(board.slug)) : null,
+  }));
+  const unreadRows = cards.filter((c) => c.unread !== null);
+  // The stage groups count only the boards whose stage is known.
+  const countsView: ReadView<unknown> = unreadRows.length ? unreadRows[0].unread!.view : { state: 'ready', data: null };
+  const summaryView = viewOfAll({ boards: viewOf(boards), ...reads });
   const hasRiskyTier = list.some((b) => b.tier === 'best-effort' || b.tier === 'experimental');
 
   // Connecting a board waits for the profile: say what is missing and open its tab.
@@ -73,6 +99,7 @@ export default function PlatformsPage() {
   const act = async (action: RowAction, board: BoardRecord) => {
     if (action === 'sign-in') return navigate(authPath(board.slug));
     if (action === 'finish-profile') return finishProfileFirst();
+    if (action === 'raise-cap') return navigate(configPath(board.slug));
     setBusy((n) => n + 1);
     try {
       await runRowAction(action, board, {
@@ -88,6 +115,79 @@ export default function PlatformsPage() {
     }
   };
 
+  /** A board's row; `known` is its row in a stage group, none while its stage is unread. */
+  const rowOf = ({ board, card, unread }: (typeof cards)[number], known?: BoardRow) => {
+    const row = known ?? boardRow(board, card, !profileNotReady);
+    const capRead = limits.get(board.slug);
+    const judged = (action: RowAction) => unread !== null && JUDGED.has(action);
+    return (
+      <li key={board.slug} className="platform-row" data-testid={`platform-row-${board.slug}`}>
+        <BoardMark slug={board.slug} />
+        <div className="platform-row-main">
+          <div className="platform-row-name">
+            <span className="platform-row-title">{board.name}</span>
+            <TierBadge tier={board.tier} />
+          </div>
+          <div className="platform-row-meta">
+            {pending[board.slug] || !unread ? (
+              <span className={`state-label state-label--${row.stage}`}>
+                {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
+              </span>
+            ) : (
+              <span className="state-label">
+                <ReadInline read={unread.view} what={unread.what}>
+                  {() => null}
+                </ReadInline>
+              </span>
+            )}
+            {unread
+              ? limitsOf(capRead) && card.count > 0 && <span> {card.count} applied today</span>
+              : capRead && (
+                  <>
+                    {' '}
+                    <ReadInline read={capRead} what={`${board.name}'s daily cap`}>
+                      {() => card.count > 0 && <span>{card.count} applied today</span>}
+                    </ReadInline>
+                  </>
+                )}
+            {board.lastRun && formatDateTime(board.lastRun, hour12) && (
+              <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
+            )}
+          </div>
+          <div className="platform-row-links">
+            <button
+              type="button"
+              className="link-button"
+              {...(unread ? readMark(unread.view) : {})}
+              onClick={() => (profileNotReady ? finishProfileFirst() : navigate(authPath(board.slug)))}
+            >
+              {isSignedIn(board, readiness) ? 'Re-sign in' : 'Sign in'}
+            </button>
+            <Link to={configPath(board.slug)}>Configure</Link>
+            <Link to={logsPath(board.slug)}>Logs</Link>
+          </div>
+        </div>
+        <div className="platform-row-actions">
+          {row.actions.map((action) => (
+            <button
+              key={action}
+              type="button"
+              className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
+              // An action chosen from a stage that is not read yet waits for it.
+              disabled={waiting || judged(action)}
+              title={(judged(action) ? unread?.reason : undefined) ?? ACTION_TITLE[action]}
+              aria-label={`${ACTION_LABEL[action]} ${board.name}`}
+              {...(unread && judged(action) ? readMark(unread.view) : {})}
+              onClick={() => void act(action, board)}
+            >
+              {ACTION_LABEL[action]}
+            </button>
+          ))}
+        </div>
+      </li>
+    );
+  };
+
   return (
     <div className="page platforms-page">
       <button type="button" className="button button-ghost page-back" onClick={() => navigate('/')}>
@@ -98,7 +198,9 @@ export default function PlatformsPage() {
 
       {boards.isSuccess && list.length > 0 && (
         <p className="platforms-summary">
-          {summaryLine(list, readiness)}
+          <ReadInline quiet read={summaryView} what="the summary of your platforms">
+            {() => summaryLine(list, readiness)}
+          </ReadInline>
           {hasRiskyTier && (
             <span className="platforms-note"> Best-effort platforms may break; check the health banner on app open.</span>
           )}
@@ -149,64 +251,30 @@ export default function PlatformsPage() {
           text="Job sites will appear here in a moment. If this keeps happening, close and reopen Corvane."
         />
       ) : (
-        groupByStage(list, !profileNotReady, readiness).map(({ stage, rows }) => (
-          <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>
-            <header className="platform-group-head">
-              <h2 id={`stage-${stage}`} className="platform-group-title">
-                {STAGE_TEXT[stage].heading} <span className="platform-group-count">{rows.length}</span>
-              </h2>
-              <p className="platform-group-hint">{STAGE_TEXT[stage].hint}</p>
-            </header>
+        <>
+          {unreadRows.length > 0 && (
             <ul className="platform-rows">
-              {rows.map(({ board, row }) => (
-                <li key={board.slug} className="platform-row" data-testid={`platform-row-${board.slug}`}>
-                  <BoardMark slug={board.slug} />
-                  <div className="platform-row-main">
-                    <div className="platform-row-name">
-                      <span className="platform-row-title">{board.name}</span>
-                      <TierBadge tier={board.tier} />
-                    </div>
-                    <div className="platform-row-meta">
-                      <span className={`state-label state-label--${row.stage}`}>
-                        {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
-                      </span>
-                      {(board.applicationsSubmitted ?? 0) > 0 && <span> {board.applicationsSubmitted} applied today</span>}
-                      {board.lastRun && formatDateTime(board.lastRun, hour12) && (
-                        <span> · Last run {formatDateTime(board.lastRun, hour12)}</span>
-                      )}
-                    </div>
-                    <div className="platform-row-links">
-                      <button
-                        type="button"
-                        className="link-button"
-                        onClick={() => (profileNotReady ? finishProfileFirst() : navigate(authPath(board.slug)))}
-                      >
-                        {isSignedIn(board, readiness) ? 'Re-sign in' : 'Sign in'}
-                      </button>
-                      <Link to={configPath(board.slug)}>Configure</Link>
-                      <Link to={logsPath(board.slug)}>Logs</Link>
-                    </div>
-                  </div>
-                  <div className="platform-row-actions">
-                    {row.actions.map((action) => (
-                      <button
-                        key={action}
-                        type="button"
-                        className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
-                        disabled={waiting}
-                        title={action === 'finish-profile' ? 'Finish your profile before connecting platforms' : undefined}
-                        aria-label={`${ACTION_LABEL[action]} ${board.name}`}
-                        onClick={() => void act(action, board)}
-                      >
-                        {ACTION_LABEL[action]}
-                      </button>
-                    ))}
-                  </div>
-                </li>
-              ))}
+              {unreadRows.map((c) => rowOf(c))}
             </ul>
-          </section>
-        ))
+          )}
+          {groupByStage(
+            cards.filter((c) => c.unread === null),
+            !profileNotReady,
+          ).map(({ stage, rows }) => (
+            <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>
+              <header className="platform-group-head">
+                <h2 id={`stage-${stage}`} className="platform-group-title">
+                  {STAGE_TEXT[stage].heading}{' '}
+                  <span className="platform-group-count" {...readMark(countsView)}>
+                    {rows.length}
+                  </span>
+                </h2>
+                <p className="platform-group-hint">{STAGE_TEXT[stage].hint}</p>
+              </header>
+              <ul className="platform-rows">{rows.map((c) => rowOf(c, c.row))}</ul>
+            </section>
+          ))}
+        </>
       )}
     </div>
   );

@@ -43,11 +43,18 @@ describe('row actions on the board list', () => {
       ['error: Dice has no job title to search for yet — add one to start.', 'go /platforms/dice/config'],
     ],
     [
-      'a failed call says so',
+      'a failed call says why',
       'pause',
-      { run: async () => Promise.reject(new Error('nope')) },
-      ['error: Could not pause Dice.'],
+      { run: async () => Promise.reject(new Error('Dice is not running')) },
+      ['error: Could not pause Dice. Dice is not running.'],
     ],
+    [
+      'a refused start says why',
+      'start',
+      { run: async () => Promise.reject(new Error('Dice reached its daily cap')) },
+      ['error: Could not start Dice. Dice reached its daily cap.'],
+    ],
+    ['a failure without a reason keeps the text alone', 'pause', { run: async () => Promise.reject(new Error('')) }, ['error: Could not pause Dice.']],
   ] as const)('%s', async (_label, action, over, expected) => {
     const { d, log } = deps(over as Partial<RowActionDeps>);
     await runRowAction(action, dice, d);

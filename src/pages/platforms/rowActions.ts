@@ -1,5 +1,6 @@
 // What a row's action does on the board list page, with the page's own toasts.
 import { confirmStop, startBlock, type BoardRecord, type Readiness, type RunAction } from '../../shared/domain/boards';
+import { withReason } from '../../shared/toasts/failure';
 import type { ToastType } from '../../shared/toasts/store';
 import type { RowAction } from './stages';
 
@@ -19,7 +20,7 @@ const OUTCOME: Record<RunAction, { done: string; verb: string }> = {
   stop: { done: 'stopped', verb: 'stop' },
 };
 
-/** Runs a start, resume, pause or stop from a row; sign-in actions are links and never come here. */
+/** Runs a start, resume, pause or stop from a row; sign-in and the cap are links and never come here. */
 export async function runRowAction(action: RowAction, b: BoardRecord, deps: RowActionDeps): Promise<void> {
   let call: RunAction;
   switch (action) {
@@ -50,7 +51,7 @@ export async function runRowAction(action: RowAction, b: BoardRecord, deps: RowA
   try {
     await deps.run(b.slug, call);
     deps.toast('success', `${b.name} ${OUTCOME[call].done}.`);
-  } catch {
-    deps.toast('error', `Could not ${OUTCOME[call].verb} ${b.name}.`);
+  } catch (error) {
+    deps.toast('error', withReason(`Could not ${OUTCOME[call].verb} ${b.name}.`, error));
   }
 }

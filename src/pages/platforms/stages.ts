@@ -1,9 +1,17 @@
 // The board list page: each board's stage, its row and the actions it offers.
-import { cardState, isSignedIn, type BoardRecord, type BoardStatus, type CardState, type Readiness } from '../../shared/domain/boards';
+import {
+  cardState,
+  isSignedIn,
+  type BoardRecord,
+  type BoardStatus,
+  type CardState,
+  type CardView,
+  type Readiness,
+} from '../../shared/domain/boards';
 
-export type Stage = 'sign-in' | 'ready' | 'running' | 'paused' | 'error';
+export type Stage = 'sign-in' | 'ready' | 'running' | 'paused' | 'capped' | 'error';
 
-export const STAGE_ORDER: readonly Stage[] = ['sign-in', 'ready', 'running', 'paused', 'error'];
+export const STAGE_ORDER: readonly Stage[] = ['sign-in', 'ready', 'running', 'paused', 'capped', 'error'];
 
 export const STAGE_TEXT: Readonly<Record<Stage, { heading: string; rowLabel: string; hint: string }>> = {
   'sign-in': {
@@ -14,6 +22,11 @@ export const STAGE_TEXT: Readonly<Record<Stage, { heading: string; rowLabel: str
   ready: { heading: 'Ready to run', rowLabel: 'Ready', hint: "Signed in and idle. Press Start when you're ready." },
   running: { heading: 'Running now', rowLabel: 'Running', hint: 'The bot is applying right now.' },
   paused: { heading: 'Paused', rowLabel: 'Paused', hint: 'Temporarily stopped. Resume when you want it to keep going.' },
+  capped: {
+    heading: 'Cap reached',
+    rowLabel: 'Cap reached',
+    hint: "Today's cap is used up: these start again after midnight, or raise the cap to keep going today.",
+  },
   error: {
     heading: 'Have errors',
     rowLabel: 'Error',
@@ -21,7 +34,16 @@ export const STAGE_TEXT: Readonly<Record<Stage, { heading: string; rowLabel: str
   },
 };
 
-export type RowAction = 'sign-in' | 'finish-profile' | 'start' | 'try-again' | 'pause' | 'resume' | 'stop' | 'force-stop';
+export type RowAction =
+  | 'sign-in'
+  | 'finish-profile'
+  | 'start'
+  | 'try-again'
+  | 'raise-cap'
+  | 'pause'
+  | 'resume'
+  | 'stop'
+  | 'force-stop';
 
 export interface BoardRow {
   stage: Stage;
@@ -36,8 +58,9 @@ const IN_FLIGHT: Partial<Record<BoardStatus, { stage: Stage; label: string; acti
   stopping: { stage: 'running', label: 'Stopping…', actions: ['force-stop'] },
 };
 
-// The dashboard's card state decides the stage, so both pages gate a board alike:
-// an expired session asks for a sign-in here too.
+// The dashboard's card decides the stage, so both pages gate a board alike: an
+// expired session asks for a sign-in here too, and a reached cap takes the place
+// of a start.
 const STAGE_OF: Record<Exclude<CardState, 'pausing' | 'stopping'>, Stage> = {
   'sign-in': 'sign-in',
   ready: 'ready',
@@ -47,24 +70,27 @@ const STAGE_OF: Record<Exclude<CardState, 'pausing' | 'stopping'>, Stage> = {
   error: 'error',
 };
 
-export function boardRow(b: BoardRecord, profileReady: boolean, r: Readiness): BoardRow {
+/** The row of a board whose card (`deriveCard`) is `card`. */
+export function boardRow(b: BoardRecord, card: CardView, profileReady: boolean): BoardRow {
   const inFlight = IN_FLIGHT[b.status];
   if (inFlight) return inFlight;
-  const state = cardState(b, r);
-  const stage = state === 'pausing' || state === 'stopping' ? 'running' : STAGE_OF[state];
+  const { state } = card;
+  let stage = state === 'pausing' || state === 'stopping' ? 'running' : STAGE_OF[state];
+  if (card.capReached && (stage === 'ready' || stage === 'error')) stage = 'capped';
   const actions: Record<Stage, RowAction[]> = {
     'sign-in': [profileReady ? 'sign-in' : 'finish-profile'],
     ready: ['start'],
     running: ['pause', 'stop'],
     paused: ['resume', 'stop'],
+    capped: ['raise-cap'],
     error: ['try-again'],
   };
   return { stage, label: STAGE_TEXT[stage].rowLabel, actions: actions[stage] };
 }
 
-/** Boards grouped by stage in the page's order; empty groups left out. */
-export function groupByStage(boards: readonly BoardRecord[], profileReady: boolean, r: Readiness) {
-  const rows = boards.map((board) => ({ board, row: boardRow(board, profileReady, r) }));
+/** Boards with their cards, grouped by stage in the page's order; empty groups left out. */
+export function groupByStage<B extends { board: BoardRecord; card: CardView }>(boards: readonly B[], profileReady: boolean) {
+  const rows = boards.map((b) => ({ ...b, row: boardRow(b.board, b.card, profileReady) }));
   return STAGE_ORDER.map((stage) => ({ stage, rows: rows.filter((r) => r.row.stage === stage) })).filter(
     (g) => g.rows.length > 0,
   );

@@ -15,6 +15,7 @@ import {
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
+import { keepFocusOn } from '../../shared/components/keepFocus';
 import { LoadingCards, QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';
@@ -55,8 +56,6 @@ export default function RulesPage() {
   const rulesRef = useRef(rules);
   rulesRef.current = rules;
   const [openId, setOpenId] = useState<string | null>(null);
-  // The rule whose grip gets the focus back once a move's call has settled.
-  const [moved, setMoved] = useState<string | null>(null);
   const [calls, setCalls] = useState(0);
   const [, setMarks] = useState(0);
 
@@ -198,6 +197,9 @@ export default function RulesPage() {
     if (!over) return;
     const moved = moveRule(rulesRef.current, String(active.id), String(over.id));
     if (!moved) return;
+    // The moved rule keeps the keyboard through its new place, the save and the redraw after it.
+    const grip = () => document.querySelector<HTMLElement>(`[data-rule="${window.CSS.escape(String(active.id))}"] .rule-grip`);
+    keepFocusOn(grip);
     // As the store does: the places keep their priorities, and the rules move through them.
     const next = moved.map((r, i) => ({ ...r, order: rulesRef.current[i].order }));
     const before = rulesRef.current;
@@ -211,7 +213,7 @@ export default function RulesPage() {
       setRules(before);
       addToast('error', `Couldn't reorder: ${failureTextOrUnknown(e)}`);
     } finally {
-      setMoved(String(active.id));
+      keepFocusOn(grip);
     }
   };
 
@@ -288,13 +290,7 @@ export default function RulesPage() {
           <SortableContext items={rules.map((r) => r.id)} strategy={verticalListSortingStrategy}>
             <ul className="rule-list">
               {rules.map((rule) => (
-                <SortableRule
-                  key={rule.id}
-                  id={rule.id}
-                  disabled={busy}
-                  refocus={moved === rule.id}
-                  onRefocused={() => setMoved(null)}
-                >
+                <SortableRule key={rule.id} id={rule.id} disabled={busy}>
                   <RuleCard
                     rule={rule}
                     refused={saver.failed.has(rule.id)}
@@ -329,46 +325,25 @@ export default function RulesPage() {
   );
 }
 
-function SortableRule({
-  id,
-  disabled,
-  refocus,
-  onRefocused,
-  children,
-}: {
-  id: string;
-  disabled: boolean;
-  /** Give the grip the focus back once it can take it (the call that disabled it is over). */
-  refocus: boolean;
-  onRefocused: () => void;
-  children: ReactNode;
-}) {
+function SortableRule({ id, disabled, children }: { id: string; disabled: boolean; children: ReactNode }) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id, disabled });
-  const grip = useRef<HTMLButtonElement | null>(null);
-  useEffect(() => {
-    if (!refocus || disabled) return;
-    const lost = !document.activeElement || document.activeElement === document.body;
-    if (lost) grip.current?.focus();
-    onRefocused();
-  }, [refocus, disabled, onRefocused]);
   return (
     <li
       ref={setNodeRef}
       className={isDragging ? 'rule-item dragging' : 'rule-item'}
       style={{ transform: CSS.Transform.toString(transform), transition }}
+      data-rule={id}
     >
+      {/* While a call runs the grip takes no drag but keeps the focus: a disabled one would drop it. */}
       <button
-        ref={(node) => {
-          setActivatorNodeRef(node);
-          grip.current = node;
-        }}
+        ref={setActivatorNodeRef}
         type="button"
         className="rule-grip"
         {...attributes}
         {...listeners}
         aria-label="Drag to reorder"
         aria-roledescription="sortable"
-        disabled={disabled}
+        aria-disabled={disabled || undefined}
       >
         <svg width="14" height="20" viewBox="0 0 14 20" aria-hidden="true">
           {[3, 10, 17].map((y) => [4, 10].map((x) => <circle key={`${x}-${y}`} cx={x} cy={y} r="1.6" fill="currentColor" />))}

@@ -3,7 +3,7 @@ import { BoardMark } from '../../shared/components/BoardMark';
 import { ReadInline, type ReadView } from '../../shared/components/ReadState';
 import { shortDateTime } from '../../shared/domain/dates';
 import { useHour12 } from '../../shared/stores/clock';
-import { resultNote, START_TIME_GROUPS, statusTexts, todayText, type Editor, type NumberField, type Unit } from './logic';
+import { NUMBER_FIELDS, resultNote, START_TIME_LABEL, START_TIME_GROUPS, statusTexts, todayText, type Editor, type NumberField, type Unit } from './logic';
 
 interface Props {
   slug: string;
@@ -18,12 +18,6 @@ interface Props {
 }
 
 const OFFERED = new Set(START_TIME_GROUPS.flatMap((g) => g.times));
-
-const NUMBER_FIELDS: readonly { field: NumberField; label: string; note?: string }[] = [
-  { field: 'repeatEvery', label: 'Repeat every' },
-  { field: 'maxDuration', label: 'Max duration', note: 'Per session.' },
-  { field: 'window', label: 'Stop repeating after', note: 'Counted from the start time. Nothing new starts after that.' },
-];
 
 function NumberEntry(props: {
   id: string;
@@ -99,7 +93,7 @@ export const ScheduleCard = memo(function ScheduleCard(props: Props) {
         <div className="sched-editor" id={id('editor')}>
           <div className="field sched-field">
             <label className="field-label" htmlFor={id('start')}>
-              Start time
+              {START_TIME_LABEL}
             </label>
             <select id={id('start')} className="input" value={e.startTime} onChange={(ev) => set({ startTime: ev.target.value })}>
               {!OFFERED.has(e.startTime) && <option value={e.startTime}>{e.startTime}</option>}

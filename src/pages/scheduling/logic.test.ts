@@ -121,12 +121,24 @@ describe('saving', () => {
 
   it.each<[string, { slug: string; error: string | null }[], string | null, string | null]>([
     ['all saved', [{ slug: 'dice', error: null }, { slug: 'indeed', error: null }], 'Schedule saved for 2 platforms', null],
-    ['one of two failed', [{ slug: 'dice', error: null }, { slug: 'indeed', error: 'Invalid time' }], 'Schedule saved for 1 platform', 'Failed to save indeed: Invalid time'],
+    ['one of two failed', [{ slug: 'dice', error: null }, { slug: 'indeed', error: 'Invalid time' }], 'Schedule saved for 1 platform', 'Failed to save Indeed: Invalid time'],
     [
       'several failed',
       [{ slug: 'dice', error: 'unknown error' }, { slug: 'indeed', error: 'Invalid time' }],
       null,
-      'Failed to save 2 platforms (dice: unknown error)',
+      'Failed to save 2 platforms (Dice: unknown error)',
+    ],
+    [
+      'a refusal names the field as the page does',
+      [{ slug: 'linkedin', error: 'window_duration_mins must be at most max_duration_mins times 9' }],
+      null,
+      'Failed to save LinkedIn: "Stop repeating after" must be at most "Max duration" times 9',
+    ],
+    [
+      'the start time by its label',
+      [{ slug: 'ziprecruiter', error: 'time_of_day must look like 09:00 AM' }],
+      null,
+      'Failed to save ZipRecruiter: "Start time" must look like 09:00 AM',
     ],
   ])('%s', (_name, outcomes, success, error) => {
     expect(saveToasts(outcomes)).toEqual({ success, error });

@@ -1,6 +1,7 @@
 // Scheduling: the backend's schedules, the page's editor records, the number
 // fields' reading and range, and what a save sends.
 import { asObject, num, textOrNull } from '../../shared/domain/json';
+import { boardDisplayName } from '../../shared/domain/boardTable';
 import { countOf } from '../../shared/domain/countText';
 
 export type Unit = 'min' | 'hr';
@@ -46,6 +47,20 @@ export interface Editor {
   /** The backend's word on the last and next run; every read brings it anew. */
   status: ScheduleStatus;
 }
+
+export const START_TIME_LABEL = 'Start time';
+
+/** The number fields as the page words them, and the member of a save that carries each. */
+export const NUMBER_FIELDS: readonly { field: NumberField; label: string; note?: string; member: keyof ScheduleBody }[] = [
+  { field: 'repeatEvery', label: 'Repeat every', member: 'repeat_interval_mins' },
+  { field: 'maxDuration', label: 'Max duration', note: 'Per session.', member: 'max_duration_mins' },
+  {
+    field: 'window',
+    label: 'Stop repeating after',
+    note: 'Counted from the start time. Nothing new starts after that.',
+    member: 'window_duration_mins',
+  },
+];
 
 export const DEFAULTS: Record<NumberField, { value: number; unit: Unit }> = {
   repeatEvery: { value: 30, unit: 'min' },
@@ -187,13 +202,23 @@ export interface SaveOutcome {
   error: string | null;
 }
 
-/** The toasts of a save: one success for what saved, one error for what failed. */
+const FIELD_WORDS = new Map<string, string>([
+  ['time_of_day', START_TIME_LABEL],
+  ...NUMBER_FIELDS.map((f): [string, string] => [f.member, f.label]),
+]);
+const FIELD_NAMES = new RegExp(`\\b(${[...FIELD_WORDS.keys()].join('|')})\\b`, 'g');
+
+/** A refusal as the page words it: a field the backend names by its member is named by its label. */
+export const refusalText = (message: string): string => message.replace(FIELD_NAMES, (m) => `"${FIELD_WORDS.get(m)}"`);
+
+/** The toasts of a save: one success for what saved, one error for what failed, naming the board and why. */
 export function saveToasts(outcomes: readonly SaveOutcome[]): { success: string | null; error: string | null } {
   const saved = outcomes.filter((o) => o.error === null).length;
   const failed = outcomes.filter((o) => o.error !== null);
+  const why = (o: SaveOutcome) => `${boardDisplayName(o.slug)}: ${refusalText(o.error ?? '')}`;
   let error: string | null = null;
-  if (failed.length === 1) error = `Failed to save ${failed[0].slug}: ${failed[0].error}`;
-  else if (failed.length > 1) error = `Failed to save ${failed.length} platforms (${failed[0].slug}: ${failed[0].error})`;
+  if (failed.length === 1) error = `Failed to save ${why(failed[0])}`;
+  else if (failed.length > 1) error = `Failed to save ${failed.length} platforms (${why(failed[0])})`;
   return { success: saved > 0 ? `Schedule saved for ${countOf(saved, 'platform')}` : null, error };
 }
 

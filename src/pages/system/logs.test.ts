@@ -18,7 +18,7 @@ describe('the log of all boards', () => {
       '09:02:00 WARNING backing off',
       '09:03:00 INFO an INFO-looking ERROR in the text',
     ]);
-    expect(countLevels(lines)).toEqual({ info: 1, warning: 2, error: 1 });
+    expect(countLevels(lines)).toEqual({ info: 1, warning: 2, error: 1, debug: 0, plain: 0 });
     expect(filterLines(lines, { level: 'warning', search: '', window: 'all' }, 0)).toHaveLength(2);
     expect(filterLines(lines, { level: 'error', search: '', window: 'all' }, 0)).toEqual([lines[1]]);
   });
@@ -35,7 +35,9 @@ describe('the log of all boards', () => {
 
   it('words the summary, the empty filter and the export', () => {
     const lines = [fromEntry({ level: 'info', message: 'a' }, true), fromEntry({ level: 'error', message: 'b' }, true)];
-    expect(summaryText(2, countLevels(lines), 'live')).toBe('2 entries • 1 info • 0 warnings • 1 errors • live');
+    expect(summaryText(2, countLevels(lines), 'live')).toBe('2 entries • 1 info • 0 warnings • 1 error • live');
+    const debug = [fromEntry({ level: 'debug', message: 'a' }, true), fromEntry({ level: 'warning', message: 'b' }, true)];
+    expect(summaryText(2, countLevels(debug), 'paused')).toBe('2 entries • 0 info • 1 warning • 0 errors • 1 debug • paused');
     expect(noneOfLevel('warning')).toBe('No warning entries');
     expect(logExportName(new Date('2026-05-09T23:30:00Z'))).toBe('logs-2026-05-09.log');
   });

@@ -1,5 +1,6 @@
 // The Logs tab's words: its level filter, its summary row and its file name.
-import { utcDate, type LevelCounts, type LevelFilter } from '../../shared/domain/logLines';
+import { countOf } from '../../shared/domain/countText';
+import { levelBreakdown, utcDate, type LevelCounts, type LevelFilter } from '../../shared/domain/logLines';
 import type { SocketStatus } from '../../shared/realtime/socket';
 
 export const SYSTEM_LEVELS: readonly { value: LevelFilter; label: string }[] = [
@@ -15,9 +16,9 @@ export function linkState(paused: boolean, status: SocketStatus): string {
   return status === 'connecting' ? 'connecting…' : 'offline';
 }
 
-/** "<n> entries • <i> info • <w> warnings • <e> errors • <link state>". */
+/** "<n> entries • <i> info • <w> warnings • <e> errors • <link state>", with debug and other lines when there are some. */
 export const summaryText = (total: number, c: LevelCounts, link: string) =>
-  [`${total} entries`, `${c.info} info`, `${c.warning} warnings`, `${c.error} errors`, link].join(' • ');
+  [countOf(total, 'entry', 'entries'), ...levelBreakdown(c), link].join(' • ');
 
 /** With lines but none of the chosen level. */
 export const noneOfLevel = (filter: LevelFilter) =>

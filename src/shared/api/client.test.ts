@@ -217,6 +217,94 @@ describe('apiClient time limits and cancelling', () => {
   });
 });
 
+/** A backend whose answers the test gives, call by call; a call's abort ends it. */
+function backendByHand() {
+  const calls: Array<{ path: string; answer: (r: Response) => void }> = [];
+  const fetchMock = vi.fn(
+    (url: string, init?: RequestInit) =>
+      new Promise<Response>((resolve, reject) => {
+        calls.push({ path: new URL(url).pathname, answer: resolve });
+        init?.signal?.addEventListener('abort', () => reject(init.signal!.reason));
+      }),
+  );
+  vi.stubGlobal('fetch', fetchMock);
+  return {
+    /** The paths sent so far, in order. */
+    sent: () => calls.map((c) => c.path),
+    answer(path: string, response = jsonResponse(200, { ok: true })) {
+      calls.find((c) => c.path === path)!.answer(response);
+    },
+  };
+}
+
+describe('the frame lane', () => {
+  const client = () => new APIClient('http://127.0.0.1:4321');
+
+  it("sends the frame's reads two at a time, in turn, and a page's read at once", async () => {
+    useShell();
+    const backend = backendByHand();
+    const api = client();
+    const frame = ['/api/settings', '/api/review/enabled', '/api/system/run-alerts'].map((p) => track(api.get(p, { lane: 'frame' })));
+    const page = track(api.get('/api/jobs/applications'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect([...backend.sent()].sort()).toEqual(['/api/jobs/applications', '/api/review/enabled', '/api/settings']);
+
+    backend.answer('/api/jobs/applications');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.value).toEqual({ ok: true });
+    expect(backend.sent()).toHaveLength(3);
+
+    backend.answer('/api/review/enabled');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(frame[1].value).toEqual({ ok: true });
+    expect(backend.sent().at(-1)).toBe('/api/system/run-alerts');
+  });
+
+  it('times a read from when it is sent, and lets a read its caller gave up on leave the line unsent', async () => {
+    useShell();
+    const backend = backendByHand();
+    const api = client();
+    track(api.get('/api/a', { lane: 'frame' }));
+    track(api.get('/api/b', { lane: 'frame' }));
+    const gaveUp = new AbortController();
+    const dropped = track(api.get('/api/dropped', { lane: 'frame', signal: gaveUp.signal }));
+    const waiting = track(api.get('/api/waiting', { lane: 'frame' }));
+    await vi.advanceTimersByTimeAsync(1_000);
+    gaveUp.abort();
+    await vi.advanceTimersByTimeAsync(0);
+    expect((dropped.error as Error).name).toBe('AbortError');
+
+    // The first two run out of time at 15 s; the one still in line goes then, with 15 s of its own.
+    await vi.advanceTimersByTimeAsync(14_000);
+    expect(backend.sent()).toEqual(['/api/a', '/api/b', '/api/waiting']);
+    await vi.advanceTimersByTimeAsync(14_999);
+    expect(waiting.done).toBe(false);
+    backend.answer('/api/waiting');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(waiting.value).toEqual({ ok: true });
+  });
+
+  it("gives a read's place up while it waits to retry", async () => {
+    useShell();
+    const backend = backendByHand();
+    const api = client();
+    const busy = track(api.get('/api/busy', { lane: 'frame' }));
+    track(api.get('/api/slow', { lane: 'frame' }));
+    track(api.get('/api/next', { lane: 'frame' }));
+    await vi.advanceTimersByTimeAsync(0);
+    backend.answer('/api/busy', jsonResponse(503, { detail: 'busy' }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(backend.sent()).toEqual(['/api/busy', '/api/slow', '/api/next']);
+    // The retry after a second waits for a place like any other read.
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(backend.sent()).toHaveLength(3);
+    backend.answer('/api/next');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(backend.sent()).toEqual(['/api/busy', '/api/slow', '/api/next', '/api/busy']);
+    expect(busy.done).toBe(false);
+  });
+});
+
 describe('apiClient headers and bodies', () => {
   it('sends the key and JSON, and leaves the content type of form data to the web view', async () => {
     useShell();

@@ -31,6 +31,52 @@ export interface RequestOptions {
   /** This request's retry limit instead of the client's (0 for calls that must not run twice). */
   maxRetries?: number;
   responseType?: ResponseType;
+  /**
+   * "frame" for the reads of the application's frame (its start-up reads and polls): they
+   * go through the frame lane, so a page's own reads find a free connection.
+   */
+  lane?: 'frame';
+}
+
+/**
+ * A browser opens at most six connections to the backend. The frame's reads take at
+ * most this many of them at a time, however slow the backend answers; the rest are
+ * the page's.
+ */
+export const FRAME_LANE_WIDTH = 2;
+
+/** Calls that take at most `width` places at a time; the others wait their turn, in order. */
+export class Lane {
+  private running = 0;
+  private readonly waiting: Array<() => void> = [];
+
+  constructor(readonly width: number) {}
+
+  /** Resolves, once a place is free, with the place's release; rejects when the signal aborts first. */
+  enter(signal?: AbortSignal): Promise<() => void> {
+    if (signal?.aborted) return Promise.reject(signal.reason);
+    return new Promise((resolve, reject) => {
+      const take = () => {
+        signal?.removeEventListener('abort', onAbort);
+        this.running++;
+        let left = false;
+        resolve(() => {
+          if (left) return;
+          left = true;
+          this.running--;
+          this.waiting.shift()?.();
+        });
+      };
+      const onAbort = () => {
+        const at = this.waiting.indexOf(take);
+        if (at >= 0) this.waiting.splice(at, 1);
+        reject(signal!.reason);
+      };
+      if (this.running < this.width) return take();
+      this.waiting.push(take);
+      signal?.addEventListener('abort', onAbort, { once: true });
+    });
+  }
 }
 
 type Method = 'GET' | 'POST' | 'PUT' | 'DELETE';
@@ -93,6 +139,7 @@ export class APIClient {
   maxRetries = 3;
   retryDelay = 1000;
   requestTimeoutMs = 15_000;
+  readonly frameLane = new Lane(FRAME_LANE_WIDTH);
 
   constructor(baseUrlOverride: string | null = null) {
     this.baseUrlOverride = baseUrlOverride;
@@ -136,6 +183,7 @@ export class APIClient {
     const limit = options.timeoutMs ?? this.requestTimeoutMs;
     const retries = options.maxRetries ?? this.maxRetries;
 
+    const lane = options.lane === 'frame' ? this.frameLane : null;
     // A refused key is looked up again and the call sent once more, outside the retry count.
     let keyRefused = false;
     for (let attempt = 0; ; ) {
@@ -143,6 +191,8 @@ export class APIClient {
       const url = (this.baseUrlOverride ?? (await resolveBackendUrl())) + path;
       const key = await getApiKey();
       if (key) headers.set('X-API-Key', key);
+      // A lane's place is held while the attempt has the connection: not while it waits to retry.
+      const leave = lane ? await lane.enter(callerSignal) : () => {};
 
       const controller = new AbortController();
       const onCallerAbort = () => controller.abort(callerSignal!.reason);
@@ -166,6 +216,7 @@ export class APIClient {
       } catch (err) {
         clearTimeout(timer);
         stopListening();
+        leave();
         if (timedOut) throw new ApiError(TIMEOUT_MESSAGE, 0);
         if (callerSignal?.aborted) throw err;
         // Network failure: retried like a 5xx answer.
@@ -181,6 +232,7 @@ export class APIClient {
         if (!failure) return await untilAborted(parseBody<T>(res, responseType), controller.signal);
       } finally {
         stopListening();
+        leave();
       }
 
       if ((res.status === 401 || res.status === 403) && !keyRefused) {

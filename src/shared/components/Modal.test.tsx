@@ -108,6 +108,29 @@ describe('modal focus', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(focused()).toBe('Edit rule');
   });
+
+  it('gives focus to the main content when no one opened it (the application did) or its opener is gone', async () => {
+    function OpenedByItself() {
+      const [open, setOpen] = useState(true);
+      return (
+        <>
+          <main tabIndex={-1} aria-label="Dashboard">
+            <button type="button">Start all</button>
+          </main>
+          <Modal open={open} onClose={() => setOpen(false)} labelledBy="tour-title">
+            <h2 id="tour-title">The lay of the land.</h2>
+            <button type="button">Continue</button>
+          </Modal>
+        </>
+      );
+    }
+    const user = userEvent.setup();
+    render(<OpenedByItself />);
+    expect(focused()).toBe('Continue');
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(focused()).toBe('Dashboard');
+  });
 });
 
 describe('modal dismissal', () => {

@@ -6,7 +6,9 @@
 //   </Modal>
 //
 // While open it keeps Tab and Shift+Tab inside the panel, and on close it gives focus
-// back to the element that had it when the modal opened. Escape asks to close
+// back to the element that had it when the modal opened, or, when none had it (the
+// application opened the modal by itself) or it is gone, to the page's main content
+// (the `main` element, focusable from script). Escape asks to close
 // (`closeOnEscape`, on by default) and so can a click on the dimmed background
 // (`closeOnBackdrop`, off by default); both only call `onClose`, the owner closes.
 // Focus goes first to `initialFocus`, else the first focusable element, else the panel;
@@ -112,7 +114,9 @@ function ModalPanel({
       // Give focus back unless it already moved on (to a modal opened over this one, say).
       const active = document.activeElement;
       const focusHere = !active || active === document.body || panel.contains(active);
-      if (focusHere && opener instanceof HTMLElement && opener !== document.body && opener.isConnected) opener.focus();
+      if (!focusHere) return;
+      const back = opener instanceof HTMLElement && opener !== document.body && opener.isConnected ? opener : null;
+      (back ?? document.querySelector<HTMLElement>('main'))?.focus();
     };
     // Opening happens once per mount; the handlers read the latest props.
   }, []);

@@ -1,7 +1,7 @@
 // The job boards every page shares: the board table and tiers, the board list
 // with its status mapping, the four run actions, the card state of one board
 // and the first-start risk acknowledgement.
-import { useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryResult } from '@tanstack/react-query';
+import { queryOptions, useQueries, useQuery, useQueryClient, type QueryClient, type UseQueryResult } from '@tanstack/react-query';
 import { useCallback, useMemo } from 'react';
 import { create } from 'zustand';
 import { apiClient, START_JOB_TIMEOUT_MS } from '../api/client';
@@ -122,25 +122,18 @@ export async function fetchLimits(slug: string, signal?: AbortSignal): Promise<L
   return toLimits(await apiClient.get(`/api/platforms/${boardPath(slug)}/limits`, { signal }));
 }
 
+const limitsQuery = (slug: string) =>
+  queryOptions({ queryKey: boardKeys.limits(slug), queryFn: ({ signal }) => fetchLimits(slug, signal) });
+
 export function useBoardLimits(slug: string, enabled = true) {
-  return useQuery({
-    queryKey: boardKeys.limits(slug),
-    queryFn: ({ signal }) => fetchLimits(slug, signal),
-    enabled,
-  });
+  return useQuery({ ...limitsQuery(slug), enabled });
 }
 
 const combineLimits = (results: UseQueryResult<LimitsRecord>[]) => results.map((r) => viewOf(r));
 
 /** Every board's limits read by slug: a card's cap and today's count wait for it. */
 export function useLimitsBySlug(): ReadonlyMap<string, ReadView<LimitsRecord>> {
-  const limits = useQueries({
-    queries: BOARD_TABLE.map(({ slug }) => ({
-      queryKey: boardKeys.limits(slug),
-      queryFn: ({ signal }: { signal: AbortSignal }) => fetchLimits(slug, signal),
-    })),
-    combine: combineLimits,
-  });
+  const limits = useQueries({ queries: BOARD_TABLE.map(({ slug }) => limitsQuery(slug)), combine: combineLimits });
   return useMemo(() => new Map(BOARD_TABLE.map(({ slug }, i) => [slug, limits[i]])), [limits]);
 }
 

@@ -1,7 +1,7 @@
 // The jobs list every page reads (one cached list of application records), the
 // job statistics and the "jobs" query keys.
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import { apiClient } from '../api/client';
+import { apiClient, type RequestOptions } from '../api/client';
 import { readApplications } from './applicationsReader';
 import { num } from './json';
 
@@ -57,9 +57,17 @@ export function parseJobStats(body: unknown): JobStats {
   return { total: num(a.total), completed: num(a.applied), inProgress: num(a.pending), failed: num(a.failed) };
 }
 
+const fetchJobStats = async (options: RequestOptions) => parseJobStats(await apiClient.get('/api/jobs/analytics', options));
+
 export const jobStatsQuery = queryOptions({
   queryKey: jobKeys.stats,
-  queryFn: async ({ signal }) => parseJobStats(await apiClient.get('/api/jobs/analytics', { signal })),
+  queryFn: ({ signal }) => fetchJobStats({ signal }),
+});
+
+/** The same read for the application's frame, through its lane. */
+export const frameJobStatsQuery = queryOptions({
+  queryKey: jobKeys.stats,
+  queryFn: ({ signal }) => fetchJobStats({ signal, lane: 'frame' }),
 });
 
 export function useJobStats(options: { refetchInterval?: number | false; enabled?: boolean } = {}) {

@@ -49,7 +49,9 @@ describe('levels, read once on the way in', () => {
     ['info', 'INFO', 'info'],
     [' Error ', 'ERROR', 'error'],
     ['critical', 'ERROR', 'error'],
-    ['debug', 'DEBUG', 'plain'],
+    ['debug', 'DEBUG', 'debug'],
+    ['trace', 'DEBUG', 'debug'],
+    ['verbose', 'VERBOSE', 'plain'],
     [undefined, 'INFO', 'info'],
     ['', 'INFO', 'info'],
   ])('level field %j → %s (%s)', (raw, label, level) => {
@@ -65,6 +67,7 @@ describe('levels, read once on the way in', () => {
     ['✗ Could not submit', 'error'],
     ['⚠ Slow response', 'warning'],
     ['✓ Applied to Data Engineer', 'info'],
+    ['10:00:00 DEBUG selector resolved', 'debug'],
     ['Missing info for salary', 'plain'],
     ['plain words only', 'plain'],
   ])('a line of text %j is %s', (text, level) => {
@@ -184,8 +187,19 @@ describe('filters and texts', () => {
     expect(shown).toEqual(kept.map((i) => lines[i]));
   });
 
+  // The parts of the count line add up to its total, each in its own number.
+  it.each([
+    ['one of each', ['INFO a', 'WARNING b', 'ERROR c'], '3 of 3 entries · 1 info · 1 warning · 1 error'],
+    ['plurals', ['ERROR a', 'ERROR b', 'WARNING c', 'WARNING d'], '4 of 4 entries · 0 info · 2 warnings · 2 errors'],
+    ['debug lines counted apart', ['DEBUG a', 'DEBUG b', 'INFO c'], '3 of 3 entries · 1 info · 0 warnings · 0 errors · 2 debug'],
+    ['a single entry', ['ERROR a'], '1 of 1 entry · 0 info · 0 warnings · 1 error'],
+  ])('the count line: %s', (_case, texts, line) => {
+    const counted = texts.map((t) => fromText(t, NOW));
+    expect(countLine(counted.length, counted.length, countLevels(counted))).toBe(line);
+  });
+
   it('words the count, the export and its file names', () => {
-    expect(countLine(2, 4, countLevels(lines))).toBe('2 of 4 entries · 1 info · 1 warnings · 1 errors');
+    expect(countLine(2, 4, countLevels(lines))).toBe('2 of 4 entries · 1 info · 1 warning · 1 error · 1 other');
     expect([exportedText(1), exportedText(3)]).toEqual(['Exported 1 log line', 'Exported 3 log lines']);
     const at = new Date('2026-05-01T23:30:00-05:00');
     expect(exportName('LinkedIn', at)).toBe('LinkedIn-logs-2026-05-02.txt');

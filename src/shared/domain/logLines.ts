@@ -2,9 +2,9 @@
 // from the level field where there is one) and its time, from a live message, a
 // fetched entry or a fetched line of text.
 import { dateFormat, parseBackendDate } from './dates';
-import { countOf } from './countText';
+import { countOf, wordFor } from './countText';
 
-export type Level = 'error' | 'warning' | 'info' | 'plain';
+export type Level = 'error' | 'warning' | 'info' | 'debug' | 'plain';
 
 export interface LogLine {
   text: string;
@@ -27,6 +27,8 @@ const LEVEL_WORDS: Record<string, { label: string; level: Level }> = {
   WARNING: { label: 'WARNING', level: 'warning' },
   WARN: { label: 'WARNING', level: 'warning' },
   INFO: { label: 'INFO', level: 'info' },
+  DEBUG: { label: 'DEBUG', level: 'debug' },
+  TRACE: { label: 'DEBUG', level: 'debug' },
 };
 
 /** A level field as one of the known labels ("warn" → "WARNING"); "INFO" when missing; other words in capitals, plain. */
@@ -82,7 +84,7 @@ export function lineTime(text: string, now = new Date()): number | null {
 const LEADING_TIME =
   /^\s*\[?(?:\d{4}-\d{2}-\d{2}[T ])?\d{1,2}:\d{2}:\d{2}(?:[.,]\d+)?(?:\s*[AaPp][Mm])?(?:Z|[+-]\d{2}:?\d{2})?\]?\s*(?:[-|:]\s*)?/;
 const HEAD_LEVEL = /^\[?([A-Za-z]+)\]?(?::\s*|\s+-\s+|\s+|$)/;
-const UPPER_LEVEL = /\b(ERROR|CRITICAL|FATAL|WARNING|WARN|INFO)\b/;
+const UPPER_LEVEL = /\b(ERROR|CRITICAL|FATAL|WARNING|WARN|INFO|DEBUG|TRACE)\b/;
 
 /**
  * The level of a line of text and its message: the level word it starts with
@@ -255,16 +257,29 @@ export function appendLines(current: readonly LogLine[], added: readonly LogLine
   return all <= cap ? [...current, ...added] : [...current, ...added].slice(all - cap);
 }
 
-export interface LevelCounts {
-  info: number;
-  warning: number;
-  error: number;
-}
+/** Lines of each level; `plain` counts the lines without one. */
+export type LevelCounts = Record<Level, number>;
+
+export const NO_COUNTS: Readonly<LevelCounts> = { info: 0, warning: 0, error: 0, debug: 0, plain: 0 };
 
 export function countLevels(lines: readonly LogLine[]): LevelCounts {
-  const c = { info: 0, warning: 0, error: 0 };
-  for (const l of lines) if (l.level !== 'plain') c[l.level]++;
+  const c = { ...NO_COUNTS };
+  for (const l of lines) c[l.level]++;
   return c;
+}
+
+/**
+ * The count of each level, in the plural where the word takes one; debug lines and
+ * lines without a level only when there are some, so the parts add up to the whole.
+ */
+export function levelBreakdown(c: LevelCounts): string[] {
+  return [
+    `${c.info} info`,
+    countOf(c.warning, 'warning'),
+    countOf(c.error, 'error'),
+    ...(c.debug > 0 ? [`${c.debug} debug`] : []),
+    ...(c.plain > 0 ? [`${c.plain} other`] : []),
+  ];
 }
 
 // ---------------------------------------------------------------------------
@@ -308,7 +323,7 @@ export function filterLines(lines: readonly LogLine[], f: Filters, now: number):
 }
 
 export const countLine = (shown: number, total: number, c: LevelCounts) =>
-  `${shown} of ${total} entries · ${c.info} info · ${c.warning} warnings · ${c.error} errors`;
+  [`${shown} of ${total} ${wordFor(total, 'entry', 'entries')}`, ...levelBreakdown(c)].join(' · ');
 
 export const exportedText = (n: number) => `Exported ${countOf(n, 'log line')}`;
 

@@ -1,4 +1,5 @@
-// Polls that several screens read. Each screen decides what to show.
+// Polls that several screens read. Each screen decides what to show. They are the
+// frame's reads: they go through its lane, so they never hold a page's reads back.
 import { useQuery } from '@tanstack/react-query';
 import { apiClient, BROWSER_TIMEOUT_MS } from '../api/client';
 import { PLATFORM_HEALTH_URL } from '../api/hosted';
@@ -19,7 +20,8 @@ export const pollKeys = {
 export function useBrowserCheck<T = unknown>() {
   return useQuery({
     queryKey: pollKeys.browserCheck,
-    queryFn: ({ signal }) => apiClient.get<T>('/api/system/browser-check', { signal, timeoutMs: BROWSER_TIMEOUT_MS }),
+    queryFn: ({ signal }) =>
+      apiClient.get<T>('/api/system/browser-check', { signal, timeoutMs: BROWSER_TIMEOUT_MS, lane: 'frame' }),
     staleTime: Infinity,
     retry: 1,
   });
@@ -28,7 +30,7 @@ export function useBrowserCheck<T = unknown>() {
 function systemPoll<T>(key: readonly unknown[], path: string) {
   return {
     queryKey: key,
-    queryFn: ({ signal }: { signal: AbortSignal }) => apiClient.get<T>(path, { signal }),
+    queryFn: ({ signal }: { signal: AbortSignal }) => apiClient.get<T>(path, { signal, lane: 'frame' }),
     refetchInterval: 30 * SECOND,
     staleTime: 20 * SECOND,
     retry: 1,
@@ -54,7 +56,8 @@ export function browserDisconnectedBoards(status: unknown): string[] {
 export function useBrowserDisconnected() {
   return useQuery({
     queryKey: pollKeys.browserDisconnected,
-    queryFn: async ({ signal }) => browserDisconnectedBoards(await apiClient.get('/api/jobs/status', { signal })),
+    queryFn: async ({ signal }) =>
+      browserDisconnectedBoards(await apiClient.get('/api/jobs/status', { signal, lane: 'frame' })),
     refetchInterval: 5 * SECOND,
     retry: 0,
   });

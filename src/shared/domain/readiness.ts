@@ -1,8 +1,15 @@
 // The user's readiness to run boards, from the profile report and two polls.
 import { useMemo } from 'react';
-import { unreadReason, type Read } from '../query/reads';
+import { firstUnread, unreadReason, viewOfAll, type Read, type ReadView } from '../query/reads';
 import { useSigninNeeded } from './polls';
-import { sessionExpiredFrom, useJobTitleReadiness, type Readiness } from './boards';
+import {
+  sessionExpiredFrom,
+  stateNeedsReadiness,
+  useJobTitleReadiness,
+  type BoardRecord,
+  type LimitsRecord,
+  type Readiness,
+} from './boards';
 import { blockingEntries, useCompleteness, type CompletenessReport } from './profile';
 
 export interface ReadinessState {
@@ -14,15 +21,45 @@ export interface ReadinessState {
 }
 
 /**
- * Why a start cannot be judged yet, or null once every fact it stands on was
- * read: a board whose sign-in state or set-up is unknown is not started.
+ * The reads readiness stands on, named as a card, a row or an action waiting on
+ * them says: a board whose sign-in state or set-up is unknown is not started.
  */
-export function readinessUnread(reads: ReadinessState['reads']): string | null {
-  return unreadReason([
-    { what: 'your profile status', read: reads.completeness },
-    { what: 'your sign-ins', read: reads.signin },
-    { what: "your platforms' job titles", read: reads.jobTitles },
-  ]);
+export const readinessFacts = (reads: ReadinessState['reads']) => [
+  { what: 'your profile status', read: reads.completeness },
+  { what: 'your sign-ins', read: reads.signin },
+  { what: "your platforms' job titles", read: reads.jobTitles },
+];
+
+/** A fact a board's state or cap stands on that was not read: what it is, the reads as one, and why nothing starts. */
+export interface BoardUnread {
+  view: ReadView<unknown>;
+  what: string;
+  reason: string;
+}
+
+const LOADING: ReadView<never> = { state: 'loading' };
+
+/**
+ * What a board's state and cap stand on that is still unread, or null once all
+ * was read: an idle or failed board's state waits for readiness, and its cap for
+ * its limits, unless the backend already flags the cap as reached.
+ */
+export function boardUnread(
+  b: BoardRecord,
+  reads: ReadinessState['reads'],
+  limits: ReadView<LimitsRecord> | undefined,
+): BoardUnread | null {
+  const facts = [
+    ...(stateNeedsReadiness(b) ? readinessFacts(reads) : []),
+    ...(b.dailyLimitReached ? [] : [{ what: `the ${b.name} daily cap`, read: limits ?? LOADING }]),
+  ];
+  const first = firstUnread(facts);
+  if (!first) return null;
+  return {
+    view: viewOfAll(Object.fromEntries(facts.map((f, i) => [i, f.read]))),
+    what: first.what,
+    reason: unreadReason(facts) ?? '',
+  };
 }
 
 /** Profile blocked is false while the report loads, then true unless the report says ready. */

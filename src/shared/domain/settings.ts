@@ -2,7 +2,7 @@
 // settings page share, and the keys of every settings read. Every key starts with
 // "settings", so invalidating ['settings'] refreshes them all.
 import { useQuery } from '@tanstack/react-query';
-import { apiClient } from '../api/client';
+import { apiClient, type RequestOptions } from '../api/client';
 import { asObject } from './json';
 
 export const settingsKeys = {
@@ -43,11 +43,17 @@ export interface SettingsRead {
   [section: string]: unknown;
 }
 
-export async function fetchSettings(): Promise<SettingsRead> {
-  return settingsOf(await apiClient.get('/api/settings')) as SettingsRead;
+export async function fetchSettings(options: RequestOptions = {}): Promise<SettingsRead> {
+  return settingsOf(await apiClient.get('/api/settings', options)) as SettingsRead;
 }
 
-/** The settings read; the root layout, the ticker and the settings page share it. */
-export function useSettingsRead() {
-  return useQuery({ queryKey: settingsKeys.read, queryFn: fetchSettings });
+/**
+ * The settings read; the root layout, the ticker and the settings page share it.
+ * The frame (`frame`) reads it through its lane.
+ */
+export function useSettingsRead({ frame = false }: { frame?: boolean } = {}) {
+  return useQuery({
+    queryKey: settingsKeys.read,
+    queryFn: ({ signal }) => fetchSettings({ signal, ...(frame ? { lane: 'frame' as const } : {}) }),
+  });
 }

@@ -9,10 +9,11 @@ const TIME = /^(0[1-9]|1[0-2]):([0-5]\d) (AM|PM)$/;
 const TYPES = new Set(['daily', 'weekly']);
 const DAYS = new Set(['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun']);
 
+// Any whole number of minutes from 1 up, as the page's fields allow: a 36-hour window is 2160.
 function minutesField(body, name) {
   const v = body[name];
   if (v === null || v === undefined) return null;
-  if (!Number.isInteger(v) || v < 1 || v > 1440) throw new HttpError(422, `${name} must be a whole number of minutes from 1 to 1440`);
+  if (!Number.isSafeInteger(v) || v < 1) throw new HttpError(422, `${name} must be a whole number of minutes, at least 1`);
   return v;
 }
 

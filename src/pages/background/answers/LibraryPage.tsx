@@ -11,7 +11,7 @@ import { PageHeader } from '../../../shared/components/QaParts';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { VirtualList } from '../../../shared/components/VirtualList';
 import { confirmAction } from '../../../shared/confirm/store';
-import { toastFailure } from '../../../shared/toasts/failure';
+import { failedSo, failedText, toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { sameValue } from '../../../shared/components/draft';
 import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
@@ -25,6 +25,7 @@ import {
   deleteTitle,
   filterEntries,
   NO_FILTER,
+  notAllDeleted,
   removedDuplicatesText,
   selectedShown,
   selectionAfterDelete,
@@ -39,7 +40,6 @@ import './library.css';
 
 const EMPTY_DRAFT: EntryDraft = { question: '', answer: '', category: DEFAULT_CATEGORY, tags: [], active: true };
 
-const failed = (e: unknown) => addToast('error', `Failed: ${failureTextOrUnknown(e)}`);
 
 /** A refusal of the starter set for want of a profession, with the backend's own words. */
 function professionRefusal(e: unknown): string | null {
@@ -96,7 +96,10 @@ export default function LibraryPage() {
   const onToggle = useCallback((entry: LibraryEntry) => {
     latest.current.update.mutate(
       { id: entry.id, body: toggleBody(entry) },
-      { onSuccess: () => addToast('success', entry.active ? 'Answer paused' : 'Answer enabled'), onError: failed },
+      {
+        onSuccess: () => addToast('success', entry.active ? 'Answer paused' : 'Answer enabled'),
+        onError: failedSo(entry.active ? 'The answer was not paused.' : 'The answer was not enabled.'),
+      },
     );
   }, []);
 
@@ -118,7 +121,7 @@ export default function LibraryPage() {
         addToast('success', 'Answer deleted');
         latest.current.setSelected((s) => selectionAfterDelete(s, [entry.id]));
       },
-      onError: failed,
+      onError: failedSo('The answer was not deleted.'),
     });
   }, []);
 
@@ -160,10 +163,10 @@ export default function LibraryPage() {
     removeMany.mutate(ids, {
       onSuccess: ({ deleted, failure }) => {
         setSelected((s) => (failure ? selectionAfterDelete(s, deleted) : new Set()));
-        if (failure) failed(failure);
+        if (failure) addToast('error', failedText(failure, notAllDeleted(ids.length, deleted.length)));
         else addToast('success', `Deleted ${countOf(deleted.length, 'answer')}`);
       },
-      onError: failed,
+      onError: failedSo(notAllDeleted(ids.length, 0)),
     });
   };
 

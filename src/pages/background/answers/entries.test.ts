@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   bulkDeleteTitle,
+  notAllDeleted,
   categoryLabel,
   categoryList,
   coveredLine,
@@ -148,6 +149,10 @@ describe('texts', () => {
     [usedText(0), 'Used 0 times'],
     [bulkDeleteTitle(1), 'Delete 1 answer?'],
     [bulkDeleteTitle(2), 'Delete 2 answers?'],
+    [notAllDeleted(1, 0), '1 answer was not deleted.'],
+    [notAllDeleted(3, 0), '3 answers were not deleted.'],
+    [notAllDeleted(3, 2), '1 of 3 answers was not deleted.'],
+    [notAllDeleted(3, 1), '2 of 3 answers were not deleted.'],
     [removedDuplicatesText(1), 'Removed 1 duplicate question.'],
     [removedDuplicatesText(0), 'Removed 0 duplicate questions.'],
     [deleteTitle(''), 'Delete this answer?'],

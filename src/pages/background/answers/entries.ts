@@ -186,4 +186,10 @@ export function deleteTitle(question: string): string {
 }
 
 export const bulkDeleteTitle = (n: number) => `Delete ${countOf(n, 'answer')}?`;
+
+/** What a multiple delete that failed part-way left: "<k> of <n> answers were not deleted." */
+export const notAllDeleted = (asked: number, deleted: number) => {
+  const left = asked - deleted;
+  return `${left === asked ? countOf(left, 'answer') : `${left} of ${countOf(asked, 'answer')}`} ${left === 1 ? 'was' : 'were'} not deleted.`;
+};
 export const removedDuplicatesText = (n: number) => `Removed ${countOf(n, 'duplicate question')}.`;

@@ -3,6 +3,7 @@ import { useMemo } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
+import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { Loading, readFailed } from '../../../shared/components/ReadState';
 import { preferenceKeys, refreshAfterSave } from '../calls';
@@ -46,7 +47,7 @@ export default function PreferencesTab() {
       draft.markSaved(values);
       void refreshAfterSave(client, preferenceKeys.preferences);
     },
-    onError: () => addToast('error', 'Could not save preferences'),
+    onError: (e) => addToast('error', withReason('Could not save preferences', e)),
   });
   // The page's save also sends answers the user changed above it, which are easy to miss.
   const onSave = () => {
@@ -161,7 +162,7 @@ function useRequiredAnswers() {
       draft.markSaved(values);
       void refreshAfterSave(client, preferenceKeys.sensitive);
     },
-    onError: () => addToast('error', 'Could not save your answers.'),
+    onError: (e) => addToast('error', withReason('Could not save your answers.', e)),
   });
   const onSave = () => (loadFailed ? addToast('error', refusal('answers')) : save.mutate(draft.values));
   return { query, draft, save, onSave, loadFailed };

@@ -4,6 +4,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { TagList } from '../../../shared/components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
+import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { Loading, readFailed, readMark, viewOf } from '../../../shared/components/ReadState';
 import { useDraft } from '../../../shared/components/draft';
@@ -61,7 +62,7 @@ export default function ProfileTab() {
       draft.markSaved(values);
       void refreshAfterProfileSave(client);
     },
-    onError: () => addToast('error', 'Failed to save profile'),
+    onError: (e) => addToast('error', withReason('Failed to save profile', e)),
   });
 
   const loadFailed = readFailed(record);

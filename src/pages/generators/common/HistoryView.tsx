@@ -1,8 +1,9 @@
 // A generator's history: the list with its count and "Clear all", one entry
 // opened in its place, and the confirmations before deleting.
-import type { ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { EmptyState } from '../../../shared/components/EmptyState';
+import { keepFocusOn } from '../../../shared/components/keepFocus';
 import { LoadFailed } from '../../../shared/components/ReadState';
 import { confirmAndRun, type Change } from './confirmAndRun';
 import type { Id } from './historyAnswer';
@@ -35,7 +36,7 @@ interface Props<E extends { id: Id }> {
   texts: HistoryTexts;
   openId: Id | null;
   onOpen: (id: Id | null) => void;
-  /** The list's body; a row opens its entry with `onOpen`. */
+  /** The list's body; a row opens its entry with `onOpen` from a control marked `data-history-id={id}`. */
   renderList: (entries: E[]) => ReactNode;
   /** The opened entry, given the list when it is read; null shows the list instead. */
   renderEntry: (id: Id, entries: E[] | undefined, controls: EntryControls) => ReactNode;
@@ -61,9 +62,31 @@ export function HistoryView<E extends { id: Id }>({ history, actions, texts, ope
       () => onOpen(null),
     );
 
+  // Opening an entry replaces the row that opened it, and going back replaces the entry: the
+  // keyboard follows, to the entry's heading (its frame until it is drawn), then to that row again.
+  const entryFrame = useRef<HTMLDivElement>(null);
+  const lastOpen = useRef(openId);
+  useEffect(() => {
+    const was = lastOpen.current;
+    lastOpen.current = openId;
+    if (openId !== null && openId !== was) {
+      const frame = () => entryFrame.current;
+      return keepFocusOn(() => frame()?.querySelector<HTMLElement>('h2[tabindex="-1"]') ?? frame(), { placeholder: frame });
+    }
+    if (openId === null && was !== null) {
+      return keepFocusOn(() => document.querySelector<HTMLElement>(`[data-history-id="${window.CSS.escape(String(was))}"]`));
+    }
+  }, [openId]);
+
   const entry =
     openId === null ? null : renderEntry(openId, history.data, { onBack: () => onOpen(null), onDelete, busy: remove.isPending });
-  if (entry) return entry;
+  if (entry) {
+    return (
+      <div ref={entryFrame} tabIndex={-1} className="gen-entry-frame">
+        {entry}
+      </div>
+    );
+  }
   if (history.isPending) return <p className="gen-muted" role="status">Loading…</p>;
   if (history.isError) return <LoadFailed what="the history" error={history.error} onRetry={() => void history.refetch()} />;
   const entries = history.data;

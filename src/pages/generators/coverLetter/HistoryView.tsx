@@ -52,6 +52,7 @@ export function HistoryView({ openId, onOpen, onPrint }: Props) {
                   <button
                     type="button"
                     className="gen-row-link"
+                    data-history-id={e.id}
                     aria-label={e.companyName.trim() ? undefined : `Open the letter of ${formatDateTime(e.createdAt, hour12) || 'an unknown date'}`}
                   >
                     {cellText(e.companyName)}
@@ -92,7 +93,9 @@ function EntryView({ id, controls, onPrint }: { id: Id; controls: EntryControls;
     <article className="gen-card gen-entry" aria-labelledby="letter-entry-heading">
       {back}
       <p className="gen-muted">{formatDateTime(e.createdAt, hour12)}</p>
-      <h2 id="letter-entry-heading" className="gen-entry__heading">{entryHeading(e.companyName, e.jobTitle)}</h2>
+      <h2 id="letter-entry-heading" className="gen-entry__heading" tabIndex={-1}>
+        {entryHeading(e.companyName, e.jobTitle)}
+      </h2>
       <label className="gen-label" htmlFor="letter-entry-text">Cover letter</label>
       <textarea id="letter-entry-text" className="gen-input gen-textarea gen-letter" rows={14} value={e.coverLetterText} readOnly />
       {e.jobDescription.trim() !== '' && (

@@ -33,7 +33,7 @@ export function ReplyHistoryView({ openId, onOpen }: { openId: Id | null; onOpen
         <ul className="gen-rows">
           {entries.map((e) => (
             <li key={e.id}>
-              <button type="button" className="gen-row" onClick={() => onOpen(e.id)}>
+              <button type="button" className="gen-row" data-history-id={e.id} onClick={() => onOpen(e.id)}>
                 <span className="gen-row__title">{subjectLine(e.originalEmail)}</span>
                 <span className="gen-row__meta">{entryMetaLine(e, hour12)}</span>
               </button>

@@ -1,5 +1,6 @@
 // Reply rules: the filterable list in priority order, the new-rule form and each rule's card.
 import { useId, useState } from 'react';
+import { keepFocusOn } from '../../../shared/components/keepFocus';
 import { QueryFailed } from '../../../shared/components/ReadState';
 import { addToast } from '../../../shared/toasts/store';
 import { confirmAction } from '../../../shared/confirm/store';
@@ -62,7 +63,17 @@ export function RulesView({ newRule, onNewRule }: { newRule: NewRule; onNewRule:
 
   const onMove = (rule: ReplyRule, direction: -1 | 1) => {
     const move = moveRule(sorted, rule.id, direction);
-    if (move) actions.move.mutate(move, { onError: unknownError("Couldn't reorder") });
+    if (!move) return;
+    // The keyboard stays on the moved rule through the save and its new place: on the same
+    // arrow, or on the other once the rule reached an end of the list.
+    const arrow = () => {
+      const card = document.querySelector(`[data-reply-rule="${rule.id}"]`);
+      const [same, other] = direction < 0 ? ['Move up', 'Move down'] : ['Move down', 'Move up'];
+      const pick = (label: string) => card?.querySelector<HTMLButtonElement>(`button[aria-label="${label}"]:not(:disabled)`);
+      return pick(same) ?? pick(other) ?? null;
+    };
+    keepFocusOn(arrow);
+    actions.move.mutate(move, { onError: unknownError("Couldn't reorder"), onSettled: () => void keepFocusOn(arrow) });
   };
 
   const onDelete = async (rule: ReplyRule) => {
@@ -117,7 +128,7 @@ export function RulesView({ newRule, onNewRule }: { newRule: NewRule; onNewRule:
           {shown.map((rule) => {
             const at = sorted.indexOf(rule);
             return (
-              <li key={rule.id}>
+              <li key={rule.id} data-reply-rule={rule.id}>
                 {editing === rule.id ? (
                   <RuleEditor rule={rule} busy={busy} onDone={() => setEditing(null)} />
                 ) : (
@@ -158,14 +169,16 @@ interface CardProps {
 }
 
 function RuleCard({ rule, busy, first, last, onMove, onToggle, onEdit, onDelete }: CardProps) {
+  // While a call runs the arrows keep the focus and take no press: disabled ones would drop it.
+  const move = (direction: -1 | 1) => () => !busy && onMove(direction);
   return (
     <article className={`gen-card gen-rule${rule.active ? '' : ' gen-rule--off'}`} aria-label={rule.ruleName || 'Untitled rule'}>
       <div className="gen-rule__order">
-        <button type="button" className="gen-icon" aria-label="Move up" disabled={busy || first} onClick={() => onMove(-1)}>
+        <button type="button" className="gen-icon" aria-label="Move up" disabled={first} aria-disabled={busy || undefined} onClick={move(-1)}>
           <Arrow up />
         </button>
         <span className="gen-rule__priority" title="Priority">{rule.priority}</span>
-        <button type="button" className="gen-icon" aria-label="Move down" disabled={busy || last} onClick={() => onMove(1)}>
+        <button type="button" className="gen-icon" aria-label="Move down" disabled={last} aria-disabled={busy || undefined} onClick={move(1)}>
           <Arrow />
         </button>
       </div>

@@ -11,7 +11,7 @@ describe('the buffer', () => {
     append('linkedin', Array.from({ length: 4999 }, (_, i) => fetched(i + 1, `l${i}`, i % 2 ? 'warn' : 'info')));
     let log = useLogBuffer.getState().boards.linkedin;
     expect(log.lines).toHaveLength(5000);
-    expect(log.counts).toEqual({ error: 1, warning: 2499, info: 2500 });
+    expect(log.counts).toEqual({ error: 1, warning: 2499, info: 2500, debug: 0, plain: 0 });
     append('linkedin', [live(6000, 'last', 'debug')]);
     log = useLogBuffer.getState().boards.linkedin;
     expect(log.lines).toHaveLength(5000);
@@ -20,7 +20,7 @@ describe('the buffer', () => {
     append('linkedin', Array.from({ length: 6000 }, (_, i) => fetched(7000 + i, `n${i}`)));
     log = useLogBuffer.getState().boards.linkedin;
     expect(texts([log.lines[0]])).toEqual(['n1000']);
-    expect(log.counts).toEqual({ error: 0, warning: 0, info: 5000 });
+    expect(log.counts).toEqual({ error: 0, warning: 0, info: 5000, debug: 0, plain: 0 });
     clear('linkedin');
     expect(useLogBuffer.getState().boards.linkedin).toBeUndefined();
   });

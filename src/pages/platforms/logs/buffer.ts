@@ -5,6 +5,7 @@ import {
   BUFFER_LINES,
   countLevels,
   mergeLines,
+  NO_COUNTS,
   NO_OVERLAP,
   overlapOf,
   withoutFetched,
@@ -18,7 +19,7 @@ export interface BoardLog {
   counts: LevelCounts;
 }
 
-const EMPTY: BoardLog = { lines: [], counts: { info: 0, warning: 0, error: 0 } };
+const EMPTY: BoardLog = { lines: [], counts: NO_COUNTS };
 
 interface LogBufferState {
   boards: Readonly<Record<string, BoardLog>>;
@@ -41,9 +42,9 @@ function appended(log: BoardLog, added: readonly LogLine[]): BoardLog {
   const counts = { ...log.counts };
   // Counts follow the lines in and out without a pass over the whole buffer.
   const out = drop > 0 ? log.lines.slice(0, Math.min(drop, log.lines.length)) : [];
-  for (const l of out) if (l.level !== 'plain') counts[l.level]--;
+  for (const l of out) counts[l.level]--;
   const kept = drop > log.lines.length ? added.slice(drop - log.lines.length) : added;
-  for (const l of kept) if (l.level !== 'plain') counts[l.level]++;
+  for (const l of kept) counts[l.level]++;
   const lines = drop >= log.lines.length ? [...kept] : [...log.lines.slice(drop), ...kept];
   return { lines, counts };
 }

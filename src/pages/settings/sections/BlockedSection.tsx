@@ -7,7 +7,7 @@ import { useCaptchaKeys, useCaptchaMode, useSaveCaptchaKey, useSetCaptchaMode, u
 import { proxyTestBlocked } from '../form';
 import { FoldedSection, SecretField } from '../ui';
 import type { SettingsState } from '../useSettingsState';
-import { failedWith } from '../../../shared/toasts/failure';
+import { failedSo, failedWith } from '../../../shared/toasts/failure';
 
 type Captcha = { mode: ReturnType<typeof useCaptchaMode>; keys: ReturnType<typeof useCaptchaKeys> };
 
@@ -26,7 +26,7 @@ function CaptchaSolver({ mode, keys }: Captcha) {
   const switchTo = (useBuiltIn: boolean) =>
     setMode.mutate(useBuiltIn, {
       onSuccess: () => addToast('success', useBuiltIn ? 'Using the built-in CapSolver' : 'Switched to your own CapSolver key'),
-      onError: failedWith('Failed'),
+      onError: failedSo('The CAPTCHA solver was not switched.'),
     });
 
   const save = () => {

@@ -7,7 +7,7 @@ import { writeStorage } from '../../../shared/stores/storage';
 import { addToast } from '../../../shared/toasts/store';
 import { useSavePrivacy, type PrivacyField } from '../api';
 import { Section } from '../ui';
-import { failedWith } from '../../../shared/toasts/failure';
+import { failedSo } from '../../../shared/toasts/failure';
 
 /** The local copy of the crash switch that the crash screen reads; only what the backend holds. */
 const mirrorCrashConsent = (on: boolean) => writeStorage(CRASH_CONSENT_KEY, on ? '1' : '0');
@@ -33,7 +33,7 @@ export function PrivacySection() {
           if (field === 'crash_reporting_enabled') mirrorCrashConsent(value);
           addToast('success', 'Privacy preference saved');
         },
-        onError: failedWith('Failed'),
+        onError: failedSo('Your privacy preference was not saved.'),
       },
     );
 
