@@ -102,19 +102,16 @@ test('saving the profile sends its twenty members, keeps a two-word first name a
   await expect(page.getByLabel('Full name')).toHaveValue('Mary Ann Lee');
 });
 
-test('while the profile has not loaded, saving is refused and nothing is written', async ({ openApp, standin }) => {
+test('while the profile has not loaded, it offers no empty form to save over it', async ({ openApp, standin }) => {
   await standin.script({ path: '/api/user-profile', method: 'GET', status: 404, detail: 'Profile store unavailable' });
   const page = await openApp({ path: '/profile', waitForShell: true });
   await expect(page.getByText("Couldn't load your profile: Profile store unavailable")).toBeVisible();
-  await page.getByLabel('Email').fill('someone@example.com');
-  await page.getByRole('button', { name: 'Save profile' }).click();
-  await expectToast(page, "Your saved profile didn't load, so saving now could erase it. Press Try again first.");
+  await expect(page.getByLabel('Email')).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Save profile' })).toHaveCount(0);
   expect(await calls(standin, 'POST', '/api/user-profile')).toEqual([]);
 
   await page.getByRole('button', { name: 'Try again' }).click();
   await expect(page.getByText(/Couldn't load your profile/)).toBeHidden();
-  // The typed e-mail stays; the rest comes from the record.
-  await expect(page.getByLabel('Email')).toHaveValue('someone@example.com');
   await expect(page.getByLabel('Full name')).toHaveValue('Jordan Avery');
 });
 
@@ -128,13 +125,14 @@ test('a refused profile save says why and keeps the edit', async ({ openApp, sta
   await expect(page.getByLabel('Email')).toHaveValue('someone@example.com');
 });
 
-test('the required answers refuse to save over answers that did not load', async ({ openApp, standin }) => {
+test('the required answers offer nothing to save over answers that did not load', async ({ openApp, standin }) => {
   await standin.script({ path: '/api/application-preferences/sensitive', method: 'GET', status: 404, detail: 'gone' });
   const page = await openApp({ path: '/preferences', waitForShell: true });
   await expect(page.getByText("Couldn't load your answers: gone")).toBeVisible();
-  await page.getByRole('button', { name: 'Save answers' }).click();
-  await expectToast(page, "Your saved answers didn't load, so saving now could erase them. Press Try again first.");
+  await expect(page.getByRole('button', { name: 'Save answers' })).toHaveCount(0);
   expect(await calls(standin, 'POST', '/api/application-preferences/sensitive')).toEqual([]);
+  await page.getByRole('button', { name: 'Try again' }).first().click();
+  await expect(page.getByRole('button', { name: 'Save answers' })).toBeVisible();
 });
 
 test('a résumé upload lands in the versions and another version becomes the default', async ({ openApp, standin }) => {

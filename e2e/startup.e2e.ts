@@ -148,14 +148,17 @@ test.describe('after the backend starts again with a new key, on a port of its o
     await standin.kill();
     await emitShellEvent(page, 'backend-died', 'Backend exited with code 137');
     await page.locator('.fatal-actions').getByRole('button', { name: 'Dismiss' }).click();
-    // The dashboard reads again with the backend away: the missing-info report fails.
+    // The dashboard reads again with the backend away: the missing-info report fails, and the
+    // panel keeps what it last read instead of going blank.
     await expect(page.getByTestId('applied-today')).toBeVisible();
-    await expect(missingInfo(page)).toHaveCount(0);
     await expect(page.getByText(STRIP)).toBeVisible();
+    await expect(missingInfo(page)).toBeVisible();
 
     await backendStartsAgain(page, standin);
     await emitShellEvent(page, 'backend-ready', standin.port);
     await windowWorks(page, standin, 2);
+    // The backend that started again was asked for the report.
+    expect((await standin.requests()).map((r) => r.path)).toContain('/api/jobs/missing-info');
   });
 });
 

@@ -20,8 +20,8 @@ const out = option('--out', join(root, 'dist-size-report.json'));
 
 export const MAIN_CHUNK_BUDGET = 350_000;
 // Every file is compressed on its own (as the shell embeds it); the charts' library alone is about
-// 175 kB of it.
-export const TOTAL_BROTLI_BUDGET = 490_000;
+// 175 kB of it, and every page's loading and failed states about 10 kB.
+export const TOTAL_BROTLI_BUDGET = 500_000;
 
 function walk(dir) {
   const out = [];

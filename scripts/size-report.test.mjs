@@ -43,7 +43,7 @@ describe('size report', () => {
       { main: 'startAfterFirstPaint(() => import(`./start-x.js`));', extra: { 'start-x.js': 'a'.repeat(350_000) } },
       /main chunk/,
     ],
-    ['over 490 kB compressed in total', { main: 'x', extra: { 'big.js': randomBytes(500_000).toString('latin1') } }, /total compressed/],
+    ['over 500 kB compressed in total', { main: 'x', extra: { 'big.js': randomBytes(510_000).toString('latin1') } }, /total compressed/],
   ])('fails the build with %s', (_label, { main, extra }, message) => {
     const { run } = fakeDist(main, extra);
     expect(run.status).toBe(1);
