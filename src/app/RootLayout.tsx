@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useState } from 'react';
 import '../shared/styles/app.css';
+import '../shared/styles/page.css';
 import { AgreementDialog } from '../features/agreement/AgreementDialog';
 import { agreementAccepted } from '../features/agreement/acceptance';
 import { LoadingScreen } from '../shared/components/LoadingScreen';

@@ -94,7 +94,7 @@ export default function ReviewDialog({ summary }: { summary: ReviewSummary }) {
         <Pairs id="review-fields" title="Other fields" pairs={summary.custom_fields.map((p) => [p.label, p.value])} />
       </div>
       <footer className="review-actions">
-        <button type="button" className="button review-stop" disabled={busy} onClick={() => send('stop')}>
+        <button type="button" className="button button-danger-outline review-stop" disabled={busy} onClick={() => send('stop')}>
           Stop the run
         </button>
         <button type="button" className="button" disabled={busy} onClick={() => send('skip')}>

@@ -67,7 +67,7 @@ export function FlaggedCard({ item, busy, editText, ...on }: FlaggedCardProps) {
           <button type="button" className="button" disabled={busy} onClick={on.onKeep}>
             It's fine
           </button>
-          <button type="button" className="button qa-danger-button" disabled={busy} onClick={on.onForget}>
+          <button type="button" className="button button-danger-outline" disabled={busy} onClick={on.onForget}>
             Forget it (ask again)
           </button>
         </div>

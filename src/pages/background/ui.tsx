@@ -1,6 +1,5 @@
 // Small building blocks of the background tabs.
 import { LoadFailed } from '../../shared/components/LoadFailed';
-import '../../shared/styles/page.css';
 import './background.css';
 
 /** A "Yes" / "No" pair; the pressed one is highlighted. */

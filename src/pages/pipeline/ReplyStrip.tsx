@@ -40,7 +40,7 @@ export function ReplyStrip({ readingOn, facts, waitingForGoogle, connecting, onC
       </div>
       {readingOn ? (
         <button type="button" className="button" disabled={facts.checking} onClick={onCheck}>
-          {facts.checking && <span className="spinner" aria-hidden="true" />}
+          {facts.checking && <span className="spinner reply-strip__spinner" aria-hidden="true" />}
           Check now
         </button>
       ) : (

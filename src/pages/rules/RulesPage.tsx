@@ -42,7 +42,6 @@ import {
   ruleSentence,
   type FilterRule,
 } from './rules';
-import '../../shared/styles/page.css';
 import './rules.css';
 import { EmptyState } from '../../shared/components/EmptyState';
 

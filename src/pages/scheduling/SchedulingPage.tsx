@@ -23,7 +23,6 @@ import {
   type SaveOutcome,
 } from './logic';
 import { ScheduleCard } from './ScheduleCard';
-import '../../shared/styles/page.css';
 import './scheduling.css';
 
 const DEFAULT_EDITOR = editorFrom(null);

@@ -15,7 +15,6 @@ import { useSigninNeeded } from '../../shared/domain/polls';
 import { scrollIntoViewWhenDrawn } from '../../shared/components/scrollWhenDrawn';
 import { addToast } from '../../shared/toasts/store';
 import { checklistRows, headline, startableBoard } from './checklistRows';
-import '../../shared/styles/page.css';
 import './setup.css';
 
 const TARGETS: Record<ChecklistStepId, string> = {

@@ -19,7 +19,6 @@ import { BackgroundStep } from './BackgroundStep';
 import { skipRules, STEPS } from './logic';
 import { useSearchStep } from './SearchStep';
 import { SignInStep } from './SignInStep';
-import '../../shared/styles/page.css';
 import './setup.css';
 
 const NONE: never[] = [];

@@ -3,7 +3,6 @@ import { TabFrame } from '../../shared/components/TabFrame';
 import { LogsTab } from './LogsTab';
 import { StorageTab } from './StorageTab';
 import { SYSTEM_PATH, TABS } from './tabs';
-import '../../shared/styles/page.css';
 import './system.css';
 
 export default function SystemPage() {

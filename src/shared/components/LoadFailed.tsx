@@ -1,6 +1,5 @@
 import type { ReactNode } from 'react';
 import { failureTextOrUnknown } from '../api/errorText';
-import '../styles/page.css';
 
 /**
  * A read that failed: says what and why, and offers to read again. Shown in place

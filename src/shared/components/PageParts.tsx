@@ -1,7 +1,6 @@
 // Building blocks of the feature pages: the page header, a labelled field and
 // the "On this page" navigation beside long pages.
 import type { ReactNode } from 'react';
-import '../styles/page.css';
 
 export function PageHeader({
   title,

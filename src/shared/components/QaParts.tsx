@@ -1,6 +1,5 @@
 // Pieces shared by the pages of saved, cached and hand-written answers.
 import type { ReactNode } from 'react';
-import '../styles/page.css';
 import './qaPages.css';
 
 /** Grey cards standing in for a list that is loading. */

@@ -222,20 +222,20 @@ export function JobsTab() {
           value={filters.search}
           onChange={(e) => set({ search: e.target.value })}
         />
-        <div className="chip-row" role="group" aria-label="Status">
+        <div className="jobs-chip-row" role="group" aria-label="Status">
           {STATUS_CHIPS.map((c) => (
-            <button key={c.value} type="button" className="chip" aria-pressed={filters.status === c.value} onClick={() => set({ status: c.value })}>
+            <button key={c.value} type="button" className="jobs-chip" aria-pressed={filters.status === c.value} onClick={() => set({ status: c.value })}>
               {c.label}
             </button>
           ))}
         </div>
-        <div className="chip-row">
-          <button type="button" className="chip" aria-pressed={filters.today} onClick={() => set({ today: !filters.today })}>
+        <div className="jobs-chip-row">
+          <button type="button" className="jobs-chip" aria-pressed={filters.today} onClick={() => set({ today: !filters.today })}>
             Today
           </button>
           <button
             type="button"
-            className="chip"
+            className="jobs-chip"
             aria-label={`Sort: ${filters.sort === 'newest' ? 'Newest' : 'Oldest'} first`}
             onClick={() => set({ sort: filters.sort === 'newest' ? 'oldest' : 'newest' })}
           >
@@ -243,12 +243,12 @@ export function JobsTab() {
           </button>
         </div>
         {chips.length > 0 && (
-          <div className="chip-row" role="group" aria-label="Platform">
-            <button type="button" className="chip" aria-pressed={filters.board === 'all'} onClick={() => set({ board: 'all' })}>
+          <div className="jobs-chip-row" role="group" aria-label="Platform">
+            <button type="button" className="jobs-chip" aria-pressed={filters.board === 'all'} onClick={() => set({ board: 'all' })}>
               All platforms
             </button>
             {chips.map((b) => (
-              <button key={b} type="button" className="chip" aria-pressed={filters.board === b} onClick={() => set({ board: b })}>
+              <button key={b} type="button" className="jobs-chip" aria-pressed={filters.board === b} onClick={() => set({ board: b })}>
                 {b}
               </button>
             ))}

@@ -358,7 +358,7 @@ export default function LibraryPage() {
                 <button type="button" className="button button-ghost" onClick={() => setSelected(new Set())}>
                   Clear
                 </button>
-                <button type="button" className="button qa-danger-button" disabled={removeMany.isPending} onClick={deleteSelected}>
+                <button type="button" className="button button-danger-outline" disabled={removeMany.isPending} onClick={deleteSelected}>
                   Delete selected
                 </button>
               </div>

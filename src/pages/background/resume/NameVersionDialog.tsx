@@ -9,7 +9,7 @@ export function NameVersionDialog({ file, onCancel, onAdd }: { file: File; onCan
   const submit = () => onAdd(name.trim() || proposed);
   const inputRef = useRef<HTMLInputElement>(null);
   return (
-    <Modal open onClose={onCancel} labelledBy="name-version-title" className="modal-panel" initialFocus={inputRef}>
+    <Modal open onClose={onCancel} labelledBy="name-version-title" className="modal-panel background-dialog" initialFocus={inputRef}>
       <form
         onSubmit={(e) => {
           e.preventDefault();

@@ -34,7 +34,7 @@ export function SkillYearsDialog({
   const levels = [...(level ? [] : ['']), ...(level && !(LEVELS as readonly string[]).includes(level) ? [level] : []), ...LEVELS];
   const yearsRef = useRef<HTMLInputElement>(null);
   return (
-    <Modal open onClose={onClose} labelledBy="skill-years-title" describedBy="skill-years-note" className="modal-panel" initialFocus={yearsRef}>
+    <Modal open onClose={onClose} labelledBy="skill-years-title" describedBy="skill-years-note" className="modal-panel background-dialog" initialFocus={yearsRef}>
       <h2 id="skill-years-title" className="card-title">
         {skill.name}
       </h2>

@@ -93,7 +93,7 @@ export function BackButton({ onBack }: { onBack: () => void }) {
 /** The opened entry's "Delete", asking first. */
 export function DeleteButton({ id, controls }: { id: Id; controls: EntryControls }) {
   return (
-    <button type="button" className="button gen-danger" onClick={() => void controls.onDelete(id)} disabled={controls.busy}>
+    <button type="button" className="button button-danger-outline" onClick={() => void controls.onDelete(id)} disabled={controls.busy}>
       Delete
     </button>
   );

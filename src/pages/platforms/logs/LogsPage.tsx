@@ -23,7 +23,6 @@ import {
 import { LogList } from '../../../shared/components/LogList';
 import { QueryFailed } from '../../../shared/components/LoadFailed';
 import { useLiveTail } from './useLiveTail';
-import '../../../shared/styles/page.css';
 import './logs.css';
 
 /** A fresh page per board: filters and pause start anew. */
