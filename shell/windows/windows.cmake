@@ -122,7 +122,7 @@ corvane_win_dep(corvane_brotlienc brotlienc LINKS corvane_brotlicommon)
 add_library(PkgConfig::BROTLI INTERFACE IMPORTED)
 set_target_properties(PkgConfig::BROTLI PROPERTIES INTERFACE_LINK_LIBRARIES "corvane_brotlidec;corvane_brotlienc")
 
-corvane_windows_module(capability LINKS corvane_desktop_api CURL::libcurl
+corvane_windows_module(capability LINKS corvane_config CURL::libcurl
   PORTABLE_TESTS capability_test.cpp glob_test.cpp)
 corvane_windows_module(updater LINKS corvane_config corvane_platform CURL::libcurl PkgConfig::SODIUM
   PORTABLE_TESTS updater_test.cpp)
