@@ -12,6 +12,7 @@ import { startStandin, type Standin } from './standin.ts';
 export { expect };
 export {
   ACCEPTED_AGREEMENT,
+  AGREEMENT_VERSION,
   channelOf,
   emitShellEvent,
   listening,
