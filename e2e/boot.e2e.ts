@@ -1,11 +1,11 @@
-import { expect, holdClock, storageValue, shellCalls, test } from './fixtures.ts';
+import { AGREEMENT_VERSION, expect, holdClock, storageValue, shellCalls, test } from './fixtures.ts';
 
 test('first start shows the agreement; "I accept" unlocks only within 24 px of the end', async ({ openApp }) => {
   const page = await openApp({ storage: {} });
   const accept = page.getByRole('button', { name: 'I accept' });
   await expect(accept).toBeVisible();
   await expect(page.getByRole('dialog', { name: 'Corvane End User License Agreement' })).toBeVisible();
-  await expect(page.getByText('Version 2026-05-09', { exact: true })).toBeVisible();
+  await expect(page.getByText(`Version ${AGREEMENT_VERSION}`, { exact: true })).toBeVisible();
   // The splash handed over to the gate.
   await expect(page.locator('#boot-splash')).toHaveCount(0);
   await expect(page.getByText('Scroll to the end to enable Accept.', { exact: true })).toBeVisible();
@@ -34,7 +34,7 @@ test('first start shows the agreement; "I accept" unlocks only within 24 px of t
   await accept.click();
 
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
-  expect(await storageValue(page, 'eula.acceptedVersion')).toBe('2026-05-09');
+  expect(await storageValue(page, 'eula.acceptedVersion')).toBe(AGREEMENT_VERSION);
   const at = await storageValue(page, 'eula.acceptedAt');
   expect(Number.isNaN(Date.parse(at ?? '')), `acceptedAt is a time (${at})`).toBe(false);
 });
@@ -70,7 +70,7 @@ for (const c of firstPaints) {
       await held;
       await route.fallback();
     });
-    const storage: Record<string, string> = { 'eula.acceptedVersion': '2026-05-09' };
+    const storage: Record<string, string> = { 'eula.acceptedVersion': AGREEMENT_VERSION };
     if (c.stored) storage['theme-preference'] = c.stored;
     await page.addInitScript((s) => {
       localStorage.clear();
@@ -111,7 +111,7 @@ test('the theme switch flips the palette and remembers it', async ({ openApp }) 
 
 test('settings with a 24-hour clock switch the clock style', async ({ openApp, standin }) => {
   await standin.setState({ settings: { display: { time_format: '24h' } } });
-  const page = await openApp({ storage: { 'eula.acceptedVersion': '2026-05-09', 'corvane.hour12': 'true' }, waitForShell: true });
+  const page = await openApp({ storage: { 'eula.acceptedVersion': AGREEMENT_VERSION, 'corvane.hour12': 'true' }, waitForShell: true });
   await expect.poll(() => storageValue(page, 'corvane.hour12')).toBe('false');
 });
 

@@ -1,7 +1,10 @@
 // The fake shell bridge (window.__CORVANE_IPC__) and the seeded storage,
 // installed before any of the page's own scripts run.
 import { expect, type Page } from '@playwright/test';
+import { AGREEMENT_VERSION } from '../src/features/agreement/agreementText.ts';
 import type { Standin } from './standin.ts';
+
+export { AGREEMENT_VERSION };
 
 export interface BridgeOptions {
   /** Answers by command name; a command with no answer rejects with "command <name> not allowed". */
@@ -19,7 +22,7 @@ export interface ShellCall {
 
 /** The agreement counts as accepted and the guided tour as seen: a returning user, with nothing over the shell. */
 export const ACCEPTED_AGREEMENT: Record<string, string> = {
-  'eula.acceptedVersion': '2026-05-09',
+  'eula.acceptedVersion': AGREEMENT_VERSION,
   'eula.acceptedAt': '2026-05-10T09:00:00.000Z',
   'corvane.tutorial.dismissed.v1': 'true',
 };

@@ -13,6 +13,7 @@ export { expect };
 export {
   ACCEPTED_AGREEMENT,
   answerCommand,
+  AGREEMENT_VERSION,
   channelOf,
   emitShellEvent,
   listening,

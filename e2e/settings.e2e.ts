@@ -1,5 +1,5 @@
 import type { Page, Request } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, expect, expectToast, holdClock, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, AGREEMENT_VERSION, expect, expectToast, holdClock, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
 
 const sent = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
@@ -510,7 +510,7 @@ test.describe('settings', () => {
     await page.getByRole('button', { name: 'Use your own CapSolver key instead' }).click();
     await expect(page.getByLabel('CapSolver API key')).toBeVisible();
     await page.getByRole('button', { name: /^Status/ }).click();
-    await expect(page.getByText('Accepted v2026-05-09')).toBeVisible();
+    await expect(page.getByText(`Accepted v${AGREEMENT_VERSION}`)).toBeVisible();
     await expect(page.getByRole('region', { name: 'Reading status' })).toContainText('Last check: not yet.');
     await checkA11y();
     // The pictures show the page, not the notices the checks raised; those go on their own.

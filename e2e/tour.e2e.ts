@@ -1,8 +1,8 @@
 import type { Page } from '@playwright/test';
-import { expect, nextFrames, storageValue, test } from './fixtures.ts';
+import { AGREEMENT_VERSION, expect, nextFrames, storageValue, test } from './fixtures.ts';
 
 /** A user who accepted the agreement but has not seen the tour. */
-const NEW_USER = { 'eula.acceptedVersion': '2026-05-09', 'eula.acceptedAt': '2026-05-10T09:00:00.000Z' };
+const NEW_USER = { 'eula.acceptedVersion': AGREEMENT_VERSION, 'eula.acceptedAt': '2026-05-10T09:00:00.000Z' };
 const COMPLETED = 'corvane.tutorial.completed.v1';
 const DISMISSED = 'corvane.tutorial.dismissed.v1';
 

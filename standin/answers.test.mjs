@@ -3,18 +3,11 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startStandin } from './src/server.mjs';
 import { createAnswersState } from './src/data/answers.mjs';
+import { caller } from './testing.mjs';
 
 const KEY = 'test-key';
 let standin;
-
-async function call(method, path, body) {
-  const res = await fetch(`http://127.0.0.1:${standin.port}${path}`, {
-    method,
-    headers: { 'X-API-Key': KEY, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: res.status, body: await res.json() };
-}
+const { call } = caller(() => standin, KEY);
 
 beforeAll(async () => {
   standin = await startStandin({ port: 0, apiKey: KEY, testControl: true });
@@ -119,10 +112,7 @@ describe('hand-written pairs', () => {
 
 describe('seeded sizes', () => {
   it('fills the library and the cache through the test control', async () => {
-    await fetch(`http://127.0.0.1:${standin.port}/__control/seed`, {
-      method: 'POST',
-      body: JSON.stringify({ 'qa-library': 500, 'ai-cache': 5000 }),
-    });
+    await call('POST', '/__control/seed', { 'qa-library': 500, 'ai-cache': 5000 });
     const library = (await call('GET', '/api/qa-library?include_inactive=true&limit=500')).body.qa_pairs;
     expect(new Set(library.map((e) => e.id)).size).toBe(500);
     expect((await call('GET', '/api/ai-cache/stats')).body.stats.total_cached_questions).toBe(5000);

@@ -12,6 +12,7 @@ import {
 } from './src/data/applications.mjs';
 import WebSocket from 'ws';
 import { startStandin } from './src/server.mjs';
+import { caller } from './testing.mjs';
 
 const NOW = new Date(2026, 4, 9, 14, 0, 0);
 
@@ -71,15 +72,7 @@ describe('demo applications', () => {
 
 describe('application calls', () => {
   let s;
-  const api = async (path, init = {}) => {
-    const res = await fetch(`http://127.0.0.1:${s.port}${path}`, {
-      ...init,
-      headers: { 'X-API-Key': 'key', 'Content-Type': 'application/json', ...(init.headers ?? {}) },
-    });
-    const type = res.headers.get('content-type') ?? '';
-    return { status: res.status, type, body: type.includes('json') ? await res.json() : await res.text() };
-  };
-  const json = (method, body) => ({ method, body: JSON.stringify(body) });
+  const { call, get, post } = caller(() => s, 'key');
 
   beforeAll(async () => {
     s = await startStandin({ port: 0, apiKey: 'key' });
@@ -87,41 +80,41 @@ describe('application calls', () => {
   afterAll(() => s?.close());
 
   it('lists every application newest first, up to the limit', async () => {
-    const { body } = await api('/api/jobs/applications?limit=100000');
+    const { body } = await get('/api/jobs/applications?limit=100000');
     expect(body.jobs).toHaveLength(s.state.applications.length);
     expect(body.jobs[0].id).toBeGreaterThan(body.jobs.at(-1).id);
-    expect((await api('/api/jobs/applications?limit=0')).status).toBe(422);
+    expect((await get('/api/jobs/applications?limit=0')).status).toBe(422);
   });
 
   it('keeps an outcome and refuses unknown values and applications', async () => {
     const target = s.state.applications.find((r) => r.application_status === 'completed');
-    expect((await api(`/api/jobs/${target.id}/outcome`, json('PUT', { outcome: 'offer' }))).status).toBe(200);
-    const listed = (await api('/api/jobs/applications?limit=100000')).body.jobs.find((r) => r.id === target.id);
+    expect((await call('PUT', `/api/jobs/${target.id}/outcome`, { outcome: 'offer' })).status).toBe(200);
+    const listed = (await get('/api/jobs/applications?limit=100000')).body.jobs.find((r) => r.id === target.id);
     expect(listed.outcome).toBe('offer');
-    expect((await api(`/api/jobs/${target.id}/outcome`, json('PUT', { outcome: null }))).status).toBe(200);
+    expect((await call('PUT', `/api/jobs/${target.id}/outcome`, { outcome: null })).status).toBe(200);
     expect(s.state.applications.find((r) => r.id === target.id).outcome).toBeNull();
-    expect((await api(`/api/jobs/${target.id}/outcome`, json('PUT', { outcome: 'hired' }))).status).toBe(422);
-    expect((await api('/api/jobs/999999/outcome', json('PUT', { outcome: 'offer' }))).status).toBe(404);
+    expect((await call('PUT', `/api/jobs/${target.id}/outcome`, { outcome: 'hired' })).status).toBe(422);
+    expect((await call('PUT', '/api/jobs/999999/outcome', { outcome: 'offer' })).status).toBe(404);
   });
 
   it('requeues failed applications by numeric id, and refuses anything else with a 4xx', async () => {
-    const failed = (await api('/api/jobs/failed?limit=100')).body.jobs;
+    const failed = (await get('/api/jobs/failed?limit=100')).body.jobs;
     expect(failed.length).toBeGreaterThan(1);
     const ids = failed.slice(0, 2).map((j) => j.id);
-    expect((await api('/api/jobs/requeue', json('POST', { job_ids: ids }))).body).toEqual({ updated: 2 });
-    expect((await api('/api/jobs/requeue', json('POST', { job_ids: ids }))).body).toEqual({ updated: 0 });
-    expect((await api('/api/jobs/requeue', json('POST', { job_ids: [null, 'x'] }))).status).toBe(422);
-    const left = (await api('/api/jobs/failed?limit=100')).body.jobs.map((j) => j.id);
+    expect((await call('POST', '/api/jobs/requeue', { job_ids: ids })).body).toEqual({ updated: 2 });
+    expect((await call('POST', '/api/jobs/requeue', { job_ids: ids })).body).toEqual({ updated: 0 });
+    expect((await call('POST', '/api/jobs/requeue', { job_ids: [null, 'x'] })).status).toBe(422);
+    const left = (await get('/api/jobs/failed?limit=100')).body.jobs.map((j) => j.id);
     expect(left).not.toContain(ids[0]);
   });
 
   it('cleans stale pending applications once; the preview then finds none', async () => {
-    const before = (await api('/api/jobs/cleanup/preview?days_old=7')).body;
+    const before = (await get('/api/jobs/cleanup/preview?days_old=7')).body;
     expect(before.stale_count).toBeGreaterThan(0);
-    const cleaned = (await api('/api/jobs/cleanup?days_old=7', json('POST', {}))).body;
+    const cleaned = (await post('/api/jobs/cleanup?days_old=7')).body;
     expect(cleaned.deleted).toBe(before.stale_count);
-    expect((await api('/api/jobs/cleanup/preview?days_old=7')).body.stale_count).toBe(0);
-    expect((await api('/api/jobs/cleanup?days_old=7', json('POST', {}))).body.deleted).toBe(0);
+    expect((await get('/api/jobs/cleanup/preview?days_old=7')).body.stale_count).toBe(0);
+    expect((await post('/api/jobs/cleanup?days_old=7')).body.deleted).toBe(0);
   });
 
   it('moves a card for a reply read from the inbox and tells the status socket', async () => {
@@ -130,8 +123,8 @@ describe('application calls', () => {
     ws.on('message', (d) => messages.push(JSON.parse(String(d))));
     await new Promise((resolve) => ws.once('open', resolve));
     const before = s.state.applications.filter((r) => r.outcome !== null).length;
-    await api('/api/settings/inbox', json('PUT', { enabled: true, email: 'me@example.com' }));
-    const check = (await api('/api/settings/inbox/check', json('POST', {}))).body;
+    await call('PUT', '/api/settings/inbox', { enabled: true, email: 'me@example.com' });
+    const check = (await post('/api/settings/inbox/check')).body;
     expect(check).toMatchObject({ success: true, moved: 1 });
     expect(s.state.applications.filter((r) => r.outcome !== null).length).toBe(before + 1);
     await expect.poll(() => messages.map((m) => m.type)).toContain('outcomes_updated');
@@ -139,19 +132,19 @@ describe('application calls', () => {
   });
 
   it('serves the activity export as a CSV body', async () => {
-    const csv = await api('/api/risk/activity-export.csv');
-    expect(csv.type).toContain('text/csv');
+    const csv = await get('/api/risk/activity-export.csv');
+    expect(csv.headers.get('content-type')).toContain('text/csv');
     expect(csv.body.split('\r\n')[0]).toBe('id,date,platform,company,job_title,location,status,outcome,reason');
     expect(csv.body.split('\r\n').length).toBeGreaterThan(10);
   });
 
   it('narrows the analytics to the asked days and board', async () => {
-    const week = (await api('/api/analytics/overview?days=7')).body.overall;
-    const all = (await api('/api/analytics/overview')).body.overall;
+    const week = (await get('/api/analytics/overview?days=7')).body.overall;
+    const all = (await get('/api/analytics/overview')).body.overall;
     expect(week.total_jobs_found).toBeLessThan(all.total_jobs_found);
-    const indeed = (await api('/api/analytics/daily?days=30&platform=indeed')).body.daily_stats;
-    const board = (await api('/api/analytics/platform/indeed?days=30')).body.stats;
+    const indeed = (await get('/api/analytics/daily?days=30&platform=indeed')).body.daily_stats;
+    const board = (await get('/api/analytics/platform/indeed?days=30')).body.stats;
     expect(indeed.reduce((n, d) => n + d.jobs_applied, 0)).toBe(board.total_applied);
-    expect((await api('/api/analytics/daily?days=0')).status).toBe(422);
+    expect((await get('/api/analytics/daily?days=0')).status).toBe(422);
   });
 });

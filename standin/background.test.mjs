@@ -3,24 +3,16 @@
 import { afterAll, beforeEach, describe, expect, it } from 'vitest';
 import { startStandin } from './src/server.mjs';
 import { listed, reorder } from './src/routes/responseRules.mjs';
+import { caller } from './testing.mjs';
 
 const KEY = 'test-key';
 let s;
-const api = (path, init = {}) => fetch(s.base + path, { ...init, headers: { 'X-API-Key': KEY, ...(init.headers ?? {}) } });
-const json = (path, method, body) =>
-  api(path, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-
-function upload(path, file, name, fields = {}) {
-  const form = new FormData();
-  form.append('file', new Blob([file.data], { type: file.type }), name);
-  for (const [k, v] of Object.entries(fields)) form.append(k, v);
-  return api(path, { method: 'POST', body: form });
-}
+const { request, call, get, post, upload } = caller(() => s, KEY);
+const uploadFile = (path, file, name, fields) => upload(path, file.data, { name, type: file.type, fields });
 
 beforeEach(async () => {
   await s?.close();
-  const started = await startStandin({ port: 0, apiKey: KEY });
-  s = { ...started, base: `http://127.0.0.1:${started.port}` };
+  s = await startStandin({ port: 0, apiKey: KEY });
 });
 afterAll(() => s?.close());
 
@@ -28,15 +20,14 @@ describe('uploads', () => {
   const pdf = { data: Buffer.from('%PDF-1.4 demo'), type: 'application/pdf' };
 
   it('keeps an uploaded résumé with its name and size and names it after the file', async () => {
-    expect((await upload('/api/resumes', pdf, 'Design Short.pdf')).status).toBe(200);
-    expect((await upload('/api/resumes', pdf, 'x.PDF', { name: 'Engineering' })).status).toBe(200);
-    const { resumes } = await (await api('/api/resumes')).json();
+    expect((await uploadFile('/api/resumes', pdf, 'Design Short.pdf')).status).toBe(200);
+    expect((await uploadFile('/api/resumes', pdf, 'x.PDF', { name: 'Engineering' })).status).toBe(200);
+    const { resumes } = (await get('/api/resumes')).body;
     expect(resumes.slice(1).map((r) => [r.name, r.file_size, r.pdf_path.split('/').pop(), r.is_default])).toEqual([
       ['Design Short', pdf.data.length, '2-Design Short.pdf', false],
       ['Engineering', pdf.data.length, '3-x.PDF', false],
     ]);
-    const download = await api('/api/resumes/2/download');
-    expect(Buffer.from(await download.arrayBuffer()).equals(pdf.data)).toBe(true);
+    expect((await get('/api/resumes/2/download')).data.equals(pdf.data)).toBe(true);
   });
 
   it.each([
@@ -45,13 +36,13 @@ describe('uploads', () => {
     ['/api/user-profile/resume/auto-populate/parse', 'cv.docx'],
   ])('%s answers a file over 10 MB with 413 and a detail', async (path, name) => {
     const big = { data: Buffer.alloc(10 * 1024 * 1024 + 1, 32), type: 'application/pdf' };
-    const res = await upload(path, big, name);
+    const res = await uploadFile(path, big, name);
     expect(res.status).toBe(413);
-    expect((await res.json()).detail).toMatch(/10 MB/);
+    expect(res.body.detail).toMatch(/10 MB/);
   });
 
   it('answers a body over the server limit with 413 rather than dropping the connection', async () => {
-    const res = await api('/api/resumes', {
+    const res = await request('/api/resumes', {
       method: 'POST',
       headers: { 'Content-Type': 'multipart/form-data; boundary=x' },
       body: Buffer.alloc(12 * 1024 * 1024, 32),
@@ -61,33 +52,33 @@ describe('uploads', () => {
   });
 
   it('refuses a résumé that is not a PDF', async () => {
-    const res = await upload('/api/resumes', { data: Buffer.from('hi'), type: 'text/plain' }, 'notes.txt');
+    const res = await uploadFile('/api/resumes', { data: Buffer.from('hi'), type: 'text/plain' }, 'notes.txt');
     expect(res.status).toBe(422);
   });
 });
 
 describe('profile and completeness', () => {
   it('reads a save back and derives the report from what is stored', async () => {
-    let report = (await (await api('/api/user-profile/completeness')).json()).report;
+    let report = (await get('/api/user-profile/completeness')).body.report;
     expect(report.blocking).toEqual([]);
-    await json('/api/application-preferences/sensitive', 'POST', { drug_test_consent: null });
-    report = (await (await api('/api/user-profile/completeness')).json()).report;
+    await post('/api/application-preferences/sensitive', { drug_test_consent: null });
+    report = (await get('/api/user-profile/completeness')).body.report;
     expect(report.blocking).toEqual(['sensitive']);
-    await json('/api/user-profile', 'POST', { first_name: 'Mary Ann', last_name: 'Lee', email: '' });
-    await json('/api/application-preferences/sensitive', 'POST', {
+    await post('/api/user-profile', { first_name: 'Mary Ann', last_name: 'Lee', email: '' });
+    await post('/api/application-preferences/sensitive', {
       work_authorized: true, requires_sponsorship: false, age_18_plus: true,
       criminal_history: false, background_check_consent: true, drug_test_consent: true,
     });
-    const { profile } = await (await api('/api/user-profile')).json();
+    const { profile } = (await get('/api/user-profile')).body;
     expect([profile.first_name, profile.last_name, profile.email]).toEqual(['Mary Ann', 'Lee', '']);
-    report = (await (await api('/api/user-profile/completeness')).json()).report;
+    report = (await get('/api/user-profile/completeness')).body.report;
     expect(report.blocking).toEqual(['personal']);
     expect(report.blocking_labels).toEqual(['Personal info']);
     expect(report.sections.sensitive.status).toBe('complete');
   });
 
   it('refuses an answer that is no truth value', async () => {
-    const res = await json('/api/application-preferences/sensitive', 'POST', { work_authorized: 'yes' });
+    const res = await post('/api/application-preferences/sensitive', { work_authorized: 'yes' });
     expect(res.status).toBe(422);
   });
 });
@@ -95,24 +86,24 @@ describe('profile and completeness', () => {
 describe('auto-populate', () => {
   it('reads a plan from the file name and applies the chosen items', async () => {
     const file = { data: Buffer.from('PK docx'), type: 'application/octet-stream' };
-    const { plan } = await (await upload('/api/user-profile/resume/auto-populate/parse', file, 'dana-reyes-data-analyst.docx')).json();
+    const { plan } = (await uploadFile('/api/user-profile/resume/auto-populate/parse', file, 'dana-reyes-data-analyst.docx')).body;
     const byField = Object.fromEntries(plan.profile_diffs.map((d) => [d.field, [d.action, d.new_value]]));
     expect(byField.first_name).toEqual(['update', 'Dana']);
     expect(byField.current_job_title).toEqual(['update', 'Data Analyst']);
     expect(plan.skills.find((x) => x.extracted.skill_name === 'Python').action).toBe('skip_duplicate');
 
     plan.profile_diffs = plan.profile_diffs.map((d) => ({ ...d, selected: d.field === 'first_name' }));
-    const result = await (await json('/api/user-profile/resume/auto-populate/apply', 'POST', { plan_id: plan.plan_id, plan })).json();
+    const result = (await post('/api/user-profile/resume/auto-populate/apply', { plan_id: plan.plan_id, plan })).body;
     expect(result).toMatchObject({ profile_fields_filled: 1, skills_added: 2, work_added: 1, skipped: 1, qa_seeded: 4 });
-    const { profile } = await (await api('/api/user-profile')).json();
+    const { profile } = (await get('/api/user-profile')).body;
     expect([profile.first_name, profile.current_job_title]).toEqual(['Dana', 'Senior Software Engineer']);
-    const again = await json('/api/user-profile/resume/auto-populate/apply', 'POST', { plan_id: plan.plan_id, plan });
+    const again = await post('/api/user-profile/resume/auto-populate/apply', { plan_id: plan.plan_id, plan });
     expect(again.status).toBe(404);
   });
 
   it('answers 400 to a preview without a saved résumé', async () => {
-    await api('/api/resumes/1', { method: 'DELETE' });
-    const res = await api('/api/user-profile/resume/auto-populate/preview', { method: 'POST' });
+    await call('DELETE', '/api/resumes/1');
+    const res = await request('/api/user-profile/resume/auto-populate/preview', { method: 'POST' });
     expect(res.status).toBe(400);
   });
 });
@@ -141,10 +132,10 @@ describe('rule store', () => {
   });
 
   it('lists a created rule at the end and reorders the filters alone through the call', async () => {
-    const created = await (await json('/api/response-rules', 'POST', { rule_name: 'New', applies_to: 'job_filter' })).json();
+    const created = (await post('/api/response-rules', { rule_name: 'New', applies_to: 'job_filter' })).body;
     expect(created.rule.id).toBe(5);
-    expect((await json('/api/response-rules/reorder', 'PUT', { rule_ids: [5, 4, 2, 1] })).status).toBe(200);
-    const { rules } = await (await api('/api/response-rules')).json();
+    expect((await call('PUT', '/api/response-rules/reorder', { rule_ids: [5, 4, 2, 1] })).status).toBe(200);
+    const { rules } = (await get('/api/response-rules')).body;
     expect(rules.map((r) => r.id)).toEqual([5, 4, 2, 3, 1]);
   });
 });

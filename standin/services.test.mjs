@@ -3,19 +3,11 @@
 // review state changes, and the test control makes and resolves reviews.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startStandin } from './src/server.mjs';
+import { caller } from './testing.mjs';
 
 const KEY = 'k'.repeat(32);
 let s;
-
-async function call(method, path, body, signal) {
-  const res = await fetch(`http://127.0.0.1:${s.port}${path}`, {
-    method,
-    headers: { 'X-API-Key': KEY, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal,
-  });
-  return { status: res.status, body: await res.json() };
-}
+const { call } = caller(() => s, KEY);
 const control = (name, body) => call('POST', `/__control/${name}`, body);
 
 beforeEach(async () => {

@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
 import { baseDataDir } from './src/dataDir.mjs';
 import { startStandin } from './src/server.mjs';
+import { caller } from './testing.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const bin = join(here, 'corvane-sidecar');
@@ -35,15 +36,15 @@ function start({ testControl = true, env = {} } = {}) {
         clearTimeout(timer);
         const key = JSON.parse(readFileSync(join(dataDir, '.api_key'), 'utf8')).api_key;
         const base = `http://127.0.0.1:${m[1]}`;
+        const port = Number(m[1]);
         resolve({
           child,
           exited,
           dataDir,
           key,
           base,
-          port: Number(m[1]),
-          api: (path, init = {}) =>
-            fetch(base + path, { ...init, headers: { 'X-API-Key': key, ...(init.headers ?? {}) } }),
+          port,
+          api: caller(() => ({ port }), key).request,
           control: (path, body) =>
             fetch(`${base}/__control/${path}`, body === undefined ? {} : { method: 'POST', body: JSON.stringify(body) }),
           stop: () => {
@@ -200,10 +201,11 @@ describe('stand-in backend contract', () => {
         answers.push(['dropped', String(error.cause?.code ?? error.message)]);
       }
     }
-    expect(answers.slice(0, 3)).toEqual([
-      [400, { detail: 'Board is busy' }, false],
-      [409, { detail: 'Already running' }, false],
-      [200, { analytics: { total: 1 } }, false],
+    // Only a lower bound on time: on a busy machine any call may be slow.
+    expect(answers.slice(0, 3).map(([status, body]) => [status, body])).toEqual([
+      [400, { detail: 'Board is busy' }],
+      [409, { detail: 'Already running' }],
+      [200, { analytics: { total: 1 } }],
     ]);
     expect(answers[3][0]).toBe('dropped');
     // The delayed call is answered late by the route itself; then the route answers at once.
@@ -298,7 +300,7 @@ describe('route files', () => {
   const withStandin = async (extraRoutes, fn) => {
     const standin = await startStandin({ port: 0, apiKey: 'k', testControl: true, extraRoutes });
     try {
-      await fn(`http://127.0.0.1:${standin.port}`);
+      await fn({ ...caller(() => standin, 'k'), port: standin.port });
     } finally {
       await standin.close();
     }
@@ -312,11 +314,13 @@ describe('route files', () => {
         st.things = Array.from({ length: size }, (_, i) => ({ id: i }));
       });
     };
-    await withStandin([things], async (base) => {
-      const seed = (body) =>
-        fetch(`${base}/__control/seed`, { method: 'POST', body: JSON.stringify(body) }).then(async (r) => [r.status, await r.json()]);
+    await withStandin([things], async ({ get, post }) => {
+      const seed = async (body) => {
+        const res = await post('/__control/seed', body);
+        return [res.status, res.body];
+      };
       expect(await seed({ things: 2500 })).toEqual([200, { seeded: { things: 2500 } }]);
-      expect(await (await fetch(`${base}/api/things`, { headers: { 'X-API-Key': 'k' } })).json()).toEqual({ total: 2500 });
+      expect((await get('/api/things')).body).toEqual({ total: 2500 });
       const refused = [
         [{ things: -1 }, 'things: size must be a whole number'],
         [{ things: 1.5 }, 'things: size must be a whole number'],
@@ -325,7 +329,7 @@ describe('route files', () => {
       for (const [body, detail] of refused) expect(await seed(body)).toEqual([422, { detail }]);
       const [status, unknown] = await seed({ nothings: 3 });
       expect([status, unknown.detail]).toEqual([422, expect.stringMatching(/^no seeder named nothings \(known: .*\bthings\b/)]);
-      expect(await (await fetch(`${base}/api/things`, { headers: { 'X-API-Key': 'k' } })).json()).toEqual({ total: 2500 });
+      expect((await get('/api/things')).body).toEqual({ total: 2500 });
     });
   });
 
@@ -338,11 +342,10 @@ describe('route files', () => {
       router.get('/api/widgets/all', () => ({ from: 'literal' }));
       router.socket('/ws/widgets/all', (send) => send({ from: 'literal' }));
     };
-    await withStandin([pattern, literal], async (base) => {
-      const get = async (path) => (await fetch(`${base}${path}`, { headers: { 'X-API-Key': 'k' } })).json();
-      expect(await get('/api/widgets/all')).toEqual({ from: 'literal' });
-      expect(await get('/api/widgets/dice')).toEqual({ from: 'pattern', slug: 'dice' });
-      const ws = new WebSocket(`${base.replace('http', 'ws')}/ws/widgets/all`, ['api-key.k']);
+    await withStandin([pattern, literal], async ({ get, port }) => {
+      expect((await get('/api/widgets/all')).body).toEqual({ from: 'literal' });
+      expect((await get('/api/widgets/dice')).body).toEqual({ from: 'pattern', slug: 'dice' });
+      const ws = new WebSocket(`ws://127.0.0.1:${port}/ws/widgets/all`, ['api-key.k']);
       const first = await new Promise((resolve) => ws.on('message', (m) => resolve(JSON.parse(String(m)))));
       ws.close();
       expect(first).toEqual({ from: 'literal' });

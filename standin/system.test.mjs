@@ -8,34 +8,13 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createSystem } from './src/data/system.mjs';
 import { startStandin } from './src/server.mjs';
 import { readZip, writeZip } from './src/zip.mjs';
+import { caller } from './testing.mjs';
 
 let s;
 let dataDir;
-const base = () => `http://127.0.0.1:${s.port}`;
-const api = async (method, path, body) => {
-  const res = await fetch(`${base()}${path}`, {
-    method,
-    headers: { 'X-API-Key': 'k', 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: res.status, body: await res.json() };
-};
-const download = async (method, path, body) => {
-  const res = await fetch(`${base()}${path}`, {
-    method,
-    headers: { 'X-API-Key': 'k', 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: res.status, headers: res.headers, data: Buffer.from(await res.arrayBuffer()) };
-};
-const upload = async (path, file, fields = {}) => {
-  const form = new FormData();
-  form.append('file', new Blob([file]), 'backup');
-  for (const [k, v] of Object.entries(fields)) form.append(k, v);
-  const res = await fetch(`${base()}${path}`, { method: 'POST', headers: { 'X-API-Key': 'k' }, body: form });
-  return { status: res.status, body: await res.json() };
-};
-const tables = async () => (await api('GET', '/api/settings/database/info')).body.database.tables;
+const { call, upload } = caller(() => s, 'k');
+const uploadBackup = (path, data, fields) => upload(path, data, { name: 'backup', fields });
+const tables = async () => (await call('GET', '/api/settings/database/info')).body.database.tables;
 
 beforeAll(async () => {
   dataDir = mkdtempSync(join(tmpdir(), 'corvane-standin-system-'));
@@ -53,18 +32,18 @@ beforeEach(() => {
 
 describe('database figures and clean-ups', () => {
   it('names the database file in the data folder', async () => {
-    const { database } = (await api('GET', '/api/settings/database/info')).body;
+    const { database } = (await call('GET', '/api/settings/database/info')).body;
     expect(database.path).toBe(join(dataDir, 'corvane.db'));
     expect(database.modified).toMatch(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
     expect(database.tables).toMatchObject({ jobs_to_apply: 240, ai_question_cache: 120, email_responses: 16, sqlite_stat1: -1 });
   });
 
   it('deletes the entries older than the days given, once', async () => {
-    const first = await api('POST', '/api/settings/database/cleanup/cache?days=30', {});
+    const first = await call('POST', '/api/settings/database/cleanup/cache?days=30', {});
     expect(first.body.deleted).toBeGreaterThan(0);
     expect((await tables()).ai_question_cache).toBe(120 - first.body.deleted);
-    expect((await api('POST', '/api/settings/database/cleanup/cache?days=30', {})).body.deleted).toBe(0);
-    const all = await api('POST', '/api/settings/database/cleanup/all?jobs_days=180&cache_days=1&email_days=180', {});
+    expect((await call('POST', '/api/settings/database/cleanup/cache?days=30', {})).body.deleted).toBe(0);
+    const all = await call('POST', '/api/settings/database/cleanup/all?jobs_days=180&cache_days=1&email_days=180', {});
     const left = await tables();
     expect(all.body.total_deleted).toBe(240 + 120 + 16 - left.jobs_to_apply - left.ai_question_cache - left.email_responses - first.body.deleted);
   });
@@ -76,28 +55,28 @@ describe('database figures and clean-ups', () => {
     ['/api/settings/database/cleanup/all?jobs_days=1&cache_days=1', 422],
     ['/api/settings/database/cleanup/profiles?days=3', 404],
   ])('%s answers %i', async (path, status) => {
-    expect((await api('POST', path, {})).status).toBe(status);
+    expect((await call('POST', path, {})).status).toBe(status);
   });
 
   it('trims a profile down to the target', async () => {
-    expect((await api('POST', '/api/settings/profile-maintenance/trim/indeed')).body.freed_mb).toBeCloseTo(1431.4);
-    expect((await api('GET', '/api/settings/profile-maintenance/sizes')).body.sizes_mb.indeed).toBe(1000);
-    expect((await api('POST', '/api/settings/profile-maintenance/trim/ziprecruiter')).body.freed_mb).toBe(0);
-    expect((await api('POST', '/api/settings/profile-maintenance/trim/nowhere')).status).toBe(404);
+    expect((await call('POST', '/api/settings/profile-maintenance/trim/indeed')).body.freed_mb).toBeCloseTo(1431.4);
+    expect((await call('GET', '/api/settings/profile-maintenance/sizes')).body.sizes_mb.indeed).toBe(1000);
+    expect((await call('POST', '/api/settings/profile-maintenance/trim/ziprecruiter')).body.freed_mb).toBe(0);
+    expect((await call('POST', '/api/settings/profile-maintenance/trim/nowhere')).status).toBe(404);
   });
 });
 
 describe('backups', () => {
   it('a plain backup is a ZIP whose restore brings the data back and reports what it restored', async () => {
-    const backup = await download('GET', '/api/settings/backup/export?confirm_unencrypted=true');
+    const backup = await call('GET', '/api/settings/backup/export?confirm_unencrypted=true');
     expect(backup.headers.get('content-disposition')).toMatch(/^attachment; filename="corvane-backup-.+\.zip"$/);
     const files = readZip(backup.data);
     expect([...files.keys()]).toEqual(expect.arrayContaining(['manifest.json', 'corvane.db', 'config.json', 'auth_cookies/linkedin.json']));
     expect(files.has('keys/encryption.key')).toBe(false);
 
-    await api('POST', '/api/settings/database/cleanup/all?jobs_days=1&cache_days=1&email_days=1', {});
+    await call('POST', '/api/settings/database/cleanup/all?jobs_days=1&cache_days=1&email_days=1', {});
     expect((await tables()).jobs_to_apply).toBeLessThan(240);
-    const restored = await upload('/api/settings/backup/import', backup.data);
+    const restored = await uploadBackup('/api/settings/backup/import', backup.data);
     expect(restored.status).toBe(200);
     expect(restored.body.restored).toMatchObject({
       database: true,
@@ -111,7 +90,7 @@ describe('backups', () => {
   });
 
   it('refuses without the unencrypted confirmation', async () => {
-    expect((await download('GET', '/api/settings/backup/export')).status).toBe(400);
+    expect((await call('GET', '/api/settings/backup/export')).status).toBe(400);
   });
 
   it.each([
@@ -123,26 +102,26 @@ describe('backups', () => {
       return zip;
     })()],
   ])('a restore of %s is refused with 422', async (_name, file) => {
-    expect((await upload('/api/settings/backup/import', file)).status).toBe(422);
+    expect((await uploadBackup('/api/settings/backup/import', file)).status).toBe(422);
   });
 
   it('an encrypted backup opens only with its passphrase', async () => {
-    expect((await api('POST', '/api/settings/backup/export-encrypted', { passphrase: 'short', include_keys: true })).status).toBe(422);
-    const sealed = await download('POST', '/api/settings/backup/export-encrypted', { passphrase: 'correct horse', include_keys: true });
+    expect((await call('POST', '/api/settings/backup/export-encrypted', { passphrase: 'short', include_keys: true })).status).toBe(422);
+    const sealed = await call('POST', '/api/settings/backup/export-encrypted', { passphrase: 'correct horse', include_keys: true });
     expect(sealed.headers.get('content-disposition')).toMatch(/filename="corvane_backup_.+Z\.cvn"/);
     expect(sealed.data.subarray(0, 8).toString()).toBe('CVNBAK01');
     expect(sealed.data.includes(Buffer.from('manifest.json'))).toBe(false);
 
-    expect((await upload('/api/settings/backup/import-encrypted', sealed.data, { passphrase: 'wrong horse' })).status).toBe(400);
-    expect((await upload('/api/settings/backup/import-encrypted', Buffer.from('plain'), { passphrase: 'correct horse' })).status).toBe(422);
-    const restored = await upload('/api/settings/backup/import-encrypted', sealed.data, { passphrase: 'correct horse' });
+    expect((await uploadBackup('/api/settings/backup/import-encrypted', sealed.data, { passphrase: 'wrong horse' })).status).toBe(400);
+    expect((await uploadBackup('/api/settings/backup/import-encrypted', Buffer.from('plain'), { passphrase: 'correct horse' })).status).toBe(422);
+    const restored = await uploadBackup('/api/settings/backup/import-encrypted', sealed.data, { passphrase: 'correct horse' });
     expect(restored.body.restored).toMatchObject({ database: true, encryption_key: true, api_key: true });
   });
 });
 
 describe('diagnostics and the log', () => {
   it('the diagnostics file lands where the answer says', async () => {
-    const { body } = await api('POST', '/api/logs/export-diagnostics', {});
+    const { body } = await call('POST', '/api/logs/export-diagnostics', {});
     expect(body.folder).toBe(join(dataDir, 'Desktop'));
     expect(body.path).toBe(join(body.folder, body.filename));
     const zip = readFileSync(body.path);
@@ -151,10 +130,10 @@ describe('diagnostics and the log', () => {
   });
 
   it('keeps what happened until it is cleared', async () => {
-    await api('POST', '/api/settings/profile-maintenance/trim/indeed');
-    const { logs } = (await api('GET', '/api/logs/recent')).body;
+    await call('POST', '/api/settings/profile-maintenance/trim/indeed');
+    const { logs } = (await call('GET', '/api/logs/recent')).body;
     expect(logs.at(-1)).toMatchObject({ level: 'info', platform: 'indeed', message: 'Trimmed the browser profile, freed 1431 MB' });
-    await api('DELETE', '/api/logs');
-    expect((await api('GET', '/api/logs/recent')).body.logs).toEqual([]);
+    await call('DELETE', '/api/logs');
+    expect((await call('GET', '/api/logs/recent')).body.logs).toEqual([]);
   });
 });

@@ -32,27 +32,9 @@ if(CORVANE_TESTS)
   if(NOT TARGET GTest::gtest)
     add_library(GTest::gtest ALIAS gtest)
   endif()
-  # Test programs end as the program does (tests/windows/test_main.cpp).
-  add_library(corvane_test_main STATIC ${CORVANE_WIN_TESTS_DIR}/test_main.cpp)
-  target_link_libraries(corvane_test_main PUBLIC GTest::gtest)
   enable_testing()
-endif()
-
-add_library(corvane_config INTERFACE)
-target_include_directories(corvane_config INTERFACE ${CORVANE_GEN_DIR})
-target_link_libraries(corvane_config INTERFACE nlohmann_json::nlohmann_json Threads::Threads)
-
-add_library(corvane_desktop_api INTERFACE)
-target_include_directories(corvane_desktop_api INTERFACE ${CORVANE_SRC_DIR})
-target_link_libraries(corvane_desktop_api INTERFACE corvane_config)
-
-if(CORVANE_TESTS)
-  # The shared test helpers; they call setenv/unsetenv, which the Windows C
-  # runtime spells differently.
-  add_library(corvane_testing STATIC ${CMAKE_SOURCE_DIR}/tests/support/testing.cpp)
-  target_include_directories(corvane_testing PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CORVANE_SRC_DIR})
-  target_link_libraries(corvane_testing PUBLIC corvane_desktop_api GTest::gtest)
-  target_compile_options(corvane_testing PRIVATE -include ${CORVANE_WIN_TESTS_DIR}/posix_env.h)
+  # The shared test helpers and the test programs' main.
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_BINARY_DIR}/tests/support)
 endif()
 
 # A module of src/: its portable and *_win.cpp sources; its *_win_test.cpp
@@ -122,7 +104,7 @@ corvane_win_dep(corvane_brotlienc brotlienc LINKS corvane_brotlicommon)
 add_library(PkgConfig::BROTLI INTERFACE IMPORTED)
 set_target_properties(PkgConfig::BROTLI PROPERTIES INTERFACE_LINK_LIBRARIES "corvane_brotlidec;corvane_brotlienc")
 
-corvane_windows_module(capability LINKS corvane_desktop_api CURL::libcurl
+corvane_windows_module(capability LINKS corvane_config CURL::libcurl
   PORTABLE_TESTS capability_test.cpp glob_test.cpp)
 corvane_windows_module(updater LINKS corvane_config corvane_platform CURL::libcurl PkgConfig::SODIUM
   PORTABLE_TESTS updater_test.cpp)

@@ -18,6 +18,7 @@ vi.mock('../shared/realtime/socket', () => ({ closeAllSockets: () => undefined }
 import { createQueryClient } from '../shared/query/client';
 import { dismissFatal, onAppQuitting, onBackendDied, onBackendStarting, resetBackendLifecycle } from '../features/startup/lifecycle';
 import { routes } from './routes';
+import { AGREEMENT_VERSION } from '../features/agreement/agreementText';
 
 function renderLayout() {
   const router = createMemoryRouter(routes, { initialEntries: ['/somewhere'] });
@@ -45,7 +46,7 @@ afterEach(() => vi.useRealTimers());
 
 describe('which screen stands', () => {
   it('loading for 400 ms, then the shell with its welcome overlay', async () => {
-    localStorage.setItem('eula.acceptedVersion', '2026-05-09');
+    localStorage.setItem('eula.acceptedVersion', AGREEMENT_VERSION);
     renderLayout();
     expect(screen.getByRole('status', { name: 'Loading Corvane' })).toBeInTheDocument();
     await act(async () => vi.advanceTimersByTime(399));
@@ -81,7 +82,7 @@ describe('which screen stands', () => {
   });
 
   it('dismissing the fatal screen brings the shell back with a new welcome', async () => {
-    localStorage.setItem('eula.acceptedVersion', '2026-05-09');
+    localStorage.setItem('eula.acceptedVersion', AGREEMENT_VERSION);
     renderLayout();
     await act(async () => vi.advanceTimersByTime(500));
     await act(async () => vi.advanceTimersByTime(3200));
@@ -98,7 +99,7 @@ describe('disconnected strip', () => {
   const strip = () => screen.queryByText('Backend disconnected — reconnecting…');
 
   it('shows only after the socket was open once, and never once quitting', async () => {
-    localStorage.setItem('eula.acceptedVersion', '2026-05-09');
+    localStorage.setItem('eula.acceptedVersion', AGREEMENT_VERSION);
     const view = renderLayout();
     await act(async () => vi.advanceTimersByTime(500));
     for (const status of ['connecting', 'error', 'closed']) {

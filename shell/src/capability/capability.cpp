@@ -167,9 +167,9 @@ bool context_allowed(const Capability& cap, std::string_view window_label, std::
                      [&](const UrlPattern& p) { return matches(p, *url); });
 }
 
-std::optional<std::string> check(const Capability& cap, const desktop::Invocation& inv) {
-  const std::string& cmd = inv.command;
-  if (!context_allowed(cap, inv.window_label, inv.page_url)) return not_allowed(cmd);
+std::optional<std::string> check(const Capability& cap, const Request& req) {
+  const std::string cmd(req.command);
+  if (!context_allowed(cap, req.window_label, req.page_url)) return not_allowed(cmd);
   if (cmd.rfind("plugin:", 0) != 0) return std::nullopt;  // the shell's dispatcher answers these
 
   const std::size_t bar = cmd.find('|');
@@ -182,7 +182,7 @@ std::optional<std::string> check(const Capability& cap, const desktop::Invocatio
   return std::nullopt;
 }
 
-std::optional<std::string> check(const desktop::Invocation& inv) { return check(main_capability(), inv); }
+std::optional<std::string> check(const Request& req) { return check(main_capability(), req); }
 
 bool opener_url_allowed(std::string_view url) {
   const auto& scope = main_capability().opener_scope;

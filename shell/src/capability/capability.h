@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/app.h"
-
 namespace capability {
 
 // A page URL pattern: scheme, host and port must match exactly; the path is a
@@ -51,9 +49,16 @@ inline constexpr std::string_view kLocalOrigin = "webui://localhost";
 // Whether `page_url` may call commands under `cap` from `window_label`.
 bool context_allowed(const Capability& cap, std::string_view window_label, std::string_view page_url);
 
-// nullopt when `inv` may run, else the rejection text.
-std::optional<std::string> check(const Capability& cap, const desktop::Invocation& inv);
-std::optional<std::string> check(const desktop::Invocation& inv);
+// What the check looks at in a request: where it comes from and what it asks.
+struct Request {
+  std::string_view window_label;
+  std::string_view page_url;
+  std::string_view command;  // "open_folder", "plugin:opener|open_url", ...
+};
+
+// nullopt when `req` may run, else the rejection text.
+std::optional<std::string> check(const Capability& cap, const Request& req);
+std::optional<std::string> check(const Request& req);
 
 // Whether the opener may open `url` (its global URL scope).
 bool opener_url_allowed(std::string_view url);

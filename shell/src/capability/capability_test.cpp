@@ -7,21 +7,14 @@
 namespace {
 
 using capability::check;
+using capability::Request;
 
 const char* kPage = "webui://localhost/index.html";
-
-desktop::Invocation invocation(const std::string& window, const std::string& page, const std::string& command) {
-  desktop::Invocation inv;
-  inv.window_label = window;
-  inv.page_url = page;
-  inv.command = command;
-  return inv;
-}
 
 // Under the capability of a build that loads the development server.
 std::optional<std::string> run(const std::string& window, const std::string& page, const std::string& command) {
   static const auto dev = capability::make_capability(true);
-  return check(dev, invocation(window, page, command));
+  return check(dev, {window, page, command});
 }
 
 TEST(Capability, AllowsExactlyTheListedCommands) {
@@ -101,12 +94,12 @@ TEST(Capability, DevelopmentServerPagesOnlyInDevelopmentBuilds) {
   const auto release = capability::make_capability(false);
   const std::string acl = "Command plugin:autostart|enable not allowed by ACL";
   for (const char* page : {"http://localhost:1420/", "http://localhost:1420/settings?x=1"}) {
-    EXPECT_EQ(check(release, invocation("main", page, "plugin:autostart|enable")), acl) << page;
-    EXPECT_EQ(check(release, invocation("main", page, "get_api_key")), "Command get_api_key not allowed by ACL") << page;
+    EXPECT_EQ(check(release, Request{"main", page, "plugin:autostart|enable"}), acl) << page;
+    EXPECT_EQ(check(release, Request{"main", page, "get_api_key"}), "Command get_api_key not allowed by ACL") << page;
     // The compiled-in one follows the build.
     EXPECT_EQ(capability::context_allowed(capability::main_capability(), "main", page), build_config::kDevServer) << page;
   }
-  EXPECT_EQ(check(release, invocation("main", kPage, "plugin:autostart|enable")), std::nullopt);
+  EXPECT_EQ(check(release, Request{"main", kPage, "plugin:autostart|enable"}), std::nullopt);
 }
 
 TEST(Capability, OpenerScope) {

@@ -29,7 +29,10 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 void run_application() {
   desktop::Builder builder;
   shell::register_plugins(builder);
-  builder.access_check([](const desktop::Invocation& inv) { return capability::check(inv); })
+  builder
+      .access_check([](const desktop::Invocation& inv) {
+        return capability::check({inv.window_label, inv.page_url, inv.command});
+      })
       .invoke_handler(shell::dispatch_command)
       .setup(shell::on_setup)
       .on_window_event(shell::on_window_event);

@@ -14,8 +14,11 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::alive;
+using testing_support::gone_within;
 using testing_support::read_file;
 using testing_support::TempDir;
+using testing_support::wait_for_file;
 
 namespace {
 
@@ -33,31 +36,12 @@ platform::Child start(std::vector<std::string> args) {
   return std::move(*r);
 }
 
-// Alive and not a zombie.
-bool alive(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(f, line)) return false;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
-}
-
-bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (!alive(pid)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return !alive(pid);
-}
-
+// The pid another process wrote; throws at the limit (also in a forked child,
+// where no assertion may end the test).
 pid_t wait_for_pid_file(const fs::path& p) {
-  for (int i = 0; i < 500; ++i) {
-    std::error_code ec;
-    if (fs::exists(p, ec)) return static_cast<pid_t>(std::stol(read_file(p)));
-    std::this_thread::sleep_for(10ms);
-  }
-  throw std::runtime_error("no pid file " + p.string());
+  const auto pid = testing_support::wait_for_pid(p);
+  if (!pid) throw std::runtime_error("no pid file " + p.string());
+  return static_cast<pid_t>(*pid);
 }
 
 std::string drain(platform::ReadPipe& pipe) {
@@ -93,14 +77,9 @@ TEST(Process, TryWaitReportsRunningUntilTheEnd) {
   auto first = child.try_wait();
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->has_value());
-  std::optional<std::int32_t> code;
-  for (int i = 0; i < 300 && !code; ++i) {
-    auto r = child.try_wait();
-    ASSERT_TRUE(r) << r.error();
-    code = *r;
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_EQ(code, std::optional<std::int32_t>(7));
+  const auto code = testing_support::wait_for_end(child);
+  ASSERT_TRUE(code) << code.error();
+  EXPECT_EQ(*code, std::optional<std::int32_t>(7));
 }
 
 TEST(Process, ArgumentsEnvironmentWorkingDirectoryAndPipes) {
@@ -167,8 +146,7 @@ TEST(Process, BreakSignalsTheGroupAndKillEndsTheProcess) {
   TempDir dir;
   auto stubborn = start({"no_listen", "ignore_term", "pid_file=" + (dir / "pid").string()});
   // It ignores SIGTERM once its pid file is there.
-  for (int i = 0; i < 1000 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(fs::exists(dir / "pid"));
+  ASSERT_TRUE(testing_support::wait_for_pid(dir / "pid"));
   EXPECT_TRUE(stubborn.send_break());
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(stubborn.try_wait()->has_value());
@@ -186,7 +164,7 @@ TEST(Process, ReleasingAChildLeavesItRunning) {
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(alive(pid));
   ::kill(pid, SIGKILL);
-  EXPECT_TRUE(gone_within(pid, 2s));
+  EXPECT_TRUE(gone_within(pid));
 }
 
 // A shell that ends before its child joined a job (it was killed right after
@@ -211,7 +189,7 @@ TEST(Process, ChildOfAShellThatEndedBeforeAnyJobEndsToo) {
     int status = 0;
     ASSERT_EQ(::waitpid(shell, &status, 0), shell);
     const pid_t child = wait_for_pid_file(pid_file);
-    EXPECT_TRUE(gone_within(child, 2s)) << read_file("/proc/" + std::to_string(child) + "/status");
+    EXPECT_TRUE(gone_within(child)) << read_file("/proc/" + std::to_string(child) + "/status");
     if (alive(child)) ::kill(child, SIGKILL);
   }
 }
@@ -242,7 +220,7 @@ TEST_P(JobTest, EndsEveryProcessOfEveryTreeInIt) {
     // terminate() returns once they have ended.
     EXPECT_FALSE(alive(p1) || alive(p2) || alive(g1) || alive(g2));
   }
-  for (pid_t pid : {p1, p2, g1, g2}) EXPECT_TRUE(gone_within(pid, 1s)) << pid;
+  for (pid_t pid : {p1, p2, g1, g2}) EXPECT_TRUE(gone_within(pid)) << pid;
   EXPECT_EQ(*first.wait(), -SIGKILL);
 }
 
@@ -266,8 +244,7 @@ TEST(Process, SpawnDetachedStartsAndReportsFailures) {
   TempDir dir;
   auto ok = platform::spawn_detached(fake_backend(), {"record=" + (dir / "rec").string(), "exit_after_ms=0"});
   ASSERT_TRUE(ok) << ok.error();
-  for (int i = 0; i < 300 && !fs::exists(dir / "rec"); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_NE(read_file(dir / "rec").find("arg=exit_after_ms=0\n"), std::string::npos);
+  EXPECT_NE(wait_for_file(dir / "rec").value_or("").find("arg=exit_after_ms=0\n"), std::string::npos);
 
   auto bad = platform::spawn_detached(dir / "missing", {});
   ASSERT_FALSE(bad);
@@ -309,10 +286,11 @@ TEST(Process, AssigningAnEndedTreeSucceeds) {
 TEST(Process, WaitForReturnsWhenTheProcessEnds) {
   auto child = start({"exit_after_ms=50", "exit_code=5", "no_listen"});
   const auto start_time = std::chrono::steady_clock::now();
-  auto r = child.wait_for(5s);
+  // Well before the limit, however busy the machine.
+  auto r = child.wait_for(testing_support::kProcessWait);
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, std::optional<std::int32_t>(5));
-  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 4s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, testing_support::kProcessWait / 2);
   auto running = start({"no_listen"});
   EXPECT_FALSE(running.wait_for(50ms)->has_value());
   running.kill(1);

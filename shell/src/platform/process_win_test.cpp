@@ -15,8 +15,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::win32::narrow;
 using platform::win32::widen;
+using testing_support::alive;
+using testing_support::gone_within;
 using testing_support::read_file;
 using testing_support::TempDir;
+using testing_support::wait_for_file;
+using testing_support::wait_for_pid;
 
 namespace {
 
@@ -42,34 +46,6 @@ std::string drain(platform::ReadPipe& pipe) {
   while ((n = pipe.read(buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
   return out;
 }
-
-bool alive(DWORD pid) {
-  const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!h) return false;
-  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-  CloseHandle(h);
-  return running;
-}
-
-bool gone_within(DWORD pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (!alive(pid)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return !alive(pid);
-}
-
-std::string wait_for_file(const fs::path& p) {
-  for (int i = 0; i < 1000; ++i) {
-    std::error_code ec;
-    if (fs::exists(p, ec)) return read_file(p);
-    std::this_thread::sleep_for(10ms);
-  }
-  throw std::runtime_error("no file " + p.string());
-}
-
-DWORD wait_for_pid(const fs::path& p) { return static_cast<DWORD>(std::stoul(wait_for_file(p))); }
 
 // Sets a variable for one test, UTF-8 value, restored afterwards.
 class ScopedEnv {
@@ -111,14 +87,9 @@ TEST(WinProcess, ExitCodesReadAsSigned32Bit) {
   };
   for (const auto& c : cases) {
     auto child = start({std::string("exit_code=") + c.code});
-    std::optional<std::int32_t> seen;
-    for (int i = 0; i < 1000 && !seen; ++i) {
-      auto r = child.try_wait();
-      ASSERT_TRUE(r) << r.error();
-      seen = *r;
-      if (!seen) std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_EQ(seen, std::optional<std::int32_t>(c.expected)) << c.code;
+    const auto seen = testing_support::wait_for_end(child);
+    ASSERT_TRUE(seen) << seen.error();
+    EXPECT_EQ(*seen, std::optional<std::int32_t>(c.expected)) << c.code;
     EXPECT_EQ(*child.wait(), c.expected) << c.code;
   }
 }
@@ -227,7 +198,7 @@ TEST(WinProcess, BareNamesAreFoundOnPathWithExe) {
 TEST(WinProcess, KillEndsTheProcessWithTheCode) {
   TempDir dir;
   auto child = start({"sleep_ms=-1", "pid_file=" + narrow((dir.path() / "pid").native())});
-  wait_for_pid(dir.path() / "pid");
+  ASSERT_TRUE(wait_for_pid(dir.path() / "pid"));
   EXPECT_FALSE(child.try_wait()->has_value());
   EXPECT_TRUE(child.kill(1));
   EXPECT_EQ(*child.wait(), 1);
@@ -238,7 +209,7 @@ TEST(WinProcess, ConsoleBreakReachesTheChildsGroup) {
   TempDir dir;
   // Its pid file is written once its handler is in place.
   auto child = start({"break_exit=42", "sleep_ms=10000", "pid_file=" + narrow((dir.path() / "pid").native())});
-  wait_for_pid(dir.path() / "pid");
+  ASSERT_TRUE(wait_for_pid(dir.path() / "pid"));
   EXPECT_TRUE(child.send_break());
   EXPECT_EQ(*child.wait(), 42);
 }
@@ -275,7 +246,7 @@ TEST(WinProcess, ReleasingAChildLeavesItRunning) {
   ASSERT_TRUE(h);
   TerminateProcess(h, 1);
   CloseHandle(h);
-  EXPECT_TRUE(gone_within(pid, 2s));
+  EXPECT_TRUE(gone_within(pid));
 }
 
 struct JobCase {
@@ -292,15 +263,16 @@ TEST_P(WinJob, EndsTheChildAndTheGrandchildItStarted) {
   auto child = start({"sleep_ms=-1", "grandchild=" + narrow((dir.path() / "g").native())}, true);
   auto assigned = (*job)->assign(child);
   ASSERT_TRUE(assigned) << assigned.error();
-  const DWORD grandchild = wait_for_pid(dir.path() / "g");
-  ASSERT_TRUE(alive(child.pid()) && alive(grandchild));
+  const auto grandchild = wait_for_pid(dir.path() / "g");
+  ASSERT_TRUE(grandchild);
+  ASSERT_TRUE(alive(child.pid()) && alive(*grandchild));
   if (GetParam().close) {
     job.value().reset();
   } else {
     (*job)->terminate(1);
   }
-  EXPECT_TRUE(gone_within(child.pid(), 5s));
-  EXPECT_TRUE(gone_within(grandchild, 5s));
+  EXPECT_TRUE(gone_within(child.pid()));
+  EXPECT_TRUE(gone_within(*grandchild));
   if (!GetParam().close) {
     EXPECT_EQ(*child.wait(), 1);
   }
@@ -314,10 +286,12 @@ TEST(WinProcess, TheJobEndsWithTheProcessThatOwnsIt) {
   const fs::path pids = dir.path() / "pids";
   auto owner = start({"job_owner=" + narrow(pids.native())});
   EXPECT_EQ(*owner.wait(), 0);
+  const auto text = wait_for_file(pids);
+  ASSERT_TRUE(text);
   DWORD child = 0, grandchild = 0;
-  ASSERT_EQ(std::sscanf(wait_for_file(pids).c_str(), "%lu %lu", &child, &grandchild), 2);
-  EXPECT_TRUE(gone_within(child, 5s));
-  EXPECT_TRUE(gone_within(grandchild, 5s));
+  ASSERT_EQ(std::sscanf(text->c_str(), "%lu %lu", &child, &grandchild), 2) << *text;
+  EXPECT_TRUE(gone_within(child));
+  EXPECT_TRUE(gone_within(grandchild));
 }
 
 TEST(WinProcess, ProcessesOutsideTheJobOutliveIt) {
@@ -326,7 +300,7 @@ TEST(WinProcess, ProcessesOutsideTheJobOutliveIt) {
   ASSERT_TRUE(job);
   auto outside = start({"sleep_ms=-1", "pid_file=" + narrow((dir.path() / "pid").native())});
   EXPECT_FALSE(outside.try_wait()->has_value());
-  wait_for_pid(dir.path() / "pid");
+  ASSERT_TRUE(wait_for_pid(dir.path() / "pid"));
   job.value().reset();
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(outside.try_wait()->has_value());
@@ -338,7 +312,7 @@ TEST(WinProcess, SpawnDetachedStartsAndReportsFailures) {
   const fs::path rec = dir.path() / fs::path(L"r\u00e9c");
   auto ok = platform::spawn_detached(win_child(), {"record=" + narrow(rec.native()), "arg two"});
   ASSERT_TRUE(ok) << ok.error();
-  EXPECT_NE(wait_for_file(rec).find("arg=arg two\n"), std::string::npos);
+  EXPECT_NE(wait_for_file(rec).value_or("").find("arg=arg two\n"), std::string::npos);
 
   auto bad = platform::spawn_detached(dir.path() / "missing.exe", {});
   ASSERT_FALSE(bad);

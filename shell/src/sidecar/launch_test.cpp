@@ -113,8 +113,9 @@ TEST_F(SupervisorTest, PreferredPortArgumentsEnvironmentAndWorkingDirectory) {
   const fs::path rec = data_ / "rec";
   opts("record=" + utf8(rec));
   run();
-  ASSERT_TRUE(wait_for_file(rec));
-  const std::string r = slurp(rec);
+  const auto recorded = wait_for_file(rec);
+  ASSERT_TRUE(recorded);
+  const std::string& r = *recorded;
   EXPECT_NE(r.find("arg=--port\narg=" + std::to_string(port_) + "\narg=--host\narg=127.0.0.1\n"), std::string::npos)
       << r;
   EXPECT_NE(r.find("cwd=" + utf8(fs::canonical(data_.path())) + "\n"), std::string::npos) << r;
@@ -136,13 +137,14 @@ TEST_F(SupervisorTest, DataFolderNamedOutsideAscii) {
   opts("api_key=k,record=" + utf8(rec));
   run();
   ASSERT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));
-  ASSERT_TRUE(wait_for_file(rec));
-  EXPECT_NE(slurp(rec).find("cwd=" + utf8(fs::canonical(data)) + "\n"), std::string::npos) << slurp(rec);
+  const auto recorded = wait_for_file(rec);
+  ASSERT_TRUE(recorded);
+  EXPECT_NE(recorded->find("cwd=" + utf8(fs::canonical(data)) + "\n"), std::string::npos) << *recorded;
   clear_lines();
   sidecar::shutdown_backend();
   EXPECT_TRUE(has_line("[sidecar] shutdown endpoint replied HTTP 200 — waiting for child exit"));
   wait_idle();
-  EXPECT_EQ(slurp(data / "logs" / "sidecar.log").rfind("\n===== sidecar session start (pid ", 0), 0u);
+  EXPECT_EQ(read_file(data / "logs" / "sidecar.log").rfind("\n===== sidecar session start (pid ", 0), 0u);
 }
 
 TEST_F(SupervisorTest, TakenPortFallsBackToAnEphemeralOne) {
@@ -151,14 +153,15 @@ TEST_F(SupervisorTest, TakenPortFallsBackToAnEphemeralOne) {
   const fs::path rec = data_ / "rec";
   opts("record=" + utf8(rec) + ",no_listen,exit_after_ms=0");
   run();
-  ASSERT_TRUE(wait_for_file(rec));
+  const auto recorded = wait_for_file(rec);
+  ASSERT_TRUE(recorded);
   const auto err = err_lines();
   ASSERT_FALSE(err.empty());
   const std::string prefix = "[sidecar] port " + std::to_string(port_) + " in use, falling back to ephemeral port ";
   ASSERT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
   const std::string chosen = err[0].substr(prefix.size());
   EXPECT_NE(chosen, std::to_string(port_));
-  EXPECT_NE(slurp(rec).find("arg=--port\narg=" + chosen + "\n"), std::string::npos);
+  EXPECT_NE(recorded->find("arg=--port\narg=" + chosen + "\n"), std::string::npos);
   EXPECT_EQ(std::to_string(sidecar::recorded_backend_port()), chosen);
 }
 
@@ -171,7 +174,7 @@ TEST_F(SupervisorTest, APortTakenAfterTheChoiceIsChosenAgain) {
   const fs::path pid_file = data_ / "pid", go = data_ / "go";
   opts("pid_file=" + utf8(pid_file) + ",listen_when=" + utf8(go));
   std::thread supervisor([this] { run(); });
-  const bool started = wait_for_file(pid_file, 60s);
+  const bool started = wait_for_pid(pid_file).has_value();
   auto stranger = platform::LoopbackListener::bind(port_);
   write_file(go, "");
   supervisor.join();
@@ -245,8 +248,9 @@ TEST_F(SupervisorTest, PackagedFailureFallsBackToDevelopmentLaunch) {
   err = err_lines();
   ASSERT_GE(err.size(), 4u);
   EXPECT_EQ(err[3], "[sidecar] backend spawned via `python` on port " + std::to_string(port_));
-  ASSERT_TRUE(wait_for_file(rec));
-  const std::string r = slurp(rec);
+  const auto recorded = wait_for_file(rec);
+  ASSERT_TRUE(recorded);
+  const std::string& r = *recorded;
   EXPECT_NE(r.find("arg=python\narg=-m\narg=uvicorn\narg=src.main_fastapi:app\narg=--port\narg=" +
                    std::to_string(port_) + "\narg=--host\narg=127.0.0.1\n"),
             std::string::npos)

@@ -126,7 +126,7 @@ TEST_F(ReadinessTest, BootVersionChoosesTheBudget) {
                                     std::to_string(kReadyBudget.count()) + "s to boot");
     EXPECT_EQ(announced, c.first_launch) << c.content.value_or("<none>");
     if (c.first_launch) {
-      EXPECT_EQ(slurp(data_ / ".boot-version"), "0.1.101");
+      EXPECT_EQ(read_file(data_ / ".boot-version"), "0.1.101");
     }
     sidecar::shutdown_backend();
     wait_idle();
@@ -155,10 +155,11 @@ TEST_F(ReadinessTest, ReadyPortAndMonitor) {
     // The backend ends only once it was found ready.
     opts(c.opts + ",exit_when=" + utf8(go));
     run();
-    ASSERT_EQ(event_names(), std::vector<std::string>{"backend-ready"}) << c.opts;
+    ASSERT_EQ(event_names(), std::vector<std::string>{"backend-ready"})
+        << c.opts << "\n" << said() << read_file(data_ / "logs" / "sidecar.log");
     EXPECT_EQ(sidecar::ready_backend_port(), port_);
     write_file(go, "");
-    const auto died = app_->wait_for("backend-died", 20s);
+    const auto died = app_->wait_for("backend-died", testing_support::kProcessWait);
     ASSERT_TRUE(died) << c.opts;
     EXPECT_EQ(died->payload, c.died);
     EXPECT_TRUE(has_line("[sidecar] " + c.died));
@@ -174,7 +175,7 @@ TEST_F(ReadinessTest, GracefulShutdownIsNotADeath) {
   ASSERT_EQ(event_names(), (std::vector<std::string>{"backend-ready"}));
   // The monitor has seen the backend running before the shutdown takes it.
   const int polls = sidecar::testing::monitor_polls();
-  for (int i = 0; i < 1000 && sidecar::testing::monitor_polls() < polls + 2; ++i) std::this_thread::sleep_for(10ms);
+  testing_support::wait_until([&] { return sidecar::testing::monitor_polls() >= polls + 2; });
   ASSERT_GE(sidecar::testing::monitor_polls(), polls + 2);
   sidecar::shutdown_backend();
   wait_idle();
@@ -219,8 +220,8 @@ TEST_F(ShutdownTest, Paths) {
     opts(c.opts + (c.opts.empty() ? "" : ",") + "pid_file=" + utf8(pid_file));
     run();
     ASSERT_EQ(event_names().back(), "backend-ready");
-    ASSERT_TRUE(wait_for_file(pid_file));
-    const auto pid = static_cast<std::uint32_t>(std::stoul(slurp(pid_file)));
+    const auto pid = wait_for_pid(pid_file);
+    ASSERT_TRUE(pid);
     if (c.write_wrong_key) write_file(data_ / ".api_key", R"({"api_key":"wrong"})");
     // A backend that exits gets all the time it needs; one that cannot be
     // stopped waits out a short deadline.
@@ -228,7 +229,7 @@ TEST_F(ShutdownTest, Paths) {
     const auto lines = shut_down();
     EXPECT_EQ(lines, c.lines);
     for (const auto& l : lines) EXPECT_EQ(l.find("secret-1"), std::string::npos);
-    EXPECT_TRUE(ended_within(pid, 5s));
+    EXPECT_TRUE(gone_within(*pid));
     EXPECT_EQ(shut_down(), std::vector<std::string>{});  // a second call does nothing
     wait_idle();
   }
@@ -240,7 +241,7 @@ TEST_F(ShutdownTest, AlreadyDeadBackend) {
   run();
   ASSERT_EQ(event_names(), std::vector<std::string>{"backend-ready"});
   write_file(go, "");
-  ASSERT_TRUE(app_->wait_for("backend-died", 20s));
+  ASSERT_TRUE(app_->wait_for("backend-died", testing_support::kProcessWait));
   // Someone else listens on the port the backend had: it must not be sent
   // the key.
   testing_support::HttpRecorder stranger(testing_support::HttpRecorder::Mode::Answer, 204, port_);
@@ -263,17 +264,17 @@ TEST_F(ShutdownTest, StubbornBackendIsKilledWithItsJob) {
   set_budgets(kReadyBudget, kReadyBudget);
   run();
   ASSERT_EQ(event_names().back(), "backend-ready");
-  ASSERT_TRUE(wait_for_file(g1) && wait_for_file(g2));
-  const std::uint32_t pids[] = {static_cast<std::uint32_t>(std::stoul(slurp(g1))),
-                                static_cast<std::uint32_t>(std::stoul(slurp(g2)))};
-  for (auto pid : pids) ASSERT_TRUE(process_alive(pid)) << pid;
+  const auto grandchild1 = wait_for_pid(g1), grandchild2 = wait_for_pid(g2);
+  ASSERT_TRUE(grandchild1 && grandchild2);
+  const std::uint32_t pids[] = {*grandchild1, *grandchild2};
+  for (auto pid : pids) ASSERT_TRUE(alive(pid)) << pid;
 
   set_shutdown_deadline(1s);
   const auto lines = shut_down();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "[sidecar] shutdown POST failed (HTTP status 500) — falling back to signals");
   EXPECT_EQ(lines[2], "[sidecar] graceful shutdown timed out after 1s — hard-killing backend");
-  for (auto pid : pids) EXPECT_TRUE(ended_within(pid, 5s)) << pid;
+  for (auto pid : pids) EXPECT_TRUE(gone_within(pid)) << pid;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class BackendLogTest : public SupervisorTest {
 
 TEST_F(BackendLogTest, LineFormat) {
   run_to_end("log_sample");
-  const std::string content = slurp(log());
+  const std::string content = read_file(log());
   const std::string header_start = "\n===== sidecar session start (pid ";
   ASSERT_EQ(content.rfind(header_start, 0), 0u) << content.substr(0, 80);
   const auto header_end = content.find(") =====\n");
@@ -124,12 +124,11 @@ TEST_F(BackendLogTest, ProgressBarsAndUnendedOutputReachTheLogWhileTheBackendRun
     sidecar::testing::set_timings(t);
     run();
     const auto body = [&] {
-      const std::string content = slurp(log());
+      const std::string content = read_file(log());
       const auto header_end = content.find(") =====\n");
       return header_end == std::string::npos ? std::string() : content.substr(header_end + 8);
     };
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (body().size() < c.logged.size() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    testing_support::wait_until([&] { return body().size() >= c.logged.size(); });
     EXPECT_EQ(body(), c.logged);
     sidecar::shutdown_backend();
     wait_idle();
@@ -145,26 +144,29 @@ TEST_F(BackendLogTest, CreatedFilesAndFoldersAreTheUsersOnly) {
 }
 
 TEST_F(BackendLogTest, RotationPastEightMebibytes) {
+  const std::string header = "\n===== sidecar session start (pid ";
   struct Case {
-    std::uintmax_t size;
+    std::size_t size;
     bool rotated;
   } cases[] = {{8388608, false}, {9000000, true}};
   for (const auto& c : cases) {
-    fs::create_directories(log().parent_path());
+    SCOPED_TRACE(c.size);
+    const std::string earlier(c.size, 'o');
     write_file(data_ / "logs" / "sidecar.log.1", "previous generation");
-    {
-      std::ofstream f(log(), std::ios::binary | std::ios::trunc);
-      f << std::string(c.size, 'o');
-    }
+    write_file(log(), earlier);
+    clear_lines();
     run_to_end("exit_after_ms=0,no_listen");
-    const auto size = fs::file_size(log());
+    const std::string now = read_file(log());
     if (c.rotated) {
       EXPECT_EQ(fs::file_size(data_ / "logs" / "sidecar.log.1"), c.size);
-      EXPECT_LT(size, 200u);
-      EXPECT_EQ(slurp(log()).rfind("\n===== sidecar session start (pid ", 0), 0u);
+      EXPECT_LT(now.size(), 200u);
+      EXPECT_EQ(now.rfind(header, 0), 0u) << now << said();
     } else {
-      EXPECT_EQ(slurp(data_ / "logs" / "sidecar.log.1"), "previous generation");
-      EXPECT_GT(size, c.size);
+      EXPECT_EQ(read_file(data_ / "logs" / "sidecar.log.1"), "previous generation");
+      // This session's header follows the earlier lines in the same file.
+      ASSERT_GT(now.size(), c.size) << said();
+      EXPECT_TRUE(now.starts_with(earlier));
+      EXPECT_EQ(now.substr(c.size, header.size()), header) << said();
     }
   }
 }
@@ -175,7 +177,7 @@ TEST_F(BackendLogTest, CustomLocationAndTwoSessions) {
   env_.set("CORVANE_SIDECAR_LOG", utf8(custom));
   run_to_end("exit_after_ms=0,no_listen");
   run_to_end("exit_after_ms=0,no_listen");
-  const std::string content = slurp(custom);
+  const std::string content = read_file(custom);
   EXPECT_EQ(content.rfind("\n===== sidecar session start", 0), 0u);
   EXPECT_NE(content.find(" =====\n\n===== sidecar session start"), std::string::npos) << content;
   EXPECT_FALSE(fs::exists(log()));

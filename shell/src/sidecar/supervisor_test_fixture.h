@@ -4,14 +4,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <signal.h>
 #endif
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -33,6 +30,11 @@ namespace sidecar_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::alive;
+using testing_support::gone_within;
+using testing_support::read_file;
+using testing_support::wait_for_file;
+using testing_support::wait_for_pid;
 
 // Paths as the supervisor reads them from the environment and writes them
 // in its messages.
@@ -56,29 +58,6 @@ inline bool console_break_delivered() {
 #else
   return true;
 #endif
-}
-
-inline bool process_alive(std::uint32_t pid) {
-#ifdef _WIN32
-  const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!h) return false;
-  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-  CloseHandle(h);
-  return running;
-#else
-  return ::kill(static_cast<pid_t>(pid), 0) == 0;
-#endif
-}
-
-// Whether the process has ended within the limit (a job ends its processes
-// asynchronously on Windows).
-inline bool ended_within(std::uint32_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (process_alive(pid)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 // A free port below every system's ephemeral range (Linux 32768+, Windows
@@ -144,7 +123,7 @@ class SupervisorTest : public ::testing::Test {
   }
 
   static void wait_idle() {
-    for (int i = 0; i < 1000 && sidecar::testing::active_threads() > 0; ++i) std::this_thread::sleep_for(10ms);
+    testing_support::wait_until([] { return sidecar::testing::active_threads() == 0; });
     ASSERT_EQ(sidecar::testing::active_threads(), 0);
   }
 
@@ -174,6 +153,12 @@ class SupervisorTest : public ::testing::Test {
   }
   std::vector<std::string> err_lines() { return lines(sidecar::Stream::Err); }
   std::vector<std::string> out_lines() { return lines(sidecar::Stream::Out); }
+  // What the supervisor said, a line each: for a failure's message.
+  std::string said() {
+    std::string text;
+    for (const auto& l : lines()) text += l.text + "\n";
+    return text;
+  }
   bool has_line(const std::string& text) {
     for (const auto& l : lines())
       if (l.text == text) return true;
@@ -189,22 +174,6 @@ class SupervisorTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& e : app_->events()) out.push_back(e.name);
     return out;
-  }
-
-  static std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
-
-  // Waits for a file another process writes.
-  static bool wait_for_file(const fs::path& p, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    std::error_code ec;
-    while (!fs::exists(p, ec)) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
   }
 
   testing_support::TempDir data_;

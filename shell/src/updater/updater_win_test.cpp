@@ -18,14 +18,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::read_file;
 using testing_support::TempDir;
+using testing_support::wait_for_file;
 using testing_support::write_file;
 
 fs::path update_target() { return platform::current_exe()->parent_path() / "update_target.exe"; }
-
-bool wait_for_file(const fs::path& path) {
-  for (int i = 0; i < 2000 && !fs::exists(path); ++i) Sleep(10);
-  return fs::exists(path);
-}
 
 TEST(InstallWindows, ReplacesTheRunningProgramAndLaterRemovesItsOldFile) {
   TempDir dir, signals;

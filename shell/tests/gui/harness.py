@@ -556,6 +556,27 @@ PAGE_PROBLEMS = """
 """
 
 
+def _agreement_version():
+    """The agreement version the interface asks users to accept, read from its own source."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                          "..", "..", "..", "src", "features", "agreement", "agreementText.ts")
+    with open(source) as f:
+        found = re.search(r"""^export const AGREEMENT_VERSION = ['"]([^'"]+)['"];""", f.read(), re.M)
+    if not found:
+        raise RuntimeError(f"no line `export const AGREEMENT_VERSION = '...';` in {os.path.normpath(source)}")
+    return found.group(1)
+
+
+AGREEMENT_VERSION = _agreement_version()
+
+# Page script part: the agreement counts as accepted.
+ACCEPTED_AGREEMENT = 'localStorage.setItem("eula.acceptedVersion", %s);\n' % json.dumps(AGREEMENT_VERSION)
+
+# Page script part: a returning user, who accepted the agreement and saw the
+# guided tour (which would take the window elsewhere).
+RETURNING_USER = ACCEPTED_AGREEMENT + 'localStorage.setItem("corvane.tutorial.dismissed.v1", "true");\n'
+
+
 def json_lines(path):
     """The records of a file of JSON lines; none while it does not exist."""
     try:

@@ -6,15 +6,13 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import PAGE_PROBLEMS, Session, json_lines, page_logger_script, wait_for  # noqa: E402
+from harness import PAGE_PROBLEMS, RETURNING_USER, Session, json_lines, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
 PAGE_BODY = """
   if (window.top !== window) return;
-  localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-  // A returning user: the guided tour would take the window elsewhere.
-  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   if (location.pathname !== "/risk" && location.pathname !== "/analytics") { location.href = "/risk"; return; }
   var here = location.pathname + location.search;
 """ + PAGE_PROBLEMS + """

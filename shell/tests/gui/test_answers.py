@@ -8,7 +8,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, json_lines, page_logger_script, wait_for  # noqa: E402
+from harness import (  # noqa: E402
+    DIRECTOR_POLL, PAGE_PROBLEMS, RETURNING_USER, DirectedTest, json_lines, page_logger_script, wait_for,
+)
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 ROUTE = "/assistant?tab=helper"
@@ -28,9 +30,7 @@ PAIRS = [
 # Visits the route, then reports where the buttons the test clicks are and what shows.
 PAGE_BODY = """
   var director = %s;
-  localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-  // A returning user: the guided tour would take the window elsewhere.
-  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   var here = location.pathname + location.search;
   log("loaded", {page: here});
 """ + PAGE_PROBLEMS + """

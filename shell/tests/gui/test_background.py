@@ -7,7 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, page_logger_script, wait_for  # noqa: E402
+from harness import RETURNING_USER, Session, page_logger_script, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -19,9 +19,7 @@ PAGE_BODY = """
   document.addEventListener("securitypolicyviolation", function (e) {
     log("violation", {directive: e.effectiveDirective, blocked: e.blockedURI});
   });
-  localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-  // A returning user: the guided tour would take the window elsewhere.
-  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   if (location.pathname !== "/resume") {
     location.href = location.protocol + "//" + location.host + "/resume";
     return;

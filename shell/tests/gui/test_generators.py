@@ -7,7 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import PAGE_PROBLEMS, Session, json_lines, page_logger_script, pdf_pages, wait_for  # noqa: E402
+from harness import PAGE_PROBLEMS, RETURNING_USER, Session, json_lines, page_logger_script, pdf_pages, wait_for  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -37,8 +37,7 @@ PAGE_BODY = """
     return;
   }
 
-  localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   if (here !== "/cover-letter") {
     location.replace(location.protocol + "//" + location.host + "/cover-letter");
     return;

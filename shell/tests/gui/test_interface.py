@@ -9,7 +9,7 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import ACCEPTED_AGREEMENT, DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -313,8 +313,7 @@ class InterfaceTest(DirectedTest):
 
     def test_start_lands_on_the_dashboard(self):
         s = self.session
-        accepted = 'localStorage.setItem("eula.acceptedVersion", "2026-05-09");\n'
-        page = page_logger_script(accepted + PAGE_BODY % json.dumps(self.director.url))
+        page = page_logger_script(ACCEPTED_AGREEMENT + PAGE_BODY % json.dumps(self.director.url))
         self.director.send("release-splash")
         app = s.launch(PROGRAM, [], {}, page)
         shell = self.wait_state(

@@ -9,7 +9,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, LoopbackServer, page_logger_script, wait_for  # noqa: E402
+from harness import (  # noqa: E402
+    DIRECTOR_POLL, PAGE_PROBLEMS, RETURNING_USER, DirectedTest, LoopbackServer, page_logger_script, wait_for,
+)
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -66,9 +68,7 @@ NO_WELCOME = """
 # director's routes one full load at a time.
 PAGE_BODY = """
   var director = %s;
-  localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-  // A returning user: the guided tour would take the window elsewhere.
-  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   var here = location.pathname + location.search;
 """ + PAGE_PROBLEMS + NO_WELCOME + """
 
@@ -141,8 +141,7 @@ HEALTH = {"platforms": [{"platform": "dice", "status": "paused",
 # Reports problems, then on the dashboard: the health banner drawn, and the
 # policy the page was served with, read back from the page's own address.
 HEALTH_BODY = """
-  localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   var here = location.pathname;
 """ + PAGE_PROBLEMS + NO_WELCOME + """
   fetch(location.href).then(function (r) {

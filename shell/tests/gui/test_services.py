@@ -18,7 +18,8 @@ from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (  # noqa: E402
-    DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, LoopbackServer, json_lines, page_logger_script, wait_for, wait_until,
+    DIRECTOR_POLL, PAGE_PROBLEMS, RETURNING_USER, DirectedTest, LoopbackServer, json_lines, page_logger_script, wait_for,
+    wait_until,
 )
 
 
@@ -48,8 +49,7 @@ PAGE_BODY = """
   }, 50);
 
   function returningUser() {
-    localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-    localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   }
   if (window.__returningUser) returningUser();
 

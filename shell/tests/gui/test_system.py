@@ -12,16 +12,16 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DIRECTOR_POLL, PAGE_PROBLEMS, DirectedTest, json_lines, page_logger_script, wait_for  # noqa: E402
+from harness import (  # noqa: E402
+    DIRECTOR_POLL, PAGE_PROBLEMS, RETURNING_USER, DirectedTest, json_lines, page_logger_script, wait_for,
+)
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
 PAGE_BODY = """
   if (window.top !== window) return;
   var director = %s;
-  localStorage.setItem("eula.acceptedVersion", "2026-05-09");
-  // A returning user: the guided tour would take the window elsewhere.
-  localStorage.setItem("corvane.tutorial.dismissed.v1", "true");
+""" + RETURNING_USER + """
   if (location.pathname !== "/database") { location.href = "/database"; return; }
   var here = location.pathname + location.search;
 """ + PAGE_PROBLEMS + """

@@ -99,14 +99,9 @@ class Probe {
     return code ? *code : -1;
   }
 
-  // Waits until standard error holds `text`; false after 30 s.
+  // Waits until standard error holds `text`.
   bool wait_for_stderr(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (err().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return testing_support::wait_until([&] { return err().find(text) != std::string::npos; });
   }
 
   std::string out() const {
@@ -240,7 +235,7 @@ TEST_F(PanicE2E, SecondPanicDuringReportSkipsOnlyItsReport) {
   Probe probe(scratch.path(), {"concurrent", server.origin()}, env_with_consent());
   // The first panic's report is in flight: its record is already written and
   // its default report not yet printed.
-  ASSERT_TRUE(server.wait_for_requests(1, 30s)) << probe.err();
+  ASSERT_TRUE(server.wait_for_requests(1, testing_support::kProcessWait)) << probe.err();
   auto records = parse_log(read_file(log()));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].message, "first panic");
@@ -271,6 +266,10 @@ TEST_F(PanicE2E, SecondPanicDuringReportSkipsOnlyItsReport) {
 TEST_F(PanicE2E, ServerThatNeverAnswersCostsAboutFiveSeconds) {
   HttpRecorder server(HttpRecorder::Mode::Silent);
   Probe probe(scratch.path(), {"main", server.origin()}, env_with_consent());
+  ASSERT_TRUE(server.wait_for_requests(1, testing_support::kProcessWait)) << probe.err();
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(probe.wait_for_stderr("[crash_reporter] anon-event POST failed: ")) << probe.err();
+  const auto gave_up = std::chrono::steady_clock::now() - asked;
   EXPECT_EQ(probe.wait(), 101);
   std::string err = probe.err();
   const std::string failed = "[crash_reporter] anon-event POST failed: ";
@@ -280,10 +279,12 @@ TEST_F(PanicE2E, ServerThatNeverAnswersCostsAboutFiveSeconds) {
   EXPECT_LT(failed_at, err.find("thread 'main' panicked at "));
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(parse_log(read_file(log())).size(), 1u);
-  // The one overall limit ended the wait: no retry, no second limit.
-  auto secs = std::chrono::duration<double>(probe.elapsed()).count();
-  EXPECT_GE(secs, 4.5);
-  EXPECT_LT(secs, 10.0);
+  // The one overall limit ended the wait: no retry, no second limit. It
+  // began before the request went out, so the probe's whole life is at least
+  // as long; it ended less than two limits after the request came, which
+  // leaves out the probe's start, slow on a busy machine.
+  EXPECT_GE(std::chrono::duration<double>(probe.elapsed()).count(), 4.5);
+  EXPECT_LT(std::chrono::duration<double>(gave_up).count(), 10.0);
 }
 
 TEST_F(PanicE2E, WithoutConsentNothingIsSent) {

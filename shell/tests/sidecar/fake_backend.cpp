@@ -402,7 +402,7 @@ int main(int argc, char** argv) {
   if (has("ignore_term")) ignore_break();
   if (has("pid_file")) publish(opt("pid_file"), std::to_string(own_pid()));
   if (has("sleep_forever")) sleep_forever();
-  if (has("api_key")) write_text(opt("key_file", ".api_key"), "{\"api_key\":\"" + opt("api_key") + "\"}");
+  if (has("api_key")) publish(opt("key_file", ".api_key"), "{\"api_key\":\"" + opt("api_key") + "\"}");
   if (has("grandchild")) start_grandchild(opt("grandchild"));
   if (has("log_sample")) {
     log_sample();

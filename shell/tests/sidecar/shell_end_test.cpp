@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <thread>
 
 #include "platform/net.h"
 #include "platform/paths.h"
@@ -18,7 +15,8 @@
 #include "support/testing.h"
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using testing_support::alive;
+using testing_support::gone_within;
 
 namespace {
 
@@ -32,41 +30,11 @@ fs::path bin(const std::string& name) {
 }
 
 #ifdef _WIN32
-using Pid = DWORD;
-
-bool alive(Pid pid) {
-  const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!h) return false;
-  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-  CloseHandle(h);
-  return running;
-}
-
 // The abrupt end: TerminateProcess, no code of the shell runs.
 void end_abruptly(platform::Child& shell) { shell.kill(1); }
 #else
-using Pid = pid_t;
-
-bool alive(Pid pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(f, line)) return false;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
-}
-
 void end_abruptly(platform::Child& shell) { ::kill(static_cast<pid_t>(shell.pid()), SIGKILL); }
 #endif
-
-Pid read_pid(const fs::path& p) {
-  for (int i = 0; i < 6000; ++i) {  // up to a minute on a busy machine
-    std::ifstream f(p);
-    long long pid = 0;
-    if (f >> pid && pid > 0) return static_cast<Pid>(pid);
-    std::this_thread::sleep_for(10ms);
-  }
-  return 0;
-}
 
 class ShellEnd : public ::testing::TestWithParam<const char*> {};
 
@@ -101,19 +69,16 @@ TEST_P(ShellEnd, LeavesNoBackendProcessBehind) {
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   }
   ASSERT_EQ(out.find("not ready"), std::string::npos);
-  const Pid backend = read_pid(data / "backend.pid");
-  const Pid grandchild = read_pid(data / "grandchild.pid");
-  ASSERT_TRUE(backend > 0 && grandchild > 0);
-  ASSERT_TRUE(alive(backend) && alive(grandchild));
+  const auto backend = testing_support::wait_for_pid(data / "backend.pid");
+  const auto grandchild = testing_support::wait_for_pid(data / "grandchild.pid");
+  ASSERT_TRUE(backend && grandchild);
+  ASSERT_TRUE(alive(*backend) && alive(*grandchild));
 
   if (std::string(GetParam()) == "wait") end_abruptly(*shell);
   else testing_support::write_file(data / "go", "");
   ASSERT_TRUE(shell->wait());
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while ((alive(backend) || alive(grandchild)) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(alive(backend));
-  EXPECT_FALSE(alive(grandchild));
+  EXPECT_TRUE(gone_within(*backend));
+  EXPECT_TRUE(gone_within(*grandchild));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sidecar, ShellEnd, ::testing::Values("wait", "exit", "panic"),

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -87,11 +88,65 @@ bool private_to_user(const fs::path& path) {
 #endif
 }
 
-std::string read_file(const fs::path& path) {
+std::string read_file(const fs::path& path) { return try_read_file(path).value_or(std::string()); }
+
+std::optional<std::string> try_read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::optional<std::string> wait_for_file(const fs::path& path, const std::function<bool(const std::string&)>& complete,
+                                         std::chrono::milliseconds limit) {
+  std::optional<std::string> content;
+  const bool written = wait_until(
+      [&] {
+        content = try_read_file(path);
+        return content && (!complete || complete(*content));
+      },
+      limit);
+  return written ? content : std::nullopt;
+}
+
+std::optional<std::uint32_t> wait_for_pid(const fs::path& path, std::chrono::milliseconds limit) {
+  const auto is_pid = [](const std::string& text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const auto text = wait_for_file(path, is_pid, limit);
+  if (!text) return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(*text));
+}
+
+bool alive(std::uint32_t pid) {
+#ifdef _WIN32
+  const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!h) return false;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+#else
+  // The state follows the name in parentheses, which may itself hold ")".
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+#endif
+}
+
+bool gone_within(std::uint32_t pid, std::chrono::milliseconds limit) {
+  return wait_until([pid] { return !alive(pid); }, limit);
 }
 
 bool FakeApp::emit(const std::string& event, const desktop::Json& payload) {

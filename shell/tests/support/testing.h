@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -50,6 +52,50 @@ void write_file(const std::filesystem::path& path, const std::string& content);
 // its dbghelp reads DWARF up to version 4 and GCC 12 writes version 5.
 bool backtraces_name_functions();
 std::string read_file(const std::filesystem::path& path);
+
+// ---- Waiting for what other processes do. ----
+
+// The longest a test waits for another process: room for a slow, busy
+// machine. A test that passes never waits it out.
+inline constexpr std::chrono::seconds kProcessWait{60};
+
+// Asks `done` until it holds or the limit has passed; its last answer.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kProcessWait);
+
+// The file's content; none when it cannot be opened: missing, or on Windows
+// while the process that writes it still holds it (a rename into place).
+std::optional<std::string> try_read_file(const std::filesystem::path& path);
+
+// Waits until another process has written the file and `complete` (by
+// default: any content) holds for what it reads; that content, or none at
+// the limit. A file that cannot be opened yet counts as not written.
+std::optional<std::string> wait_for_file(const std::filesystem::path& path,
+                                         const std::function<bool(const std::string&)>& complete = {},
+                                         std::chrono::milliseconds limit = kProcessWait);
+
+// Waits for a process id that another process writes to the file; none at
+// the limit.
+std::optional<std::uint32_t> wait_for_pid(const std::filesystem::path& path,
+                                          std::chrono::milliseconds limit = kProcessWait);
+
+// Whether the process runs (on Linux: exists and is not a zombie).
+bool alive(std::uint32_t pid);
+
+// Whether the process has ended within the limit (a job ends its processes
+// asynchronously on Windows).
+bool gone_within(std::uint32_t pid, std::chrono::milliseconds limit = kProcessWait);
+
+// Asks a child (platform::Child) whether it has ended until it has or the
+// asking fails: the last answer, running only at the limit.
+template <class Child>
+auto wait_for_end(Child& child) -> decltype(child.try_wait()) {
+  auto r = child.try_wait();
+  wait_until([&] {
+    r = child.try_wait();
+    return !r || r->has_value();
+  });
+  return r;
+}
 
 // Whether only its user may use the file or folder: no group or other
 // permission bits on POSIX. Windows files take their folder's access list,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32_text.h"
+#include "support/testing.h"
 
 namespace win_test {
 
@@ -40,12 +41,11 @@ inline void make_host_link(const std::wstring& link, const std::wstring& target)
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   // Wine does not wait for host processes: watch for the link instead.
-  for (int i = 0; i < 1000; ++i) {
+  const bool made = testing_support::wait_until([&] {
     const DWORD attrs = GetFileAttributesW(link.c_str());
-    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return;
-    Sleep(10);
-  }
-  throw std::runtime_error("ln failed");
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT);
+  });
+  if (!made) throw std::runtime_error("ln failed");
 }
 
 // Removes a junction (or, under Wine, the host link standing in for one).
@@ -60,7 +60,7 @@ inline void remove_junction(const std::filesystem::path& link) {
   if (!CreateProcessW(L"Z:\\bin\\rm", line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  for (int i = 0; i < 1000 && GetFileAttributesW(l.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+  testing_support::wait_until([&] { return GetFileAttributesW(l.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
 // `link` becomes a new junction to the folder `target` (absolute).

@@ -132,7 +132,8 @@ int main() {
     spec.joins_job = true;
     auto child = platform::spawn(spec);
     if (!child || !(*job)->assign(*child)) return 93;
-    for (int i = 0; i < 1000 && read_whole(base + ".grandchild").empty(); ++i) Sleep(10);
+    // Up to a minute: the grandchild starts slowly on a busy machine.
+    for (int i = 0; i < 6000 && read_whole(base + ".grandchild").empty(); ++i) Sleep(10);
     write_file(base, std::to_string(child->pid()) + " " + read_whole(base + ".grandchild"));
     (void)job->release();  // closed by the end of this process, not before
     ExitProcess(0);

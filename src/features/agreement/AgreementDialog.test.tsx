@@ -6,6 +6,7 @@ const invoke = vi.fn();
 vi.mock('../../shared/desktop/core', () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
 
 import { AgreementDialog, isScrolledToEnd } from './AgreementDialog';
+import { AGREEMENT_VERSION } from './agreementText';
 
 describe('agreement dialog', () => {
   it.each([
@@ -22,7 +23,7 @@ describe('agreement dialog', () => {
     const onClose = vi.fn();
     render(<AgreementDialog mode="review" onClose={onClose} />);
     expect(screen.getByRole('heading', { name: 'End User License Agreement' })).toBeInTheDocument();
-    expect(screen.getByText('Read-only. You accepted version 2026-05-09.')).toBeInTheDocument();
+    expect(screen.getByText(`Read-only. You accepted version ${AGREEMENT_VERSION}.`)).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'I accept' })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     expect(onClose).toHaveBeenCalled();

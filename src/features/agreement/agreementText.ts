@@ -3,7 +3,7 @@ export const AGREEMENT_VERSION = '2026-05-09';
 export const AGREEMENT_MARKDOWN = `<!-- Bump AGREEMENT_VERSION whenever the terms below change. -->
 # Corvane End User License Agreement
 
-**Version: 2026-05-09**
+**Version: ${AGREEMENT_VERSION}**
 
 > In plain words: Corvane runs on your computer and applies to jobs on your behalf, using the
 > job-board accounts and the background you give it. You stay responsible for what is sent in

@@ -1,5 +1,5 @@
 import { parseInline, parseMarkdown } from './markdown';
-import { AGREEMENT_MARKDOWN } from './agreementText';
+import { AGREEMENT_MARKDOWN, AGREEMENT_VERSION } from './agreementText';
 
 describe('parseMarkdown', () => {
   it('builds each block kind from a small document', () => {
@@ -53,7 +53,7 @@ describe('parseMarkdown', () => {
       level: 1,
       inlines: [{ kind: 'text', text: 'Corvane End User License Agreement' }],
     });
-    expect(blocks[1]).toEqual({ kind: 'paragraph', inlines: [{ kind: 'bold', text: 'Version: 2026-05-09' }] });
+    expect(blocks[1]).toEqual({ kind: 'paragraph', inlines: [{ kind: 'bold', text: `Version: ${AGREEMENT_VERSION}` }] });
     expect(blocks[2].kind).toBe('quote');
     expect(JSON.stringify(blocks)).not.toContain('<!--');
   });

@@ -180,11 +180,11 @@ describe('texts', () => {
   });
 
   it.each([
-    ['2026-05-09', 'Accepted v2026-05-09'],
-    ['2025-01-01', 'Accepted v2025-01-01 (current is v2026-05-09)'],
-    [null, 'Accepted v— (current is v2026-05-09)'],
+    ['2027-03-01', 'Accepted v2027-03-01'],
+    ['2025-01-01', 'Accepted v2025-01-01 (current is v2027-03-01)'],
+    [null, 'Accepted v— (current is v2027-03-01)'],
   ])('the licence line for %j', (accepted, text) => {
-    expect(licenceText(accepted, '2026-05-09')).toBe(text);
+    expect(licenceText(accepted, '2027-03-01')).toBe(text);
   });
 
   it('offers the backend list, else the built-in one, and always the chosen model', () => {

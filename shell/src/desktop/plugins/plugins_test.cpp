@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "support/testing.h"
 #include "updater/loopback_update_server.h"
 
@@ -36,10 +34,8 @@ Call call(desktop::Plugin& plugin, const std::shared_ptr<FakeApp>& app, const st
   return c;
 }
 
-bool wait_settled(const RecordingResponder& r, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!r.settled() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return r.settled();
+bool wait_settled(const RecordingResponder& r) {
+  return testing_support::wait_until([&] { return r.settled(); });
 }
 
 std::string rejection(const Call& c) { return c.r->rejected && c.r->rejected->is_string() ? c.r->rejected->get<std::string>() : ""; }
@@ -302,20 +298,17 @@ class PrivateBus {
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
     if (!bus) return false;
-    bool owned = false;
-    for (int i = 0; i < 1000 && !owned; ++i) {
+    const bool owned = testing_support::wait_until([&] {
       GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "NameHasOwner",
                                                 g_variant_new("(s)", "org.freedesktop.Notifications"),
                                                 G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-      if (r) {
-        gboolean has = FALSE;
-        g_variant_get(r, "(b)", &has);
-        g_variant_unref(r);
-        owned = has;
-      }
-      if (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      if (!r) return false;
+      gboolean has = FALSE;
+      g_variant_get(r, "(b)", &has);
+      g_variant_unref(r);
+      return has == TRUE;
+    });
     g_object_unref(bus);
     return owned;
   }
