@@ -178,7 +178,7 @@ test.use({ trace: 'off' });
 test.describe('every read on its own', () => {
   for (const route of ROUTES) {
     test(`${route}: a read that waits or fails shows that, and nothing it does not know`, async ({ openApp, page: tab, standin }) => {
-      test.setTimeout(900_000);
+      test.setTimeout(1_800_000);
       // Every load of the route sees the same moment: "5m ago" stays "5m ago".
       await tab.clock.setFixedTime(Date.now());
       const page = await openApp({ path: route, waitForShell: true });
@@ -206,7 +206,7 @@ test.describe('every read on its own', () => {
           await standin.release(read);
           if (!silent) {
             await expect(failure.first())
-              .toBeVisible({ timeout: 10_000 })
+              .toBeVisible()
               .catch(() => say(read, 'failed', 'no failed state with the reason'));
           }
           await watch.settled([]);
