@@ -31,7 +31,10 @@ for (const c of CASES) {
     } else {
       await expect(marked.first()).toBeVisible();
     }
-    await marked.first().scrollIntoViewIfNeeded();
+    // Other reads may still be answering: a marker can go while it is brought into view.
+    await expect(async () => {
+      await marked.first().scrollIntoViewIfNeeded({ timeout: 2000 });
+    }).toPass();
     await screenshots(c.name);
     await checkA11y();
     if (c.state === 'loading') await standin.release(c.read);
