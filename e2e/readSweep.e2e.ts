@@ -212,7 +212,14 @@ test.describe('every read on its own', () => {
           await watch.settled([]);
           const shown = beyond(await facts(page), whole);
           if (shown.length) say(read, 'failed, shows', shown);
-          const others = await failed.filter({ hasNotText: failureText(read) }).allInnerTexts();
+          // A quiet mark (a dash beside its section's block) gives its reason on hover only.
+          const others = await failed.evaluateAll(
+            (els, reason) =>
+              els
+                .map((el) => `${el.textContent ?? ''} ${el.getAttribute('title') ?? ''}`.trim())
+                .filter((said) => !said.includes(reason)),
+            failureText(read),
+          );
           if (others.length) say(read, 'failed, other reads failed too', others);
 
           // Answered again.
