@@ -8,8 +8,10 @@ or says what is missing.
 """
 
 import os
+import signal
 import subprocess
 import sys
+import time
 
 DEBIAN_PYTHON = "/usr/bin/python3"
 
@@ -28,17 +30,51 @@ _need_debian_python()
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(ROOT, "shell", "tests", "gui"))
-from harness import Session  # noqa: E402,F401
+from harness import Session, descendants_of  # noqa: E402,F401
 from Xlib import X  # noqa: E402
 
 # The benchmarks' own optimised build of the program (bench/build.sh).
 SHELL = os.path.join(ROOT, "build-bench", "corvane")
+
+# The bare program both benchmarks compare with.
+FLOOR = os.path.join(ROOT, "bench", "floor.c")
 
 # The splash's background (index.html), and what a window shows before
 # anything has been drawn in it: black where the X server has mapped it, white
 # where the web view has not painted the page yet.
 BACKGROUND = (0xFA, 0xF7, 0xF0)
 NOT_DRAWN = (BACKGROUND, (0, 0, 0), (0xFF, 0xFF, 0xFF))
+
+
+def tree(pid):
+    """`pid` and every process below it."""
+    return [pid] + descendants_of(pid)
+
+
+def _running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def end_tree(proc, limit=30.0):
+    """Kills the program and every process below it, and returns once all have
+    gone: a web view's web and network processes outlive the program by a
+    moment, and would still be working while the next run starts."""
+    pids = tree(proc.pid)
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    proc.wait()
+    deadline = time.monotonic() + limit
+    while any(_running(pid) for pid in pids):
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"processes of {proc.args[0]} still running after {limit:.0f} s")
+        time.sleep(0.01)
 
 
 def build_floor(source, out_dir):

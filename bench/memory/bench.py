@@ -2,7 +2,7 @@
 """Memory of the whole process tree with the interface shown.
 
 Runs the built shell (no backend) and a minimal GTK 3 + WebKitGTK program
-that shows the same built interface (bench/memory/floor.c) alternately under
+that shows the same built interface (bench/floor.c) alternately under
 one Xvfb display with a private session bus, each alone. Once a window has
 painted, the memory of the program and every process below it (the web
 view's web and network processes) is sampled until it settles. Prints
@@ -39,30 +39,10 @@ import real_window  # noqa: E402  (bench/real_window.py; runs under Debian's pyt
 GOAL_RATIO = 1.1
 
 
-def tree(pid):
-    """`pid` and every process below it."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append(int(entry))
-        except OSError:
-            continue
-    out, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        out.append(p)
-        todo.extend(children.get(p, []))
-    return out
-
-
 def tree_memory_kib(pid):
     """RSS, PSS and USS (private pages) of the tree below `pid`, in KiB."""
     total = {"rss": 0, "pss": 0, "uss": 0}
-    for p in tree(pid):
+    for p in real_window.tree(pid):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
                 fields = dict((line.split(":")[0], int(line.split()[1])) for line in f if line.split()[-1] == "kB")
@@ -95,11 +75,9 @@ def one_run(session, argv, title, env):
             if time.monotonic() - start > 60:
                 raise RuntimeError(f"{argv[0]} never painted")
             time.sleep(0.05)
-        return settled_memory(proc.pid), len(tree(proc.pid))
+        return settled_memory(proc.pid), len(real_window.tree(proc.pid))
     finally:
-        proc.kill()
-        proc.wait()
-        time.sleep(0.5)
+        real_window.end_tree(proc)
 
 
 def main():
@@ -110,7 +88,7 @@ def main():
     args = parser.parse_args()
 
     tmp = tempfile.mkdtemp(prefix="corvane-bench-")
-    floor = real_window.build_floor(os.path.join(HERE, "floor.c"), tmp)
+    floor = real_window.build_floor(real_window.FLOOR, tmp)
     session = real_window.Session("bench")
     try:
         shell, base = [], []

@@ -1,12 +1,20 @@
 #!/usr/bin/python3
 """Cold start to the first paint of the boot splash, measured from outside.
 
-Runs the built shell and a minimal GTK 3 + WebKitGTK program that loads the
-same page inline (the floor on this machine) alternately under one Xvfb
-display with a private session bus, and times from process start until the
-splash shows in the window's pixels (its wordmark and ring: neither the page's
-background nor the black of a window the X server has mapped before anything
-was drawn in it). Prints medians, the ratio and the shell's peak RSS.
+Runs the built shell and a minimal GTK 3 + WebKitGTK program that shows the
+same built interface (bench/floor.c, the floor on this machine) alternately
+under one Xvfb display with a private session bus, and times from process
+start until the splash shows in the window's pixels (its wordmark and ring:
+neither the page's background nor the black of a window the X server has
+mapped before anything was drawn in it). Prints medians, the ratio and the
+shell's peak RSS.
+
+The floor serves the page's files through a scheme of its own, as the shell
+does. A page loaded inline from a string has no address to fetch its
+stylesheet and script from: both fail at once, the load ends early and the
+web view paints the splash some 100 to 150 ms sooner than any program that
+shows the whole interface can (the web view holds the first paint of a page
+with this little content until its load has finished).
 
 Goal: the shell's median at most 1.10 times the floor's. Exits 1 when missed.
 
@@ -50,22 +58,20 @@ def one_run(session, argv, title, env):
             time.sleep(0.002)
         raise RuntimeError(f"{argv[0]} never painted")
     finally:
-        proc.kill()
-        proc.wait()
-        time.sleep(0.3)
+        real_window.end_tree(proc)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--shell", default=real_window.SHELL)
-    parser.add_argument("--page", default=os.path.join(real_window.ROOT, "dist", "index.html"))
+    parser.add_argument("--dist", default=os.path.join(real_window.ROOT, "dist"))
     args = parser.parse_args()
     args.shell = os.path.abspath(args.shell)
-    args.page = os.path.abspath(args.page)
+    args.dist = os.path.abspath(args.dist)
 
     tmp = tempfile.mkdtemp(prefix="corvane-bench-")
-    floor = real_window.build_floor(os.path.join(HERE, "floor.c"), tmp)
+    floor = real_window.build_floor(real_window.FLOOR, tmp)
     session = real_window.Session("bench")
     try:
         shell_times, floor_times, rss = [], [], []
@@ -73,7 +79,7 @@ def main():
             t, r = one_run(session, [args.shell], "Corvane", {"SHELL_SKIP_SIDECAR": "1"})
             shell_times.append(t)
             rss.append(r)
-            t, _ = one_run(session, [floor, args.page], "Floor", {})
+            t, _ = one_run(session, [floor, args.dist], "Floor", {})
             floor_times.append(t)
         s, f = statistics.median(shell_times), statistics.median(floor_times)
         print(f"shell first paint: median {s * 1000:.0f} ms over {args.runs} runs")

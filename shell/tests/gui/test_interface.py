@@ -9,7 +9,15 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import ACCEPTED_AGREEMENT, DIRECTOR_POLL, DirectedTest, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import (  # noqa: E402
+    ACCEPTED_AGREEMENT,
+    DIRECTOR_POLL,
+    DirectedTest,
+    descendants_of,
+    page_logger_script,
+    wait_for,
+    wait_until,
+)
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
 
@@ -119,24 +127,6 @@ PAGE_BODY = """
   }
   setInterval(observe, 50);
 """ + DIRECTOR_POLL
-
-
-def descendants_of(pid):
-    """Process ids below `pid` in the process tree."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-        except OSError:
-            continue
-    found, frontier = [], {pid}
-    while frontier:
-        frontier = {child for child, parent in parents.items() if parent in frontier}
-        found.extend(frontier)
-    return found
 
 
 def cmdline(pid):

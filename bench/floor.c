@@ -1,6 +1,6 @@
-/* The floor for the memory benchmark: the least a GTK 3 + WebKitGTK program
- * does to show the built interface: its files served from the build folder
- * through a custom scheme, in a 1400 x 900 window. */
+/* The floor of the start-up and memory benchmarks: the least a GTK 3 +
+ * WebKitGTK program does to show the built interface: its files served from
+ * the build folder through a custom scheme, in a 1400 x 900 window. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
