@@ -18,7 +18,7 @@ with this little content until its load has finished).
 
 Goal: the shell's median at most 1.10 times the floor's. Exits 1 when missed.
 
-    bench/startup/run.sh [--runs 10]
+    bench/startup/run.sh [--runs 20]
 """
 
 import argparse
@@ -63,7 +63,7 @@ def one_run(session, argv, title, env):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--shell", default=real_window.SHELL)
     parser.add_argument("--dist", default=os.path.join(real_window.ROOT, "dist"))
     args = parser.parse_args()
@@ -75,6 +75,10 @@ def main():
     session = real_window.Session("bench")
     try:
         shell_times, floor_times, rss = [], [], []
+        # The session's first program starts its accessibility bus and fills
+        # the caches: one run of each, not counted, goes first.
+        one_run(session, [args.shell], "Corvane", {"SHELL_SKIP_SIDECAR": "1"})
+        one_run(session, [floor, args.dist], "Floor", {})
         for _ in range(args.runs):
             t, r = one_run(session, [args.shell], "Corvane", {"SHELL_SKIP_SIDECAR": "1"})
             shell_times.append(t)
