@@ -103,7 +103,6 @@ class CommandsTest(unittest.TestCase):
             ["trailing blank", "get_backend_port ", {}],
             ["purge unconfirmed", "purge_local_data", {"confirmed": False}],
             ["purge untyped", "purge_local_data", {"confirmed": "yes"}],
-            ["retry", "retry_backend_spawn", {}],
         ]
         app = self.launch(cases)
         results, done = self.results(app)
@@ -152,12 +151,16 @@ class CommandsTest(unittest.TestCase):
         ok, text = results["purge unconfirmed"]
         self.assertFalse(ok)
         self.assertTrue(os.path.isdir(s.data_dir))
-        self.assertEqual(results["retry"], (True, None))
         # Only the one valid open_folder reached the handler.
         with open(self.opened) as f:
             self.assertEqual(len(f.read().splitlines()), 1)
 
-        # The retry started a second backend beside the first.
+    def test_retry_starts_another_backend_that_ends_with_the_shell(self):
+        # On its own: the retried backend writes a new key file.
+        s = self.session
+        app = self.launch([["retry", "retry_backend_spawn", {}]])
+        results, _ = self.results(app)
+        self.assertEqual(results["retry"], (True, None))
         wait_until(lambda: len(backend_pids(s.data_dir)) >= 2, what="the retried backend")
         self.assertIsNone(app.proc.poll())
         app.kill()
