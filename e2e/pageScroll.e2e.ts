@@ -48,6 +48,8 @@ const WAYS: ReadonlyArray<{
     fromDrawn: (page) => page.getByRole('heading', { name: 'Pace & machine load' }),
     go: async (page) => {
       await page.keyboard.press('Control+k');
+      // Keys typed before the palette's search has the focus go nowhere.
+      await expect(page.getByRole('combobox', { name: 'Search pages and commands' })).toBeFocused();
       await page.keyboard.type('your background');
       await expect(page.getByRole('dialog', { name: 'Command palette' }).getByRole('option', { selected: true })).toHaveText('Your background');
       await page.keyboard.press('Enter');
