@@ -183,10 +183,10 @@ class InterfaceTest(DirectedTest):
     def wait_state(self, app, what, predicate, timeout=30):
         return app.state(what, predicate, timeout)
 
-    def backend(self, app, exclude=()):
+    def backend(self, app):
         def find():
             ids = [p for p in descendants_of(app.proc.pid)
-                   if "corvane-sidecar" in cmdline(p) and alive(p) and p not in exclude]
+                   if "corvane-sidecar" in cmdline(p) and alive(p)]
             return ids[0] if ids else None
 
         return wait_for(app, find, 30, what="the backend process")
@@ -265,7 +265,6 @@ class InterfaceTest(DirectedTest):
         self.director.send("click", "Try again")
         self.wait_state(app, "the retry toast",
                         lambda st: "Starting the background service again…" in st["toasts"])
-        second = self.backend(app, exclude=(first,))
         wait_for(app, lambda: len(ready_ports(app.stdout())) == 2, what="the new backend to be ready")
         self.assertEqual(app.page_records("state")[-1]["fatalTitle"], "Backend stopped responding")
         self.director.send("click", "Dismiss")
@@ -294,12 +293,15 @@ class InterfaceTest(DirectedTest):
         self.assertEqual(again["toasts"], [])
         self.assert_talks_to(app, ready_ports(app.stdout())[-1], 6)
 
-        # Closing the window ends the program and its backend.
-        self.assertEqual(backends_of_session(s.data_dir), [second])
+        # Closing the window ends the program and its backend. (The new
+        # backend need not be the first one started after "Try again": a
+        # launch whose port another program took first is made again.)
+        backends = backends_of_session(s.data_dir)
+        self.assertEqual(len(backends), 1, backends)
+        self.assertNotIn(first, backends)
         s.send_close(win)
         self.assertEqual(app.wait_exit(), 0, app.stderr())
-        wait_until(lambda: not alive(second), 10, what="the backend to end")
-        self.assertEqual(backends_of_session(s.data_dir), [])
+        wait_until(lambda: not backends_of_session(s.data_dir), 10, what="the backend to end")
 
     def test_start_lands_on_the_dashboard(self):
         s = self.session
