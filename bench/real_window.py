@@ -30,7 +30,7 @@ _need_debian_python()
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(ROOT, "shell", "tests", "gui"))
-from harness import Session, descendants_of  # noqa: E402,F401
+from harness import Session, alive, descendants_of  # noqa: E402,F401
 from Xlib import X  # noqa: E402
 
 # The benchmarks' own optimised build of the program (bench/build.sh).
@@ -51,14 +51,6 @@ def tree(pid):
     return [pid] + descendants_of(pid)
 
 
-def _running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
-
-
 def end_tree(proc, limit=30.0):
     """Kills the program and every process below it, and returns once all have
     gone: a web view's web and network processes outlive the program by a
@@ -71,7 +63,7 @@ def end_tree(proc, limit=30.0):
             pass
     proc.wait()
     deadline = time.monotonic() + limit
-    while any(_running(pid) for pid in pids):
+    while any(alive(pid) for pid in pids):
         if time.monotonic() > deadline:
             raise RuntimeError(f"processes of {proc.args[0]} still running after {limit:.0f} s")
         time.sleep(0.01)

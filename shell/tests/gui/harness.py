@@ -69,6 +69,15 @@ OFFLINE = {
 }
 
 
+def alive(pid):
+    """True while the process exists and is not a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def descendants_of(pid):
     """Process ids below `pid` in the process tree."""
     parents = {}
