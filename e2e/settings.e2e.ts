@@ -1,5 +1,5 @@
 import type { Page, Request } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, AGREEMENT_VERSION, expect, expectToast, holdClock, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, AGREEMENT_VERSION, expect, expectToast, holdCalls, holdClock, shellCalls, type Standin, storageValue, test } from './fixtures.ts';
 
 const sent = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path).map((r) => r.body);
@@ -113,13 +113,21 @@ test.describe('settings', () => {
     await dialog.dismiss();
     expect(page.isClosed()).toBe(false);
 
+    // The dashboard's code is held back, as on a slow machine: the page left is gone at once
+    // all the same, and going back before the dashboard arrives asks nothing again.
+    const dashboardCode = await holdCalls(page, /\/DashboardPage-[^/]*\.js$/);
     await dashboard.click();
     await question.getByRole('button', { name: 'Leave' }).click();
     await expect(page).toHaveURL(/\/$/);
-
+    await expect(page.getByRole('status', { name: 'Loading page' })).toBeVisible();
+    await expect(location).toHaveCount(0);
     await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Settings' }).click();
-    // The settings page loads its chunk and its saved values again.
-    await expect(location).toBeEnabled({ timeout: 60_000 });
+    await expect(page).toHaveURL(/\/settings$/);
+    await expect(location, 'the edit left behind is gone; the saved value is back').toHaveValue('Remote');
+    await expect(question).toHaveCount(0);
+    await dashboardCode.release();
+
+    await expect(location).toBeEnabled();
     await location.fill('Denver, CO');
     await page.getByRole('button', { name: 'Save settings' }).click();
     await expectToast(page, 'Settings saved');
