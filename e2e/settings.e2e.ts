@@ -105,7 +105,7 @@ test.describe('settings', () => {
     await expect(page).toHaveURL(/\/settings$/);
     await expect(location).toHaveValue('Austin, TX');
 
-    // Closing the window asks through the web view's own prompt.
+    // Unloading the page asks through the web view's own prompt (the desktop window's close never asks).
     const prompt = page.waitForEvent('dialog');
     await page.close({ runBeforeUnload: true });
     const dialog = await prompt;

@@ -160,6 +160,55 @@ test.describe('after the backend starts again with a new key, on a port of its o
     // The backend that started again was asked for the report.
     expect((await standin.requests()).map((r) => r.path)).toContain('/api/jobs/missing-info');
   });
+
+  for (const retried of [true, false]) {
+    test(`an unsaved edit and its mark stay under the fatal screen through ${retried ? '"Try again" and ' : ''}"Dismiss"`, async ({
+      openApp,
+      standin,
+    }) => {
+      const page = await openApp({ path: '/settings', waitForShell: true });
+      await listening(page, 'backend-died');
+      const browsers = page.getByLabel('Concurrent browsers');
+      const unsaved = page.getByText('Unsaved changes', { exact: true });
+      await expect(browsers).toHaveValue('3');
+      await browsers.fill('7');
+      await expect(unsaved).toBeVisible();
+
+      await standin.kill();
+      await emitShellEvent(page, 'backend-died', 'Backend exited with code 137');
+      await expect(page.getByRole('heading', { name: 'Backend stopped responding' })).toBeVisible();
+      // The page under the screen is out of sight, out of the accessibility tree and out of Tab's reach.
+      await expect(browsers).toBeHidden();
+      await expect(page.getByRole('navigation', { name: 'Main' })).toHaveCount(0);
+      const reached: boolean[] = [];
+      for (let i = 0; i < 8; i++) {
+        await page.keyboard.press('Tab');
+        reached.push(await page.evaluate(() => document.activeElement?.closest('.app-shell') != null));
+      }
+      expect(reached).not.toContain(true);
+
+      if (retried) {
+        await page.getByRole('button', { name: 'Try again' }).click();
+        await backendStartsAgain(page, standin);
+        await emitShellEvent(page, 'backend-ready', standin.port);
+        await expectToast(page, 'Starting the background service again…');
+      }
+      // Once the screen goes the shell reads what it shows again; the stored value read does not replace the edit.
+      const reread = page.waitForRequest((r) => r.method() === 'GET' && new URL(r.url()).pathname === '/api/settings');
+      await page.locator('.fatal-actions').getByRole('button', { name: 'Dismiss' }).click();
+      expect(Boolean(await (await reread).response()), 'the settings answered').toBe(retried);
+      await nextFrames(page);
+      await expect(browsers).toHaveValue('7');
+      await expect(unsaved).toBeVisible();
+      if (!retried) return;
+
+      await page.getByRole('button', { name: 'Save settings' }).click();
+      await expectToast(page, 'Settings saved');
+      await expect(unsaved).toHaveCount(0);
+      const saved = (await standin.requests()).filter((r) => r.method === 'POST' && r.path === '/api/settings');
+      expect(saved.map((r) => r.body)).toEqual([expect.objectContaining({ performance: expect.objectContaining({ max_concurrent_browsers: 7 }) })]);
+    });
+  }
 });
 
 test('"Relaunch Corvane" without a shell reloads the page', async ({ openApp }) => {

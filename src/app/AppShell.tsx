@@ -35,13 +35,14 @@ function Overlays() {
   );
 }
 
-export function AppShell({ disconnected }: { disconnected: boolean }) {
+/** `covered`: a backend screen stands over the shell, which stays mounted under it. */
+export function AppShell({ disconnected, covered }: { disconnected: boolean; covered: boolean }) {
   const updateShown = useUpdateStore((s) => s.phase !== 'idle' && !s.dismissed);
   const alerts = useRunAlerts<{ alerts?: unknown }>().data?.alerts;
   const alertsListed = Array.isArray(alerts) && alerts.length > 0;
   useReviewWait();
   useLeaveGuardHost();
-  usePaletteInShell();
+  usePaletteInShell(!covered);
   const showTicker = useSettingsRead({ frame: true }).data?.display?.show_ticker === true;
   const main = useRef<HTMLElement>(null);
   usePageScroll(main);

@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { vi } from 'vitest';
@@ -18,6 +18,7 @@ vi.mock('../shared/realtime/socket', () => ({ closeAllSockets: () => undefined }
 import { createQueryClient } from '../shared/query/client';
 import { dismissFatal, onAppQuitting, onBackendDied, onBackendStarting, resetBackendLifecycle } from '../features/startup/lifecycle';
 import { routes } from './routes';
+import { usePaletteStore } from '../features/palette/store';
 import { AGREEMENT_VERSION } from '../features/agreement/agreementText';
 
 function renderLayout() {
@@ -81,17 +82,23 @@ describe('which screen stands', () => {
     expect(screen.getByText('Getting things ready…')).toBeInTheDocument();
   });
 
-  it('dismissing the fatal screen brings the shell back with a new welcome', async () => {
+  it('the fatal screen covers the shell without the palette; dismissed, the same shell shows without a new welcome', async () => {
     localStorage.setItem('eula.acceptedVersion', AGREEMENT_VERSION);
     renderLayout();
     await act(async () => vi.advanceTimersByTime(500));
     await act(async () => vi.advanceTimersByTime(3200));
     expect(screen.queryByTestId('welcome-overlay')).toBeNull();
+    const shown = sidebar();
+    const paletteKey = () => fireEvent.keyDown(window, { key: 'k', ctrlKey: true });
     await act(async () => onBackendDied('exit 9'));
     expect(sidebar()).toBeNull();
+    paletteKey();
+    expect(usePaletteStore.getState().open).toBe(false);
     await act(async () => dismissFatal());
-    expect(sidebar()).not.toBeNull();
-    expect(screen.getByTestId('welcome-overlay')).toBeInTheDocument();
+    expect(sidebar()).toBe(shown);
+    expect(screen.queryByTestId('welcome-overlay')).toBeNull();
+    paletteKey();
+    expect(usePaletteStore.getState().open).toBe(true);
   });
 });
 

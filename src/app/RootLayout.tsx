@@ -1,8 +1,10 @@
-import { lazy, Suspense, useEffect, useLayoutEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
 import '../shared/styles/app.css';
 import '../shared/styles/page.css';
 import { agreementAccepted } from '../features/agreement/acceptance';
 import { LoadingScreen } from '../shared/components/LoadingScreen';
+import { rereadShownQueries } from '../shared/query/client';
 import { useJobStatusStream } from '../shared/realtime/jobStatus';
 import { FatalScreen } from '../features/startup/FatalScreen';
 import { StartupScreen } from '../features/startup/StartupScreen';
@@ -24,6 +26,13 @@ const AgreementDialog = lazy(() => import('../features/agreement/AgreementDialog
 declare global {
   interface Window {
     __hideBootSplash?: () => void;
+  }
+}
+
+declare module 'react' {
+  interface HTMLAttributes<T> {
+    /** The element and all inside it take no focus, clicks or keys and are hidden from assistive technology. */
+    inert?: '';
   }
 }
 
@@ -72,10 +81,16 @@ export function RootLayout() {
 
   useSetupOrTour(useWalkthroughOpener());
 
+  // A backend screen covers the layout's own screen instead of taking its place, so
+  // the page under it keeps what the user typed for when the screen goes.
+  let cover = null;
+  if (fatal) cover = <FatalScreen fatal={fatal} />;
+  else if (startupMessage !== null) cover = <StartupScreen message={startupMessage} />;
+  const covered = cover !== null;
+  useRereadWhenUncovered(covered);
+
   let screen;
-  if (fatal) screen = <FatalScreen fatal={fatal} />;
-  else if (startupMessage !== null) screen = <StartupScreen message={startupMessage} />;
-  else if (!accepted)
+  if (!accepted)
     screen = (
       <div className="gate-screen">
         <Suspense fallback={null}>
@@ -84,12 +99,26 @@ export function RootLayout() {
       </div>
     );
   else if (loading) screen = <LoadingScreen />;
-  else screen = <AppShell disconnected={socketWasOpen && status !== 'open' && !quitting} />;
+  else screen = <AppShell disconnected={socketWasOpen && status !== 'open' && !quitting} covered={covered} />;
 
   return (
     <>
-      {screen}
+      {/* Out of sight, of the accessibility tree and of the keyboard while covered. */}
+      <div className={covered ? 'covered-screen' : undefined} inert={covered ? '' : undefined} aria-hidden={covered || undefined}>
+        {screen}
+      </div>
+      {cover}
       <ToastRegion />
     </>
   );
+}
+
+/** Once a backend screen goes, what the shell shows is read again: the backend may have started anew meanwhile. */
+function useRereadWhenUncovered(covered: boolean): void {
+  const client = useQueryClient();
+  const wasCovered = useRef(covered);
+  useEffect(() => {
+    if (wasCovered.current && !covered) void rereadShownQueries(client);
+    wasCovered.current = covered;
+  }, [client, covered]);
 }

@@ -1,5 +1,6 @@
 """The interface's frame in the real window, with the stand-in as backend:
-splash, agreement, the shell, the backend dying and coming back, and the end."""
+splash, agreement, the shell, the backend dying and coming back (an unsaved
+edit kept through it), and the end."""
 
 import json
 import os
@@ -91,9 +92,13 @@ PAGE_BODY = """
                                                 function (e) { return e.textContent.indexOf("Couldn't load") === 0; })
                          .map(function (e) { return e.textContent; }),
       toasts: Array.prototype.map.call(document.querySelectorAll(".toast__message"),
-                                       function (e) { return e.textContent; })
+                                       function (e) { return e.textContent; }),
+      field: filled && document.querySelector(filled) ? document.querySelector(filled).value : null,
+      unsaved: text(".unsaved-marker")
     };
   }
+  // The field the director typed into.
+  var filled = null;
   // A text the director looks for on the page, and whether it shows.
   var wanted = null;
   var last = "";
@@ -120,6 +125,16 @@ PAGE_BODY = """
       var link = document.querySelector('a[href="' + command[1] + '"]');
       log("followed", {href: command[1], found: !!link});
       if (link) link.click();
+    } else if (what === "fill") {
+      // Types `command[2]` into the field `command[1]`, as React hears typing.
+      filled = command[1];
+      var input = document.querySelector(command[1]);
+      log("filled", {selector: command[1], found: !!input});
+      if (input) {
+        input.focus();
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, command[2]);
+        input.dispatchEvent(new Event("input", {bubbles: true}));
+      }
     } else if (what === "click") {
       var b = button(command[1]);
       log("clicked", {text: command[1], found: !!b, disabled: b ? b.disabled : null});
@@ -165,6 +180,12 @@ def push(port, message):
     )
     with urllib.request.urlopen(request, timeout=5) as answer:
         return json.load(answer)["sent"]
+
+
+def recorded(port, method, path):
+    """The bodies of the requests the stand-in at `port` took for `method` `path`."""
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}/__control/requests", timeout=5) as answer:
+        return [r.get("body") for r in json.load(answer)["requests"] if (r["method"], r["path"]) == (method, path)]
 
 
 def ready_ports(stdout):
@@ -235,6 +256,12 @@ class InterfaceTest(DirectedTest):
         wait_for(app, lambda: ready_ports(app.stdout()), what="the backend to be ready")
         self.assert_talks_to(app, ready_ports(app.stdout())[0], 4)
 
+        # An unsaved edit on the settings page.
+        self.director.send("follow", "/settings", "Concurrent browsers")
+        self.wait_state(app, "the settings page", lambda st: st["path"] == "/settings" and st["wantedShown"])
+        self.director.send("fill", "#concurrent-browsers", "7")
+        self.wait_state(app, "the unsaved edit", lambda st: st["field"] == "7" and st["unsaved"] == "Unsaved changes")
+
         # A line with secrets in the backend's log, then the backend dies.
         log_path = os.path.join(s.data_dir, "logs", "sidecar.log")
         wait_for(app, lambda: os.path.exists(log_path), what="the backend log")
@@ -263,8 +290,19 @@ class InterfaceTest(DirectedTest):
         shell = self.wait_state(app, "the shell again", lambda st: st["sidebar"] and st["fatalTitle"] is None)
         s.screenshot("interface-restart-1-dismissed.png", win)
 
+        # The settings page stayed under the screen with the edit and its mark, and
+        # "Save settings" sends the edit to the new backend.
+        self.assertEqual((shell["path"], shell["field"], shell["unsaved"]), ("/settings", "7", "Unsaved changes"), shell)
+        self.director.send("click", "Save settings")
+        saved = self.wait_state(app, "the save", lambda st: "Settings saved" in st["toasts"] and st["unsaved"] is None)
+        self.assertEqual(saved["field"], "7")
+        bodies = recorded(ready_ports(app.stdout())[-1], "POST", "/api/settings")
+        self.assertEqual([b["performance"]["max_concurrent_browsers"] for b in bodies], [7])
+
         # The same page, without a reload, reads from the new backend with the
         # key it wrote, and its jobs-status socket is back.
+        self.director.send("follow", "/", "Filter rules")
+        self.wait_state(app, "the dashboard", lambda st: st["path"] == "/" and st["wantedShown"])
         self.director.send("follow", "/rules", "Skip staffing agencies")
         self.wait_state(app, "the rules read from the new backend",
                         lambda st: st["path"] == "/rules" and st["wantedShown"])

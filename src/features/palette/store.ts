@@ -30,10 +30,11 @@ export function usePaletteShortcut(): void {
   }, []);
 }
 
-/** Marks the shell as shown while the calling component is mounted. */
-export function usePaletteInShell(): void {
+/** Marks the shell as shown while the calling component is mounted and `shown`; the palette closes when it is hidden. */
+export function usePaletteInShell(shown: boolean): void {
   useEffect(() => {
+    if (!shown) return;
     usePaletteStore.setState({ shellShown: true });
     return () => usePaletteStore.setState({ shellShown: false, open: false });
-  }, []);
+  }, [shown]);
 }

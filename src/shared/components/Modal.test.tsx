@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useRef, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
@@ -148,6 +148,27 @@ describe('modal dismissal', () => {
     else await user.keyboard(action);
     expect(onClose).toHaveBeenCalledTimes(closes ? 1 : 0);
     expect(screen.queryByRole('dialog') === null).toBe(closes);
+  });
+
+  it('under an inert screen, leaves Tab and Escape to the screen over it', async () => {
+    const onClose = vi.fn();
+    const user = userEvent.setup();
+    render(
+      <>
+        <div data-testid="under">
+          <Page onClose={onClose} />
+        </div>
+        <button type="button">Dismiss</button>
+      </>,
+    );
+    await user.click(screen.getByRole('button', { name: 'Edit rule' }));
+    screen.getByTestId('under').setAttribute('inert', '');
+    const over = screen.getByRole('button', { name: 'Dismiss' });
+    over.focus();
+    const unhandled = ['Tab', 'Escape'].map((key) => fireEvent.keyDown(over, { key }));
+    expect(unhandled).toEqual([true, true]);
+    expect(document.activeElement).toBe(over);
+    expect(onClose).not.toHaveBeenCalled();
   });
 
   it('lets the topmost of two modals own the keyboard and gives focus back step by step', async () => {

@@ -13,7 +13,7 @@
 // (`closeOnBackdrop`, off by default); both only call `onClose`, the owner closes.
 // Focus goes first to `initialFocus`, else the first focusable element, else the panel;
 // use `initialFocus` rather than `autoFocus` inside a modal. A modal opened over another
-// one owns the keyboard until it closes.
+// one owns the keyboard until it closes; a modal under an inert screen leaves it alone.
 import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import './modal.css';
 
@@ -95,7 +95,8 @@ function ModalPanel({
     (initialFocus?.current ?? tabbables(panel)[0] ?? panel).focus();
 
     const onKeyDown = (e: KeyboardEvent) => {
-      if (openModals[openModals.length - 1] !== panel || e.isComposing) return;
+      // Under a screen that covers the page (inert), the keyboard belongs to that screen.
+      if (openModals[openModals.length - 1] !== panel || e.isComposing || panel.closest('[inert]')) return;
       if (e.key === 'Escape') {
         const { onClose: close, closeOnEscape: allowed } = latest.current;
         if (allowed && close) {

@@ -1,5 +1,6 @@
 // Asks before leaving a page with unsaved changes: inside the application through
-// the confirmation dialog, and the web view's own prompt when the window closes or reloads.
+// the confirmation dialog, and through the web view's own prompt when the page reloads.
+// Closing the window asks nothing: the window never cancels a close, the application quits at once.
 // Every form with unsaved edits registers itself; one host in the shell holds the
 // router's only blocker and asks with the question of the first form registered.
 // While a form's save runs, it asks whether to leave the running save instead.

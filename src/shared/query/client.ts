@@ -72,4 +72,9 @@ export function rereadFailedQueries(client: QueryClient): Promise<void> {
   return client.invalidateQueries({ predicate: (query) => query.state.status === 'error' });
 }
 
+/** Reads again every out-of-date query on screen, as the screens would if mounted afresh. */
+export function rereadShownQueries(client: QueryClient): Promise<void> {
+  return client.refetchQueries({ type: 'active', stale: true });
+}
+
 export const queryClient = createQueryClient();
