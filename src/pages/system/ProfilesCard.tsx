@@ -1,4 +1,4 @@
-import { LoadFailed, Loading } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, firstUnread, viewOf } from '../../shared/components/ReadState';
 import { boardDisplayName, isKnownBoard, useBoardList } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';
@@ -12,8 +12,15 @@ export function ProfilesCard() {
   const sizes = useProfileSizes();
   const boards = useBoardList();
   const trim = useTrimProfile();
-  const data = sizes.data;
-  const rows = data ? profileRows(boards.data?.map((b) => b.slug) ?? [], data.sizesMb) : [];
+  const sizesView = viewOf(sizes);
+  const data = sizesView.state === 'ready' ? sizesView.data : undefined;
+  // Every board has a row, with a profile or not: the rows wait for the board list too.
+  const boardsView = viewOf(boards);
+  const unread = firstUnread([
+    { what: 'sizes', read: sizesView },
+    { what: 'the platforms', read: boardsView },
+  ]);
+  const rows = data && boardsView.state === 'ready' ? profileRows(boardsView.data.map((b) => b.slug), data.sizesMb) : null;
 
   const trimNow = (slug: string) => {
     const name = profileName(slug);
@@ -50,13 +57,13 @@ export function ProfilesCard() {
           </tr>
         </thead>
         <tbody>
-          {!data ? (
+          {unread || !data || !rows ? (
             <tr>
               <td colSpan={4}>
-                {sizes.isError ? (
-                  <LoadFailed what="sizes" error={sizes.error} onRetry={() => void sizes.refetch()} />
+                {unread?.view.state === 'failed' ? (
+                  <LoadFailed what={unread.what} error={unread.view.error} onRetry={unread.view.retry} />
                 ) : (
-                  <Loading what="sizes" />
+                  <Loading what={unread?.what ?? 'sizes'} />
                 )}
               </td>
             </tr>
