@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
-import { LoadFailed, Loading, QueryFailed, readFailed, unreadReason } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, QueryFailed, ReadInline, readFailed, unreadReason, viewOf } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { filterRulesQuery, ruleBody } from '../../shared/domain/filterRules';
 import { createResponseRule, refreshResponseRules } from '../../shared/domain/responseRules';
@@ -37,7 +37,7 @@ export function useSearchStep(
   const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
   const rulesRead = useQuery({ ...filterRulesQuery, enabled: shown });
   const rules = rulesRead.data ?? NONE;
-  const work = useWorkCompanies(shown).data ?? NONE;
+  const workRead = useWorkCompanies(shown);
   const [edits, setEdits] = useState<Record<string, Edits>>({});
   const [companies, setCompanies] = useState<string[]>([]);
   const [titles, setTitles] = useState<string[]>([]);
@@ -98,7 +98,8 @@ export function useSearchStep(
     }
   };
 
-  const suggestions = employerSuggestions(work, companies, rules);
+  // Current employers are offered once work history is read; until then the line says why not.
+  const workView = viewOf(workRead);
   const existing = skipRules(rules).map((r) => r.value.trim()).filter(Boolean);
 
   const view = (
@@ -165,21 +166,18 @@ export function useSearchStep(
             Companies
           </label>
           <TagList id="setup-never-companies" value={companies} onChange={setCompanies} placeholder="Add a company…" />
-          {suggestions.length > 0 && (
+          {workView.state !== 'ready' ? (
             <div className="setup-suggestions">
               <span className="field-help">Your current employer:</span>
-              {suggestions.map((s) => (
-                <button
-                  key={s}
-                  type="button"
-                  className="button button-small"
-                  aria-label={`Add ${s} to never-apply companies`}
-                  onClick={() => setCompanies((list) => [...list, s])}
-                >
-                  + {s}
-                </button>
-              ))}
+              <ReadInline read={workView} what="your work history">
+                {() => null}
+              </ReadInline>
             </div>
+          ) : (
+            <EmployerSuggestions
+              suggestions={employerSuggestions(workView.data, companies, rules)}
+              onAdd={(s) => setCompanies((list) => [...list, s])}
+            />
           )}
         </div>
         <div className="field">
@@ -194,10 +192,31 @@ export function useSearchStep(
       </section>
     </div>
   );
-  // Saving checks the stored rules and writes each board's configuration: it waits for both.
+  // Saving checks the stored rules, offers the current employer and writes each board's configuration: it waits for both.
   const unread = unreadReason([
     { what: 'your filter rules', read: rulesRead },
+    { what: 'your work history', read: workRead },
     ...signedIn.map((b, i) => ({ what: `the ${b.name} search settings`, read: configs[i] })),
   ]);
   return { view, submit, unread };
+}
+
+function EmployerSuggestions({ suggestions, onAdd }: { suggestions: string[]; onAdd: (company: string) => void }) {
+  if (suggestions.length === 0) return null;
+  return (
+    <div className="setup-suggestions">
+      <span className="field-help">Your current employer:</span>
+      {suggestions.map((s) => (
+        <button
+          key={s}
+          type="button"
+          className="button button-small"
+          aria-label={`Add ${s} to never-apply companies`}
+          onClick={() => onAdd(s)}
+        >
+          + {s}
+        </button>
+      ))}
+    </div>
+  );
 }
