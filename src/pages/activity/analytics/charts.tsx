@@ -82,7 +82,9 @@ function ChartFrame({ title, read, empty, emptyText = DEFAULT_EMPTY, option, hei
 
 function TrendChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useTrend(filters, enabled);
-  const points = useMemo(() => (q.data ?? []).map((p) => ({ date: p.date, value: p.applied })).sort((a, b) => (a.date < b.date ? -1 : 1)), [q.data]);
+  // The frame draws the read's state; points are drawn only once it is ready.
+  const trend = q.data;
+  const points = useMemo(() => (trend === undefined ? [] : trend).map((p) => ({ date: p.date, value: p.applied })).sort((a, b) => (a.date < b.date ? -1 : 1)), [trend]);
   const option = useMemo(() => lineOption(colours, points, { name: 'Applications', area: true }), [colours, points]);
   return <ChartFrame title={title} fullscreen={fullscreen} read={q} empty={points.length === 0} option={option} />;
 }
@@ -171,10 +173,12 @@ function SuccessRateChart({ filters, enabled, colours, title, fullscreen }: Char
 
 function OutcomeFunnelChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useApplications({ enabled });
+  // The frame draws the read's state; the steps are drawn only once it is ready.
+  const applications = q.data;
   const steps = useMemo(() => {
-    const records = q.data ?? [];
+    const records = applications === undefined ? [] : applications;
     return funnelSteps(filters.board === 'all' ? records : records.filter((r) => r.platform === filters.board));
-  }, [q.data, filters.board]);
+  }, [applications, filters.board]);
   const option = useMemo(() => funnelOption(colours, steps), [colours, steps]);
   return (
     <ChartFrame
