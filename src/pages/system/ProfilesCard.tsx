@@ -1,4 +1,4 @@
-import { LoadFailed, Loading, firstUnread, viewOf } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, firstUnread, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { boardDisplayName, isKnownBoard, useBoardList } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';
@@ -14,13 +14,14 @@ export function ProfilesCard() {
   const trim = useTrimProfile();
   const sizesView = viewOf(sizes);
   const data = sizesView.state === 'ready' ? sizesView.data : undefined;
-  // Every board has a row, with a profile or not: the rows wait for the board list too.
-  const boardsView = viewOf(boards);
+  // Every board has a row, with a profile or not: the rows wait for the board list too,
+  // and one Try again reads each that failed again.
+  const table = viewOfAll({ sizes, boards });
   const unread = firstUnread([
-    { what: 'sizes', read: sizesView },
-    { what: 'the platforms', read: boardsView },
+    { what: 'sizes', read: sizes },
+    { what: 'the platforms', read: boards },
   ]);
-  const rows = data && boardsView.state === 'ready' ? profileRows(boardsView.data.map((b) => b.slug), data.sizesMb) : null;
+  const rows = table.state === 'ready' ? profileRows(table.data.boards.map((b) => b.slug), table.data.sizes.sizesMb) : null;
 
   const trimNow = (slug: string) => {
     const name = profileName(slug);
@@ -57,11 +58,11 @@ export function ProfilesCard() {
           </tr>
         </thead>
         <tbody>
-          {unread || !data || !rows ? (
+          {!data || !rows ? (
             <tr>
               <td colSpan={4}>
-                {unread?.view.state === 'failed' ? (
-                  <LoadFailed what={unread.what} error={unread.view.error} onRetry={unread.view.retry} />
+                {table.state === 'failed' ? (
+                  <LoadFailed what={unread?.what ?? 'sizes'} error={table.error} onRetry={table.retry} />
                 ) : (
                   <Loading what={unread?.what ?? 'sizes'} />
                 )}
