@@ -22,8 +22,7 @@ export default function PipelinePage() {
   const board = useRef<BoardHandle>(null);
   const listView = viewOf(list);
   // No cards from a list not read: the board below shows its loading or failure instead.
-  const loaded = listView.state === 'ready' ? listView.data : undefined;
-  const records = useMemo(() => loaded ?? NO_RECORDS, [loaded]);
+  const records = listView.state === 'ready' ? listView.data : NO_RECORDS;
   // The board draws in an interruptible render, so a large list never holds the page up.
   const drawn = useDeferredValue(records);
   const view = useMemo(() => boardView(drawn, filter), [drawn, filter]);

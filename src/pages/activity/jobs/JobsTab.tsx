@@ -154,8 +154,7 @@ export function JobsTab() {
   const hour12 = useHour12();
   const listView = viewOf(list);
   // No rows from a list not read: its loading or failure shows below instead.
-  const loaded = listView.state === 'ready' ? listView.data : undefined;
-  const records = useMemo(() => loaded ?? NO_RECORDS, [loaded]);
+  const records = listView.state === 'ready' ? listView.data : NO_RECORDS;
   const [filters, setFilters] = useState<JobFilters>(DEFAULT_FILTERS);
   const [selected, setSelected] = useState<string | null>(null);
   const search = useDeferredValue(filters.search);
@@ -232,7 +231,7 @@ export function JobsTab() {
           <h1 className="activity-title">Jobs</h1>
           <p className="activity-subtitle">Every application the bot has made.</p>
         </div>
-        <HeaderActions noRecords={loaded !== undefined && loaded.length === 0} />
+        <HeaderActions noRecords={listView.state === 'ready' && records.length === 0} />
       </header>
 
       <div className="jobs-filters">

@@ -57,8 +57,7 @@ export default function LibraryPage() {
   const changes = useLibraryChanges();
   const libraryView = viewOf(library);
   // No entries from a library not read: the list below shows its loading or failure instead.
-  const loaded = libraryView.state === 'ready' ? libraryView.data : undefined;
-  const entries = useMemo(() => loaded ?? NO_ENTRIES, [loaded]);
+  const entries = libraryView.state === 'ready' ? libraryView.data : NO_ENTRIES;
 
   const [filter, setFilter] = useState<LibraryFilter>(NO_FILTER);
   const [adding, setAdding] = useState(false);
