@@ -100,6 +100,7 @@ const CASES: Case[] = [
     read: '/api/application-preferences',
     status: 409,
     what: 'your preferences',
+    screen: 'read-failed-preferences',
     // Saving defaults over preferences not read would erase them: the save waits and says why.
     whileFailed: async (page) => {
       const save = page.getByRole('button', { name: 'Save preferences' });

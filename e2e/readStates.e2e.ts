@@ -8,6 +8,7 @@ const CASES = [
   { name: 'analytics-chart-failed', route: '/analytics', read: '/api/analytics/daily', state: 'failed' },
   { name: 'auto-answered-cache-failed', route: '/assistant', read: '/api/ai-cache/stats', state: 'failed' },
   { name: 'storage-failed', route: '/database', read: '/api/settings/database/info', state: 'failed' },
+  { name: 'storage-profiles-waiting', route: '/database', read: '/api/jobs/status', state: 'loading' },
 ] as const;
 
 for (const c of CASES) {
