@@ -50,7 +50,7 @@ export function BotChallengeBanner() {
         </p>
       ) : (
         <p className="banner-text">
-          Whether a proxy is on: <ReadInline read={proxy} what="your proxy settings">{() => null}</ReadInline>
+          Your proxy settings: <ReadInline read={proxy} what="your proxy settings">{() => null}</ReadInline>
         </p>
       )}
     </Banner>
