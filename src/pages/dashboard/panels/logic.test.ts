@@ -13,7 +13,6 @@ import {
   retriedText,
   shownMissingInfo,
 } from './logic';
-
 import type { ReadView } from '../../../shared/query/reads';
 
 const on: ReadView<boolean> = { state: 'ready', data: true };
