@@ -510,9 +510,11 @@ void note_name_before_next_word(std::string_view t, LineState& st) {
   }
 }
 
+std::size_t mask_start(std::string_view t, LineState& st);
+
 // Where the mask of a word begins (0: the whole word), or kNowhere when the
 // word stays. Notes in `st` what the word asks of the rest of the line.
-std::size_t mask_start(std::string_view t, LineState& st) {
+std::size_t judge_word(std::string_view t, LineState& st) {
   // Blanks and words like "=" between a name and its value pass unchanged
   // and keep what the name asked for.
   if (t.empty()) return kNowhere;
@@ -555,9 +557,16 @@ std::size_t mask_start(std::string_view t, LineState& st) {
     return shaped ? 0 : kNowhere;
   }
   if (shaped) return 0;
-  const std::size_t from = std::min({inner_secret(t, st), element_value(t, st), secret_in_path(t),
-                                     st.cookies ? cookie_value(t) : kNowhere});
-  if (from == kNowhere) note_name_before_next_word(t, st);
+  return std::min({inner_secret(t, st), element_value(t, st), secret_in_path(t),
+                   st.cookies ? cookie_value(t) : kNowhere});
+}
+
+// Where the mask of a word begins, as judge_word; a word that ends with a
+// pair's name leaves the value to the next word, whatever became of the word
+// itself ("params={'secret':", masked or not).
+std::size_t mask_start(std::string_view t, LineState& st) {
+  const std::size_t from = judge_word(t, st);
+  if (st.value_end.empty() && st.redact_next == 0 && !st.next_generated) note_name_before_next_word(t, st);
   return from;
 }
 
@@ -620,7 +629,10 @@ void redact_piece(std::string_view t, std::string_view w, LineState& st, std::st
 bool is_secret_name(std::string_view key) {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> v;
+    // Made once, not part of any line's work.
+    const std::size_t work = work_done;
     for (std::string_view n : kSecretNames) v.push_back(squeeze(n));
+    work_done = work;
     return v;
   }();
   count_work(key.size());

@@ -195,6 +195,12 @@ const std::vector<RedactCase>& redact_cases() {
       {"replicate_token", "r8_abcdefghij0123", "[redacted]"},
       {"token_that_reads_as_a_name", "ghp_Zq4pwdD9 next", "[redacted] [redacted]"},
 
+      // A pair's name at the end of a word masked for another reason still
+      // masks its value, the next word.
+      {"masked_word_ending_with_a_name", "token msg={'secret': 'Qw8rTy2uIo'} ok", "token [redacted] [redacted] ok"},
+      {"cookie_pair_ending_with_a_name", "Cookie: a=1; msg={'secret': 'Qw8rTy2uIo'} ok",
+       "Cookie: [redacted] msg=[redacted] [redacted] ok"},
+
       // JSON logged inside a string, its quotes escaped
       {"escaped_json_member", "{\\\"password\\\":\\\"hunter2hunter2\\\"} sent", "{\\\"password\\\":[redacted] sent"},
       {"escaped_json_in_a_quoted_body", "body=\"{\\\"user\\\":\\\"bob\\\",\\\"api_key\\\":\\\"abc123secretXYZ\\\"}\" sent",
