@@ -155,8 +155,10 @@ std::vector<std::string_view> split_log_lines(std::string_view text);
 // with their percent-escapes decoded ("api_key%3D..."). A private key's block
 // is the one mask that spans lines: from its "-----BEGIN ...PRIVATE KEY-----"
 // line to its "-----END ...-----" (or to the end of the text), every line
-// masked; body lines at the text's start that an END closes go with it. Time
-// is linear in the length of the text.
+// masked. Base64 lines just above a private key's END whose BEGIN opened no
+// block (it lies before the text, or has text after its marker) go with the
+// END when one of them is a full body line. Time is linear in the length of
+// the text.
 std::string redact_log_tail(std::string_view text);
 
 // One line (no "\n" inside) with its secrets masked.
@@ -174,10 +176,10 @@ std::size_t count_char(std::string_view text, char c);
 bool is_secret_name(std::string_view key);
 
 // Whether a value reads as generated rather than written: at least 8 bytes of
-// letters, digits and "+/=_.~-", with at least three turns from lower to upper
-// case or between letters and digits ("ZjE2YTk3YjUt", "9f86d081884c"), or at
-// least 12 bytes with Base64's "+" or "=" padding. "1", "404", "US",
-// "finished", "ERR_TIMEOUT2" are not.
+// letters, digits and "+/=_.~-", a letter among them, and either at least
+// three turns from lower to upper case or between letters and digits
+// ("ZjE2YTk3YjUt", "9f86d081884c") or, from 12 bytes, Base64's "+" or "="
+// padding. "1", "404", "US", "finished", "ERR_TIMEOUT2" are not.
 bool looks_generated(std::string_view value);
 
 // Whether a word (already stripped of quotes and brackets, at least 8 bytes)
