@@ -43,6 +43,7 @@ constexpr std::string_view kWrappers[] = {
     "K=V", "K:V", "K: V", "K = V", "K => V", "\"K\": \"V\"", "{\"K\":\"V\"}", "'K': 'V'", "{'K': 'V'}",
     "params={'K': 'V'}", "[(\"K\", \"V\")]", "ctx=[('a','b'),('K','V')]", "msg=\"{\\\"K\\\": \\\"V\\\"}\"",
     "body=\"{\\\\\\\"K\\\\\\\": \\\\\\\"V\\\\\\\"}\"", "GET /cb?a=1&K=V&b=2", "<K>V</K>", "<r><K>V</K></r>",
+    "{\\\"ctx\\\":[[\\\"K\\\",\\\"V\\\"]]}",
 };
 
 // The fuzzer's bytes as a generated value of one of several kinds: hex,

@@ -327,10 +327,12 @@ bool is_pair_secret(std::string_view t, std::size_t sep, std::string_view key) {
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
 // Whether `key` in `t` is the quoted first member of a tuple or list,
-// "(\"api_key\", ...)", whose "," stands for a separator.
+// "(\"api_key\", ...)", also with escaped quotes, whose "," stands for a
+// separator.
 bool is_tuple_name(std::string_view t, std::string_view key) {
   const std::size_t start = static_cast<std::size_t>(key.data() - t.data());
-  const std::size_t end = start + key.size();
+  std::size_t end = start + key.size();
+  while (end < t.size() && t[end] == '\\') ++end;
   if (start < 2 || end >= t.size() || !is_quote(t[start - 1]) || !is_quote(t[end])) return false;
   std::size_t open = start - 1;
   while (open > 0 && t[open - 1] == '\\') --open;

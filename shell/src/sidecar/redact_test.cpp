@@ -327,6 +327,7 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
       {"msg=\"{\\\"K\\\": \\\"V\\\"}\"", true, false, false},
       {"msg=\"{\\\"a\\\":1,\\\"K\\\":\\\"V\\\"}\"", true, false, false},
       {"body=\"{\\\\\\\"K\\\\\\\": \\\\\\\"V\\\\\\\"}\"", true, false, false},
+      {"body=\"{\\\"ctx\\\":[[\\\"a\\\",1],[\\\"K\\\",\\\"V\\\"]]}\"", true, false, false},
       {"GET /cb?a=1&K=V&b=2 HTTP/1.1", false, false, false},
       {"<K>V</K>", true, false, false},
       {"<req><K>V</K></req>", true, false, false},
