@@ -1,4 +1,5 @@
 // libFuzzer target: the log line splitter and the log redaction.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include "sidecar/redact.h"
 
 namespace {
+
+// The most work the redaction of a line may take for each of its bytes.
+constexpr std::size_t kWorkPerByte = 128;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -26,9 +30,56 @@ constexpr std::string_view kPlantings[] = {
     "{\\\"password\\\":\\\"V\\\"}", "<password>V</password>", "<auth><token>V</token></auth>",
     "api_key%3DV",   "%22token%22%3A%22V%22", "https://hooks.slack.com/services/T0/B0/V",
     "https://discord.com/api/webhooks/123/V", "https://api.telegram.org/bot123:V/getMe", "shpat_V",
-    // Values these names mask only when they read as generated: letters and digits.
-    "https://a.example/f?sv=1&sig=V0", "/cb?code=V0&state=1", "SESSION=V0",
 };
+
+// A pair built from parts: a name (K) in a wrapper with a value (V).
+constexpr std::string_view kNames[] = {
+    "password", "PASSWORD", "api_key", "apiKey", "X-Api-Key", "secret", "token", "passphrase",
+    "refresh_token", "client_secret", "db_password", "sessionId", "access_token", "private_key",
+};
+// Names that mask only a value that looks generated.
+constexpr std::string_view kGeneratedOnly[] = {"session", "SESSION", "code", "sig"};
+constexpr std::string_view kWrappers[] = {
+    "K=V", "K:V", "K: V", "K = V", "K => V", "\"K\": \"V\"", "{\"K\":\"V\"}", "'K': 'V'", "{'K': 'V'}",
+    "params={'K': 'V'}", "[(\"K\", \"V\")]", "ctx=[('a','b'),('K','V')]", "msg=\"{\\\"K\\\": \\\"V\\\"}\"",
+    "body=\"{\\\\\\\"K\\\\\\\": \\\\\\\"V\\\\\\\"}\"", "GET /cb?a=1&K=V&b=2", "<K>V</K>", "<r><K>V</K></r>",
+    "{\\\"ctx\\\":[[\\\"K\\\",\\\"V\\\"]]}",
+};
+
+// The fuzzer's bytes as a generated value of one of several kinds: hex,
+// Base64 with or without padding, letters in mixed case, with "/+-_.": 16
+// to 24 bytes that turn between classes of characters at least every other
+// byte, as a generated value does.
+std::string generated_value(std::string_view bytes, unsigned kind) {
+  constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz", kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                             kDigit = "0123456789", kHex = "abcdef", kMark = "/+-_.";
+  std::string v;
+  const std::size_t length = std::clamp<std::size_t>(bytes.size(), 16, 24);
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = bytes.empty() ? static_cast<unsigned char>(i) : static_cast<unsigned char>(bytes[i % bytes.size()]);
+    switch (kind % 5) {
+      case 0: v.push_back(i % 2 ? kHex[c % kHex.size()] : kDigit[c % kDigit.size()]); break;
+      case 1:
+      case 2: v.push_back(i % 3 == 2 ? kDigit[c % kDigit.size()] : i % 3 ? kLower[c % 26] : kUpper[c % 26]); break;
+      case 3: v.push_back(i % 2 ? kLower[c % 26] : kUpper[c % 26]); break;
+      default: v.push_back(i % 4 == 3 ? kMark[c % kMark.size()] : i % 2 ? kLower[c % 26] : kUpper[c % 26]); break;
+    }
+  }
+  if (kind % 5 == 2) v += "==";
+  return v;
+}
+
+std::string planted_pair(std::string_view bytes, unsigned char pick, unsigned char kind, std::string& value) {
+  const bool generated_only = pick % 4 == 0;
+  const std::string_view name = generated_only ? kGeneratedOnly[(pick / 4) % std::size(kGeneratedOnly)]
+                                               : kNames[(pick / 4) % std::size(kNames)];
+  std::string form(kWrappers[kind % std::size(kWrappers)]);
+  value = generated_value(bytes, kind / std::size(kWrappers));
+  for (auto at = form.find('K'); at != std::string::npos; at = form.find('K', at + name.size()))
+    form.replace(at, 1, name);
+  form.replace(form.find('V'), 1, value);
+  return form;
+}
 
 // The fuzzer's bytes as a secret value: letters and digits only, at least 8.
 std::string secret_value(std::string_view bytes) {
@@ -39,19 +90,30 @@ std::string secret_value(std::string_view bytes) {
 }
 
 // Plants a secret between two halves of the text (line breaks removed) and
-// checks that it does not survive.
+// checks that it does not survive: one written in a known way, and one pair
+// built from a name, a wrapper and a generated value.
 void check_planted(std::string_view text) {
-  if (text.size() < 2) return;
-  std::string line(text.substr(2));
+  if (text.size() < 4) return;
+  std::string line(text.substr(4));
   for (char& c : line)
     if (c == '\n') c = ' ';
-  const std::string value = secret_value(line);
-  if (line.find(value) != std::string::npos) return;
   const std::size_t cut = line.empty() ? 0 : static_cast<unsigned char>(text[0]) * line.size() / 256;
-  std::string planting(kPlantings[static_cast<unsigned char>(text[1]) % std::size(kPlantings)]);
-  planting.replace(planting.find('V'), 1, value);
-  const std::string planted = line.substr(0, cut) + " " + planting + " " + line.substr(cut);
-  check(sidecar::redact_line(planted).find(value) == std::string::npos);
+  const auto survives = [&](const std::string& planting, const std::string& value) {
+    const std::string planted = line.substr(0, cut) + " " + planting + " " + line.substr(cut);
+    return sidecar::redact_line(planted).find(value) != std::string::npos;
+  };
+
+  const std::string value = secret_value(line);
+  if (line.find(value) == std::string::npos) {
+    std::string planting(kPlantings[static_cast<unsigned char>(text[1]) % std::size(kPlantings)]);
+    planting.replace(planting.find('V'), 1, value);
+    check(!survives(planting, value));
+  }
+
+  std::string generated;
+  const std::string pair =
+      planted_pair(line, static_cast<unsigned char>(text[2]), static_cast<unsigned char>(text[3]), generated);
+  if (line.find(generated) == std::string::npos) check(!survives(pair, generated));
 }
 
 }  // namespace
@@ -83,7 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(sidecar::count_char(out, '\n') == expected_breaks);
   if (platform::is_valid_utf8(text)) check(platform::is_valid_utf8(out));
   for (std::string_view line : lines) {
+    const std::size_t before = sidecar::redaction_work();
     const std::string once = sidecar::redact_line(line);
+    // Linear: a bounded number of passes, each a bounded number of looks
+    // at each byte.
+    check(sidecar::redaction_work() - before <= kWorkPerByte * (line.size() + 1));
     check(sidecar::redact_line(once) == once);
   }
   return 0;

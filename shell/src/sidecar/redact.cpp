@@ -1,3 +1,17 @@
+// Masking of secrets in log lines. The rule: every name/separator pair of a
+// line is found wherever it stands in a word: at its start, after another
+// key's "=", inside "{...}" or "[(...)]", in an address's query, as an XML
+// element, behind quotes escaped once or twice, percent-encoded. A pair's
+// separator is "=", ":", "=>", a tuple's "," or, when the word ends there,
+// the blank before the next word. A name of kSecretNames, or a compound that
+// joins one of its words to others with "_", "-", "." or a capital
+// ("refresh_token", "client_secret", "db_password", "sessionId"), masks the
+// value whatever its characters: a quoted value up to its closing quote,
+// otherwise the rest of the word, or the next word. A name of
+// kGeneratedOnlyNames masks only a value that looks generated. A word that
+// only begins with a name ("tokenizer:", "tokens") is not that name.
+// Besides pairs: a bare name masks the next word, words of a known token shape
+// are masked wherever they stand, and a private key's block across its lines.
 #include "sidecar/redact.h"
 
 #include <algorithm>
@@ -9,6 +23,10 @@ namespace {
 
 constexpr std::string_view kRedacted = "[redacted]";
 
+// Bytes the scans of this thread have examined (redaction_work).
+thread_local std::size_t work_done = 0;
+void count_work(std::size_t bytes) { work_done += bytes; }
+
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -19,6 +37,7 @@ bool is_jwt_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '=
 
 // The letters and digits of a text, lower-cased.
 std::string squeeze(std::string_view text) {
+  count_work(text.size());
   std::string out;
   for (char c : text)
     if (is_alnum(c)) out.push_back(ascii_lower(c));
@@ -100,6 +119,7 @@ constexpr std::size_t kNowhere = std::string_view::npos;
 class ShapeScan {
  public:
   ShapeScan(std::string_view t, std::size_t end) : t_(t.substr(0, end)) {
+    count_work(t_.size());
     for (std::size_t i = 0; i < t_.size(); ++i) {
       const char c = t_[i];
       if (c == '.') {
@@ -175,12 +195,14 @@ std::string_view key_before(std::string_view t, std::size_t sep) {
   while (end > 0 && std::string_view("\"')]\\").find(t[end - 1]) != std::string_view::npos) --end;
   std::size_t start = end;
   while (start > 0 && is_key_char(t[start - 1])) --start;
+  count_work(sep - start + 1);
   return t.substr(start, end - start);
 }
 
 // A word that, trimmed of punctuation at both ends, is a bare name: none
 // when it holds other characters inside ("a=b", "/api/token/x").
 std::optional<std::string_view> bare_name(std::string_view t) {
+  count_work(t.size());
   const auto not_name = [](char c) { return is_not_name_char(static_cast<unsigned char>(c)); };
   while (!t.empty() && not_name(t.front())) t.remove_prefix(1);
   while (!t.empty() && not_name(t.back())) t.remove_suffix(1);
@@ -191,6 +213,7 @@ std::optional<std::string_view> bare_name(std::string_view t) {
 // What the rest of a line owes to the secrets seen so far.
 struct LineState {
   int redact_next = 0;  // words still to be masked
+  bool next_generated = false;  // the next word is masked when it looks generated
   bool cookies = false;  // after a cookie header: every pair's value is masked
   // Inside a secret value of several words: what ends it (a quote, or the
   // end line of a PEM block); every word up to it is masked.
@@ -202,7 +225,7 @@ constexpr std::string_view kPemEnd = "-----END";
 // What closes an XML element's content.
 constexpr std::string_view kElementEnd = "</";
 // Quotes that open a value, escaped ones first (JSON logged inside a string).
-constexpr std::array<std::string_view, 4> kQuotes = {"\\\"", "\\'", "\"", "'"};
+constexpr std::array<std::string_view, 5> kQuotes = {"\\\\\\\"", "\\\"", "\\'", "\"", "'"};
 
 // Whether `t` holds the end of a value that `end` closes: for a quote, one
 // that no backslash escapes and no letter or digit follows ("it's" goes on).
@@ -260,34 +283,71 @@ void mask_from(std::string_view t, std::size_t from, std::string_view w, std::st
   out.append(w);
 }
 
-// A value that reads like a generated secret: letters and digits both, at
-// least 8 bytes up to the end of the pair (or the next pair's separator).
-bool token_like(std::string_view value) {
-  value = value.substr(0, value.find_first_of("&;,\"'=:"));
-  return value.size() >= 8 && std::any_of(value.begin(), value.end(), is_digit) &&
-         std::any_of(value.begin(), value.end(), [](char c) { return is_lower(c) || is_upper(c); });
+// Where a pair's value begins after its separator at `sep`: past a run of
+// "=" and ":", or past a tuple's ",".
+std::size_t after_separator(std::string_view t, std::size_t sep) {
+  return t[sep] == ',' ? sep + 1 : value_start(t, sep);
 }
 
-// "name=value" at separator `sep` where the name is one of kPairNames (one
-// that counts only in an address's query after "?" or "&") and the value
-// reads like a secret.
+bool is_opener(char c) { return std::string_view("\"'\\([{").find(c) != std::string_view::npos; }
+
+// The value of a pair as far as its generated look is judged: without
+// opening quotes and brackets, up to where the pair ends (a query's "&", a
+// closing quote or bracket, a list's ";" or ",", another pair's "=";
+// Base64's "=" padding stays).
+std::string_view value_extent(std::string_view v) {
+  while (!v.empty() && is_opener(v.front())) v.remove_prefix(1);
+  constexpr std::string_view kEnds = "&;,\"'\\)]}<>:";
+  std::size_t end = 0;
+  while (end < v.size() && kEnds.find(v[end]) == std::string_view::npos) {
+    if (v[end] != '=') {
+      ++end;
+      continue;
+    }
+    std::size_t run = end;
+    while (run < v.size() && v[run] == '=') ++run;
+    if (run < v.size() && kEnds.find(v[run]) == std::string_view::npos) break;
+    end = run;
+  }
+  count_work(end + 1);
+  return v.substr(0, end);
+}
+
+bool is_generated_only_name(std::string_view key) {
+  return std::any_of(kGeneratedOnlyNames.begin(), kGeneratedOnlyNames.end(),
+                     [&](std::string_view n) { return equals_lower(key, n); });
+}
+
+// "name=value" at separator `sep` where the name is one of
+// kGeneratedOnlyNames and the value looks generated.
 bool is_pair_secret(std::string_view t, std::size_t sep, std::string_view key) {
-  if (t[sep] != '=') return false;
+  return is_generated_only_name(key) && looks_generated(value_extent(t.substr(after_separator(t, sep))));
+}
+
+bool is_quote(char c) { return c == '"' || c == '\''; }
+
+// Whether `key` in `t` is the quoted first member of a tuple or list,
+// "(\"api_key\", ...)", also with escaped quotes, whose "," stands for a
+// separator.
+bool is_tuple_name(std::string_view t, std::string_view key) {
   const std::size_t start = static_cast<std::size_t>(key.data() - t.data());
-  const bool in_query = start > 0 && (t[start - 1] == '?' || t[start - 1] == '&');
-  return std::any_of(kPairNames.begin(), kPairNames.end(),
-                     [&](const PairName& p) { return equals_lower(key, p.name) && (in_query || !p.query_only); }) &&
-         token_like(t.substr(value_start(t, sep)));
+  std::size_t end = start + key.size();
+  while (end < t.size() && t[end] == '\\') ++end;
+  if (start < 2 || end >= t.size() || !is_quote(t[start - 1]) || !is_quote(t[end])) return false;
+  std::size_t open = start - 1;
+  while (open > 0 && t[open - 1] == '\\') --open;
+  return open > 0 && (t[open - 1] == '(' || t[open - 1] == '[');
 }
 
 // "key=value" or "key:value" at separator `sep` when the key names a
 // secret: where the mask begins (the value and everything after it in the
 // word), or kNowhere. Applies what the name asks of the rest of the line.
 std::size_t secret_value_at(std::string_view t, std::size_t sep, LineState& st) {
-  const std::size_t value = value_start(t, sep);
+  const std::size_t value = after_separator(t, sep);
   if (value >= t.size()) return kNowhere;
   const std::string_view key = key_before(t, sep);
   if (key.empty()) return kNowhere;
+  if (t[sep] == ',' && !is_tuple_name(t, key)) return kNowhere;
   if (!is_secret_name(key)) {
     if (!is_pair_secret(t, sep, key)) return kNowhere;
     // Masked, the word is the one a flag asked for.
@@ -320,8 +380,12 @@ std::size_t inner_secret(std::string_view t, LineState& st) {
   std::size_t end = without_mask(t).size();
   while (end > 0 && is_wrapping_char(t[end - 1])) --end;
   ShapeScan shapes(t, end);
-  for (auto sep = t.find_first_of("=:"); sep != kNowhere && sep + 1 < t.size(); sep = t.find_first_of("=:", sep)) {
+  for (auto sep = t.find_first_of("=:,"); sep != kNowhere && sep + 1 < t.size(); sep = t.find_first_of("=:,", sep)) {
     if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
+    if (t[sep] == ',') {
+      ++sep;
+      continue;
+    }
     // Each separator of a run ("=>", ":=") starts a value of its own; the
     // mask begins past the run.
     const std::size_t run_end = value_start(t, sep);
@@ -354,9 +418,12 @@ std::size_t element_value(std::string_view t, LineState& st) {
   for (auto gt = t.find('>'); gt != kNowhere && gt + 1 < t.size(); gt = t.find('>', gt + 1)) {
     std::size_t name = gt;
     while (name > 0 && is_key_char(t[name - 1])) --name;
+    count_work(gt - name + 1);
     if (name == gt || name == 0 || t[name - 1] != '<' || t[gt + 1] == '<') continue;
-    if (!is_secret_name(t.substr(name, gt - name))) continue;
+    const std::string_view element = t.substr(name, gt - name);
     const std::string_view content = t.substr(gt + 1);
+    if (is_generated_only_name(element) && looks_generated(value_extent(content))) return gt + 1;
+    if (!is_secret_name(element)) continue;
     // A content an earlier pass masked lost its closing tag with it.
     if (content.find(kElementEnd) == kNowhere && content != kRedacted) {
       st.value_end = kElementEnd;
@@ -398,6 +465,7 @@ std::size_t path_credential(std::string_view rest, PathShape shape) {
 // An address whose path is the credential (kPathSecrets): where the mask
 // begins, or kNowhere.
 std::size_t secret_in_path(std::string_view t) {
+  count_work(t.size());
   if (t.find('/') == kNowhere) return kNowhere;
   std::string lower(t);
   for (char& c : lower) c = ascii_lower(c);
@@ -414,12 +482,45 @@ std::size_t secret_in_path(std::string_view t) {
   return from;
 }
 
+// The name of a pair whose value is the next word: the word ends with the
+// name and its separator, or is the name alone ("params={'secret':",
+// "ctx=[(\"api_key\",", "code", "'session' =>"). Empty when there is none.
+std::string_view name_before_next_word(std::string_view t) {
+  count_work(t.size());
+  std::size_t end = t.size();
+  while (end > 0 && is_opener(t[end - 1])) --end;
+  const std::size_t sep_end = end;
+  while (end > 0 && (t[end - 1] == '=' || t[end - 1] == ':' || (t[end - 1] == '>' && end > 1 && t[end - 2] == '=')))
+    --end;
+  const bool comma = end == sep_end && end > 0 && t[end - 1] == ',';
+  if (comma) --end;
+  const std::string_view key = key_before(t, end);
+  if (comma && !is_tuple_name(t, key)) return {};
+  // With no separator the word is the name alone, punctuation aside.
+  if (end == sep_end && bare_name(t) != key) return {};
+  return key;
+}
+
+// What a word that masks nothing asks of the next word.
+void note_name_before_next_word(std::string_view t, LineState& st) {
+  const std::string_view key = name_before_next_word(t);
+  if (key.empty()) return;
+  if (is_secret_name(key)) {
+    saw_name(key, st, true);
+  } else if (is_generated_only_name(key)) {
+    st.next_generated = true;
+  }
+}
+
+std::size_t mask_start(std::string_view t, LineState& st);
+
 // Where the mask of a word begins (0: the whole word), or kNowhere when the
 // word stays. Notes in `st` what the word asks of the rest of the line.
-std::size_t mask_start(std::string_view t, LineState& st) {
+std::size_t judge_word(std::string_view t, LineState& st) {
   // Blanks and words like "=" between a name and its value pass unchanged
   // and keep what the name asked for.
   if (t.empty()) return kNowhere;
+  count_work(t.size());
   if (!st.value_end.empty()) {
     // The word that closes the value is judged as any other for what it
     // asks of the rest of the line ("a\"b\":\"Bearer" opens another).
@@ -430,6 +531,11 @@ std::size_t mask_start(std::string_view t, LineState& st) {
     return 0;
   }
   if (is_separator_word(t)) return kNowhere;
+  if (st.next_generated) {
+    st.next_generated = false;
+    const std::size_t from = value_start(t, 0);
+    if (looks_generated(value_extent(t.substr(from)))) return from;
+  }
   // The first "=" or ":" after a secret's name.
   if (const auto sep = t.find_first_of("=:"); sep != kNowhere) {
     if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
@@ -457,6 +563,15 @@ std::size_t mask_start(std::string_view t, LineState& st) {
                    st.cookies ? cookie_value(t) : kNowhere});
 }
 
+// Where the mask of a word begins, as judge_word; a word that ends with a
+// pair's name leaves the value to the next word, whatever became of the word
+// itself ("params={'secret':", masked or not).
+std::size_t mask_start(std::string_view t, LineState& st) {
+  const std::size_t from = judge_word(t, st);
+  if (st.value_end.empty() && st.redact_next == 0 && !st.next_generated) note_name_before_next_word(t, st);
+  return from;
+}
+
 // A word with its percent-escapes of printable ASCII decoded, and for each
 // of its bytes where in the word it came from.
 struct Decoded {
@@ -471,6 +586,7 @@ int hex_digit(char c) {
 }
 
 Decoded percent_decoded(std::string_view t) {
+  count_work(t.size());
   Decoded d;
   d.text.reserve(t.size());
   d.origin.reserve(t.size() + 1);
@@ -515,14 +631,43 @@ void redact_piece(std::string_view t, std::string_view w, LineState& st, std::st
 bool is_secret_name(std::string_view key) {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> v;
+    // Made once, not part of any line's work.
+    const std::size_t work = work_done;
     for (std::string_view n : kSecretNames) v.push_back(squeeze(n));
+    work_done = work;
     return v;
   }();
-  const std::string s = squeeze(key);
-  if (s.empty()) return false;
+  count_work(key.size());
+  // The key's letters and digits, lower-cased, and where its parts end.
+  std::string s;
+  std::vector<bool> part_end;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (!is_alnum(key[i])) continue;
+    s.push_back(ascii_lower(key[i]));
+    part_end.push_back(i + 1 == key.size() || !is_alnum(key[i + 1]) || word_break(key, i + 1));
+  }
   for (const auto& n : names)
-    if (s.find(n) != std::string::npos) return true;
+    for (auto at = s.find(n); at != std::string::npos; at = s.find(n, at + 1))
+      if (part_end[at + n.size() - 1]) return true;
   return has_secret_word(key);
+}
+
+bool looks_generated(std::string_view v) {
+  count_work(v.size());
+  if (v.size() < 8) return false;
+  int turns = 0;
+  bool letters = false;
+  bool base64 = v.back() == '=';
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const char c = v[i];
+    if (!is_alnum(c) && std::string_view("+/=_.~-").find(c) == std::string_view::npos) return false;
+    letters = letters || is_lower(c) || is_upper(c);
+    base64 = base64 || c == '+';
+    if (i == 0 || !is_alnum(c) || !is_alnum(v[i - 1])) continue;
+    const char a = v[i - 1];
+    if ((is_lower(a) && is_upper(c)) || is_digit(a) != is_digit(c)) ++turns;
+  }
+  return letters && (turns >= 3 || (base64 && v.size() >= 12));
 }
 
 std::vector<std::string_view> split_log_lines(std::string_view text) {
@@ -541,14 +686,92 @@ std::vector<std::string_view> split_log_lines(std::string_view text) {
   return lines;
 }
 
+namespace {
+
+// Where a private key's block starts on a line: at its "-----BEGIN" when the
+// line ends with a "-----BEGIN ...PRIVATE KEY-----" marker, its body on the
+// lines after. kNowhere otherwise (a key written on one line is judged word
+// by word).
+std::size_t key_block_begin(std::string_view line) {
+  const auto at = line.find(kPemBegin);
+  if (at == kNowhere) return kNowhere;
+  const auto close = line.find("-----", at + kPemBegin.size());
+  if (close == kNowhere) return kNowhere;
+  if (line.substr(at, close - at).find("PRIVATE KEY") == kNowhere) return kNowhere;
+  for (std::size_t i = close + 5; i < line.size();) {
+    const std::size_t wl = whitespace_len(line, i);
+    if (wl == 0) return kNowhere;
+    i += wl;
+  }
+  return at;
+}
+
+// Where a block's "-----END ...-----" marker ends on a line (the line's end
+// when its dashes do not close), or kNowhere.
+std::size_t key_block_end(std::string_view line) {
+  const auto at = line.find(kPemEnd);
+  if (at == kNowhere) return kNowhere;
+  const auto close = line.find("-----", at + kPemEnd.size());
+  return close == kNowhere ? line.size() : close + 5;
+}
+
+// A line that can be part of a key's body: Base64 only. A body has full
+// lines of 64; ordinary words are shorter than kFullBodyLine.
+constexpr std::size_t kFullBodyLine = 40;
+bool is_key_body_line(std::string_view line) {
+  return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) {
+    return is_alnum(c) || c == '+' || c == '/' || c == '=';
+  });
+}
+
+}  // namespace
+
 std::string redact_log_tail(std::string_view text) {
+  const auto lines = split_log_lines(text);
+  std::vector<std::string> out_lines;
+  out_lines.reserve(lines.size());
+  bool in_block = false;
+  // Where the run of body-like lines just before this one began, and
+  // whether it holds a full one.
+  std::size_t body_from = 0;
+  bool full_body = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (in_block) {
+      const std::size_t end = key_block_end(line);
+      in_block = end == kNowhere;
+      out_lines.push_back(std::string(kRedacted) + (in_block ? "" : redact_line(line.substr(end))));
+      body_from = i + 1;
+      full_body = false;
+      continue;
+    }
+    if (const std::size_t begin = key_block_begin(line); begin != kNowhere) {
+      in_block = true;
+      out_lines.push_back(redact_line(line.substr(0, begin)) + std::string(kRedacted));
+      continue;
+    }
+    if (is_key_body_line(line)) {
+      full_body = full_body || line.size() >= kFullBodyLine;
+      out_lines.push_back(redact_line(line));
+      continue;
+    }
+    // A private key's END after lines of its body whose BEGIN is not in the
+    // text (or not a block's): those lines go with it.
+    const std::size_t end = key_block_end(line);
+    if (end != kNowhere && full_body && line.substr(0, end).find("PRIVATE KEY") != kNowhere) {
+      for (std::size_t j = body_from; j < i; ++j) out_lines[j] = kRedacted;
+      out_lines.push_back(std::string(kRedacted) + redact_line(line.substr(end)));
+    } else {
+      out_lines.push_back(redact_line(line));
+    }
+    body_from = i + 1;
+    full_body = false;
+  }
   std::string out;
   out.reserve(text.size() + 16);
-  bool first = true;
-  for (std::string_view line : split_log_lines(text)) {
-    if (!first) out.push_back('\n');
-    first = false;
-    out.append(redact_line(line));
+  for (std::size_t i = 0; i < out_lines.size(); ++i) {
+    if (i > 0) out.push_back('\n');
+    out.append(out_lines[i]);
   }
   if (!text.empty() && text.back() == '\n') out.push_back('\n');
   return out;
@@ -607,6 +830,8 @@ std::string trim_to_name_chars(std::string_view text) {
   for (char& c : out) c = ascii_lower(c);
   return out;
 }
+
+std::size_t redaction_work() { return work_done; }
 
 std::size_t count_char(std::string_view text, char c) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));

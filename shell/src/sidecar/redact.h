@@ -10,26 +10,23 @@
 
 namespace sidecar {
 
-// Names that mark a secret: "name=value", "name:value" and
-// "<name>value</name>" have the value masked, and a bare name masks the next word of the same line. A key or
-// word is such a name when, lower-cased and with everything but letters and
-// digits dropped, it contains one of these ("DB_PASSWORD", "openaiApiKey",
-// "--api-key", "client_secret", "{\"password\"").
-inline constexpr std::array<std::string_view, 19> kSecretNames = {
+// Names that mark a secret. A key or word is such a name when one of these
+// (letters and digits only, lower-cased) ends where a part of it ends: parts
+// end at "_", "-", ".", and other punctuation, between letters and digits and
+// where lower case turns to upper ("DB_PASSWORD", "openaiApiKey", "sessionId",
+// "refresh_token", "PGPASSWORD"). A word that only begins with one is another
+// word ("tokenizer", "tokens", "cookies").
+inline constexpr std::array<std::string_view, 20> kSecretNames = {
     "authorization", "bearer",      "x-api-key",  "apikey",     "api_key", "api-key",   "password",
     "passwd",        "secret",      "token",      "cookie",     "set-cookie", "passphrase",
-    "credential",    "private_key", "access_key", "session_id", "sessid",  "signature",
+    "credential",    "credentials", "private_key", "access_key", "session_id", "sessid",  "signature",
 };
 
-// Names of pairs whose value is a secret when it reads like one (letters and
-// digits, at least 8 bytes), which alone mark nothing: a session cookie
-// ("SESSION=..."), and in an address's query only, a signed address's
-// signature ("&sig=") and an OAuth authorization code ("?code=").
-struct PairName {
-  std::string_view name;
-  bool query_only;
-};
-inline constexpr std::array<PairName, 3> kPairNames = {{{"session", false}, {"sig", true}, {"code", true}}};
+// Names whose value is a secret only when it reads as generated (see
+// looks_generated), in whichever form the pair is written: a session cookie,
+// a signed address's signature, an OAuth authorization code. Ordinary values
+// stay ("exit code=1", "session=3 started").
+inline constexpr std::array<std::string_view, 3> kGeneratedOnlyNames = {"session", "sig", "code"};
 
 // Short names that mark a secret only as a whole word of a key: words end at
 // every character but letters and digits, between letters and digits, and
@@ -155,8 +152,13 @@ std::vector<std::string_view> split_log_lines(std::string_view text);
 // as "[redacted]", line by line. A final "\n" is kept. A secret's value that
 // opens a quote (also an escaped one, '\"'), a PEM block or an XML element
 // ("<password>...") is masked word by word up to its close. Words are judged
-// with their percent-escapes decoded ("api_key%3D..."). Time is linear in the
-// length of the text.
+// with their percent-escapes decoded ("api_key%3D..."). A private key's block
+// is the one mask that spans lines: from its "-----BEGIN ...PRIVATE KEY-----"
+// line to its "-----END ...-----" (or to the end of the text), every line
+// masked. Base64 lines just above a private key's END whose BEGIN opened no
+// block (it lies before the text, or has text after its marker) go with the
+// END when one of them is a full body line. Time is linear in the length of
+// the text.
 std::string redact_log_tail(std::string_view text);
 
 // One line (no "\n" inside) with its secrets masked.
@@ -173,11 +175,22 @@ std::size_t count_char(std::string_view text, char c);
 // Whether a key or word names a secret (kSecretNames, kSecretWords).
 bool is_secret_name(std::string_view key);
 
+// Whether a value reads as generated rather than written: at least 8 bytes of
+// letters, digits and "+/=_.~-", a letter among them, and either at least
+// three turns from lower to upper case or between letters and digits
+// ("ZjE2YTk3YjUt", "9f86d081884c") or, from 12 bytes, Base64's "+" or "="
+// padding. "1", "404", "US", "finished", "ERR_TIMEOUT2" are not.
+bool looks_generated(std::string_view value);
+
 // Whether a word (already stripped of quotes and brackets, at least 8 bytes)
 // looks like an e-mail address, one of our keys, a service token, a mail API
 // key, a JWT or an address that carries a password
 // ("scheme://user:password@host").
 bool has_secret_shape(std::string_view candidate);
+
+// Bytes examined by the redaction's scans on this thread so far: a measure
+// of its work that tests compare across line lengths.
+std::size_t redaction_work();
 
 // Byte length of the Unicode whitespace character starting at `pos`, or 0.
 std::size_t whitespace_len(std::string_view text, std::size_t pos);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sidecar {
@@ -193,6 +195,12 @@ const std::vector<RedactCase>& redact_cases() {
       {"replicate_token", "r8_abcdefghij0123", "[redacted]"},
       {"token_that_reads_as_a_name", "ghp_Zq4pwdD9 next", "[redacted] [redacted]"},
 
+      // A pair's name at the end of a word masked for another reason still
+      // masks its value, the next word.
+      {"masked_word_ending_with_a_name", "token msg={'secret': 'Qw8rTy2uIo'} ok", "token [redacted] [redacted] ok"},
+      {"cookie_pair_ending_with_a_name", "Cookie: a=1; msg={'secret': 'Qw8rTy2uIo'} ok",
+       "Cookie: [redacted] msg=[redacted] [redacted] ok"},
+
       // JSON logged inside a string, its quotes escaped
       {"escaped_json_member", "{\\\"password\\\":\\\"hunter2hunter2\\\"} sent", "{\\\"password\\\":[redacted] sent"},
       {"escaped_json_in_a_quoted_body", "body=\"{\\\"user\\\":\\\"bob\\\",\\\"api_key\\\":\\\"abc123secretXYZ\\\"}\" sent",
@@ -269,8 +277,220 @@ TEST(RedactLogTail, SecretNames) {
       {"client_key", true},      {"encryptionKey", true},  {"AccountKey", true},   {"SIGNING-KEY", true},
       {"user", false},           {"session", false},       {"key", false},         {"redacted", false},
       {"key_id", false},         {"monkey", false},        {"keyboard", false},    {"KEYNAME", false},
+      // A compound joins a list word to others; a word that only begins with
+      // one is another word.
+      {"db_password", true},     {"sessionId", true},      {"token_count", true},  {"client.secret", true},
+      {"tokenizer", false},      {"tokens", false},        {"cookies", false},     {"secretary", false},
+      {"passwords", false},      {"session_identifier", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_secret_name(c.key), c.secret) << c.key;
+}
+
+// Every secret pair, built from its parts: names (list words, compounds, case
+// variants) x the wrappers a pair is logged in x kinds of values. The value
+// never survives; the line around it does.
+TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
+  // The cookie and Authorization headers mask more than their value; they
+  // have lines of their own in the table above.
+  const std::vector<std::string> names = {
+      "password", "PASSWORD",      "Password",      "passwd",      "secret",      "token",    "api_key",
+      "apiKey",   "X-Api-Key",     "passphrase",    "refresh_token", "client_secret", "db_password",
+      "DB_PASSWORD", "sessionId",  "access_token",  "private_key", "client.secret", "x-api-key",
+  };
+  // These mask only a value that looks generated: every value kind below
+  // but the one with blanks.
+  const std::vector<std::string> generated_only_names = {"session", "SESSION", "code", "sig"};
+  struct Wrapper {
+    std::string form;  // K: the name, V: the value
+    bool quoted;       // V may hold blanks
+    bool percent;      // V is written percent-encoded
+    bool bare;         // the name alone before the value, no separator
+  };
+  const std::vector<Wrapper> wrappers = {
+      {"K=V", false, false, false},
+      {"K:V", false, false, false},
+      {"K: V", false, false, false},
+      {"K = V", false, false, false},
+      {"K=\"V\"", true, false, false},
+      {"K: \"V\"", true, false, false},
+      {"'K' => 'V',", true, false, false},
+      {"\"K\": \"V\"", true, false, false},
+      {"{\"K\":\"V\"}", true, false, false},
+      {"{\"user\": \"bob\", \"K\": \"V\"}", true, false, false},
+      {"'K': 'V'", true, false, false},
+      {"{'K': 'V'}", true, false, false},
+      {"params={'K': 'V'}", true, false, false},
+      {"params={'page':2,'K':'V'}", true, false, false},
+      {"[(\"K\", \"V\")]", true, false, false},
+      {"ctx=[(\"K\", \"V\")]", true, false, false},
+      {"ctx=[('user','bob'),('K','V')]", true, false, false},
+      {"msg=\"{\\\"K\\\": \\\"V\\\"}\"", true, false, false},
+      {"msg=\"{\\\"a\\\":1,\\\"K\\\":\\\"V\\\"}\"", true, false, false},
+      {"body=\"{\\\\\\\"K\\\\\\\": \\\\\\\"V\\\\\\\"}\"", true, false, false},
+      {"body=\"{\\\"ctx\\\":[[\\\"a\\\",1],[\\\"K\\\",\\\"V\\\"]]}\"", true, false, false},
+      {"GET /cb?a=1&K=V&b=2 HTTP/1.1", false, false, false},
+      {"<K>V</K>", true, false, false},
+      {"<req><K>V</K></req>", true, false, false},
+      {"K%3DV", true, true, false},
+      {"%22K%22%3A%22V%22", true, true, false},
+      {"GET /login?next=%2Fcb%3Fa%3D1%26K%3DV HTTP/1.1", true, true, false},
+      {"--K V", false, false, true},
+  };
+  struct Value {
+    std::string text;
+    bool generated;
+  };
+  const std::vector<Value> values = {
+      {"9f86d081884c7d65ab12", true},               // hex
+      {"QWxhZGRpbjpvcGVuU2VzYW1l==", true},         // Base64, padded
+      {"U2VjcmV0S2V5VmFsdWU3", true},               // Base64, unpadded
+      {"QwErTyUiOpAsDfGh", true},                   // letters only, mixed case
+      {"Ab3/Xy+9_k.Q-zzT7", true},                  // with / + _ . -
+      {"correct Horse9 battery staple", false},     // blanks, in quotes
+  };
+  const auto percent_encoded = [](std::string_view v) {
+    std::string out;
+    for (char c : v) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+        out.push_back(c);
+      } else {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+        out.append(buf);
+      }
+    }
+    return out;
+  };
+  const auto replaced = [](std::string form, std::string_view k, std::string_view v) {
+    for (auto at = form.find('K'); at != std::string::npos; at = form.find('K', at + k.size()))
+      form.replace(at, 1, k);
+    for (auto at = form.find('V'); at != std::string::npos; at = form.find('V', at + v.size()))
+      form.replace(at, 1, v);
+    return form;
+  };
+  const std::string before = "12:00:01 INFO ";
+  const std::string after = " status=ok";
+  int checked = 0;
+  const auto check = [&](const std::string& name, const Wrapper& w, const Value& v) {
+    const std::string value = w.percent ? percent_encoded(v.text) : v.text;
+    const std::string pair = replaced(w.form, name, value);
+    const std::string line = before + pair + after;
+    const std::string out = redact_log_tail(line);
+    // No piece of the value survives, nor any of its blank-separated words.
+    std::size_t from = 0;
+    while (from < v.text.size()) {
+      const std::size_t blank = std::min(v.text.find(' ', from), v.text.size());
+      const std::string word = v.text.substr(from, blank - from);
+      EXPECT_EQ(out.find(w.percent ? percent_encoded(word) : word), std::string::npos) << line << "\n-> " << out;
+      from = blank + 1;
+    }
+    // The line around the value survives, the name with what precedes it.
+    EXPECT_TRUE(out.starts_with(before) && out.ends_with(after)) << line << "\n-> " << out;
+    const std::string up_to_name = replaced(w.form.substr(0, w.form.find('K') + 1), name, value);
+    EXPECT_NE(out.find(up_to_name), std::string::npos) << line << "\n-> " << out;
+    EXPECT_EQ(redact_log_tail(out), out) << line;
+    ++checked;
+  };
+  for (const auto& w : wrappers)
+    for (const auto& v : values) {
+      if (!v.generated && !w.quoted) continue;
+      for (const auto& name : names) check(name, w, v);
+      if (!v.generated || w.bare) continue;
+      for (const auto& name : generated_only_names) check(name, w, v);
+    }
+  EXPECT_GT(checked, 1000);
+}
+
+// Lines with nothing secret come out as they went in: words near the names
+// and shapes, values of the names that count only on generated values.
+TEST(RedactLogTail, OrdinaryLinesUnchanged) {
+  const std::vector<std::string> lines = {
+      "2024-05-01 12:30:45,123 INFO uvicorn running on http://127.0.0.1:8765 (Press CTRL+C to quit)",
+      "started in 0.84s, port 49152, pid 31337",
+      "reading /home/ana/.local/share/corvane/jobs.db and C:\\Users\\ana\\AppData\\Local\\Corvane\\logs\\backend.log",
+      "corvane 1.4.2 (python 3.12.1, fastapi 0.111.0, sqlite 3.45.1)",
+      "backend exited: exit code=1",
+      "process exited with exit code 1",
+      "GET /api/jobs/48213 code=404 in 12ms",
+      "HTTP code: 404",
+      "{\"code\": \"ERR_TIMEOUT2\", \"detail\": \"upstream timed out\"}",
+      "session=3 started",
+      "session 3 started; session=finished sessions=42",
+      "worker got sig=SIGTERM, shutting down",
+      "GET /countries?code=US&page=2 200",
+      "tokenizer: bert-base-uncased loaded, max_tokens=4096",
+      "tokens used: 512 of 4096",
+      "cookies enabled, 3 stored",
+      "title: Secretary at Acme Corp (job 48213)",
+      "applied job_id=48213 title=\"Senior Security Engineer\" company=\"Tokenize Labs\"",
+      "params={'page': 2, 'q': 'python developer'}",
+      "ctx=[(\"user\", \"bob\"), (\"role\", \"admin\")]",
+      "{\"job_id\": 48213, \"status\": \"applied\", \"company\": \"Acme\"}",
+      "msg=\"{\\\"status\\\": \\\"ok\\\", \\\"count\\\": 3}\"",
+      "GET /api/jobs?page=2&sort=created_at&order=desc HTTP/1.1 200",
+      "job 3f2b8c9e-1a2b-4c3d-9e8f-0a1b2c3d4e5f saved",
+      "<status>ok</status> <count>3</count>",
+  };
+  for (const auto& line : lines) EXPECT_EQ(redact_log_tail(line), line);
+}
+
+TEST(RedactLogTail, ValuesThatLookGenerated) {
+  for (std::string_view v : {"ZjE2YTk3YjUtOGM0", "4/0AX4XfWh-abcdef123", "abcDEF123+xyz=", "QwErTyUiOpAsDfGh",
+                             "9f86d081884c7d65", "QWxhZGRpbg=="})
+    EXPECT_TRUE(looks_generated(v)) << v;
+  for (std::string_view v : {"1", "404", "US", "finished", "SIGTERM", "ERR_TIMEOUT2", "InvalidGrant", "v1.2.3",
+                             "x86_64", "/var/run/app.sock", "1700000000000"})
+    EXPECT_FALSE(looks_generated(v)) << v;
+}
+
+// A private key's block is masked across its lines: the one mask that
+// spans lines.
+TEST(RedactLogTail, PrivateKeyBlockAcrossLines) {
+  const std::vector<RedactCase> cases = {
+      {"block_between_lines",
+       "boot ok\nloaded key: -----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfn\n"
+       "AbC9+/xyz=\n-----END RSA PRIVATE KEY----- done\nafter token x\n",
+       "boot ok\nloaded key: [redacted]\n[redacted]\n[redacted]\n[redacted] done\nafter token [redacted]\n"},
+      {"body_with_other_words", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk tail words\n-----END OPENSSH PRIVATE KEY-----",
+       "[redacted]\n[redacted]\n[redacted]"},
+      {"end_never_comes", "a\n-----BEGIN EC PRIVATE KEY-----  \nMHcCAQEEIBkg\nmore\n\nlast", "a\n[redacted]\n[redacted]\n[redacted]\n[redacted]\n[redacted]"},
+      {"body_before_the_tail_began", "MIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3xfnAAKCAQEA0Z3VS5JJcds3\nAbC=\n-----END PRIVATE KEY-----\nnext line",
+       "[redacted]\n[redacted]\n[redacted]\nnext line"},
+      {"begin_with_text_after_its_marker", "x \"-----BEGIN PRIVATE KEY-----\\n\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3xfnAAKCAQEA0Z3VS5JJcds3\n-----END PRIVATE KEY-----\\n\"",
+       "x \"-----BEGIN PRIVATE KEY-----\\n\n[redacted]\n[redacted]\\n\""},
+      {"certificate_kept", "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU\n-----END CERTIFICATE-----",
+       "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU\n-----END CERTIFICATE-----"},
+      {"end_without_a_body_kept", "log\n-----END PRIVATE KEY-----", "log\n-----END PRIVATE KEY-----"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(redact_log_tail(c.in), c.out) << c.name;
+    EXPECT_EQ(redact_log_tail(c.out), c.out) << c.name;
+  }
+}
+
+// The work of a line grows with its length, not its square: lines of many
+// pairs and separators, twice as long, take at most a little over twice the
+// work.
+TEST(RedactLogTail, WorkIsLinearInTheLine) {
+  const std::vector<std::string> units = {
+      "code=", "a=", "session:", "password=", "=:", "(\"k\",", "'secret':", "<token>", "a>", "%3D", "\\\"",
+      "sig=Ab1=", "x=-----BEGIN", "&token=x", "eyJ.", "a@b", "://a:b@",
+      // Lines of a private key's block, closed and not.
+      "-----BEGIN PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3\n-----END PRIVATE KEY----- x\n",
+      "MIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3\n-----END PRIVATE KEY-----\n",
+  };
+  const auto work_of = [](const std::string& line) {
+    const std::size_t start = redaction_work();
+    redact_log_tail(line);
+    return redaction_work() - start;
+  };
+  for (const auto& unit : units) {
+    std::string line;
+    for (std::size_t i = 0; i < 2000 / unit.size(); ++i) line += unit;
+    const std::size_t once = work_of(line);
+    const std::size_t twice = work_of(line + line);
+    EXPECT_LE(twice, once * 5 / 2) << unit << ": " << once << " then " << twice;
+  }
 }
 
 TEST(SplitLogLines, Table) {
