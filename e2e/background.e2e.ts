@@ -107,13 +107,14 @@ test('while the profile has not loaded, it offers no empty form to save over it'
   const page = await openApp({ path: '/profile', waitForShell: true });
   await expect(page.getByText("Couldn't load your profile: Profile store unavailable")).toBeVisible();
   await expect(page.getByLabel('Email')).toHaveCount(0);
-  await page.getByRole('button', { name: 'Save profile' }).click();
-  await expectToast(page, "Your saved profile didn't load, so saving now could erase it. Press Try again first.");
+  const save = page.getByRole('button', { name: 'Save profile' });
+  await expect(save).toBeDisabled();
   expect(await calls(standin, 'POST', '/api/user-profile')).toEqual([]);
 
   await page.getByRole('button', { name: 'Try again' }).click();
   await expect(page.getByText(/Couldn't load your profile/)).toBeHidden();
   await expect(page.getByLabel('Full name')).toHaveValue('Jordan Avery');
+  await expect(save).toBeEnabled();
 });
 
 test('a refused profile save says why and keeps the edit', async ({ openApp, standin }) => {

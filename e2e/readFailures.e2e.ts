@@ -14,6 +14,8 @@ interface Case {
   open?: (page: Page) => Promise<void>;
   /** Stuck or unsafe while the read has failed (a loading line, a save over unloaded data). */
   whileFailed?: (page: Page) => Promise<void>;
+  /** Buttons that stand on the read: disabled while it has failed, saying why beforehand. */
+  waits?: string[];
   /** Shows the section working: visible, and enabled when it is a form control. */
   working: (page: Page) => Locator;
   /** The failure's screenshot, for the screens where the block sits inside a form or a card. */
@@ -102,12 +104,32 @@ const CASES: Case[] = [
     what: 'your preferences',
     screen: 'read-failed-preferences',
     // Saving defaults over preferences not read would erase them: the save waits and says why.
-    whileFailed: async (page) => {
-      const save = page.getByRole('button', { name: 'Save preferences' });
-      await expect(save).toBeDisabled();
-      await expect(save).toHaveAttribute('title', "Couldn't load your preferences");
-    },
+    waits: ['Save preferences'],
     working: (page) => page.getByRole('button', { name: 'Save preferences' }),
+  },
+  {
+    name: 'profile',
+    path: '/profile',
+    read: '/api/user-profile',
+    status: 409,
+    what: 'your profile',
+    screen: 'read-failed-profile',
+    // An empty form saved over a profile not read would erase it.
+    whileFailed: async (page) => {
+      await expect(page.getByLabel('Full name')).toHaveCount(0);
+    },
+    waits: ['Save profile'],
+    working: (page) => page.getByRole('button', { name: 'Save profile' }),
+  },
+  {
+    name: 'cover letter',
+    path: '/resume',
+    read: '/api/user-profile/cover-letter',
+    status: 409,
+    what: 'your cover letter',
+    // The text and the PDF would each replace a stored one unseen.
+    waits: ['Save cover letter', 'Upload PDF'],
+    working: (page) => page.getByLabel('Cover letter text'),
   },
   {
     name: 'settings fallback location',
@@ -150,11 +172,7 @@ const CASES: Case[] = [
     read: '/api/settings',
     status: 409,
     what: 'settings',
-    whileFailed: async (page) => {
-      const save = page.getByRole('button', { name: 'Save settings' });
-      await expect(save).toBeDisabled();
-      await expect(save).toHaveAttribute('title', "Couldn't load settings");
-    },
+    waits: ['Save settings'],
     working: (page) => page.getByRole('button', { name: 'Save settings' }),
   },
   {
@@ -215,9 +233,7 @@ const CASES: Case[] = [
     status: 409,
     what: 'the Dice filters',
     // A form that never loaded would save its defaults over the stored filters.
-    whileFailed: async (page) => {
-      await expect(page.getByRole('button', { name: 'Save filters' })).toBeDisabled();
-    },
+    waits: ['Save filters'],
     working: (page) => page.getByRole('button', { name: 'Save filters' }),
   },
   {
@@ -305,10 +321,18 @@ const CASES: Case[] = [
     read: '/api/schedule',
     status: 409,
     what: 'your schedules',
-    whileFailed: async (page) => {
-      await expect(page.getByRole('button', { name: 'Save schedule' })).toBeDisabled();
-    },
+    waits: ['Save schedule'],
     working: (page) => page.getByTestId('schedule-dice'),
+  },
+  {
+    name: 'scheduled platforms',
+    path: '/scheduling',
+    read: '/api/jobs/status',
+    status: 409,
+    what: 'the platforms',
+    // Without the boards there is nothing to save, which a press would only say afterwards.
+    waits: ['Save schedule'],
+    working: (page) => page.getByRole('button', { name: 'Save schedule' }),
   },
   {
     name: 'writing samples',
@@ -320,8 +344,8 @@ const CASES: Case[] = [
     // and empty fields would read as "no samples".
     whileFailed: async (page) => {
       await expect(page.getByLabel(/^Sample 1/)).toHaveCount(0);
-      await expect(page.getByRole('button', { name: 'Save samples' })).toBeDisabled();
     },
+    waits: ['Save samples', 'Test the voice'],
     working: (page) => page.getByLabel(/^Sample 1/),
   },
   {
@@ -404,6 +428,8 @@ const CASES: Case[] = [
     whileFailed: async (page) => {
       await expect(page.getByText('An empty résumé.')).toBeHidden();
     },
+    // A role added over a list not read could repeat a stored one.
+    waits: ['Add a role', 'Save work history'],
     working: (page) => page.getByRole('button', { name: 'Save work history' }),
   },
   {
@@ -456,6 +482,11 @@ test.describe('a failed read', () => {
       const failure = page.getByRole('alert').filter({ hasText: `Couldn't load ${c.what}: The store is locked` });
       await expect(failure).toBeVisible();
       await c.whileFailed?.(page);
+      for (const name of c.waits ?? []) {
+        const button = page.getByRole('button', { name, exact: true });
+        await expect(button).toBeDisabled();
+        await expect(button).toHaveAttribute('title', `Couldn't load ${c.what}`);
+      }
       if (c.screen) {
         await failure.scrollIntoViewIfNeeded();
         await checkA11y();

@@ -12,6 +12,7 @@ const CASES: { name: string; route: string; read: string; state: 'failed' | 'loa
   { name: 'storage-profiles-waiting', route: '/database', read: '/api/jobs/status', state: 'loading' },
   // A save that waits for what it would write over.
   { name: 'preferences-save-waiting', route: '/background?tab=preferences', read: '/api/application-preferences', state: 'loading', shown: 'button[data-read-state="unread"]' },
+  { name: 'cover-letter-save-failed', route: '/resume', read: '/api/user-profile/cover-letter', state: 'failed', shown: 'button[data-read-state="unread"]' },
 ];
 
 for (const c of CASES) {

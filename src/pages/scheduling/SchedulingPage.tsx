@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { Loading, QueryFailed, readFailed, viewOf } from '../../shared/components/ReadState';
+import { Loading, QueryFailed, readFailed, readMark, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { useBoardList } from '../../shared/domain/boards';
 import { useBrowserCapacity } from '../../shared/domain/polls';
@@ -83,8 +83,13 @@ export default function SchedulingPage() {
   const enabledCount = slugs.filter((s) => (editors[s] ?? DEFAULT_EDITOR).enabled).length;
   const capacityLines = capacityNote(enabledCount, capacity);
 
+  // Without the stored schedules a save would write defaults over them; without the boards it has none to save.
+  const unread = unreadReason([
+    { what: 'the platforms', read: boardList },
+    { what: 'your schedules', read: schedules },
+  ]);
+
   const save = async () => {
-    // Without the stored schedules, a save would write defaults over them.
     if (!schedules.data) return;
     const { editors: current, edited: changed } = latest.current;
     const toSave = boardsToSave(slugs, changed);
@@ -135,7 +140,14 @@ export default function SchedulingPage() {
         </div>
         <div className="page-actions">
           {edited.size > 0 && <span className="unsaved-marker">Unsaved changes</span>}
-          <button type="button" className="button button-primary" disabled={saving || !schedules.data} onClick={() => void save()}>
+          <button
+            type="button"
+            className="button button-primary"
+            disabled={saving || unread !== null}
+            title={unread ?? undefined}
+            {...readMark(viewOfAll({ boardList, schedules }))}
+            onClick={() => void save()}
+          >
             {saving ? 'Saving...' : 'Save schedule'}
           </button>
         </div>

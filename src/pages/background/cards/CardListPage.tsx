@@ -3,7 +3,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
-import { LoadingCards, QueryFailed, readFailed } from '../../../shared/components/ReadState';
+import { LoadingCards, QueryFailed, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { confirmAction } from '../../../shared/confirm/store';
 import { asObject, listMember } from '../../../shared/domain/json';
 import { addToast } from '../../../shared/toasts/store';
@@ -114,15 +114,18 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
     void refresh();
   };
 
-  const disabled = busy || query.isPending;
+  // A card added or saved over a list not read could repeat a stored one unseen: both wait for the list.
+  const unread = unreadReason([{ what: config.title.toLowerCase(), read: query }]);
+  const disabled = busy || unread !== null;
+  const waits = { title: unread ?? undefined, ...readMark(viewOf(query)) };
 
   return (
     <div className={`page card-list-page card-list-${config.id}`}>
       <PageHeader title={config.title} subtitle={config.subtitle} unsaved={unsaved}>
-        <button type="button" className="button" disabled={disabled} onClick={add}>
+        <button type="button" className="button" disabled={disabled} {...waits} onClick={add}>
           {config.addLabel}
         </button>
-        <button type="button" className="button button-primary" disabled={disabled || entries.length === 0} onClick={() => void save()}>
+        <button type="button" className="button button-primary" disabled={disabled || entries.length === 0} {...waits} onClick={() => void save()}>
           {busy ? 'Saving…' : config.saveLabel}
         </button>
       </PageHeader>

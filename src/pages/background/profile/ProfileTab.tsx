@@ -6,7 +6,7 @@ import { TagList } from '../../../shared/components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { Loading, readFailed, readMark, viewOf } from '../../../shared/components/ReadState';
+import { Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { Field, PageHeader, SideNav } from '../../../shared/components/PageParts';
@@ -66,13 +66,8 @@ export default function ProfileTab() {
   });
 
   const loadFailed = readFailed(record);
-  const onSave = () => {
-    if (loadFailed) {
-      addToast('error', "Your saved profile didn't load, so saving now could erase it. Press Try again first.");
-      return;
-    }
-    save.mutate(form);
-  };
+  // Saving an empty form over a profile not read would erase it: the save waits for it.
+  const unread = unreadReason([{ what: 'your profile', read: record }]);
 
   const set = <K extends keyof ProfileForm>(key: K) => (value: ProfileForm[K]) => draft.update(editField(key, value));
   const text = (key: keyof ProfileForm) => ({
@@ -101,11 +96,12 @@ export default function ProfileTab() {
         <button
           type="button"
           className="button button-primary"
-          disabled={record.isPending || save.isPending}
+          disabled={save.isPending || unread !== null}
+          title={unread ?? undefined}
           {...readMark(viewOf(record))}
-          onClick={onSave}
+          onClick={() => save.mutate(form)}
         >
-          {record.isPending ? 'Loading…' : save.isPending ? 'Saving…' : 'Save profile'}
+          {save.isPending ? 'Saving…' : 'Save profile'}
         </button>
       </PageHeader>
 

@@ -8,7 +8,7 @@ import { useFilePicker } from '../../../shared/components/useFilePicker';
 import { profileKeys } from '../../../shared/domain/profile';
 import { uploadFile } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
-import { Loading, readFailed, readMark, viewOf } from '../../../shared/components/ReadState';
+import { Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { refreshAfterSave } from '../calls';
 import { useDraft } from '../../../shared/components/draft';
 import { LoadFailure } from '../ui';
@@ -44,13 +44,8 @@ export function CoverLetterCard() {
   const pick = useFilePicker('.pdf,application/pdf', (file) => upload.mutate(file), 'cover-letter-file');
 
   const loadFailed = readFailed(letter);
-  const onSave = () => {
-    if (loadFailed) {
-      addToast('error', "Your saved cover letter didn't load, so saving now could replace it unseen. Press Try again first.");
-      return;
-    }
-    saveText.mutate(draft.values.text);
-  };
+  // Saving over a letter not read would replace it unseen: text and PDF wait for it.
+  const unread = unreadReason([{ what: 'your cover letter', read: letter }]);
 
   return (
     <section className="card" aria-labelledby="cover-letter-title">
@@ -79,11 +74,26 @@ export function CoverLetterCard() {
         </>
       )}
       <div className="card-row cover-letter-actions">
-        <button type="button" className="button" disabled={upload.isPending} {...readMark(viewOf(letter))} onClick={() => pick.open()}>
+        {/* An upload replaces the stored PDF: it waits for the letter too. */}
+        <button
+          type="button"
+          className="button"
+          disabled={upload.isPending || unread !== null}
+          title={unread ?? undefined}
+          {...readMark(viewOf(letter))}
+          onClick={() => pick.open()}
+        >
           {upload.isPending ? 'Uploading…' : letter.data?.hasPdf ? 'Replace PDF' : 'Upload PDF'}
         </button>
         {pick.input}
-        <button type="button" className="button button-primary" disabled={!draft.dirty || saveText.isPending} onClick={onSave}>
+        <button
+          type="button"
+          className="button button-primary"
+          disabled={!draft.dirty || saveText.isPending || unread !== null}
+          title={unread ?? undefined}
+          {...readMark(viewOf(letter))}
+          onClick={() => saveText.mutate(draft.values.text)}
+        >
           {saveText.isPending ? 'Saving…' : 'Save cover letter'}
         </button>
       </div>

@@ -1,6 +1,6 @@
 // The writing voice: the cover-letter tone and the writing samples.
 import { useEffect, useId, useState } from 'react';
-import { Loading, QueryFailed, ReadBlock } from '../../../shared/components/ReadState';
+import { Loading, QueryFailed, ReadBlock, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { addToast } from '../../../shared/toasts/store';
 import { failureMessage } from '../common/format';
@@ -112,7 +112,8 @@ function SamplesCard({ shown }: { shown: boolean }) {
   const total = totalWords(fields);
 
   // Samples are saved as a whole: without the stored ones, a save would replace them unseen.
-  const loaded = samples.data !== undefined;
+  const unread = unreadReason([{ what: 'your samples', read: samples }]);
+  const waits = { title: unread ?? undefined, ...readMark(viewOf(samples)) };
   const edited = samples.data !== undefined && samplesEdited(fields, samples.data);
   useLeaveGuard(edited, undefined, saving);
   const onSave = () => saveSamples.mutate(samplesToSend(fields));
@@ -189,10 +190,22 @@ function SamplesCard({ shown }: { shown: boolean }) {
         </ReadBlock>
         <div className="gen-actions">
           {edited && <span className="unsaved-marker">Unsaved changes</span>}
-          <button type="button" className="button button-primary" disabled={!loaded || messages.length > 0 || saving} onClick={onSave}>
+          <button
+            type="button"
+            className="button button-primary"
+            disabled={unread !== null || messages.length > 0 || saving}
+            {...waits}
+            onClick={onSave}
+          >
             {saving ? 'Saving…' : 'Save samples'}
           </button>
-          <button type="button" className="button" disabled={!loaded || preview.isPending} onClick={onPreview}>
+          <button
+            type="button"
+            className="button"
+            disabled={unread !== null || preview.isPending}
+            {...waits}
+            onClick={onPreview}
+          >
             {preview.isPending ? 'Generating…' : 'Test the voice'}
           </button>
         </div>
