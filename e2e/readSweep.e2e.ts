@@ -109,11 +109,16 @@ interface Fact {
   at: string;
 }
 
-/** What a page states, and its parts: whether each holds a loading or failed state, and where such states sit. */
+/** What a page states, and how each of its places stands. */
 interface View {
   facts: Fact[];
-  /** The parts of the page by place; the app's root (what holds the main area) speaks for no part. */
-  parts: Record<string, 'marked' | 'plain' | 'root'>;
+  /**
+   * Each place: holding a loading or failed state, a part of the page (a list,
+   * table, card, section, panel or dialog) that holds none, anything else, or
+   * the app's root (what holds the page, and the page's own outer element),
+   * which speaks for no part.
+   */
+  places: Record<string, 'marked' | 'part' | 'plain' | 'root'>;
   /** The places whose children include a loading or failed state. */
   homes: string[];
 }
@@ -171,13 +176,25 @@ function view(page: Page, scope: string): Promise<View> {
         return at;
       };
       const facts: { text: string; at: string }[] = [];
-      const parts: Record<string, 'marked' | 'plain' | 'root'> = {};
+      const places: Record<string, 'marked' | 'part' | 'plain' | 'root'> = {};
       const homes = new Set<string>();
+      const holders = new Set<Element>();
+      for (const m of Array.from(root.querySelectorAll(mark))) {
+        if (m.parentElement) homes.add(placeOf(m.parentElement));
+        for (let at: Element | null = m; at && !holders.has(at); at = at.parentElement) holders.add(at);
+      }
+      const rank = { plain: 0, part: 1, marked: 2, root: 3 };
       for (const el of [root, ...Array.from(root.querySelectorAll('*'))]) {
         const at = placeOf(el);
-        if (el === document.body || (main && el.contains(main))) parts[at] = 'root';
-        else if (el.matches(part) && parts[at] !== 'marked') parts[at] = el.closest(mark) || el.querySelector(mark) ? 'marked' : 'plain';
-        if (el.matches(mark) && el.parentElement) homes.add(placeOf(el.parentElement));
+        const state =
+          el === document.body || (main && (el.contains(main) || el.parentElement === main))
+            ? 'root'
+            : holders.has(el) || el.closest(mark)
+              ? 'marked'
+              : el.matches(part)
+                ? 'part'
+                : 'plain';
+        if (!places[at] || rank[state] > rank[places[at]]) places[at] = state;
         if (el.closest(exempt)) continue;
         if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
         const say = (text: string) => facts.push({ text, at });
@@ -198,7 +215,7 @@ function view(page: Page, scope: string): Promise<View> {
           say(`[field] ${name} = ${value}`);
         }
       }
-      return { facts, parts, homes: [...homes] };
+      return { facts, places, homes: [...homes] };
     },
     { scope, sep: SEP },
   );
@@ -236,20 +253,21 @@ function lostFrom(whole: Fact[], shown: Fact[]): Fact[] {
 
 /**
  * Lost facts that no loading or failed state speaks for. A fact may go only with
- * the part of the page it stood in (its list, table, card, section, panel or
- * dialog): the nearest of its parts still standing must hold such a state, or,
- * where that part is gone, such a state must stand in its place (a loading
- * block that replaced the section). The app's root (the main area and what
- * holds it) speaks for nothing: rows that vanish from a table that still
+ * the part of the page it stood in: going up from where it stood, a place still
+ * standing must hold a loading or failed state before a part (its list, table,
+ * card, section, panel or dialog) that holds none, or the app's root, is met;
+ * or a place that is gone has such a state standing where it stood (a loading
+ * block that replaced the section). Rows that vanish from a table that still
  * stands, and say nothing, are a fault.
  */
-function unexplained(lost: Fact[], whole: View, shown: View): string[] {
+function unexplained(lost: Fact[], shown: View): string[] {
   const homes = new Set(shown.homes);
   const up = (at: string) => at.slice(0, Math.max(0, at.lastIndexOf(SEP)));
   const nearest = (f: Fact): { at: string; said: boolean } => {
     for (let at = f.at; at; at = up(at)) {
-      if (shown.parts[at]) return { at, said: shown.parts[at] === 'marked' };
-      if (whole.parts[at] && homes.has(up(at))) return { at, said: true };
+      const now = shown.places[at];
+      if (now === 'marked' || (!now && homes.has(up(at)))) return { at, said: true };
+      if (now === 'part' || now === 'root') return { at, said: false };
     }
     return { at: '', said: false };
   };
@@ -360,8 +378,7 @@ test.describe('every read on its own', () => {
       const reads = await readsOf(page, watch, standin, sweep);
       const scope = sweep.palette ? PALETTE : 'body';
       const part = page.locator(scope);
-      const wholeView = await view(page, scope);
-      const whole = wholeView.facts;
+      const whole = (await view(page, scope)).facts;
 
       const problems: string[] = [];
       const say = (read: string, when: string, what: unknown) => problems.push(`${read} ${when}: ${JSON.stringify(what)}`);
@@ -371,7 +388,7 @@ test.describe('every read on its own', () => {
         const shown = beyond(texts(now.facts), texts(whole));
         if (shown.length) say(read, `${when}, shows`, shown);
         const lost = lostFrom(whole, now.facts);
-        const silently = unexplained(lost, wholeView, now);
+        const silently = unexplained(lost, now);
         if (silently.length) say(read, `${when}, lost outside a loading or failed state`, silently);
         return shown.length > 0 || lost.length > 0;
       };
