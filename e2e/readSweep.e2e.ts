@@ -119,7 +119,7 @@ interface View {
    * which speaks for no part.
    */
   places: Record<string, 'marked' | 'part' | 'plain' | 'root'>;
-  /** The places whose children include a loading or failed state. */
+  /** The places whose children include a loading or failed state, or a part holding one. */
   homes: string[];
 }
 
@@ -143,7 +143,7 @@ function view(page: Page, scope: string): Promise<View> {
       const exempt = `${mark}, [data-testid="toast"], [data-testid="welcome-overlay"], [role="tooltip"]`;
       // The parts of a page a read may fill: sections, cards, panels, lists, tables, dialogs.
       const part = [
-        'section, article, aside, details, fieldset, form, dialog, table, ul, ol, dl',
+        'section, article, aside, dialog, table, ul, ol, dl',
         '[role="region"], [role="dialog"], [role="alertdialog"], [role="tabpanel"], [role="list"], [role="listbox"], [role="table"], [role="grid"]',
         '.card, [class$="-card"], [class*="-card "], .panel, [class$="-panel"], [class*="-panel "]',
         scope,
@@ -157,7 +157,8 @@ function view(page: Page, scope: string): Promise<View> {
           .join(' ')
           .trim() ||
         el.getAttribute('data-testid') ||
-        el.querySelector(`:scope > ${heading}, :scope > :not(${part}) > ${heading}`)?.textContent?.trim() ||
+        // A card or section by its title: siblings of one kind are told apart.
+        (el.matches(part) && el.querySelector(`:scope > ${heading}, :scope > :not(${part}) > ${heading}`)?.textContent?.trim()) ||
         '';
       const keyOf = (el: Element) => {
         const name = nameOf(el).replace(/\s+/g, ' ').slice(0, 60);
@@ -180,8 +181,11 @@ function view(page: Page, scope: string): Promise<View> {
       const homes = new Set<string>();
       const holders = new Set<Element>();
       for (const m of Array.from(root.querySelectorAll(mark))) {
-        if (m.parentElement) homes.add(placeOf(m.parentElement));
         for (let at: Element | null = m; at && !holders.has(at); at = at.parentElement) holders.add(at);
+      }
+      // Where a loading or failed state, or a part holding one, stands.
+      for (const el of holders) {
+        if (el.parentElement && (el.matches(mark) || el.matches(part))) homes.add(placeOf(el.parentElement));
       }
       const rank = { plain: 0, part: 1, marked: 2, root: 3 };
       for (const el of [root, ...Array.from(root.querySelectorAll('*'))]) {
@@ -256,9 +260,9 @@ function lostFrom(whole: Fact[], shown: Fact[]): Fact[] {
  * the part of the page it stood in: going up from where it stood, a place still
  * standing must hold a loading or failed state before a part (its list, table,
  * card, section, panel or dialog) that holds none, or the app's root, is met;
- * or a place that is gone has such a state standing where it stood (a loading
- * block that replaced the section). Rows that vanish from a table that still
- * stands, and say nothing, are a fault.
+ * or a place that is gone has such a state, or a part holding one, standing
+ * among the siblings it stood with (a loading block that replaced the section).
+ * Rows that vanish from a table that still stands, and say nothing, are a fault.
  */
 function unexplained(lost: Fact[], shown: View): string[] {
   const homes = new Set(shown.homes);
