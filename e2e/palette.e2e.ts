@@ -63,6 +63,30 @@ test('by keyboard alone: open, filter, move, go, and close with focus back where
   expect(await storageValue(page, 'theme-preference')).toBe('dark');
 });
 
+test('with the board list unread, the palette says its platform commands could not be loaded, and Try again brings them', async ({
+  openApp,
+  standin,
+  checkA11y,
+  screenshots,
+}) => {
+  await standin.script({ path: '/api/jobs/status', method: 'GET', status: 409, detail: 'The store is locked', count: -1 });
+  const page = await openApp({ waitForShell: true });
+  await page.keyboard.press('Control+k');
+  const failure = palette(page).getByRole('alert');
+  await expect(failure).toContainText("Couldn't load the platform commands: The store is locked");
+  await expect(palette(page).getByRole('group', { name: 'Platforms' })).toHaveCount(0);
+  await expect(palette(page).getByRole('option', { name: 'Start all platforms' })).toHaveCount(0);
+  await expect(palette(page).getByRole('group', { name: 'Navigation' })).toBeVisible();
+  await checkA11y();
+  await screenshots('palette-platforms-failed');
+
+  await standin.control('reset', {});
+  await failure.getByRole('button', { name: 'Try again' }).click();
+  await expect(palette(page).getByRole('group', { name: 'Platforms' }).getByRole('option')).toHaveCount(28);
+  await expect(palette(page).getByRole('option', { name: 'Start all platforms' })).toBeVisible();
+  await expect(failure).toHaveCount(0);
+});
+
 test('a board\'s commands: start, pause and stop with its question', async ({ openApp, standin }) => {
   const page = await openApp({ waitForShell: true });
   await runCommand(page, 'start dice');

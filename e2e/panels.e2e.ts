@@ -69,6 +69,36 @@ test('the dashboard shows each machine banner; the browser one closes for the se
   await expect(page).toHaveURL(/\/settings$/);
 });
 
+test('with the proxy settings loading or failed, the bot-check banner names the blocked boards and advises nothing about a proxy', async ({
+  openApp,
+  standin,
+  checkA11y,
+  screenshots,
+}) => {
+  await troubledMachine(standin);
+  // Held first, then failed.
+  await standin.script({ path: '/api/settings/proxy', method: 'GET', hold: true, status: 409, detail: 'Settings are locked', count: -1 });
+  const page = await openApp({ waitForShell: true });
+  const blocked = banner(page, 'Blocked by a bot check');
+  await expect(blocked).toContainText('Indeed and ZipRecruiter are being blocked by a Cloudflare check.');
+  await expect(blocked.getByRole('status', { name: 'Loading your proxy settings' })).toBeVisible();
+  await expect(blocked).not.toContainText('only these sites need one');
+  await expect(blocked.getByRole('button', { name: 'Enter proxy in Settings' })).toHaveCount(0);
+  await screenshots('bot-check-proxy-waiting', { element: blocked });
+
+  await standin.release('/api/settings/proxy');
+  await expect(blocked.locator('[data-read-state="failed"]')).toHaveAttribute('title', "Couldn't load your proxy settings: Settings are locked");
+  await expect(blocked).not.toContainText('only these sites need one');
+  await expect(blocked.getByRole('button', { name: 'Enter proxy in Settings' })).toHaveCount(0);
+  await checkA11y();
+  await screenshots('bot-check-proxy-failed', { element: blocked });
+
+  await standin.control('reset', {});
+  await blocked.getByRole('button', { name: 'Try again' }).click();
+  await expect(blocked).toContainText('only these sites need one');
+  await expect(blocked.getByRole('button', { name: 'Enter proxy in Settings' })).toBeVisible();
+});
+
 test('a board sign-in page shows the browser banner too', async ({ openApp, standin }) => {
   await troubledMachine(standin);
   const page = await openApp({ path: '/platforms/dice/auth', waitForShell: true });

@@ -82,6 +82,34 @@ const CASES: Case[] = [
     working: (page) => page.getByRole('button', { name: 'Start Dice' }),
   },
   {
+    name: 'storage profiles',
+    path: '/database',
+    read: '/api/jobs/status',
+    status: 409,
+    what: 'the platforms',
+    screen: 'read-failed-storage-profiles',
+    // Boards without a profile have rows too: none may go missing unsaid.
+    whileFailed: async (page) => {
+      await expect(page.getByRole('row', { name: /chrome-shared/ })).toHaveCount(0);
+    },
+    working: (page) => page.getByRole('row', { name: /Wellfound/ }),
+  },
+  {
+    name: 'preferences',
+    path: '/background?tab=preferences',
+    read: '/api/application-preferences',
+    status: 409,
+    what: 'your preferences',
+    screen: 'read-failed-preferences',
+    // Saving defaults over preferences not read would erase them: the save waits and says why.
+    whileFailed: async (page) => {
+      const save = page.getByRole('button', { name: 'Save preferences' });
+      await expect(save).toBeDisabled();
+      await expect(save).toHaveAttribute('title', "Couldn't load your preferences");
+    },
+    working: (page) => page.getByRole('button', { name: 'Save preferences' }),
+  },
+  {
     name: 'settings fallback location',
     path: '/settings',
     read: '/api/settings/job-search',

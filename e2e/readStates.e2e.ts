@@ -2,13 +2,17 @@ import { expect, test } from './fixtures.ts';
 
 // A read that waits or has failed, as the user sees it: the block, tile or line that
 // stands for it, pictured and checked for contrast and roles in both themes.
-const CASES = [
+// `shown`: what to bring into view, where it is not the first marked element.
+const CASES: { name: string; route: string; read: string; state: 'failed' | 'loading'; shown?: string }[] = [
   { name: 'dashboard-applications-failed', route: '/', read: '/api/jobs/applications', state: 'failed' },
   { name: 'dashboard-figures-waiting', route: '/', read: '/api/jobs/analytics', state: 'loading' },
   { name: 'analytics-chart-failed', route: '/analytics', read: '/api/analytics/daily', state: 'failed' },
   { name: 'auto-answered-cache-failed', route: '/assistant', read: '/api/ai-cache/stats', state: 'failed' },
   { name: 'storage-failed', route: '/database', read: '/api/settings/database/info', state: 'failed' },
-] as const;
+  { name: 'storage-profiles-waiting', route: '/database', read: '/api/jobs/status', state: 'loading' },
+  // A save that waits for what it would write over.
+  { name: 'preferences-save-waiting', route: '/background?tab=preferences', read: '/api/application-preferences', state: 'loading', shown: 'button[data-read-state="unread"]' },
+];
 
 for (const c of CASES) {
   test(`${c.name}: the ${c.state === 'failed' ? 'failure' : 'wait'} of ${c.read} on ${c.route}, pictured and checked in both themes`, async ({
@@ -32,8 +36,9 @@ for (const c of CASES) {
       await expect(marked.first()).toBeVisible();
     }
     // Other reads may still be answering: a marker can go while it is brought into view.
+    const target = c.shown ? page.locator(c.shown) : marked;
     await expect(async () => {
-      await marked.first().scrollIntoViewIfNeeded({ timeout: 2000 });
+      await target.first().scrollIntoViewIfNeeded({ timeout: 2000 });
     }).toPass();
     await screenshots(c.name);
     await checkA11y();

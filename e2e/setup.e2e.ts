@@ -131,10 +131,19 @@ test('from a brand-new profile to a first run', async ({ openApp, standin, check
   await expect(indeed.getByText('Signed in', { exact: true })).toBeVisible();
   await expect(indeed).toContainText('Session saved on this machine');
   await checkA11y();
+  await standin.script({ path: '/api/user-profile/work-experience', method: 'GET', status: 409, detail: 'History is locked', count: -1 });
   await page.getByRole('button', { name: 'Next' }).click();
 
   // Step 3: titles for Indeed, the current employer and a title never to apply to.
   await expect(page.getByText('First-run setup · Step 3 of 4')).toBeVisible();
+  // Work history unread: the employer line says so, and the step waits for it.
+  const employer = page.locator('.setup-suggestions').filter({ hasText: 'Your current employer:' });
+  await expect(employer.locator('[data-read-state="failed"]')).toHaveAttribute('title', "Couldn't load your work history: History is locked");
+  await expect(page.getByRole('button', { name: 'Save & continue' })).toBeDisabled();
+  await expect(page.getByText("Couldn't load your work history", { exact: true })).toBeVisible();
+  await screenshots('setup-search-work-failed', { element: page.locator('.setup-step-body .card').nth(1) });
+  await standin.control('reset', {});
+  await employer.getByRole('button', { name: 'Try again' }).click();
   const card = page.getByTestId('setup-search-indeed');
   await card.getByLabel(/Job titles/).fill('Data Engineer');
   await expect(card.getByText('Unsaved')).toBeVisible();

@@ -4,9 +4,14 @@ import { boardDisplayName } from '../shared/domain/boardTable';
 import { failureTextOrUnknown } from '../shared/api/errorText';
 import { pollKeys, useBrowserDisconnected } from '../shared/domain/polls';
 import { addToast } from '../shared/toasts/store';
+import { viewOf } from '../shared/query/reads';
+
+const NONE: never[] = [];
 
 export function BrowserClosureBanners() {
-  const slugs = useBrowserDisconnected().data ?? [];
+  const read = viewOf(useBrowserDisconnected());
+  // A warning only on an answer that names a closed browser: unread, there is nothing to warn of.
+  const slugs = read.state === 'ready' ? read.data : NONE;
   const queryClient = useQueryClient();
   if (slugs.length === 0) return null;
 

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Modal } from '../../shared/components/Modal';
+import { ReadBlock, viewOf } from '../../shared/components/ReadState';
 import { confirmService } from '../../shared/confirm/store';
 import { useBoardList, useRunBoardAction } from '../../shared/domain/boards';
 import { useNavigateTo } from '../../shared/components/navigation';
@@ -10,6 +11,8 @@ import { paletteEntries, rankEntries, type PaletteEntry } from './entries';
 import { closePalette } from './store';
 import './palette.css';
 
+const NO_BOARDS: never[] = [];
+
 const optionId = (entry: PaletteEntry) => `palette-option-${entry.id.replace(/[^a-z0-9-]/gi, '-')}`;
 
 /** Pages and board commands, filtered and ranked as the user types; keyboard first. */
@@ -17,7 +20,9 @@ export default function CommandPalette() {
   const inputRef = useRef<HTMLInputElement>(null);
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
-  const boards = useBoardList().data;
+  const boardsView = viewOf(useBoardList());
+  // No board commands until the board list is read; the palette says so below.
+  const boards = boardsView.state === 'ready' ? boardsView.data : undefined;
   const run = useRunBoardAction();
   const navigate = useNavigateTo();
 
@@ -39,7 +44,7 @@ export default function CommandPalette() {
       navigate,
       toast: addToast,
       toggleTheme: () => void toggleTheme(),
-      boards: boards ?? [],
+      boards: boards ?? NO_BOARDS,
     });
   };
 
@@ -116,6 +121,13 @@ export default function CommandPalette() {
               ))}
             </div>
           ))}
+        </div>
+      )}
+      {boardsView.state !== 'ready' && (
+        <div className="palette-unread">
+          <ReadBlock read={boardsView} what="the platform commands">
+            {() => null}
+          </ReadBlock>
         </div>
       )}
     </Modal>

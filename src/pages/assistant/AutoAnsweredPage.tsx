@@ -3,7 +3,7 @@ import { useCallback, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, LoadingCards, ReadInline, readFailed } from '../../shared/components/ReadState';
+import { LoadFailed, LoadingCards, ReadInline, unreadReason, viewOf } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { VirtualList } from '../../shared/components/VirtualList';
 import { confirmAction } from '../../shared/confirm/store';
@@ -19,6 +19,8 @@ import './assistant.css';
 export const SEARCH_SETTLE_MS = 300;
 
 
+const NO_ENTRIES: never[] = [];
+
 export default function AutoAnsweredPage() {
   const [search, setSearch] = useState('');
   const settledSearch = useDebounced(search.trim(), SEARCH_SETTLE_MS);
@@ -29,9 +31,12 @@ export default function AutoAnsweredPage() {
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
 
-  const entries = list.data ?? [];
-  const loading = list.isPending;
-  const headerDisabled = loading || entries.length === 0;
+  const listView = viewOf(list);
+  // Nothing is listed, exported or cleared from a list not read; the section below says why.
+  const entries = listView.state === 'ready' ? listView.data : NO_ENTRIES;
+  const headerUnread = unreadReason([{ what: 'the cached answers', read: listView }]);
+  const headerDisabled = headerUnread !== null || entries.length === 0;
+  const headerTitle = headerUnread ?? undefined;
 
   const latest = useRef({ update, remove, setEditing });
   latest.current = { update, remove, setEditing };
@@ -113,14 +118,15 @@ export default function AutoAnsweredPage() {
           type="button"
           className="button"
           disabled={headerDisabled}
+          title={headerTitle}
           onClick={() => saveTextFile(cacheExportName(utcDateStamp()), 'application/json', cacheExportJson(entries))}
         >
           Export JSON
         </button>
-        <button type="button" className="button" disabled={headerDisabled} onClick={clearAll}>
+        <button type="button" className="button" disabled={headerDisabled} title={headerTitle} onClick={clearAll}>
           Clear
         </button>
-        <button type="button" className="button" disabled={headerDisabled || regenerate.isPending} onClick={regenerateAll}>
+        <button type="button" className="button" disabled={headerDisabled || regenerate.isPending} title={headerTitle} onClick={regenerateAll}>
           {regenerate.isPending ? 'Marking…' : 'Regenerate'}
         </button>
       </PageHeader>
@@ -174,10 +180,10 @@ export default function AutoAnsweredPage() {
         </div>
       )}
 
-      {loading ? (
+      {listView.state === 'loading' ? (
         <LoadingCards what="cached answers" count={3} />
-      ) : readFailed(list) ? (
-        <LoadFailed what="the cached answers" error={list.error} onRetry={() => void list.refetch()} />
+      ) : listView.state === 'failed' ? (
+        <LoadFailed what="the cached answers" error={listView.error} onRetry={listView.retry} />
       ) : entries.length === 0 ? (
         settledSearch !== '' ? (
           <EmptyState title="Nothing matches." text="Try a different search." />

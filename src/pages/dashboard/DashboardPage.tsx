@@ -110,12 +110,17 @@ export default function DashboardPage() {
   const navigate = useNavigate();
   const now = useNow();
   const boardList = useBoardList();
-  const boards = boardList.data ?? NONE;
+  const boardsView = viewOf(boardList);
+  // Cards, counts and Start all wait for the list through `boardsView`; until then there are no boards.
+  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
   const { readiness, report, reads } = useReadiness();
   const statsRead = useJobStats({ refetchInterval: MINUTE });
-  const stats = statsRead.data ?? NO_STATS;
+  const statsView = viewOf(statsRead);
+  // The figures say when they are loading or failed (below); these values are drawn only once read.
+  const stats = statsView.state === 'ready' ? statsView.data : NO_STATS;
   const dailyRead = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE });
-  const daily = dailyRead.data ?? NONE;
+  const dailyView = viewOf(dailyRead);
+  const daily = dailyView.state === 'ready' ? dailyView.data : NONE;
   // Figures drawn from a read that failed would read as zeros.
   const figuresFailed = [statsRead, dailyRead].some(readFailed);
   const figuresLoading = !figuresFailed && (statsRead.data === undefined || dailyRead.data === undefined);
@@ -129,7 +134,6 @@ export default function DashboardPage() {
   const limitsBySlug = useLimitsBySlug();
   const run = useRunBoardAction();
   // What the page's counts and texts stand on beyond the board list.
-  const boardsView = viewOf(boardList);
   const readinessView = viewOfAll(reads);
   const countsView = viewOfAll({ boards: boardsView, readiness: readinessView });
   const unreadToStart = unreadReason([

@@ -1,6 +1,6 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { QueryFailed, readFailed, viewOf } from '../../shared/components/ReadState';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useApplications } from '../../shared/domain/jobs';
 import { useSetOutcome } from '../../shared/domain/outcomeChange';
@@ -13,12 +13,16 @@ import { PipelineBoard, type BoardHandle } from './PipelineBoard';
 import { ReplyReading } from './ReplyReading';
 import './pipeline.css';
 
+const NO_RECORDS: never[] = [];
+
 export default function PipelinePage() {
   const list = useApplications();
   const setOutcome = useSetOutcome();
   const [filter, setFilter] = useState('');
   const board = useRef<BoardHandle>(null);
-  const records = useMemo(() => list.data ?? [], [list.data]);
+  const listView = viewOf(list);
+  // No cards from a list not read: the board below shows its loading or failure instead.
+  const records = listView.state === 'ready' ? listView.data : NO_RECORDS;
   // The board draws in an interruptible render, so a large list never holds the page up.
   const drawn = useDeferredValue(records);
   const view = useMemo(() => boardView(drawn, filter), [drawn, filter]);

@@ -56,6 +56,8 @@ const PENDING_LABEL: Record<RunAction, string> = {
   stop: 'Stopping…',
 };
 
+const NO_BOARDS: never[] = [];
+
 export default function PlatformsPage() {
   const navigate = useNavigate();
   const hour12 = useHour12();
@@ -69,7 +71,9 @@ export default function PlatformsPage() {
   const waiting = busy > 0 || Object.keys(pending).length > 0;
 
   const profileNotReady = report != null && !report.ready;
-  const list = boards.data ?? [];
+  const boardsView = viewOf(boards);
+  // No rows from a board list not read: the table below shows its loading or failure instead.
+  const list = boardsView.state === 'ready' ? boardsView.data : NO_BOARDS;
   // Today's count and the cap come from the dashboard's card of each board: both pages say the same,
   // and a board whose state or cap is not read yet waits on both.
   const cards = list.map((board) => ({
@@ -81,7 +85,7 @@ export default function PlatformsPage() {
   const unreadRows = cards.filter((c) => c.unread !== null);
   // The stage groups count only the boards whose stage is known.
   const countsView: ReadView<unknown> = unreadRows.length ? unreadRows[0].unread!.view : { state: 'ready', data: null };
-  const summaryView = viewOfAll({ boards: viewOf(boards), ...reads });
+  const summaryView = viewOfAll({ boards: boardsView, ...reads });
   const hasRiskyTier = list.some((b) => b.tier === 'best-effort' || b.tier === 'experimental');
 
   // Connecting a board waits for the profile: say what is missing and open its tab.

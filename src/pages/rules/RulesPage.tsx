@@ -16,7 +16,7 @@ import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalList
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { keepFocusOn } from '../../shared/components/keepFocus';
-import { LoadingCards, QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { LoadingCards, QueryFailed, readFailed, viewOf } from '../../shared/components/ReadState';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';
 import {
@@ -223,7 +223,9 @@ export default function RulesPage() {
   );
 
   // What the bot checks is what is stored: an edit not saved yet shows on its card only.
-  const stored = new Map((query.data ?? []).map((r) => [r.id, r]));
+  const storedView = viewOf(query);
+  // Until the stored rules are read there are no cards to compare with: the list below waits too.
+  const stored = new Map(storedView.state === 'ready' ? storedView.data.map((r) => [r.id, r]) : []);
   const enabled = rules.map((r) => (saver.edited.has(r.id) && stored.get(r.id)) || r).filter((r) => r.enabled);
 
   // What a screen reader hears while a rule is moved, by its name and place.

@@ -31,7 +31,9 @@ const NONE: never[] = [];
 export default function SchedulingPage() {
   const client = useQueryClient();
   const boardList = useBoardList();
-  const boards = boardList.data ?? NONE;
+  const boardsView = viewOf(boardList);
+  // No cards from a board list not read: the page shows its loading or failure instead.
+  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
   const schedules = useSchedules();
   const sessionsRead = useSessionsToday();
   const sessions = useMemo(() => viewOf(sessionsRead), [sessionsRead.data, sessionsRead.isError, sessionsRead.error]);

@@ -2,7 +2,7 @@
 // visit), the job-replies form, what is unsaved, and "Save settings".
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { Fact } from '../../shared/components/ReadState';
+import { viewOf, type Fact } from '../../shared/components/ReadState';
 import { useBoardList } from '../../shared/domain/boards';
 import { useInboxSettings } from '../../shared/domain/inbox';
 import { useSettingsRead } from '../../shared/domain/settings';
@@ -30,6 +30,8 @@ import {
 } from './form';
 import { DEFAULT_REPLIES_FORM, repliesAfterRead, repliesDirty, type RepliesForm } from './replies';
 
+const NO_BOARDS: never[] = [];
+
 export function useSettingsState() {
   const settingsRead = useSettingsRead();
   const boardList = useBoardList();
@@ -52,7 +54,10 @@ export function useSettingsState() {
   });
 
   const fields = useMemo(() => (settingsRead.data ? readSettingsFields(settingsRead.data) : undefined), [settingsRead.data]);
-  const boards = useMemo(() => boardList.data?.map((b) => b.slug) ?? [], [boardList.data]);
+  // The proxy's routing waits for the board list (see `unread`): until then no board is named.
+  const boardsView = viewOf(boardList);
+  const boardRecords = boardsView.state === 'ready' ? boardsView.data : undefined;
+  const boards = useMemo(() => (boardRecords ? boardRecords.map((b) => b.slug) : NO_BOARDS), [boardRecords]);
   const proxyRead = useMemo(() => (proxyQuery.data ? readProxy(proxyQuery.data) : undefined), [proxyQuery.data]);
   const multiplierRead = speedQuery.data === undefined ? undefined : readDelayMultiplier(speedQuery.data);
   const locationRead = jobSearchQuery.data === undefined ? undefined : readLocation(jobSearchQuery.data);
@@ -68,10 +73,10 @@ export function useSettingsState() {
   }, [fields]);
 
   useEffect(() => {
-    if (proxyFilled || !proxyRead || !boardList.data) return;
+    if (proxyFilled || !proxyRead || !boardRecords) return;
     setProxy(proxyFormFromRead(proxyRead, boards));
     setProxyFilled(true);
-  }, [proxyFilled, proxyRead, boardList.data, boards]);
+  }, [proxyFilled, proxyRead, boardRecords, boards]);
 
   useEffect(() => {
     if (paceFilled || multiplierRead === undefined) return;

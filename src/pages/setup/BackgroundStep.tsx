@@ -5,15 +5,17 @@ import { useAutoPopulate } from '../../shared/components/autopopulate/useAutoPop
 import { backgroundTabPath, type CompletenessReport } from '../../shared/domain/profile';
 import { acceptResume, currentResume, refreshResumes, resumesQueryOptions, resumeUploadToasts, uploadResume } from '../../shared/domain/resumes';
 import { useMutation } from '../../shared/query/mutation';
-import { LoadFailed, Loading, QueryFailed, readFailed, type Read } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, viewOf, type Read } from '../../shared/components/ReadState';
 import { needRows } from './logic';
 import { Placeholders } from './Placeholders';
 
 export function BackgroundStep({ completeness }: { completeness: Read<CompletenessReport | null> }) {
-  const report = completeness.data ?? null;
+  const reportView = viewOf(completeness);
+  const report = reportView.state === 'ready' ? reportView.data : null;
   const client = useQueryClient();
   const resumes = useQuery(resumesQueryOptions);
-  const current = currentResume(resumes.data ?? []);
+  const resumesView = viewOf(resumes);
+  const current = resumesView.state === 'ready' ? currentResume(resumesView.data) : null;
   const autoPopulate = useAutoPopulate();
   const upload = useMutation({
     mutationFn: (file: File) => uploadResume(file),
@@ -35,12 +37,12 @@ export function BackgroundStep({ completeness }: { completeness: Read<Completene
         <h3 className="card-title" id="setup-resume-title">
           Résumé
         </h3>
-        {resumes.isPending ? (
+        {resumesView.state === 'loading' ? (
           <Loading what="your résumé" className="card-subtitle">
             Checking…
           </Loading>
-        ) : readFailed(resumes) ? (
-          <QueryFailed what="your saved résumés" query={resumes} />
+        ) : resumesView.state === 'failed' ? (
+          <LoadFailed what="your saved résumés" error={resumesView.error} onRetry={resumesView.retry} />
         ) : current ? (
           <p className="card-subtitle">{current.name || 'Your résumé'} is on file.</p>
         ) : (
@@ -71,14 +73,14 @@ export function BackgroundStep({ completeness }: { completeness: Read<Completene
           </h3>
           {report && <span className="badge badge-muted">{report.percent}% complete</span>}
         </div>
-        {completeness.isError && !completeness.data ? (
+        {reportView.state === 'failed' ? (
           <LoadFailed
             what="your profile status"
             title="Couldn't load your profile status. The Background page still works — this list fills in once the service answers."
-            error={completeness.error}
-            onRetry={() => void completeness.refetch()}
+            error={reportView.error}
+            onRetry={reportView.retry}
           />
-        ) : completeness.data === undefined ? (
+        ) : reportView.state === 'loading' ? (
           <Placeholders />
         ) : !report ? (
           <p className="card-subtitle">

@@ -1,6 +1,6 @@
 // The quick-start checklist: four steps marked from live data, and the first run.
 import { useQueryClient } from '@tanstack/react-query';
-import { LoadFailed, Loading, QueryFailed, viewOfAll, type ReadView } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, QueryFailed, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
@@ -60,11 +60,15 @@ export function QuickStartPage() {
   const navigate = useNavigate();
   const client = useQueryClient();
   const completeness = useCompleteness();
-  const report = completeness.isPending ? undefined : (completeness.data ?? null);
   const boardList = useBoardList();
-  const boards = boardList.data ?? NONE;
   const stats = useJobStats();
-  const total = stats.data?.total ?? 0;
+  // The steps are judged only once every fact was read (`facts`); until then the page shows its loading or failure.
+  const reportView = viewOf(completeness);
+  const report = reportView.state === 'ready' ? reportView.data : undefined;
+  const boardsView = viewOf(boardList);
+  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
+  const statsView = viewOf(stats);
+  const total = statsView.state === 'ready' ? statsView.data.total : 0;
   const limits = useLimitsBySlug();
   const signinRead = useSigninNeeded();
   const signin = signinRead.data;

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
-import { LoadFailed, Loading, QueryFailed, readFailed, unreadReason } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, ReadInline, unreadReason, viewOf, type ReadView } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { filterRulesQuery, ruleBody } from '../../shared/domain/filterRules';
 import { createResponseRule, refreshResponseRules } from '../../shared/domain/responseRules';
@@ -19,6 +19,7 @@ interface Edits {
 }
 
 const NONE: never[] = [];
+const LOADING: ReadView<never> = { state: 'loading' };
 
 const LIST_FIELDS = [
   { key: 'jobTitles', label: 'Job titles', placeholder: 'e.g., Software Engineer, Full Stack Developer' },
@@ -36,15 +37,21 @@ export function useSearchStep(
   const client = useQueryClient();
   const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
   const rulesRead = useQuery({ ...filterRulesQuery, enabled: shown });
-  const rules = rulesRead.data ?? NONE;
-  const work = useWorkCompanies(shown).data ?? NONE;
+  const rulesView = viewOf(rulesRead);
+  // Saving waits for the stored rules (`unread`): until then none are compared with.
+  const rules = rulesView.state === 'ready' ? rulesView.data : NONE;
+  const workRead = useWorkCompanies(shown);
   const [edits, setEdits] = useState<Record<string, Edits>>({});
   const [companies, setCompanies] = useState<string[]>([]);
   const [titles, setTitles] = useState<string[]>([]);
   useLeaveGuard(Object.values(edits).some((e) => e.edited));
 
   // Each card is filled once, from the board's configuration when it arrives.
-  const loaded = signedIn.map((b, i) => [b.slug, configs[i]?.data] as const);
+  const configViews = signedIn.map((_, i): ReadView<RunConfig> => (configs[i] ? viewOf(configs[i]) : LOADING));
+  const loaded = signedIn.map((b, i) => {
+    const view = configViews[i];
+    return [b.slug, view.state === 'ready' ? view.data : undefined] as const;
+  });
   const latestLoaded = useRef(loaded);
   latestLoaded.current = loaded;
   const arrived = loaded.map(([s, c]) => `${s}:${c ? 1 : 0}`).join();
@@ -60,7 +67,8 @@ export function useSearchStep(
   }, [arrived]);
 
   const cards: BoardCard[] = signedIn.map((b, i) => {
-    const config: RunConfig | null = configs[i]?.data ?? null;
+    const view = configViews[i];
+    const config: RunConfig | null = view.state === 'ready' ? view.data : null;
     const e = edits[b.slug];
     return {
       slug: b.slug,
@@ -98,7 +106,8 @@ export function useSearchStep(
     }
   };
 
-  const suggestions = employerSuggestions(work, companies, rules);
+  // Current employers are offered once work history is read; until then the line says why not.
+  const workView = viewOf(workRead);
   const existing = skipRules(rules).map((r) => r.value.trim()).filter(Boolean);
 
   const view = (
@@ -123,8 +132,8 @@ export function useSearchStep(
                     <span className="setup-board-title">{c.name}</span>
                     {c.edited && <span className="unsaved-marker">Unsaved</span>}
                   </div>
-                  {configs[i]?.isError && !c.config ? (
-                    <LoadFailed what={`the ${c.name} search settings`} error={configs[i].error} onRetry={() => void configs[i].refetch()} />
+                  {configViews[i].state === 'failed' ? (
+                    <LoadFailed what={`the ${c.name} search settings`} error={configViews[i].error} onRetry={configViews[i].retry} />
                   ) : !c.config ? (
                     <Loading what={`the ${c.name} search settings`} />
                   ) : (
@@ -165,21 +174,18 @@ export function useSearchStep(
             Companies
           </label>
           <TagList id="setup-never-companies" value={companies} onChange={setCompanies} placeholder="Add a company…" />
-          {suggestions.length > 0 && (
+          {workView.state !== 'ready' ? (
             <div className="setup-suggestions">
               <span className="field-help">Your current employer:</span>
-              {suggestions.map((s) => (
-                <button
-                  key={s}
-                  type="button"
-                  className="button button-small"
-                  aria-label={`Add ${s} to never-apply companies`}
-                  onClick={() => setCompanies((list) => [...list, s])}
-                >
-                  + {s}
-                </button>
-              ))}
+              <ReadInline read={workView} what="your work history">
+                {() => null}
+              </ReadInline>
             </div>
+          ) : (
+            <EmployerSuggestions
+              suggestions={employerSuggestions(workView.data, companies, rules)}
+              onAdd={(s) => setCompanies((list) => [...list, s])}
+            />
           )}
         </div>
         <div className="field">
@@ -188,16 +194,37 @@ export function useSearchStep(
           </label>
           <TagList id="setup-never-titles" value={titles} onChange={setTitles} placeholder="Add a job title…" />
         </div>
-        {readFailed(rulesRead) && <QueryFailed what="your filter rules" query={rulesRead} />}
+        {rulesView.state === 'failed' && <LoadFailed what="your filter rules" error={rulesView.error} onRetry={rulesView.retry} />}
         {existing.length > 0 && <p className="field-help">Already skipping: {existing.join(', ')}.</p>}
         <p className="field-help">Saved as filter rules when you continue — edit them any time under Dashboard → Filter rules.</p>
       </section>
     </div>
   );
-  // Saving checks the stored rules and writes each board's configuration: it waits for both.
+  // Saving checks the stored rules, offers the current employer and writes each board's configuration: it waits for both.
   const unread = unreadReason([
     { what: 'your filter rules', read: rulesRead },
-    ...signedIn.map((b, i) => ({ what: `the ${b.name} search settings`, read: configs[i] })),
+    { what: 'your work history', read: workRead },
+    ...signedIn.map((b, i) => ({ what: `the ${b.name} search settings`, read: configViews[i] })),
   ]);
   return { view, submit, unread };
+}
+
+function EmployerSuggestions({ suggestions, onAdd }: { suggestions: string[]; onAdd: (company: string) => void }) {
+  if (suggestions.length === 0) return null;
+  return (
+    <div className="setup-suggestions">
+      <span className="field-help">Your current employer:</span>
+      {suggestions.map((s) => (
+        <button
+          key={s}
+          type="button"
+          className="button button-small"
+          aria-label={`Add ${s} to never-apply companies`}
+          onClick={() => onAdd(s)}
+        >
+          + {s}
+        </button>
+      ))}
+    </div>
+  );
 }

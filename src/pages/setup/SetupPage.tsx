@@ -2,7 +2,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { ReadInline, unreadReason, viewOfAll } from '../../shared/components/ReadState';
+import { ReadInline, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { isSignedIn, sessionExpiredFrom, useBoardList } from '../../shared/domain/boards';
 import { useSigninNeeded } from '../../shared/domain/polls';
 import { filterRulesQuery } from '../../shared/domain/filterRules';
@@ -30,11 +30,14 @@ export function SetupPage() {
   const [saving, setSaving] = useState(false);
   // Each step reads what it shows, when it is shown.
   const completeness = useCompleteness();
-  const report = completeness.isPending ? undefined : (completeness.data ?? null);
+  const reportView = viewOf(completeness);
+  // Step 1 waits for the report (`unread`): no report is not a ready one.
+  const report = reportView.state === 'ready' ? reportView.data : undefined;
   const boardList = useBoardList(step >= 2);
-  const boards = boardList.data ?? NONE;
-  const rulesRead = useQuery({ ...filterRulesQuery, enabled: step === 4 });
-  const rules = rulesRead.data ?? NONE;
+  const boardsView = viewOf(boardList);
+  // No board is signed in before the list is read; step 2 and 3 wait for it (`signedInView`).
+  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
+  const rulesView = viewOf(useQuery({ ...filterRulesQuery, enabled: step === 4 }));
   // Signed in as the dashboard counts it: a session the backend reports expired is not.
   const signinRead = useSigninNeeded(step >= 2);
   const expired = useMemo(() => sessionExpiredFrom(signinRead.data), [signinRead.data]);
@@ -87,7 +90,6 @@ export function SetupPage() {
   };
 
   const { title, subtitle } = STEPS[step - 1];
-  const skips = skipRules(rules).length;
 
   return (
     <div className="page setup-page">
@@ -156,13 +158,13 @@ export function SetupPage() {
             <div className="tile-card">
               <span className="setup-tile-label">Never-apply rules</span>
               <span className="setup-tile-value">
-                <ReadInline read={rulesRead} what="your rules">
-                  {() => skips}
+                <ReadInline read={rulesView} what="your rules">
+                  {(rules) => skipRules(rules).length}
                 </ReadInline>
               </span>
-              {rulesRead.data && (
+              {rulesView.state === 'ready' && (
                 <span className="field-help">
-                  {skips ? 'Checked before every application.' : 'None — add some any time under Filter rules.'}
+                  {skipRules(rulesView.data).length ? 'Checked before every application.' : 'None — add some any time under Filter rules.'}
                 </span>
               )}
             </div>

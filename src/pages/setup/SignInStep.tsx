@@ -1,6 +1,6 @@
 import type { UseQueryResult } from '@tanstack/react-query';
 import { BoardMark } from '../../shared/components/BoardMark';
-import { LoadFailed, QueryFailed, readFailed, viewOf, type Read } from '../../shared/components/ReadState';
+import { LoadFailed, viewOf, type Read } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
 import { SignInButtons } from '../../shared/components/SignInButtons';
@@ -17,7 +17,7 @@ export function SignInStep({
   /** The boards signed in with a session the backend still accepts. */
   signedIn: readonly BoardRecord[];
 }) {
-  const boards = list.data ?? [];
+  const listView = viewOf(list);
   const signinView = viewOf(signin);
   return (
     <div className="setup-step-body">
@@ -26,15 +26,15 @@ export function SignInStep({
         A real browser window opens and you log in there yourself — two-factor prompts, CAPTCHA and all. Corvane keeps the
         session on this machine; it never sees your password.
       </p>
-      {readFailed(list) ? (
-        <QueryFailed what="the platforms" query={list} />
-      ) : list.isPending || signinView.state === 'loading' ? (
+      {listView.state === 'failed' ? (
+        <LoadFailed what="the platforms" error={listView.error} onRetry={listView.retry} />
+      ) : listView.state === 'loading' || signinView.state === 'loading' ? (
         <Placeholders />
       ) : signinView.state === 'failed' ? (
         <LoadFailed what="your sign-ins" error={signinView.error} onRetry={signinView.retry} />
       ) : (
         <ul className="setup-boards">
-          {boards.map((b) => {
+          {listView.data.map((b) => {
             const live = signedIn.includes(b);
             return (
               <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>

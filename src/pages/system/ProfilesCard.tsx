@@ -1,4 +1,4 @@
-import { LoadFailed, Loading } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, firstUnread, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { boardDisplayName, isKnownBoard, useBoardList } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';
@@ -12,8 +12,16 @@ export function ProfilesCard() {
   const sizes = useProfileSizes();
   const boards = useBoardList();
   const trim = useTrimProfile();
-  const data = sizes.data;
-  const rows = data ? profileRows(boards.data?.map((b) => b.slug) ?? [], data.sizesMb) : [];
+  const sizesView = viewOf(sizes);
+  const data = sizesView.state === 'ready' ? sizesView.data : undefined;
+  // Every board has a row, with a profile or not: the rows wait for the board list too,
+  // and one Try again reads each that failed again.
+  const table = viewOfAll({ sizes, boards });
+  const unread = firstUnread([
+    { what: 'sizes', read: sizes },
+    { what: 'the platforms', read: boards },
+  ]);
+  const rows = table.state === 'ready' ? profileRows(table.data.boards.map((b) => b.slug), table.data.sizes.sizesMb) : null;
 
   const trimNow = (slug: string) => {
     const name = profileName(slug);
@@ -50,13 +58,13 @@ export function ProfilesCard() {
           </tr>
         </thead>
         <tbody>
-          {!data ? (
+          {!data || !rows ? (
             <tr>
               <td colSpan={4}>
-                {sizes.isError ? (
-                  <LoadFailed what="sizes" error={sizes.error} onRetry={() => void sizes.refetch()} />
+                {table.state === 'failed' ? (
+                  <LoadFailed what={unread?.what ?? 'sizes'} error={table.error} onRetry={table.retry} />
                 ) : (
-                  <Loading what="sizes" />
+                  <Loading what={unread?.what ?? 'sizes'} />
                 )}
               </td>
             </tr>

@@ -6,7 +6,7 @@ import { failureTextOrUnknown } from '../api/errorText';
 import { asView, readFailed, type Read, type ReadView } from '../query/reads';
 import './readState.css';
 
-export { firstUnread, readFailed, readMark, unreadReason, viewOf, viewOfAll, type Fact, type Read, type ReadView } from '../query/reads';
+export { firstUnread, mapView, readFailed, readMark, unreadReason, viewOf, viewOfAll, type Fact, type Read, type ReadView } from '../query/reads';
 
 /** A read that has not answered yet: says what is being read. */
 export function Loading({ what, children, className }: { what: string; children?: ReactNode; className?: string }) {

@@ -1,6 +1,6 @@
 // The user's readiness to run boards, from the profile report and two polls.
 import { useMemo } from 'react';
-import { firstUnread, unreadReason, viewOfAll, type Read, type ReadView } from '../query/reads';
+import { firstUnread, unreadReason, viewOf, viewOfAll, type Read, type ReadView } from '../query/reads';
 import { useSigninNeeded } from './polls';
 import {
   sessionExpiredFrom,
@@ -62,7 +62,7 @@ export function boardUnread(
   };
 }
 
-/** Profile blocked is false while the report loads, then true unless the report says ready. */
+/** Profile blocked is false while the report is unread, then true unless the report says ready. */
 export function readinessFrom(
   report: CompletenessReport | null | undefined,
   jobTitlesMissing: ReadonlySet<string>,
@@ -79,9 +79,13 @@ export function readinessFrom(
 
 export function useReadiness(): ReadinessState {
   const completeness = useCompleteness();
-  const report = completeness.isPending ? undefined : (completeness.data ?? null);
+  // No report while it loads or could not be read: what stands on it waits through `reads`.
+  const reportView = viewOf(completeness);
+  const report = reportView.state === 'ready' ? reportView.data : undefined;
   const jobTitles = useJobTitleReadiness();
-  const jobTitlesMissing = jobTitles.data ?? NONE;
+  const titlesView = viewOf(jobTitles);
+  // Unread, no board counts as missing titles: what stands on them waits through `reads`.
+  const jobTitlesMissing = titlesView.state === 'ready' ? titlesView.data : NONE;
   const signinRead = useSigninNeeded();
   const signin = signinRead.data;
   const sessionExpired = useMemo(() => sessionExpiredFrom(signin), [signin]);

@@ -21,6 +21,11 @@ export function viewOf<T>(read: Read<T>): ReadView<T> {
   return { state: 'loading' };
 }
 
+/** A view with its data turned into another value; loading and failed stay as they are. */
+export function mapView<T, U>(view: ReadView<T>, f: (data: T) => U): ReadView<U> {
+  return view.state === 'ready' ? { state: 'ready', data: f(view.data) } : view;
+}
+
 /** The data a read or a view holds once ready. */
 export type DataOf<X> = X extends Read<infer T> ? NonNullable<T> : X extends ReadView<infer T> ? T : never;
 

@@ -38,6 +38,7 @@ import { useJobTitles, useOverview, useSeries, useTrend, type ChartFilters } fro
 
 export const DEFAULT_EMPTY = 'Nothing to chart — nothing has happened in this window yet.';
 const HEIGHT = 300;
+const NONE: never[] = [];
 
 interface ChartProps {
   filters: ChartFilters;
@@ -82,7 +83,10 @@ function ChartFrame({ title, read, empty, emptyText = DEFAULT_EMPTY, option, hei
 
 function TrendChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useTrend(filters, enabled);
-  const points = useMemo(() => (q.data ?? []).map((p) => ({ date: p.date, value: p.applied })).sort((a, b) => (a.date < b.date ? -1 : 1)), [q.data]);
+  const view = viewOf(q);
+  // The frame draws the read's state; the points are drawn only once it is ready.
+  const trend = view.state === 'ready' ? view.data : NONE;
+  const points = useMemo(() => trend.map((p) => ({ date: p.date, value: p.applied })).sort((a, b) => (a.date < b.date ? -1 : 1)), [trend]);
   const option = useMemo(() => lineOption(colours, points, { name: 'Applications', area: true }), [colours, points]);
   return <ChartFrame title={title} fullscreen={fullscreen} read={q} empty={points.length === 0} option={option} />;
 }
@@ -171,10 +175,13 @@ function SuccessRateChart({ filters, enabled, colours, title, fullscreen }: Char
 
 function OutcomeFunnelChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useApplications({ enabled });
-  const steps = useMemo(() => {
-    const records = q.data ?? [];
-    return funnelSteps(filters.board === 'all' ? records : records.filter((r) => r.platform === filters.board));
-  }, [q.data, filters.board]);
+  const view = viewOf(q);
+  // The frame draws the read's state; the steps are drawn only once it is ready.
+  const records = view.state === 'ready' ? view.data : NONE;
+  const steps = useMemo(
+    () => funnelSteps(filters.board === 'all' ? records : records.filter((r) => r.platform === filters.board)),
+    [records, filters.board],
+  );
   const option = useMemo(() => funnelOption(colours, steps), [colours, steps]);
   return (
     <ChartFrame

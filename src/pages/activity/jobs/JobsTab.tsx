@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { QueryFailed, ReadInline, readFailed, readMark, unreadReason, viewOf, type ReadView } from '../../../shared/components/ReadState';
+import { LoadFailed, ReadInline, readMark, unreadReason, viewOf, type ReadView } from '../../../shared/components/ReadState';
 import { failureText } from '../../../shared/api/errorText';
 import { useApplications } from '../../../shared/domain/jobs';
 import { useHour12 } from '../../../shared/stores/clock';
@@ -32,6 +32,8 @@ const failedTail = (err: unknown, fallback = 'unknown') => failureText(err) || f
 
 const NO_FAILED: ReadView<string[]> = { state: 'ready', data: [] };
 const NO_STALE: ReadView<StalePreview> = { state: 'ready', data: { staleCount: 0, daysOld: STALE_DAYS } };
+const NO_IDS: never[] = [];
+const NO_RECORDS: never[] = [];
 
 /** The queue's maintenance actions; with no applications at all nothing failed and nothing is stale. */
 function HeaderActions({ noRecords }: { noRecords: boolean }) {
@@ -39,14 +41,13 @@ function HeaderActions({ noRecords }: { noRecords: boolean }) {
   const previewRead = useStalePreview(!noRecords);
   const failedView = noRecords ? NO_FAILED : viewOf(failedRead);
   const previewView = noRecords ? NO_STALE : viewOf(previewRead);
-  const failed = { data: failedView.state === 'ready' ? failedView.data : undefined };
-  const preview = { data: previewView.state === 'ready' ? previewView.data : undefined };
   const requeue = useRequeue();
   const clean = useCleanStale();
   const clear = useClearExpired();
-  const ids = failed.data ?? [];
+  // Each action waits for its count (the reasons below); until then it has nothing to act on.
+  const ids = failedView.state === 'ready' ? failedView.data : NO_IDS;
   const retry = retryTexts(ids.length);
-  const stale = preview.data?.staleCount ?? 0;
+  const stale = previewView.state === 'ready' ? previewView.data.staleCount : 0;
   // A count that was not read is not zero: the action waits for it.
   const failedUnread = unreadReason([{ what: 'the failed jobs', read: failedView }]);
   const staleUnread = unreadReason([{ what: 'the stale jobs', read: previewView }]);
@@ -127,7 +128,7 @@ function HeaderActions({ noRecords }: { noRecords: boolean }) {
       <button
         type="button"
         className="button"
-        title={staleUnread ?? (preview.data ? `${stale} pending jobs are over ${preview.data.daysOld} days old` : 'Remove stale pending jobs')}
+        title={staleUnread ?? (previewView.state === 'ready' ? `${stale} pending jobs are over ${previewView.data.daysOld} days old` : 'Remove stale pending jobs')}
         disabled={staleUnread !== null || clean.isPending}
         {...readMark(previewView)}
         onClick={() => void cleanStale()}
@@ -151,7 +152,9 @@ const PREVIEW_ROWS = 100;
 export function JobsTab() {
   const list = useApplications();
   const hour12 = useHour12();
-  const records = useMemo(() => list.data ?? [], [list.data]);
+  const listView = viewOf(list);
+  // No rows from a list not read: its loading or failure shows below instead.
+  const records = listView.state === 'ready' ? listView.data : NO_RECORDS;
   const [filters, setFilters] = useState<JobFilters>(DEFAULT_FILTERS);
   const [selected, setSelected] = useState<string | null>(null);
   const search = useDeferredValue(filters.search);
@@ -228,7 +231,7 @@ export function JobsTab() {
           <h1 className="activity-title">Jobs</h1>
           <p className="activity-subtitle">Every application the bot has made.</p>
         </div>
-        <HeaderActions noRecords={list.data !== undefined && list.data.length === 0} />
+        <HeaderActions noRecords={listView.state === 'ready' && records.length === 0} />
       </header>
 
       <div className="jobs-filters">
@@ -275,14 +278,14 @@ export function JobsTab() {
         )}
       </div>
 
-      {list.isPending ? (
+      {listView.state === 'loading' ? (
         <div className="jobs-placeholders" role="status" aria-label="Loading applications" data-read-state="loading">
           {Array.from({ length: 5 }, (_, i) => (
             <div key={i} className="jobs-placeholder" />
           ))}
         </div>
-      ) : readFailed(list) ? (
-        <QueryFailed what="the applications" query={list} />
+      ) : listView.state === 'failed' ? (
+        <LoadFailed what="the applications" error={listView.error} onRetry={listView.retry} />
       ) : records.length === 0 ? (
         <EmptyState title="Quiet here." text="The bot hasn't arrived. Start a platform from the Dashboard to begin." />
       ) : visible === 0 ? (
@@ -312,7 +315,7 @@ export function JobsTab() {
           </div>
         </div>
       )}
-      {!list.isPending && !previewing && records.length > 0 && (
+      {listView.state === 'ready' && !previewing && records.length > 0 && (
         <div className="jobs-footer">
           {visible} of {records.length} applications
         </div>

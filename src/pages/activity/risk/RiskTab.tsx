@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { apiClient } from '../../../shared/api/client';
-import { LoadFailed, Loading } from '../../../shared/components/ReadState';
+import { LoadFailed, Loading, viewOf } from '../../../shared/components/ReadState';
 import { toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { exportFileName, riskLevel, signalCards, type RiskSignals } from './risk';
@@ -29,7 +29,8 @@ export function RiskTab() {
     }
   };
 
-  const level = signals.data ? riskLevel(signals.data.category) : null;
+  const view = viewOf(signals);
+  const level = view.state === 'ready' ? riskLevel(view.data.category) : null;
   return (
     <div className="risk-tab">
       <header className="activity-header">
@@ -38,30 +39,30 @@ export function RiskTab() {
           <p className="activity-subtitle">A check-in, not a hazard light. Computed entirely on your machine.</p>
         </div>
       </header>
-      {signals.isPending ? (
+      {view.state === 'loading' ? (
         <Loading what="risk signals" className="risk-status">
           Computing risk signals…
         </Loading>
-      ) : signals.isError && !signals.data ? (
+      ) : view.state === 'failed' ? (
         <LoadFailed
           what="risk signals"
           title="Couldn’t compute risk signals right now. Try refreshing."
-          error={signals.error}
-          onRetry={() => void signals.refetch()}
+          error={view.error}
+          onRetry={view.retry}
         />
-      ) : !signals.data || !level ? (
+      ) : !level ? (
         <p className="risk-status">Couldn’t compute risk signals right now. Try refreshing.</p>
       ) : (
         <>
           <section className="risk-level">
             <div className="risk-level__label">{level.label}</div>
-            <div className="risk-level__pips" role="img" aria-label={`${signals.data.total_points ?? 0} of 7 points`}>
+            <div className="risk-level__pips" role="img" aria-label={`${view.data.total_points ?? 0} of 7 points`}>
               {level.pips}
             </div>
             <p>{level.line}</p>
           </section>
           <div className="risk-signals">
-            {signalCards(signals.data).map((card) => (
+            {signalCards(view.data).map((card) => (
               <section key={card.title} className="risk-signal" title={card.tooltip}>
                 <header>
                   <h2>{card.title}</h2>

@@ -6,7 +6,7 @@ import { ApiError } from '../../../shared/api/client';
 import { countOf } from '../../../shared/domain/countText';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { LoadFailed, readFailed, LoadingCards } from '../../../shared/components/ReadState';
+import { LoadFailed, readFailed, LoadingCards, viewOf } from '../../../shared/components/ReadState';
 import { PageHeader } from '../../../shared/components/QaParts';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { VirtualList } from '../../../shared/components/VirtualList';
@@ -49,11 +49,15 @@ function professionRefusal(e: unknown): string | null {
   return typeof detail.message === 'string' && detail.message !== '' ? detail.message : 'Add your profession to your profile first.';
 }
 
+const NO_ENTRIES: never[] = [];
+
 export default function LibraryPage() {
   const navigate = useNavigate();
   const library = useLibrary();
   const changes = useLibraryChanges();
-  const entries = useMemo(() => library.data ?? [], [library.data]);
+  const libraryView = viewOf(library);
+  // No entries from a library not read: the list below shows its loading or failure instead.
+  const entries = libraryView.state === 'ready' ? libraryView.data : NO_ENTRIES;
 
   const [filter, setFilter] = useState<LibraryFilter>(NO_FILTER);
   const [adding, setAdding] = useState(false);

@@ -5,7 +5,7 @@ import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
 import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { Loading, readFailed } from '../../../shared/components/ReadState';
+import { Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
@@ -27,7 +27,6 @@ import {
 } from './preferences';
 
 const UNANSWERED: Answers = Object.fromEntries(QUESTIONS.map((q) => [q.key, null]));
-const refusal = (what: string) => `Your saved ${what} didn't load, so saving now could erase them. Press Try again first.`;
 
 export default function PreferencesTab() {
   const client = useQueryClient();
@@ -49,11 +48,12 @@ export default function PreferencesTab() {
     },
     onError: (e) => addToast('error', withReason('Could not save preferences', e)),
   });
+  // Saving over preferences not read would erase the stored ones: it waits for them.
+  const unread = unreadReason([{ what: 'your preferences', read: query }]);
   // The page's save also sends answers the user changed above it, which are easy to miss.
   const onSave = () => {
     if (answers.draft.dirty) answers.onSave();
-    if (loadFailed) addToast('error', refusal('preferences'));
-    else save.mutate(prefs);
+    save.mutate(prefs);
   };
 
   const ids = PREF_SECTIONS.map((s) => `pref-section-${s.id}`);
@@ -69,7 +69,9 @@ export default function PreferencesTab() {
         <button
           type="button"
           className="button button-primary"
-          disabled={save.isPending || answers.save.isPending || query.isPending}
+          disabled={save.isPending || answers.save.isPending || unread !== null}
+          title={unread ?? undefined}
+          {...readMark(viewOf(query))}
           onClick={onSave}
         >
           {save.isPending ? 'Saving…' : 'Save preferences'}
@@ -164,7 +166,8 @@ function useRequiredAnswers() {
     },
     onError: (e) => addToast('error', withReason('Could not save your answers.', e)),
   });
-  const onSave = () => (loadFailed ? addToast('error', refusal('answers')) : save.mutate(draft.values));
+  // Drawn only once the answers were read.
+  const onSave = () => save.mutate(draft.values);
   return { query, draft, save, onSave, loadFailed };
 }
 

@@ -19,16 +19,20 @@ import {
 } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { Loading, QueryFailed, readFailed } from '../../../shared/components/ReadState';
+import { Loading, QueryFailed, readFailed, viewOf } from '../../../shared/components/ReadState';
 import { useAutoPopulate } from '../../../shared/components/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
 import { uploadedText, versionCountText } from './resumeLogic';
 
+const NO_VERSIONS: never[] = [];
+
 export default function ResumeTab() {
   const client = useQueryClient();
   const versions = useQuery(resumesQueryOptions);
-  const list = versions.data ?? [];
+  const versionsView = viewOf(versions);
+  // No versions from a list not read: the card below shows its loading or failure instead.
+  const list = versionsView.state === 'ready' ? versionsView.data : NO_VERSIONS;
   const versionsFailed = readFailed(versions);
   const current = currentResume(list);
   const autoPopulate = useAutoPopulate();

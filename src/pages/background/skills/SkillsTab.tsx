@@ -9,7 +9,7 @@ import { profileKeys, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { Field, PageHeader } from '../../../shared/components/PageParts';
-import { Loading, QueryFailed, ReadInline, readFailed } from '../../../shared/components/ReadState';
+import { Loading, QueryFailed, ReadInline, readFailed, viewOf } from '../../../shared/components/ReadState';
 import {
   bulkPanelText,
   bulkResultText,
@@ -26,6 +26,7 @@ import { SkillYearsDialog } from './SkillYearsDialog';
 import '../background.css';
 
 export const SKILLS_FRESH_MS = 60_000;
+const NO_SKILLS: never[] = [];
 
 export default function SkillsTab() {
   const client = useQueryClient();
@@ -47,7 +48,10 @@ export default function SkillsTab() {
   const [bulkBusy, setBulkBusy] = useState(false);
   const nextTemp = useRef(-1);
 
-  const skills = useMemo(() => mergeSkills(query.data ?? [], local).filter((s) => !hidden.has(s.id)), [query.data, local, hidden]);
+  const skillsView = viewOf(query);
+  // Skills added here show at once; stored ones wait for the read, whose state the list below draws.
+  const stored = skillsView.state === 'ready' ? skillsView.data : undefined;
+  const skills = useMemo(() => mergeSkills(stored ?? NO_SKILLS, local).filter((s) => !hidden.has(s.id)), [stored, local, hidden]);
   const refresh = () => refreshAfterSave(client, profileKeys.skills);
   const patchCached = (id: number, patch: Partial<Skill>) =>
     client.setQueryData<Skill[]>(profileKeys.skills, (list) => list?.map((s) => (s.id === id ? { ...s, ...patch } : s)));

@@ -2,6 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { PROXY_GUIDE_URL } from '../../../shared/api/hosted';
 import { Banner } from '../../../shared/components/Banner';
+import { mapView, ReadInline, viewOf } from '../../../shared/components/ReadState';
 import { ExternalLink } from '../../../shared/components/ExternalLink';
 import { proxySettingsQuery, readProxy } from '../../../shared/domain/proxySettings';
 import { useBrowserCapacity, useProxyNeeded } from '../../../shared/domain/polls';
@@ -28,9 +29,9 @@ export function MemoryBanner({ running }: { running: number }) {
 export function BotChallengeBanner() {
   const navigate = useNavigate();
   const blocked = useProxyNeeded().data;
-  // Proxy settings that cannot be read count as a proxy that is off.
-  const proxy = useQuery(proxySettingsQuery);
-  const lines = botChallengeText(blocked, readProxy(proxy.data).enabled);
+  const proxyRead = useQuery(proxySettingsQuery);
+  const proxy = mapView(viewOf(proxyRead), (answer) => readProxy(answer).enabled);
+  const lines = botChallengeText(blocked, proxy);
   if (!lines) return null;
   return (
     <Banner tone="clay" kicker="Blocked by a bot check" label="Blocked by a bot check">
@@ -39,12 +40,19 @@ export function BotChallengeBanner() {
           {line}
         </p>
       ))}
-      <p className="banner-links">
-        <ExternalLink href={PROXY_GUIDE_URL}>What's a proxy &amp; how to set one up →</ExternalLink>
-        <button type="button" className="link-button" onClick={() => navigate('/settings')}>
-          Enter proxy in Settings
-        </button>
-      </p>
+      {/* Whether a proxy would help waits for the proxy settings. */}
+      {proxy.state === 'ready' ? (
+        <p className="banner-links">
+          <ExternalLink href={PROXY_GUIDE_URL}>What's a proxy &amp; how to set one up →</ExternalLink>
+          <button type="button" className="link-button" onClick={() => navigate('/settings')}>
+            Enter proxy in Settings
+          </button>
+        </p>
+      ) : (
+        <p className="banner-text">
+          Your proxy settings: <ReadInline read={proxy} what="your proxy settings">{() => null}</ReadInline>
+        </p>
+      )}
     </Banner>
   );
 }

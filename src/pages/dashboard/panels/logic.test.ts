@@ -13,7 +13,10 @@ import {
   retriedText,
   shownMissingInfo,
 } from './logic';
+import type { ReadView } from '../../../shared/query/reads';
 
+const on: ReadView<boolean> = { state: 'ready', data: true };
+const off: ReadView<boolean> = { state: 'ready', data: false };
 const item = (key: string, count: number, extra: Record<string, unknown> = {}) => ({ key, label: key, count, ...extra });
 const info = (items: unknown[], gaps: unknown[] = []) => readMissingInfo({ items, profile_gaps: gaps });
 
@@ -121,14 +124,14 @@ describe('banner and panel visibility', () => {
     if (line) expect(shown?.lines).toContain(line);
   });
 
-  it.each<[string, unknown, boolean, string[] | null]>([
-    ['nothing blocked', { platforms: [] }, false, null],
-    ['a proxy is on', { platforms: ['indeed'] }, true, null],
-    ['no answer', undefined, false, null],
+  it.each<[string, unknown, ReadView<boolean>, string[] | null]>([
+    ['nothing blocked', { platforms: [] }, off, null],
+    ['a proxy is on', { platforms: ['indeed'] }, on, null],
+    ['no answer', undefined, off, null],
     [
       'one board',
       { platforms: ['ziprecruiter'] },
-      false,
+      off,
       [
         'ZipRecruiter is being blocked by a Cloudflare check.',
         "We couldn't get past it, which usually means this device's IP has been flagged — a residential proxy fixes it, and only this site needs one (the rest keep working as-is).",
@@ -137,7 +140,7 @@ describe('banner and panel visibility', () => {
     [
       'two boards',
       { platforms: ['indeed', 'glassdoor'] },
-      false,
+      off,
       [
         'Indeed and Glassdoor are being blocked by a Cloudflare check.',
         "We couldn't get past it, which usually means this device's IP has been flagged — a residential proxy fixes it, and only these sites need one (the rest keep working as-is).",
@@ -147,8 +150,26 @@ describe('banner and panel visibility', () => {
     expect(botChallengeText(answer, proxyOn)).toEqual(lines);
   });
 
+  // A proxy is advised only when the settings were read and it is off; unread, the banner names the boards alone.
+  const proxies: [string, ReadView<boolean>][] = [
+    ['loading', { state: 'loading' }],
+    ['failed', { state: 'failed', error: new Error('locked'), retry: () => {} }],
+    ['on', on],
+    ['off', off],
+  ];
+  it.each(proxies.flatMap(([p, view]) => [0, 1, 2].map((n) => [`${n} blocked, proxy ${p}`, n, view] as const)))(
+    'bot check, %s',
+    (_name, blocked, proxy) => {
+      const lines = botChallengeText({ platforms: ['indeed', 'dice'].slice(0, blocked) }, proxy);
+      const shown = blocked > 0 && !(proxy.state === 'ready' && proxy.data);
+      expect(lines !== null).toBe(shown);
+      const advised = lines?.some((l) => l.includes('proxy')) ?? false;
+      expect(advised).toBe(shown && proxy.state === 'ready');
+    },
+  );
+
   it('names three blocked boards with commas and "and", every board by its display name', () => {
-    expect(botChallengeText({ platforms: ['linkedin', 'careerbuilder', 'dice'] }, false)?.[0]).toBe(
+    expect(botChallengeText({ platforms: ['linkedin', 'careerbuilder', 'dice'] }, off)?.[0]).toBe(
       'LinkedIn, CareerBuilder and Dice are being blocked by a Cloudflare check.',
     );
   });

@@ -4,6 +4,7 @@ import { boardDisplayName, isKnownBoard } from '../../../shared/domain/boardTabl
 import { asObject, num, records, scalarText } from '../../../shared/domain/json';
 import { parseBackgroundTab, type BackgroundTab } from '../../../shared/domain/profile';
 import { countOf } from '../../../shared/domain/countText';
+import type { ReadView } from '../../../shared/query/reads';
 
 // ---------------------------------------------------------------------------
 // Missing info
@@ -218,14 +219,19 @@ export function joinNames(names: readonly string[]): string {
   return `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
 }
 
-/** The bot-challenge banner's text, or null when nothing is blocked or a proxy is on. */
-export function botChallengeText(answer: unknown, proxyOn: boolean): string[] | null {
+/**
+ * The bot-challenge banner's text, or null when nothing is blocked or a proxy is on.
+ * Advice about a proxy only once the proxy settings were read and it is off.
+ */
+export function botChallengeText(answer: unknown, proxyOn: ReadView<boolean>): string[] | null {
   const list = asObject(answer)?.platforms;
   const slugs = Array.isArray(list) ? list.filter((s): s is string => typeof s === 'string' && s !== '') : [];
-  if (slugs.length === 0 || proxyOn) return null;
+  if (slugs.length === 0 || (proxyOn.state === 'ready' && proxyOn.data)) return null;
   const several = slugs.length > 1;
+  const blocked = `${joinNames(slugs.map(boardDisplayName))} ${several ? 'are' : 'is'} being blocked by a Cloudflare check.`;
+  if (proxyOn.state !== 'ready') return [blocked];
   return [
-    `${joinNames(slugs.map(boardDisplayName))} ${several ? 'are' : 'is'} being blocked by a Cloudflare check.`,
+    blocked,
     `We couldn't get past it, which usually means this device's IP has been flagged — a residential proxy fixes it, and only ${
       several ? 'these sites need' : 'this site needs'
     } one (the rest keep working as-is).`,

@@ -1,7 +1,7 @@
 // Reply rules: the filterable list in priority order, the new-rule form and each rule's card.
 import { useId, useState } from 'react';
 import { keepFocusOn } from '../../../shared/components/keepFocus';
-import { QueryFailed } from '../../../shared/components/ReadState';
+import { QueryFailed, viewOf } from '../../../shared/components/ReadState';
 import { addToast } from '../../../shared/toasts/store';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
@@ -25,6 +25,7 @@ import {
   type RuleForm,
 } from './rules';
 
+const NO_RULES: never[] = [];
 const FILTERS = REPLY_CATEGORIES.map((c) => ({ id: c.value, label: c.filter }));
 const unknownError = (prefix: string) => (err: unknown) => addToast('error', failureMessage(prefix, err, 'unknown error'));
 
@@ -57,7 +58,9 @@ export function RulesView({ newRule, onNewRule }: { newRule: NewRule; onNewRule:
     });
   };
 
-  const sorted = rules.data ?? [];
+  const rulesView = viewOf(rules);
+  // No rules from a list not read: its loading or failure shows below instead.
+  const sorted = rulesView.state === 'ready' ? rulesView.data : NO_RULES;
   const shown = filterRules(sorted, filter);
   const [emptyTitle, emptyHint] = emptyListTexts(filter);
 

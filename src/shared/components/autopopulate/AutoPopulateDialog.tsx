@@ -5,7 +5,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../api/client';
 import { failureTextOrUnknown } from '../../api/errorText';
-import { LoadFailed } from '../ReadState';
+import { LoadFailed, viewOf } from '../ReadState';
 import { useFilePicker } from '../useFilePicker';
 import { addToast } from '../../toasts/store';
 import { backgroundTabPath, type BackgroundTab } from '../../domain/profile';
@@ -91,7 +91,9 @@ export function AutoPopulateDialog({ onClose, onApplied }: AutoPopulateProps) {
     [read],
   );
 
-  const resumeCount = resumes.data?.length ?? 0;
+  const resumesView = viewOf(resumes);
+  // A count only of a list read; the dialog shows the list's loading or failure otherwise.
+  const resumeCount = resumesView.state === 'ready' ? resumesView.data.length : 0;
   useEffect(() => {
     if (started.current || !resumes.isSuccess || resumeCount === 0 || plan || result) return;
     started.current = true;
