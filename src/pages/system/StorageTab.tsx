@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../../shared/components/fileSave';
-import { ReadInline, viewOf } from '../../shared/components/ReadState';
+import { ReadInline, TryAgain, viewOf } from '../../shared/components/ReadState';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { addToast } from '../../shared/toasts/store';
 import { openFolder, shellDataFolder, useDatabaseInfo, useExportDiagnostics } from './api';
@@ -193,9 +193,7 @@ export function StorageTab() {
       {info.isError && (
         <div className="notice notice-clay" role="alert" data-read-state="failed">
           <p className="notice-title">Couldn't load storage details: {failureTextOrUnknown(info.error)}.</p>
-          <button type="button" className="button" onClick={() => void info.refetch()}>
-            Try again
-          </button>
+          <TryAgain onRetry={() => void info.refetch()} />
         </div>
       )}
       <dl className="figures">

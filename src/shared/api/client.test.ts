@@ -70,6 +70,33 @@ describe('apiClient retries', () => {
     expect(call).toEqual({ done: true, value: { ok: true } });
   });
 
+  it('sends a read waiting out its retry delay at once when asked to, and leaves a change to its delay', async () => {
+    useShell();
+    const read = vi.fn();
+    const change = vi.fn();
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (_url: string, init?: RequestInit) => {
+        const calls = init?.method === 'GET' ? read : change;
+        calls();
+        return calls.mock.calls.length === 1 ? jsonResponse(503, { detail: 'busy' }) : jsonResponse(200, { ok: true });
+      }),
+    );
+    const reading = track(apiClient.get('/api/settings'));
+    const changing = track(apiClient.post('/api/jobs/linkedin', {}));
+    await vi.advanceTimersByTimeAsync(0);
+    expect([read.mock.calls.length, change.mock.calls.length]).toEqual([1, 1]);
+
+    apiClient.retryReadsNow();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reading).toEqual({ done: true, value: { ok: true } });
+    expect([read.mock.calls.length, change.mock.calls.length]).toEqual([2, 1]);
+    expect(changing.done).toBe(false);
+    // The change waits out its second.
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(changing).toEqual({ done: true, value: { ok: true } });
+  });
+
   it('gives up after the fourth 5xx answer with an ApiError', async () => {
     useShell();
     const fetchMock = stubFetch(jsonResponse(500, { detail: { message: 'database locked' } }, 'Internal Server Error'));

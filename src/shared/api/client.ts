@@ -106,17 +106,25 @@ async function readError(res: Response): Promise<{ message: string; detail: unkn
   return { message, detail: detail === NO_DETAIL ? undefined : detail };
 }
 
-function wait(ms: number, signal?: AbortSignal): Promise<void> {
+/** Waits `ms`, or less: until the signal aborts (rejects) or something in `cutShort` is called. */
+function wait(ms: number, signal?: AbortSignal, cutShort?: Set<() => void>): Promise<void> {
   return new Promise((resolve, reject) => {
     if (signal?.aborted) return reject(signal.reason);
-    const onAbort = () => {
+    const end = () => {
       clearTimeout(t);
+      signal?.removeEventListener('abort', onAbort);
+      cutShort?.delete(go);
+    };
+    const go = () => {
+      end();
+      resolve();
+    };
+    const onAbort = () => {
+      end();
       reject(signal!.reason);
     };
-    const t = setTimeout(() => {
-      signal?.removeEventListener('abort', onAbort);
-      resolve();
-    }, ms);
+    const t = setTimeout(go, ms);
+    cutShort?.add(go);
     signal?.addEventListener('abort', onAbort, { once: true });
   });
 }
@@ -140,6 +148,8 @@ export class APIClient {
   retryDelay = 1000;
   requestTimeoutMs = 15_000;
   readonly frameLane = new Lane(FRAME_LANE_WIDTH);
+  /** The reads waiting out a retry delay: each ends its wait when called. */
+  private readonly readsWaiting = new Set<() => void>();
 
   constructor(baseUrlOverride: string | null = null) {
     this.baseUrlOverride = baseUrlOverride;
@@ -159,6 +169,11 @@ export class APIClient {
 
   delete<T = unknown>(path: string, options: RequestOptions = {}): Promise<T> {
     return this.request<T>('DELETE', path, undefined, options, 'json');
+  }
+
+  /** Reads waiting out a retry delay send their next attempt now: the user asked to try again. */
+  retryReadsNow(): void {
+    for (const go of [...this.readsWaiting]) go();
   }
 
   private async request<T>(
@@ -184,6 +199,7 @@ export class APIClient {
     const retries = options.maxRetries ?? this.maxRetries;
 
     const lane = options.lane === 'frame' ? this.frameLane : null;
+    const cutShort = method === 'GET' ? this.readsWaiting : undefined;
     // A refused key is looked up again and the call sent once more, outside the retry count.
     let keyRefused = false;
     for (let attempt = 0; ; ) {
@@ -221,7 +237,7 @@ export class APIClient {
         if (callerSignal?.aborted) throw err;
         // Network failure: retried like a 5xx answer.
         if (attempt < retries) {
-          await wait(this.retryDelay * ++attempt, callerSignal);
+          await wait(this.retryDelay * ++attempt, callerSignal, cutShort);
           continue;
         }
         throw err;
@@ -242,7 +258,7 @@ export class APIClient {
       }
       const error = new ApiError(failure.message, res.status, failure.detail);
       if (res.status >= 500 && attempt < retries) {
-        await wait(this.retryDelay * ++attempt, callerSignal);
+        await wait(this.retryDelay * ++attempt, callerSignal, cutShort);
         continue;
       }
       throw error;

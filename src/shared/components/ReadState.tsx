@@ -2,7 +2,9 @@
 // "Try again"), or its data. Screens draw from this and nothing else, so a read
 // that has not answered never shows as a zero, an empty list or an all-clear.
 import type { ReactNode } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
 import { failureTextOrUnknown } from '../api/errorText';
+import { rereadFailedQueries } from '../query/client';
 import { asView, readFailed, type Read, type ReadView } from '../query/reads';
 import './readState.css';
 
@@ -14,6 +16,23 @@ export function Loading({ what, children, className }: { what: string; children?
     <p className={className ?? 'loading-line'} role="status" data-read-state="loading">
       {children ?? `Loading ${what}…`}
     </p>
+  );
+}
+
+/**
+ * "Try again" on a failed read: reads it again with `onRetry`, and with it every
+ * other read that failed, so one press mends the whole screen.
+ */
+export function TryAgain({ onRetry, className = 'button' }: { onRetry: () => void; className?: string }) {
+  const client = useQueryClient();
+  const press = () => {
+    void rereadFailedQueries(client);
+    onRetry();
+  };
+  return (
+    <button type="button" className={className} onClick={press}>
+      Try again
+    </button>
   );
 }
 
@@ -65,9 +84,7 @@ export function LoadFailed({
         )}
         {children && <p className="notice-text">{children}</p>}
       </div>
-      <button type="button" className="button" onClick={onRetry}>
-        Try again
-      </button>
+      <TryAgain onRetry={onRetry} />
     </div>
   );
 }
@@ -168,9 +185,7 @@ export function ReadInline<T>({
     <span className="read-inline read-inline-failed" data-read-state="failed" role="alert" title={why}>
       <span aria-hidden="true">Couldn't load</span>
       <span className="visually-hidden">{why}</span>
-      <button type="button" className="link-button read-inline-retry" onClick={view.retry}>
-        Try again
-      </button>
+      <TryAgain className="link-button read-inline-retry" onRetry={view.retry} />
     </span>
   );
 }

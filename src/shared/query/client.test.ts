@@ -1,7 +1,8 @@
+import { QueryObserver, type QueryClient } from '@tanstack/react-query';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ApiError } from '../api/client';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
-import { createQueryClient } from './client';
+import { createQueryClient, rereadFailedQueries } from './client';
 
 const toasts = () => useToastStore.getState().toasts.map((t) => `${t.type}: ${t.message}`);
 
@@ -51,5 +52,98 @@ describe('query client', () => {
     });
     await m.execute(undefined);
     expect(keys.map((key) => client.getQueryState(key)?.isInvalidated)).toEqual([true, false, true, true, false]);
+  });
+});
+
+describe('reading the failed reads again', () => {
+  type Step = 'old' | 'fail' | 'hang';
+  interface Case {
+    name: string;
+    /** What the read did before the press, in order; "hang" is a read still going (waiting out a retry delay). */
+    before: Step[];
+    shown: 'on screen' | 'waiting on another read' | 'not shown';
+    /** Read again with the press, once next shown, or left as it was. */
+    after: 'now' | 'when shown' | 'untouched';
+  }
+  const CASES: Case[] = [
+    { name: 'failed, on screen', before: ['fail'], shown: 'on screen', after: 'now' },
+    { name: 'failed, its data kept', before: ['old', 'fail'], shown: 'on screen', after: 'now' },
+    { name: 'failed, reading again (a poll waiting out its retry delay)', before: ['fail', 'hang'], shown: 'on screen', after: 'now' },
+    { name: 'failed, no longer shown, still reading again', before: ['fail', 'hang'], shown: 'not shown', after: 'now' },
+    { name: 'failed, no longer shown', before: ['fail'], shown: 'not shown', after: 'when shown' },
+    { name: 'failed, its data kept, no longer shown', before: ['old', 'fail'], shown: 'not shown', after: 'when shown' },
+    { name: 'failed, waiting on another read', before: ['fail'], shown: 'waiting on another read', after: 'when shown' },
+    { name: 'loading', before: ['hang'], shown: 'on screen', after: 'untouched' },
+    { name: 'answered', before: ['old'], shown: 'on screen', after: 'untouched' },
+    { name: 'answered, no longer shown', before: ['old'], shown: 'not shown', after: 'untouched' },
+  ];
+
+  /** A read whose backend answers each call as the next step, and "new" once `answering`. */
+  async function setUp(client: QueryClient, c: Case, backend: { answering: boolean }) {
+    const steps = [...c.before];
+    let calls = 0;
+    const options = {
+      queryKey: [c.name],
+      queryFn: ({ signal }: { signal: AbortSignal }) => {
+        calls++;
+        const step = backend.answering ? 'new' : steps.shift();
+        if (step === 'fail') return Promise.reject(new Error('HTTP 500'));
+        if (step === 'hang') return new Promise<string>((_, reject) => signal.addEventListener('abort', () => reject(signal.reason)));
+        return Promise.resolve(step);
+      },
+    };
+    // Reads before it is shown; a read still going is left going.
+    let going: Promise<string | undefined> | undefined;
+    for (const step of c.before) {
+      const read = client.fetchQuery(options);
+      if (step === 'hang') {
+        going = read;
+        read.catch(() => {});
+        break;
+      }
+      await read.catch(() => {});
+    }
+    const observer = new QueryObserver(client, { ...options, enabled: c.shown === 'on screen', retryOnMount: false, refetchOnMount: false });
+    if (c.shown !== 'not shown') observer.subscribe(() => {});
+    return {
+      calls: () => calls,
+      going,
+      state: () => client.getQueryState(options.queryKey)!,
+      /** Shows it (or lets what it waited on answer): resolves with what it then holds. */
+      show: async () => {
+        const shown = new QueryObserver(client, { ...options, staleTime: Infinity });
+        shown.subscribe(() => {});
+        await expect.poll(() => shown.getCurrentResult().fetchStatus).toBe('idle');
+        return shown.getCurrentResult().data;
+      },
+    };
+  }
+
+  it('reads every failed read again with one press, at once where it is shown or still reading, and leaves the rest', async () => {
+    const client = createQueryClient();
+    const backend = { answering: false };
+    const reads = await Promise.all(CASES.map(async (c) => ({ c, read: await setUp(client, c, backend) })));
+    const before = reads.map(({ read }) => ({ calls: read.calls(), state: read.state() }));
+
+    backend.answering = true;
+    await rereadFailedQueries(client);
+
+    const seen: Array<[string, string]> = [];
+    for (const [i, { c, read }] of reads.entries()) {
+      const state = read.state();
+      const called = read.calls() > before[i].calls;
+      let after = `${called ? 'called' : 'not called'}, holds ${String(state.data)}, ${state.fetchStatus}`;
+      if (state.data === 'new') after = 'now';
+      // Still loading as it was.
+      else if (!called && state.fetchStatus !== 'idle') after = 'untouched';
+      else if (!called) {
+        const shown = await read.show();
+        after = shown === 'new' ? 'when shown' : shown === before[i].state.data ? 'untouched' : `shown, holds ${String(shown)}`;
+      }
+      seen.push([c.name, after]);
+    }
+    expect(Object.fromEntries(seen)).toEqual(Object.fromEntries(CASES.map((c) => [c.name, c.after])));
+    // Whoever waited on a read that started over gets the new answer.
+    for (const { c, read } of reads) if (read.going && c.after === 'now') await expect(read.going).resolves.toBe('new');
   });
 });

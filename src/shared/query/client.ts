@@ -1,4 +1,5 @@
-import { MutationCache, QueryClient, type Mutation, type QueryKey } from '@tanstack/react-query';
+import { MutationCache, QueryClient, type Mutation, type Query, type QueryKey } from '@tanstack/react-query';
+import { apiClient } from '../api/client';
 import { isAbortError } from '../api/errorText';
 import { addToast } from '../toasts/store';
 
@@ -67,9 +68,34 @@ export function createQueryClient(): QueryClient {
   return client;
 }
 
-/** Reads again every query whose last read failed (those on screen at once, the others when next shown). */
+/**
+ * A read that failed: its last answer was a failure (it may be reading again, a poll
+ * say, and then shows as loading), or this read failed and waits to retry.
+ */
+function hasFailed({ state }: Query): boolean {
+  if (state.status === 'error') return true;
+  return state.fetchStatus !== 'idle' && (state.errorUpdatedAt > state.dataUpdatedAt || state.fetchFailureCount > 0);
+}
+
+/**
+ * Reads again every query whose read failed, the frame's and the page's: those on
+ * screen at once, the others when next shown. One already reading again (a poll, a
+ * retry) starts over rather than waiting out its retry delay, and every read the
+ * client waits to retry goes out now.
+ */
 export function rereadFailedQueries(client: QueryClient): Promise<void> {
-  return client.invalidateQueries({ predicate: (query) => query.state.status === 'error' });
+  apiClient.retryReadsNow();
+  const failed = new Set(client.getQueryCache().findAll({ predicate: hasFailed }));
+  const restarted: Array<Promise<unknown>> = [];
+  for (const query of failed) {
+    if (query.state.fetchStatus === 'idle') continue;
+    failed.delete(query);
+    // Cancelled silently, whoever waits on the read gets the new one's answer.
+    void query.cancel({ silent: true });
+    restarted.push(query.fetch().catch(() => {}));
+  }
+  const rest = client.invalidateQueries({ predicate: (query) => failed.has(query) });
+  return Promise.all([rest, ...restarted]).then(() => {});
 }
 
 export const queryClient = createQueryClient();

@@ -1,6 +1,7 @@
 import { useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { Switch } from '../../../shared/components/Switch';
+import { TryAgain } from '../../../shared/components/ReadState';
 import { resetWalkthrough, WALKTHROUGH_PATH } from '../../../shared/domain/walkthrough';
 import { useLaunchAtSignIn, useSetLaunchAtSignIn } from '../../../features/launchAtSignIn/launchAtSignIn';
 import { toggleTheme, useThemeStore } from '../../../shared/stores/theme';
@@ -40,9 +41,7 @@ function LaunchAtSignIn() {
       {state.isError && (
         <p className="danger-text">
           {state.error instanceof Error && state.error.message ? state.error.message : "Couldn't check this setting."}{' '}
-          <button type="button" className="link-button" onClick={() => void state.refetch()}>
-            Try again
-          </button>
+          <TryAgain className="link-button" onRetry={() => void state.refetch()} />
         </p>
       )}
     </div>

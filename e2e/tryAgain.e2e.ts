@@ -1,0 +1,40 @@
+import type { Locator, Page } from '@playwright/test';
+import { expect, test } from './fixtures.ts';
+
+// Every read of a page failing for a while (a backend answering errors after its
+// retries), then answering again: one "Try again" reads again every read that
+// failed, the page's and the frame's, and those that wait on them follow, so the
+// page comes back whole from one press.
+
+const ROUTES: Array<{ path: string; whole: (page: Page) => Locator }> = [
+  { path: '/', whole: (page) => page.getByTestId('applied-today') },
+  { path: '/platforms', whole: (page) => page.getByRole('button', { name: 'Start Dice' }) },
+  { path: '/quickstart', whole: (page) => page.getByRole('img', { name: /of 4 steps done/ }) },
+];
+
+const marked = (page: Page, ...states: string[]) => page.locator(states.map((s) => `[data-read-state="${s}"]`).join(', '));
+
+test('every read failing: one Try again brings the page back whole once the backend answers', async ({ openApp, standin }) => {
+  const page = await openApp({ waitForShell: true });
+  for (const route of ROUTES) {
+    await test.step(route.path, async () => {
+      // The route's reads: the GET calls it makes when every one answers.
+      await standin.control('reset', {});
+      await page.goto(route.path);
+      await expect(route.whole(page)).toBeVisible();
+      await expect(marked(page, 'loading', 'failed', 'unread')).toHaveCount(0);
+      const reads = new Set((await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path));
+
+      // 500 each time: every read fails after the client's retries.
+      for (const path of reads) await standin.script({ path, method: 'GET', status: 500, detail: 'The store is locked', count: -1 });
+      await page.goto(route.path);
+      await expect(marked(page, 'failed').first()).toBeVisible();
+      await expect(marked(page, 'loading')).toHaveCount(0);
+
+      await standin.control('reset', {});
+      await marked(page, 'failed').getByRole('button', { name: 'Try again' }).first().click();
+      await expect(route.whole(page)).toBeVisible();
+      await expect(marked(page, 'loading', 'failed', 'unread')).toHaveCount(0);
+    });
+  }
+});
