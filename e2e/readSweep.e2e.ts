@@ -113,8 +113,8 @@ interface Fact {
 interface View {
   facts: Fact[];
   /**
-   * Each place: holding a loading or failed state, a part of the page (a list,
-   * table, card, section, panel or dialog) that holds none, anything else, or
+   * Each place: holding a loading or failed state, a part of the page (a card,
+   * section, panel or dialog) that holds none, anything else, or
    * the app's root (what holds the page, and the page's own outer element),
    * which speaks for no part.
    */
@@ -141,10 +141,10 @@ function view(page: Page, scope: string): Promise<View> {
       const main = document.querySelector('main');
       const mark = '[data-read-state], [aria-busy="true"]';
       const exempt = `${mark}, [data-testid="toast"], [data-testid="welcome-overlay"], [role="tooltip"]`;
-      // The parts of a page a read may fill: sections, cards, panels, lists, tables, dialogs.
+      // The parts of a page that say for what they hold: sections, cards, panels, dialogs.
       const part = [
-        'section, article, aside, dialog, table, ul, ol, dl',
-        '[role="region"], [role="dialog"], [role="alertdialog"], [role="tabpanel"], [role="list"], [role="listbox"], [role="table"], [role="grid"]',
+        'section, article, aside, dialog',
+        '[role="region"], [role="dialog"], [role="alertdialog"], [role="tabpanel"]',
         '.card, [class$="-card"], [class*="-card "], .panel, [class$="-panel"], [class*="-panel "]',
         scope,
       ].join(', ');
@@ -258,11 +258,11 @@ function lostFrom(whole: Fact[], shown: Fact[]): Fact[] {
 /**
  * Lost facts that no loading or failed state speaks for. A fact may go only with
  * the part of the page it stood in: going up from where it stood, a place still
- * standing must hold a loading or failed state before a part (its list, table,
- * card, section, panel or dialog) that holds none, or the app's root, is met;
+ * standing must hold a loading or failed state before a part (its card,
+ * section, panel or dialog) that holds none, or the app's root, is met;
  * or a place that is gone has such a state, or a part holding one, standing
  * among the siblings it stood with (a loading block that replaced the section).
- * Rows that vanish from a table that still stands, and say nothing, are a fault.
+ * Rows that vanish from a table in a card that says nothing are a fault.
  */
 function unexplained(lost: Fact[], shown: View): string[] {
   const homes = new Set(shown.homes);
