@@ -1,14 +1,22 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page, Request } from '@playwright/test';
-import { expect, nextFrames, test, type Standin } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, nextFrames, test, type Standin } from './fixtures.ts';
+import { ROOT } from './paths.ts';
 
-// Every read of every route, one at a time: held (a slow backend), then failed for
-// good, then answered again. While a read waits or has failed the screen shows that
-// (a loading or a failed state, `data-read-state`), never a fact the page does not
-// show when every read answers: no zero, empty list or all-clear in its place.
-// "Try again" brings the page back whole. The reads are the GET calls the route
-// makes, taken from the stand-in's log, so a new read joins by itself.
+// Every read of every route, of each walkthrough step and of the command palette,
+// one at a time: held (a slow backend), then failed for good, then answered again.
+// While a read waits or has failed the screen shows that (a loading or a failed
+// state, `data-read-state`), never a fact the page does not show when every read
+// answers: no zero, empty list or all-clear in its place. Nor does a fact of the
+// whole page vanish but with the part it stood in, which then says it is loading
+// or failed. A read whose wait and failure change nothing on a page is silent
+// there (a warning that shows only on a positive answer). "Try again" brings the
+// page back whole. The reads are the GET calls the route makes, taken from the
+// stand-in's log, so a new read joins by itself; a test checks that the routes
+// are the router's.
 
-/** The routes, as the sidebar, the tabs and the links open them. */
+/** The routes, as the sidebar, the tabs and the links open them; a test below checks it against the router. */
 const ROUTES = [
   '/',
   '/platforms',
@@ -30,54 +38,39 @@ const ROUTES = [
   '/background?tab=certifications',
   '/background?tab=projects',
   '/background?tab=preferences',
-  '/qa/library',
+  '/background?tab=answers',
   '/assistant',
+  '/qa/ai-cache',
   '/assistant?tab=review',
   '/assistant?tab=helper',
   '/rules',
-  '/cover-letter',
-  '/email',
+  '/generators',
+  '/generators?tab=email',
   '/settings/ai-voice',
   '/settings',
   '/database',
   '/database?tab=logs',
 ];
 
-/**
- * Reads that are rightly silent when they fail or wait: what they feed only warns
- * when something is wrong, or is a preference of how things look; they say nothing
- * otherwise. Silent everywhere but on the routes named in `drawnOn`, whose page
- * draws the read itself. (They still may not show a fact they do not know.)
- */
-const SILENT: Record<string, { why: string; drawnOn?: string[] }> = {
-  '/api/settings': {
-    why: "the frame's 12/24-hour clock and ticker preferences: times show in the default form until they are read",
-    drawnOn: ['/settings'],
-  },
-  '/api/review/enabled': {
-    why: "whether the frame waits for the answer check after a run; nothing is drawn from it",
-    drawnOn: ['/settings'],
-  },
-  '/api/user-profile/completeness': {
-    why: "whether the frame offers a new user the setup walkthrough",
-    drawnOn: ['/', '/quickstart', '/setup'],
-  },
-  '/api/jobs/analytics': { why: 'whether the frame offers a new user the setup walkthrough', drawnOn: ['/', '/quickstart'] },
-  '/api/jobs/status': {
-    why: "the board commands of the command palette (closed), the run toasts, and the banner of a browser that closed mid-run; the walkthrough reads it on its sign-in step",
-    drawnOn: ['/', '/platforms', '/scheduling', '/quickstart'],
-  },
-  '/api/system/run-alerts': { why: 'desktop notifications of new run alerts; nothing is drawn from it' },
-  '/api/system/browser-capacity': { why: 'a banner that shows only while the machine is at its browser limit' },
-  '/api/system/proxy-needed': { why: 'a banner that shows only while a board asks for a proxy' },
-  '/api/system/browser-check': { why: 'a banner that shows only when no browser to run applications in is installed' },
-  '/api/settings/proxy': {
-    why: "the dashboard's proxy banner, which shows only while a board asks for a proxy",
-    drawnOn: ['/settings', '/platforms/linkedin/config'],
-  },
-};
+/** What one test sweeps: a route, the stored state it opens with, and the part of the window it reads. */
+interface Sweep {
+  name: string;
+  path: string;
+  storage?: Record<string, string>;
+  /** The command palette, opened over the route: only what it shows counts. */
+  palette?: boolean;
+}
 
-const isSilent = (read: string, route: string) => read in SILENT && !SILENT[read].drawnOn?.includes(route);
+const SWEEPS: Sweep[] = [
+  ...ROUTES.map((path) => ({ name: path, path })),
+  // The walkthrough opens at the step it stored.
+  ...[2, 3, 4].map((step) => ({
+    name: `/setup, step ${step}`,
+    path: '/setup',
+    storage: { ...ACCEPTED_AGREEMENT, 'corvane.setup.step': String(step) },
+  })),
+  { name: 'the command palette', path: '/email', palette: true },
+];
 
 const STATUS = 409;
 const failureText = (path: string) => `Sweep: ${path} could not be read`;
@@ -110,108 +103,321 @@ function watchRequests(page: Page) {
   };
 }
 
-/**
- * What the page states: each visible element's own text, accessible label,
- * progress value and live form value. Loading and failed states, toasts and the
- * busy parts are left out: they are allowed to differ.
- */
-function facts(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const out: string[] = [];
-    const exempt = '[data-read-state], [aria-busy="true"], [data-testid="toast"], [data-testid="welcome-overlay"], [role="tooltip"]';
-    for (const el of Array.from(document.body.querySelectorAll('*'))) {
-      if (el.closest(exempt)) continue;
-      if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
-      let own = '';
-      for (const n of Array.from(el.childNodes)) if (n.nodeType === Node.TEXT_NODE) own += n.textContent;
-      own = own.replace(/\s+/g, ' ').trim();
-      if (own) out.push(own);
-      const label = el.getAttribute('aria-label');
-      if (label) out.push(`[label] ${label}`);
-      const now = el.getAttribute('aria-valuenow');
-      if (now !== null) out.push(`[value] ${label ?? el.id} = ${now}`);
-      if (
-        (el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement) &&
-        !el.disabled
-      ) {
-        const name = el.labels?.[0]?.textContent?.trim() ?? el.getAttribute('aria-label') ?? el.name;
-        const value = el instanceof HTMLInputElement && (el.type === 'checkbox' || el.type === 'radio') ? String(el.checked) : el.value;
-        out.push(`[field] ${name} = ${value}`);
-      }
-    }
-    return out;
-  });
+/** A fact the page states, and where: the keys of its element and its ancestors, outermost first. */
+interface Fact {
+  text: string;
+  at: string;
 }
 
-/** What `shown` states beyond `whole`, counting repeats. */
-function beyond(shown: string[], whole: string[]): string[] {
+/** What a page states, and how each of its places stands. */
+interface View {
+  facts: Fact[];
+  /**
+   * Each place: holding a loading or failed state, a part of the page (a card,
+   * section, panel or dialog) that holds none, anything else, or
+   * the app's root (what holds the page, and the page's own outer element),
+   * which speaks for no part.
+   */
+  places: Record<string, 'marked' | 'part' | 'plain' | 'root'>;
+  /** The places whose children include a loading or failed state, or a part holding one. */
+  homes: string[];
+}
+
+/** Joins the keys of a place; no page text holds it. */
+const SEP = '\u0001';
+
+/**
+ * What the page (or the part `scope` names) states: each visible element's own
+ * text, accessible label, progress value and live form value, each with its
+ * place. Loading and failed states, toasts and the busy parts are left out: they
+ * are allowed to differ. A place is its element's key after its ancestors'
+ * (tag, class names, id, label, test id or title, never an index), so the same
+ * part of two loads of the page has the same place.
+ */
+function view(page: Page, scope: string): Promise<View> {
+  return page.evaluate(
+    ({ scope, sep }) => {
+      const root = document.querySelector(scope) ?? document.body;
+      const main = document.querySelector('main');
+      const mark = '[data-read-state], [aria-busy="true"]';
+      const exempt = `${mark}, [data-testid="toast"], [data-testid="welcome-overlay"], [role="tooltip"]`;
+      // The parts of a page that say for what they hold: sections, cards, panels, dialogs.
+      const part = [
+        'section, article, aside, dialog',
+        '[role="region"], [role="dialog"], [role="alertdialog"], [role="tabpanel"]',
+        '.card, [class$="-card"], [class*="-card "], .panel, [class$="-panel"], [class*="-panel "]',
+        scope,
+      ].join(', ');
+      const heading = ':is(h1, h2, h3, h4, h5, h6, legend, caption, [class*="title"])';
+      const nameOf = (el: Element) =>
+        el.getAttribute('aria-label') ||
+        (el.getAttribute('aria-labelledby') ?? '')
+          .split(/\s+/)
+          .map((id) => (id ? (document.getElementById(id)?.textContent ?? '') : ''))
+          .join(' ')
+          .trim() ||
+        el.getAttribute('data-testid') ||
+        // A card or section by its title: siblings of one kind are told apart.
+        (el.matches(part) && el.querySelector(`:scope > ${heading}, :scope > :not(${part}) > ${heading}`)?.textContent?.trim()) ||
+        '';
+      const keyOf = (el: Element) => {
+        const name = nameOf(el).replace(/\s+/g, ' ').slice(0, 60);
+        // React's generated ids differ between loads.
+        const id = el.id && !el.id.includes(':') ? `#${el.id}` : '';
+        const classes = Array.from(el.classList).sort().map((c) => `.${c}`).join('');
+        return `${el.tagName.toLowerCase()}${id}${classes}${name ? `"${name}"` : ''}`;
+      };
+      const known = new Map<Element, string>();
+      const placeOf = (el: Element): string => {
+        let at = known.get(el);
+        if (at === undefined) {
+          at = el === root || !el.parentElement ? keyOf(el) : `${placeOf(el.parentElement)}${sep}${keyOf(el)}`;
+          known.set(el, at);
+        }
+        return at;
+      };
+      const facts: { text: string; at: string }[] = [];
+      const places: Record<string, 'marked' | 'part' | 'plain' | 'root'> = {};
+      const homes = new Set<string>();
+      const holders = new Set<Element>();
+      for (const m of Array.from(root.querySelectorAll(mark))) {
+        for (let at: Element | null = m; at && !holders.has(at); at = at.parentElement) holders.add(at);
+      }
+      // Where a loading or failed state, or a part holding one, stands.
+      for (const el of holders) {
+        if (el.parentElement && (el.matches(mark) || el.matches(part))) homes.add(placeOf(el.parentElement));
+      }
+      const rank = { plain: 0, part: 1, marked: 2, root: 3 };
+      for (const el of [root, ...Array.from(root.querySelectorAll('*'))]) {
+        const at = placeOf(el);
+        const state =
+          el === document.body || (main && (el.contains(main) || el.parentElement === main))
+            ? 'root'
+            : holders.has(el) || el.closest(mark)
+              ? 'marked'
+              : el.matches(part)
+                ? 'part'
+                : 'plain';
+        if (!places[at] || rank[state] > rank[places[at]]) places[at] = state;
+        if (el.closest(exempt)) continue;
+        if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+        const say = (text: string) => facts.push({ text, at });
+        let own = '';
+        for (const n of Array.from(el.childNodes)) if (n.nodeType === Node.TEXT_NODE) own += n.textContent;
+        own = own.replace(/\s+/g, ' ').trim();
+        if (own) say(own);
+        const label = el.getAttribute('aria-label');
+        if (label) say(`[label] ${label}`);
+        const now = el.getAttribute('aria-valuenow');
+        if (now !== null) say(`[value] ${label ?? el.id} = ${now}`);
+        if (
+          (el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement) &&
+          !el.disabled
+        ) {
+          const name = el.labels?.[0]?.textContent?.trim() ?? el.getAttribute('aria-label') ?? el.name;
+          const value = el instanceof HTMLInputElement && (el.type === 'checkbox' || el.type === 'radio') ? String(el.checked) : el.value;
+          say(`[field] ${name} = ${value}`);
+        }
+      }
+      return { facts, places, homes: [...homes] };
+    },
+    { scope, sep: SEP },
+  );
+}
+
+const texts = (facts: Fact[]) => facts.map((f) => f.text);
+
+/** What `shown` holds beyond `whole`, counting repeats; items are the same when their keys are. */
+function beyond<T>(shown: T[], whole: T[], key: (item: T) => string = String): T[] {
   const left = new Map<string, number>();
-  for (const f of whole) left.set(f, (left.get(f) ?? 0) + 1);
-  const extra: string[] = [];
+  for (const f of whole) left.set(key(f), (left.get(key(f)) ?? 0) + 1);
+  const extra: T[] = [];
   for (const f of shown) {
-    const n = left.get(f) ?? 0;
-    if (n > 0) left.set(f, n - 1);
+    const n = left.get(key(f)) ?? 0;
+    if (n > 0) left.set(key(f), n - 1);
     else extra.push(f);
   }
   return extra;
 }
 
+/**
+ * Facts of the whole page that `shown` lost, with the place each stood in: where
+ * a text shows less often than in the whole page, the instances that left
+ * their place.
+ */
+function lostFrom(whole: Fact[], shown: Fact[]): Fact[] {
+  const missing = new Map<string, number>();
+  for (const t of beyond(texts(whole), texts(shown))) missing.set(t, (missing.get(t) ?? 0) + 1);
+  return beyond(whole, shown, (f) => `${f.at}${SEP}${SEP}${f.text}`).filter((f) => {
+    const n = missing.get(f.text) ?? 0;
+    if (n > 0) missing.set(f.text, n - 1);
+    return n > 0;
+  });
+}
+
+/**
+ * Lost facts that no loading or failed state speaks for. A fact may go only with
+ * the part of the page it stood in: going up from where it stood, a place still
+ * standing must hold a loading or failed state before a part (its card,
+ * section, panel or dialog) that holds none, or the app's root, is met;
+ * or a place that is gone has such a state, or a part holding one, standing
+ * among the siblings it stood with (a loading block that replaced the section).
+ * Rows that vanish from a table in a card that says nothing are a fault.
+ */
+function unexplained(lost: Fact[], shown: View): string[] {
+  const homes = new Set(shown.homes);
+  const up = (at: string) => at.slice(0, Math.max(0, at.lastIndexOf(SEP)));
+  const nearest = (f: Fact): { at: string; said: boolean } => {
+    for (let at = f.at; at; at = up(at)) {
+      const now = shown.places[at];
+      if (now === 'marked' || (!now && homes.has(up(at)))) return { at, said: true };
+      if (now === 'part' || now === 'root') return { at, said: false };
+    }
+    return { at: '', said: false };
+  };
+  return lost.flatMap((f) => {
+    const { at, said } = nearest(f);
+    return said ? [] : [`${f.text} (in ${at.split(SEP).slice(-2).join(' > ')})`];
+  });
+}
+
 type Watch = ReturnType<typeof watchRequests>;
 
-async function open(page: Page, watch: Watch, path: string, held: string[] = []): Promise<void> {
-  await page.goto(path);
+const PALETTE = '.palette';
+
+/** Opens the sweep's route and waits until only the `held` reads are open; the palette too when it is swept. */
+async function open(page: Page, watch: Watch, sweep: Sweep, held: string[] = []): Promise<void> {
+  await page.goto(sweep.path);
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
+  if (sweep.palette) {
+    await page.keyboard.press('Control+k');
+    await expect(page.getByRole('combobox', { name: 'Search pages and commands' })).toBeFocused();
+  }
   await watch.settled(held);
 }
 
 /** The GET calls a route makes once drawn, in the order it made them. */
-async function readsOf(page: Page, watch: Watch, standin: Standin, path: string): Promise<string[]> {
+async function readsOf(page: Page, watch: Watch, standin: Standin, sweep: Sweep): Promise<string[]> {
   await standin.control('reset', {});
-  await open(page, watch, path);
+  await open(page, watch, sweep);
   const paths = (await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path);
   return [...new Set(paths)];
 }
+
+/** The page paths of the route table, such as `/platforms/:slug/auth`. */
+function routerPaths(): string[] {
+  const table = readFileSync(join(ROOT, 'src', 'app', 'routes.tsx'), 'utf8');
+  const named = [...table.matchAll(/\bpath: '([^']*)'/g)].map((m) => m[1]);
+  // Pages made from a list: `...(['a', 'b'] as const).map((tab) => ({ path: tab, … }))`.
+  const listed = [...table.matchAll(/\(\[([^\]]*)\][^()]*\)\.map\(\(?(\w+)\)? => \(\{\s*path: \2\b/g)];
+  const others = [...table.matchAll(/\bpath: (?!')/g)].length - listed.length;
+  expect(others, 'paths of the route table this check cannot read').toBe(0);
+  const fromLists = listed.flatMap((m) => [...m[1].matchAll(/'([^']*)'/g)].map((n) => n[1]));
+  return ['', ...named, ...fromLists].filter((p) => p !== '/' && p !== '*').map((p) => `/${p}`);
+}
+
+test('the sweep opens every page of the route table, and each of its tabs', async ({ openApp, page: tab, standin }) => {
+  test.setTimeout(600_000);
+  await tab.clock.setFixedTime(Date.now());
+  const page = await openApp({ waitForShell: true });
+  const watch = watchRequests(page);
+  const address = () => {
+    const url = new URL(page.url());
+    return `${url.pathname}${url.search}`;
+  };
+  const missing = new Set<string>();
+  const check = (pattern: string) => {
+    // A page with a parameter is swept when the sweep opens it with any value.
+    const match = new RegExp(`^${pattern.replace(/:\w+/g, '[^/?]+').replace(/\?/g, '\\?')}$`);
+    if (!ROUTES.some((route) => match.test(route))) missing.add(pattern.replace(/:\w+/g, 'linkedin'));
+  };
+  for (const path of routerPaths()) {
+    await page.goto(path.replace(/:\w+/g, 'linkedin'));
+    await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
+    await watch.settled([]);
+    // A path that forwards is swept where it lands.
+    const landed = new URL(page.url()).pathname === path.replace(/:\w+/g, 'linkedin');
+    check(landed ? path : address());
+    const tabs = page.getByRole('main').getByRole('tablist').first().getByRole('tab', { disabled: false });
+    for (let i = 0; i < (await tabs.count()); i++) {
+      await tabs.nth(i).click();
+      await watch.settled([]);
+      check(address());
+    }
+  }
+
+  // A page shown at a second address (a tab's page on its own) is swept at the first: there it
+  // makes every read it makes here, and states all it states here.
+  const drawn = async (at: string) => {
+    const reads = await readsOf(page, watch, standin, { name: at, path: at });
+    return { reads, facts: texts((await view(page, 'main')).facts) };
+  };
+  const swept = new Map<string, Awaited<ReturnType<typeof drawn>>>();
+  const unswept: string[] = [];
+  for (const at of missing) {
+    const here = await drawn(at);
+    let found = false;
+    for (const route of ROUTES) {
+      if (!swept.has(route)) swept.set(route, await drawn(route));
+      const there = swept.get(route)!;
+      found = here.reads.every((r) => there.reads.includes(r)) && beyond(here.facts, there.facts).length === 0;
+      if (found) break;
+    }
+    if (!found) unswept.push(at);
+  }
+  expect(unswept, 'pages and tabs the sweep does not open').toEqual([]);
+});
 
 // Many page loads: a trace of each would cost more than the sweep.
 test.use({ trace: 'off' });
 
 test.describe('every read on its own', () => {
-  for (const route of ROUTES) {
-    test(`${route}: a read that waits or fails shows that, and nothing it does not know`, async ({ openApp, page: tab, standin }) => {
+  for (const sweep of SWEEPS) {
+    test(`${sweep.name}: a read that waits or fails shows that, and nothing it does not know`, async ({ openApp, page: tab, standin }) => {
       test.setTimeout(1_800_000);
       // Every load of the route sees the same moment: "5m ago" stays "5m ago".
       await tab.clock.setFixedTime(Date.now());
-      const page = await openApp({ path: route, waitForShell: true });
+      const page = await openApp({ path: sweep.path, waitForShell: true, storage: sweep.storage });
       const watch = watchRequests(page);
-      const reads = await readsOf(page, watch, standin, route);
-      const whole = await facts(page);
+      const reads = await readsOf(page, watch, standin, sweep);
+      const scope = sweep.palette ? PALETTE : 'body';
+      const part = page.locator(scope);
+      const whole = (await view(page, scope)).facts;
 
       const problems: string[] = [];
       const say = (read: string, when: string, what: unknown) => problems.push(`${read} ${when}: ${JSON.stringify(what)}`);
+      /** Whether the page differs from the whole page; says what it shows beyond it and what it lost unexplained. */
+      const differs = async (read: string, when: string) => {
+        const now = await view(page, scope);
+        const shown = beyond(texts(now.facts), texts(whole));
+        if (shown.length) say(read, `${when}, shows`, shown);
+        const lost = lostFrom(whole, now.facts);
+        const silently = unexplained(lost, now);
+        if (silently.length) say(read, `${when}, lost outside a loading or failed state`, silently);
+        return shown.length > 0 || lost.length > 0;
+      };
       for (const read of reads) {
         await test.step(read, async () => {
-          const silent = isSilent(read, route);
-          const failed = page.locator('[data-read-state="failed"]');
+          const failed = part.locator('[data-read-state="failed"]');
           const failure = failed.filter({ hasText: failureText(read) });
           await standin.control('reset', {});
           await standin.script({ path: read, method: 'GET', hold: true, status: STATUS, detail: failureText(read), count: -1 });
-          await open(page, watch, route, [read]);
+          await open(page, watch, sweep, [read]);
 
-          // Waiting.
-          const waiting = beyond(await facts(page), whole);
-          if (waiting.length) say(read, 'waiting, shows', waiting);
-          if (!silent && (await page.locator('[data-read-state="loading"]').count()) === 0) say(read, 'waiting', 'no loading state');
+          // Waiting. A read that changes nothing while it waits or fails is silent: a
+          // warning that shows only on a positive answer. Any other says so.
+          if ((await differs(read, 'waiting')) && (await part.locator('[data-read-state="loading"]').count()) === 0) {
+            say(read, 'waiting', 'no loading state');
+          }
 
           // Failed for good.
           await standin.release(read);
-          if (!silent) {
+          await watch.settled([]);
+          if (await differs(read, 'failed')) {
             await expect(failure.first())
               .toBeVisible()
               .catch(() => say(read, 'failed', 'no failed state with the reason'));
           }
-          await watch.settled([]);
-          const shown = beyond(await facts(page), whole);
-          if (shown.length) say(read, 'failed, shows', shown);
           // A quiet mark (a dash beside its section's block) gives its reason on hover only.
           const others = await failed.evaluateAll(
             (els, reason) =>
@@ -231,19 +437,20 @@ test.describe('every read on its own', () => {
           }
           if ((await failure.count()) > 0) say(read, 'after Try again', 'still failed');
           // What the pointer rests on shows its hover tools: the page is read as the user left it.
-          await page.mouse.move(0, 0);
-          await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+          if (!sweep.palette) {
+            await page.mouse.move(0, 0);
+            await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+          }
           // Hover tools fade out: read the page once its transitions have ended.
           await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
-          const back = await facts(page);
-          // A silent read has no "Try again": what it feeds comes back with its next read.
-          const lost = beyond(whole, back);
-          if (lost.length && !silent) say(read, 'after Try again, lost', lost);
-          const more = beyond(back, whole);
+          const back = texts((await view(page, scope)).facts);
+          const lost = beyond(texts(whole), back);
+          if (lost.length) say(read, 'after Try again, lost', lost);
+          const more = beyond(back, texts(whole));
           if (more.length) say(read, 'after Try again, shows', more);
         });
       }
-      expect(problems, `reads of ${route} that show what they do not know`).toEqual([]);
+      expect(problems, `reads of ${sweep.name} that show what they do not know`).toEqual([]);
     });
   }
 });

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { copyText } from '../../shared/components/fileSave';
 import { ReadInline, TryAgain, viewOf } from '../../shared/components/ReadState';
+import type { ReadView } from '../../shared/query/reads';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { addToast } from '../../shared/toasts/store';
 import { openFolder, shellDataFolder, useDatabaseInfo, useExportDiagnostics } from './api';
@@ -73,7 +74,7 @@ function DiagnosticsCard({ result }: { result: DiagnosticsResult }) {
   );
 }
 
-function YourData({ info, loaded }: { info: DatabaseInfo | undefined; loaded: boolean }) {
+function YourData({ info, loaded, view }: { info: DatabaseInfo | undefined; loaded: boolean; view: ReadView<DatabaseInfo> }) {
   const exportDiagnostics = useExportDiagnostics();
   const [result, setResult] = useState<DiagnosticsResult | null>(null);
   const empty = loaded && info !== undefined && totalEntries(info.tables) === 0;
@@ -118,18 +119,23 @@ function YourData({ info, loaded }: { info: DatabaseInfo | undefined; loaded: bo
           title="Nothing stored yet."
           text="As you sign in, save answers, and let the bot apply, your data collects here — all on this machine. Nothing to trim for now."
         />
+      ) : info ? (
+        <ul className="data-groups">
+          {DATA_GROUPS.map((g) => (
+            <li key={g.key} className="data-group">
+              <p className="data-group-count">{grouped(countOf(info.tables, g.tables))}</p>
+              <p className="data-group-label">{g.label}</p>
+              <p className="data-group-text">{g.description}</p>
+            </li>
+          ))}
+        </ul>
       ) : (
-        info && (
-          <ul className="data-groups">
-            {DATA_GROUPS.map((g) => (
-              <li key={g.key} className="data-group">
-                <p className="data-group-count">{grouped(countOf(info.tables, g.tables))}</p>
-                <p className="data-group-label">{g.label}</p>
-                <p className="data-group-text">{g.description}</p>
-              </li>
-            ))}
-          </ul>
-        )
+        // The groups' own card says they wait or failed; the notice above says why.
+        <p className="field-help">
+          <ReadInline quiet read={view} what="your data">
+            {() => null}
+          </ReadInline>
+        </p>
       )}
     </section>
   );
@@ -227,7 +233,7 @@ export function StorageTab() {
           </dd>
         </div>
       </dl>
-      <YourData info={data} loaded={loaded} />
+      <YourData info={data} loaded={loaded} view={view} />
       {!nothingStored && <CleanupCard info={view} refreshing={info.isFetching} />}
       <ProfilesCard />
       <BackupCard />

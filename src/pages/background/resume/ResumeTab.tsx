@@ -19,7 +19,7 @@ import {
 } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { Loading, QueryFailed, readFailed, viewOf } from '../../../shared/components/ReadState';
+import { Loading, QueryFailed, ReadInline, readFailed, viewOf } from '../../../shared/components/ReadState';
 import { useAutoPopulate } from '../../../shared/components/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
@@ -191,7 +191,14 @@ export default function ResumeTab() {
           </button>
           {addPick.input}
         </div>
-        {!versions.data ? null : list.length === 0 ? (
+        {!versions.data ? (
+          // The list's own card says it waits or failed; the card above holds the notice.
+          <p className="field-help">
+            <ReadInline read={versionsView} what="your saved résumés">
+              {() => null}
+            </ReadInline>
+          </p>
+        ) : list.length === 0 ? (
           <p className="field-help">No saved versions yet — uploads above will appear here.</p>
         ) : (
           <ul className="version-list">
