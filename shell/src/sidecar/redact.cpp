@@ -71,7 +71,7 @@ bool word_break(std::string_view s, std::size_t i) {
 
 bool has_secret_word(std::string_view key) {
   std::size_t words = 0;
-  std::string last;
+  std::string_view last;
   std::size_t i = 0;
   while (i < key.size()) {
     if (!is_alnum(key[i])) {
@@ -80,14 +80,14 @@ bool has_secret_word(std::string_view key) {
     }
     const std::size_t start = i++;
     while (i < key.size() && is_alnum(key[i]) && !word_break(key, i)) ++i;
-    std::string word(key.substr(start, i - start));
-    for (char& c : word) c = ascii_lower(c);
-    if (is_one_of(word, kSecretWords)) return true;
+    const std::string_view word = key.substr(start, i - start);
+    for (std::string_view w : kSecretWords)
+      if (equals_lower(word, w)) return true;
     ++words;
-    last = std::move(word);
+    last = word;
   }
   // The key of something: "client_key", "encryptionKey", "AccountKey".
-  return words >= 2 && last == kKeyWord;
+  return words >= 2 && equals_lower(last, kKeyWord);
 }
 
 // Characters stripped from both ends of a word before its shape is judged.
@@ -638,17 +638,21 @@ bool is_secret_name(std::string_view key) {
     return v;
   }();
   count_work(key.size());
-  // The key's letters and digits, lower-cased, and where its parts end.
-  std::string s;
-  std::vector<bool> part_end;
+  // A name counts where a part of the key ends: its letters, read back from
+  // there, across the key's punctuation ("db_password", "api-key", "sessionId").
+  const auto ends_at = [key](std::size_t e, std::string_view n) {
+    std::size_t k = n.size();
+    for (std::size_t i = e + 1; i-- > 0 && k > 0;)
+      if (is_alnum(key[i]) && ascii_lower(key[i]) != n[--k]) return false;
+    return k == 0;
+  };
   for (std::size_t i = 0; i < key.size(); ++i) {
     if (!is_alnum(key[i])) continue;
-    s.push_back(ascii_lower(key[i]));
-    part_end.push_back(i + 1 == key.size() || !is_alnum(key[i + 1]) || word_break(key, i + 1));
+    if (i + 1 < key.size() && is_alnum(key[i + 1]) && !word_break(key, i + 1)) continue;
+    const char last = ascii_lower(key[i]);
+    for (std::string_view n : names)
+      if (n.back() == last && ends_at(i, n)) return true;
   }
-  for (const auto& n : names)
-    for (auto at = s.find(n); at != std::string::npos; at = s.find(n, at + 1))
-      if (part_end[at + n.size() - 1]) return true;
   return has_secret_word(key);
 }
 
