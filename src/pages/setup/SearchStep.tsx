@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
-import { LoadFailed, Loading, ReadInline, unreadReason, viewOf, type ReadView } from '../../shared/components/ReadState';
+import { LoadFailed, Loading, ReadBlock, ReadInline, unreadReason, viewOf, type ReadView } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { filterRulesQuery, ruleBody } from '../../shared/domain/filterRules';
 import { createResponseRule, refreshResponseRules } from '../../shared/domain/responseRules';
@@ -29,12 +29,14 @@ const LIST_FIELDS = [
 /**
  * Step 3's state and view; `submit` saves it and answers whether the walkthrough
  * may go on. Its reads start when the step is first shown, after steps 1 and 2.
+ * `signedInView` is the signed-in boards: until it is read no card is drawn.
  */
 export function useSearchStep(
-  signedIn: readonly BoardRecord[],
+  signedInView: ReadView<readonly BoardRecord[]>,
   shown: boolean,
 ): { view: ReactNode; submit: () => Promise<boolean>; unread: string | null } {
   const client = useQueryClient();
+  const signedIn = signedInView.state === 'ready' ? signedInView.data : NONE;
   const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
   const rulesRead = useQuery({ ...filterRulesQuery, enabled: shown });
   const rulesView = viewOf(rulesRead);
@@ -120,7 +122,11 @@ export function useSearchStep(
           Per site. Titles and locations are the two that matter; everything else has sensible defaults you can tune later on
           each site's Configure page.
         </p>
-        {cards.length === 0 ? (
+        {signedInView.state !== 'ready' ? (
+          <ReadBlock read={signedInView} what="your sign-ins">
+            {() => null}
+          </ReadBlock>
+        ) : cards.length === 0 ? (
           <p className="field-help">No sites signed in yet — go back a step.</p>
         ) : (
           <div className="setup-cards">
@@ -194,14 +200,27 @@ export function useSearchStep(
           </label>
           <TagList id="setup-never-titles" value={titles} onChange={setTitles} placeholder="Add a job title…" />
         </div>
-        {rulesView.state === 'failed' && <LoadFailed what="your filter rules" error={rulesView.error} onRetry={rulesView.retry} />}
-        {existing.length > 0 && <p className="field-help">Already skipping: {existing.join(', ')}.</p>}
+        {rulesView.state !== 'ready' ? (
+          <p className="field-help">
+            <span>Already skipping:</span>{' '}
+            <ReadInline read={rulesView} what="your filter rules">
+              {() => null}
+            </ReadInline>
+          </p>
+        ) : (
+          existing.length > 0 && (
+            <p className="field-help">
+              <span>Already skipping:</span> {existing.join(', ')}.
+            </p>
+          )
+        )}
         <p className="field-help">Saved as filter rules when you continue — edit them any time under Dashboard → Filter rules.</p>
       </section>
     </div>
   );
-  // Saving checks the stored rules, offers the current employer and writes each board's configuration: it waits for both.
+  // Saving writes each signed-in board's configuration, checks the stored rules and offers the current employer: it waits for all.
   const unread = unreadReason([
+    { what: 'your sign-ins', read: signedInView },
     { what: 'your filter rules', read: rulesRead },
     { what: 'your work history', read: workRead },
     ...signedIn.map((b, i) => ({ what: `the ${b.name} search settings`, read: configViews[i] })),

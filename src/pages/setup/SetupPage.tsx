@@ -2,7 +2,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { ReadInline, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
+import { mapView, ReadInline, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { isSignedIn, sessionExpiredFrom, useBoardList } from '../../shared/domain/boards';
 import { useSigninNeeded } from '../../shared/domain/polls';
 import { filterRulesQuery } from '../../shared/domain/filterRules';
@@ -44,7 +44,7 @@ export function SetupPage() {
   const signedIn = useMemo(() => boards.filter((b) => isSignedIn(b, { sessionExpired: expired })), [boards, expired]);
   // Who is signed in is known once the platforms and the expired sessions were read.
   const signedInView = viewOfAll({ boards: boardList, signin: signinRead });
-  const search = useSearchStep(signedIn, step === 3);
+  const search = useSearchStep(mapView(signedInView, () => signedIn), step === 3);
 
   // Opening the walkthrough counts as starting it: the step is stored from the start.
   useEffect(() => writeWalkthroughStep(step), [step]);
