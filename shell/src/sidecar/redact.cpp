@@ -238,8 +238,8 @@ bool ends_value(std::string_view t, std::string_view end, std::size_t from = 0) 
   return false;
 }
 
-// A masked value that opens a quote or a PEM block it does not close in the
-// same word: the words up to the close belong to it, and nothing more.
+// A masked value that opens a quote, a bracket or a PEM block it does not
+// close in the same word: the words up to the close belong to it, and nothing more.
 void open_value(std::string_view value, LineState& st) {
   std::string_view end;
   std::size_t opener = 0;
@@ -252,6 +252,12 @@ void open_value(std::string_view value, LineState& st) {
   if (end.empty() && value.starts_with(kPemBegin)) {
     end = kPemEnd;
     opener = kPemBegin.size();
+  }
+  // A tuple, list or record as the value ("auth=('ana', 'hunter2')"): up to its first close.
+  if (const auto group = end.empty() && !value.empty() ? std::string_view("([{").find(value.front()) : kNowhere;
+      group != kNowhere) {
+    end = std::string_view(")]}").substr(group, 1);
+    opener = 1;
   }
   if (end.empty() || ends_value(value, end, opener)) return;
   st.value_end = end;

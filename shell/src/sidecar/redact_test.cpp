@@ -305,6 +305,7 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
     bool quoted;       // V may hold blanks
     bool percent;      // V is written percent-encoded
     bool bare;         // the name alone before the value, no separator
+    bool grouped = false;  // V is a later member of a tuple, list or record
   };
   const std::vector<Wrapper> wrappers = {
       {"K=V", false, false, false},
@@ -335,6 +336,9 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
       {"%22K%22%3A%22V%22", true, true, false},
       {"GET /login?next=%2Fcb%3Fa%3D1%26K%3DV HTTP/1.1", true, true, false},
       {"--K V", false, false, true},
+      {"K=('bob', 'V')", true, false, false, true},
+      {"K=[\"bob\", \"V\"]", true, false, false, true},
+      {"K = (bob, V)", true, false, false, true},
   };
   struct Value {
     std::string text;
@@ -395,7 +399,7 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
     for (const auto& v : values) {
       if (!v.generated && !w.quoted) continue;
       for (const auto& name : names) check(name, w, v);
-      if (!v.generated || w.bare) continue;
+      if (!v.generated || w.bare || w.grouped) continue;
       for (const auto& name : generated_only_names) check(name, w, v);
     }
   EXPECT_GT(checked, 1000);
