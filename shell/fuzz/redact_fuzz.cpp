@@ -77,7 +77,7 @@ std::string planted_pair(std::string_view bytes, unsigned char pick, unsigned ch
   value = generated_value(bytes, kind / std::size(kWrappers));
   for (auto at = form.find('K'); at != std::string::npos; at = form.find('K', at + name.size()))
     form.replace(at, 1, name);
-  form.replace(form.find('V'), 1, value);
+  form.replace(form.rfind('V'), 1, value);
   return form;
 }
 
@@ -106,7 +106,7 @@ void check_planted(std::string_view text) {
   const std::string value = secret_value(line);
   if (line.find(value) == std::string::npos) {
     std::string planting(kPlantings[static_cast<unsigned char>(text[1]) % std::size(kPlantings)]);
-    planting.replace(planting.find('V'), 1, value);
+    planting.replace(planting.rfind('V'), 1, value);
     check(!survives(planting, value));
   }
 

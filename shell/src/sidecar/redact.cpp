@@ -537,14 +537,18 @@ std::size_t judge_word(std::string_view t, LineState& st) {
     return 0;
   }
   if (is_separator_word(t)) return kNowhere;
+  // The first "=" or ":" after a secret's name: a pair of its own, even where
+  // an earlier name waits for a generated value ("code private_key=\"...").
+  if (const auto sep = t.find_first_of("=:"); sep != kNowhere) {
+    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) {
+      st.next_generated = false;
+      return from;
+    }
+  }
   if (st.next_generated) {
     st.next_generated = false;
     const std::size_t from = value_start(t, 0);
     if (looks_generated(value_extent(t.substr(from)))) return from;
-  }
-  // The first "=" or ":" after a secret's name.
-  if (const auto sep = t.find_first_of("=:"); sep != kNowhere) {
-    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
   }
   const auto name = bare_name(t);
   const bool secret_name = name && is_secret_name(*name);

@@ -339,6 +339,8 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
       {"K=('bob', 'V')", true, false, false, true},
       {"K=[\"bob\", \"V\"]", true, false, false, true},
       {"K = (bob, V)", true, false, false, true},
+      // A pair of its own where a name before it waits for a generated value.
+      {"code K=\"V\"", true, false, false},
   };
   struct Value {
     std::string text;
