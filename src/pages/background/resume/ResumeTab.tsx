@@ -194,7 +194,7 @@ export default function ResumeTab() {
         {!versions.data ? (
           // The list's own card says it waits or failed; the card above holds the notice.
           <p className="field-help">
-            <ReadInline read={versionsView} what="your saved résumés">
+            <ReadInline quiet read={versionsView} what="your saved résumés">
               {() => null}
             </ReadInline>
           </p>
