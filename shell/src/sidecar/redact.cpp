@@ -35,6 +35,22 @@ bool is_alnum(char c) { return is_lower(c) || is_upper(c) || is_digit(c); }
 bool is_key_char(char c) { return is_alnum(c) || c == '_' || c == '-' || c == '.'; }
 bool is_jwt_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '=' || c == '_'; }
 
+// Character sets of a few bytes, tested per byte: a loop here costs less
+// than a library search called for every byte of a line.
+constexpr bool one_of(char c, std::string_view set) {
+  for (char s : set)
+    if (c == s) return true;
+  return false;
+}
+
+// The first position at or after `from` whose byte is (or, with `in` false,
+// is not) one of `set`; npos when there is none.
+std::size_t find_in(std::string_view t, std::string_view set, std::size_t from = 0, bool in = true) {
+  for (std::size_t i = from; i < t.size(); ++i)
+    if (one_of(t[i], set) == in) return i;
+  return std::string_view::npos;
+}
+
 // The letters and digits of a text, lower-cased.
 std::string squeeze(std::string_view text) {
   count_work(text.size());
@@ -91,7 +107,7 @@ bool has_secret_word(std::string_view key) {
 }
 
 // Characters stripped from both ends of a word before its shape is judged.
-bool is_wrapping_char(char c) { return std::string_view("\"'(),;[]").find(c) != std::string_view::npos; }
+bool is_wrapping_char(char c) { return one_of(c, "\"'(),;[]"); }
 
 std::string_view strip_wrapping(std::string_view t) {
   while (!t.empty() && is_wrapping_char(t.front())) t.remove_prefix(1);
@@ -192,7 +208,7 @@ class ShapeScan {
 // ones ("{\"password\"", "{\\\"password\\\"", "params[token]", "/cb?token").
 std::string_view key_before(std::string_view t, std::size_t sep) {
   std::size_t end = sep;
-  while (end > 0 && std::string_view("\"')]\\").find(t[end - 1]) != std::string_view::npos) --end;
+  while (end > 0 && one_of(t[end - 1], "\"')]\\")) --end;
   std::size_t start = end;
   while (start > 0 && is_key_char(t[start - 1])) --start;
   count_work(sep - start + 1);
@@ -273,13 +289,13 @@ void saw_name(std::string_view name, LineState& st, bool bare) {
 
 // Where a value begins after position `sep`: past a run of "=" and ":".
 std::size_t value_start(std::string_view t, std::size_t sep) {
-  return std::min(t.find_first_not_of("=:", sep), t.size());
+  return std::min(find_in(t, "=:", sep, false), t.size());
 }
 
 // A word that stands between a name and its value: separators only
 // ("=", "==", ":") or one of kSeparatorWords.
 bool is_separator_word(std::string_view t) {
-  return t.find_first_not_of("=:") == std::string_view::npos || is_one_of(t, kSeparatorWords);
+  return find_in(t, "=:", 0, false) == std::string_view::npos || is_one_of(t, kSeparatorWords);
 }
 
 // Writes the word up to `from`, then the mask and the whitespace.
@@ -295,7 +311,7 @@ std::size_t after_separator(std::string_view t, std::size_t sep) {
   return t[sep] == ',' ? sep + 1 : value_start(t, sep);
 }
 
-bool is_opener(char c) { return std::string_view("\"'\\([{").find(c) != std::string_view::npos; }
+bool is_opener(char c) { return one_of(c, "\"'\\([{"); }
 
 // The value of a pair as far as its generated look is judged: without
 // opening quotes and brackets, up to where the pair ends (a query's "&", a
@@ -305,14 +321,14 @@ std::string_view value_extent(std::string_view v) {
   while (!v.empty() && is_opener(v.front())) v.remove_prefix(1);
   constexpr std::string_view kEnds = "&;,\"'\\)]}<>:";
   std::size_t end = 0;
-  while (end < v.size() && kEnds.find(v[end]) == std::string_view::npos) {
+  while (end < v.size() && !one_of(v[end], kEnds)) {
     if (v[end] != '=') {
       ++end;
       continue;
     }
     std::size_t run = end;
     while (run < v.size() && v[run] == '=') ++run;
-    if (run < v.size() && kEnds.find(v[run]) == std::string_view::npos) break;
+    if (run < v.size() && !one_of(v[run], kEnds)) break;
     end = run;
   }
   count_work(end + 1);
@@ -386,7 +402,7 @@ std::size_t inner_secret(std::string_view t, LineState& st) {
   std::size_t end = without_mask(t).size();
   while (end > 0 && is_wrapping_char(t[end - 1])) --end;
   ShapeScan shapes(t, end);
-  for (auto sep = t.find_first_of("=:,"); sep != kNowhere && sep + 1 < t.size(); sep = t.find_first_of("=:,", sep)) {
+  for (auto sep = find_in(t, "=:,"); sep != kNowhere && sep + 1 < t.size(); sep = find_in(t, "=:,", sep)) {
     if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
     if (t[sep] == ',') {
       ++sep;
@@ -539,7 +555,7 @@ std::size_t judge_word(std::string_view t, LineState& st) {
   if (is_separator_word(t)) return kNowhere;
   // The first "=" or ":" after a secret's name: a pair of its own, even where
   // an earlier name waits for a generated value ("code private_key=\"...").
-  if (const auto sep = t.find_first_of("=:"); sep != kNowhere) {
+  if (const auto sep = find_in(t, "=:"); sep != kNowhere) {
     if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) {
       st.next_generated = false;
       return from;
@@ -639,13 +655,17 @@ void redact_piece(std::string_view t, std::string_view w, LineState& st, std::st
 }  // namespace
 
 bool is_secret_name(std::string_view key) {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> v;
+  // The names' letters and digits, lower-cased, filed by their last byte.
+  static const auto names_ending_in = [] {
+    std::array<std::vector<std::string>, 256> by_last;
     // Made once, not part of any line's work.
     const std::size_t work = work_done;
-    for (std::string_view n : kSecretNames) v.push_back(squeeze(n));
+    for (std::string_view n : kSecretNames) {
+      std::string letters = squeeze(n);
+      by_last[static_cast<unsigned char>(letters.back())].push_back(std::move(letters));
+    }
     work_done = work;
-    return v;
+    return by_last;
   }();
   count_work(key.size());
   // A name counts where a part of the key ends: its letters, read back from
@@ -659,9 +679,8 @@ bool is_secret_name(std::string_view key) {
   for (std::size_t i = 0; i < key.size(); ++i) {
     if (!is_alnum(key[i])) continue;
     if (i + 1 < key.size() && is_alnum(key[i + 1]) && !word_break(key, i + 1)) continue;
-    const char last = ascii_lower(key[i]);
-    for (std::string_view n : names)
-      if (n.back() == last && ends_at(i, n)) return true;
+    for (std::string_view n : names_ending_in[static_cast<unsigned char>(ascii_lower(key[i]))])
+      if (ends_at(i, n)) return true;
   }
   return has_secret_word(key);
 }
@@ -674,7 +693,7 @@ bool looks_generated(std::string_view v) {
   bool base64 = v.back() == '=';
   for (std::size_t i = 0; i < v.size(); ++i) {
     const char c = v[i];
-    if (!is_alnum(c) && std::string_view("+/=_.~-").find(c) == std::string_view::npos) return false;
+    if (!is_alnum(c) && !one_of(c, "+/=_.~-")) return false;
     letters = letters || is_lower(c) || is_upper(c);
     base64 = base64 || c == '+';
     if (i == 0 || !is_alnum(c) || !is_alnum(v[i - 1])) continue;
