@@ -97,6 +97,16 @@ const CASES: Case[] = [
     working: (page) => page.getByRole('row', { name: /Wellfound/ }),
   },
   {
+    name: 'storage details',
+    path: '/database',
+    read: '/api/settings/database/info',
+    status: 409,
+    what: 'storage details',
+    // The folder is known from the details: opening it waits for them.
+    waits: ['Open data folder'],
+    working: (page) => page.getByRole('button', { name: 'Open data folder' }),
+  },
+  {
     name: 'preferences',
     path: '/background?tab=preferences',
     read: '/api/application-preferences',

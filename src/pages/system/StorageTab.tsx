@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../../shared/components/fileSave';
-import { ReadInline, TryAgain, viewOf } from '../../shared/components/ReadState';
+import { ReadInline, readMark, TryAgain, unreadReason, viewOf } from '../../shared/components/ReadState';
 import type { ReadView } from '../../shared/query/reads';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { addToast } from '../../shared/toasts/store';
@@ -107,7 +107,14 @@ function YourData({ info, loaded, view }: { info: DatabaseInfo | undefined; load
           >
             {exportDiagnostics.isPending ? 'Collecting…' : 'Export diagnostics'}
           </button>
-          <button type="button" className="button" disabled={!info} onClick={() => void openDataFolder(info)}>
+          <button
+            type="button"
+            className="button"
+            disabled={!info}
+            title={unreadReason([{ what: 'storage details', read: view }]) ?? undefined}
+            {...readMark(view)}
+            onClick={() => void openDataFolder(info)}
+          >
             Open data folder
           </button>
         </div>
