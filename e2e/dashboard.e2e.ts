@@ -197,9 +197,9 @@ test('when the board list cannot be read, the dashboard says so instead of showi
   // The first read and its three retries all fail.
   await standin.script({ path: '/api/jobs/status', method: 'GET', status: 500, detail: 'Backend busy', count: -1 });
   const page = await openApp({ waitForShell: true });
-  // The failure stands once the client's retries (six seconds of waiting) have run out.
+  // The failure stands once the client's retries have run out.
   const failure = page.getByRole('alert').filter({ hasText: "Couldn't load the platforms: Backend busy" });
-  await expect(failure).toBeVisible({ timeout: 60_000 });
+  await expect(failure).toBeVisible();
   await expect(page.locator('.board-card')).toHaveCount(0);
   await expect(failure.getByRole('button', { name: 'Try again' })).toBeVisible();
   const reads = (await standin.requests()).filter((r) => r.method === 'GET' && r.path === '/api/jobs/status');

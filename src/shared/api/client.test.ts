@@ -2,7 +2,7 @@ import '../desktop/core';
 import '../desktop/event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBackendStateForTests, resolveBackendUrl } from './backend';
-import { ApiError, APIClient, apiClient, TIMEOUT_MESSAGE } from './client';
+import { ApiError, APIClient, apiClient, testRetryDelay, TIMEOUT_MESSAGE } from './client';
 import { hangingFetch, installFakeShell, jsonResponse, type FakeShell } from './testing';
 
 let shell: FakeShell | undefined;
@@ -143,6 +143,38 @@ describe('apiClient retries', () => {
     expect(call.error).toBeInstanceOf(ApiError);
     expect(call.error).toMatchObject({ message, status });
     expect((call.error as ApiError).detail).toEqual(detail);
+  });
+
+  it.each([
+    ['milliseconds the browser tests set', 5, 5],
+    ['no wait at all', 0, 0],
+    ['nothing set', undefined, null],
+    ['a text', '5', null],
+    ['a negative number', -1, null],
+    ['not a number', Number.NaN, null],
+    ['no end', Number.POSITIVE_INFINITY, null],
+  ])('takes the browser tests\' retry delay only when it is a usable time: %s', (_label, set, delay) => {
+    expect(testRetryDelay(set)).toBe(delay);
+  });
+
+  it('waits the retry delay the browser tests set, and still makes every attempt', async () => {
+    useShell();
+    vi.resetModules();
+    vi.stubGlobal('__CORVANE_TEST_RETRY_DELAY_MS', 5);
+    const { apiClient: shortened } = await import('./client');
+    const fetchMock = stubFetch(jsonResponse(503, { detail: 'busy' }));
+    const call = track(shortened.get('/api/settings'));
+    const steps: Array<[number, number]> = [
+      [0, 1],
+      [4, 1], [1, 2],
+      [9, 2], [1, 3],
+      [14, 3], [1, 4],
+    ];
+    for (const [ms, calls] of steps) {
+      await vi.advanceTimersByTimeAsync(ms);
+      expect(fetchMock).toHaveBeenCalledTimes(calls);
+    }
+    expect(call.error).toMatchObject({ message: 'busy', status: 503 });
   });
 
   it('fails a 404 whose body is not JSON with the status text', async () => {

@@ -272,4 +272,18 @@ async function parseBody<T>(res: Response, responseType: ResponseType): Promise<
   return (await res.json()) as T;
 }
 
+declare global {
+  interface Window {
+    /** The browser tests' unit of the retry delays, set before the page's scripts run; nothing in this system sets it. */
+    __CORVANE_TEST_RETRY_DELAY_MS?: unknown;
+  }
+}
+
+/** The retry delay the browser tests set for the page, in milliseconds; null when none (or no usable one) is set. */
+export function testRetryDelay(set: unknown): number | null {
+  return typeof set === 'number' && Number.isFinite(set) && set >= 0 ? set : null;
+}
+
 export const apiClient = new APIClient();
+// The browser tests wait milliseconds instead of seconds between attempts; the attempts stay the same.
+apiClient.retryDelay = testRetryDelay(globalThis.window?.__CORVANE_TEST_RETRY_DELAY_MS) ?? apiClient.retryDelay;
