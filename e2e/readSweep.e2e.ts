@@ -441,8 +441,14 @@ test.describe('every read on its own', () => {
             await page.mouse.move(0, 0);
             await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
           }
-          // Hover tools fade out: read the page once its transitions have ended.
-          await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+          // Hover tools fade out: read the page once its transitions have ended. The welcome
+          // overlay, which the view leaves out, pulses until it goes: its own clock is not waited out.
+          await page.waitForFunction(() =>
+            document.getAnimations().every((a) => {
+              const target = a.effect instanceof KeyframeEffect ? a.effect.target : null;
+              return a.playState !== 'running' || target?.closest('[data-testid="welcome-overlay"]');
+            }),
+          );
           const back = texts((await view(page, scope)).facts);
           const lost = beyond(texts(whole), back);
           if (lost.length) say(read, 'after Try again, lost', lost);
