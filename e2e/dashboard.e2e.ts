@@ -414,6 +414,29 @@ test.describe('a fact the dashboard could not read', () => {
     expect((await standin.requests()).filter((r) => r.method === 'POST')).toEqual([]);
   });
 
+  test('the platforms failing, then answering again: the page mends without a press once the same address answers', async ({
+    openApp,
+    standin,
+    page: tab,
+  }) => {
+    await tab.clock.install();
+    await standin.script({ path: '/api/jobs/status', method: 'GET', status: 409, detail: 'Status is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const failure = page.getByRole('alert').filter({ hasText: "Couldn't load the platforms: Status is locked" });
+    const startAll = page.getByRole('button', { name: 'Start all' });
+    await expect(failure.first()).toBeVisible();
+    await expect(page.locator('.risk-pill')).toHaveText('Risk · —');
+    await expect(startAll).toBeDisabled();
+
+    // The frame's poll of the same address is the first to hear the backend answer again.
+    await standin.control('reset', {});
+    await tab.clock.fastForward(5_000);
+    await expect(failure).toHaveCount(0);
+    await expect(page.locator('.risk-pill')).toHaveText('Risk · Low');
+    await expect(startAll).toBeEnabled();
+    await expect(card(page, 'linkedin')).toBeVisible();
+  });
+
   test('a board whose cap is unread cannot be started; the others can', async ({ openApp, standin }) => {
     await standin.script({ path: '/api/platforms/linkedin/limits', method: 'GET', status: 409, detail: 'Limits file is locked', count: -1 });
     const page = await openApp({ waitForShell: true });
