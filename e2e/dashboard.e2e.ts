@@ -418,6 +418,7 @@ test.describe('a fact the dashboard could not read', () => {
     openApp,
     standin,
     page: tab,
+    screenshots,
   }) => {
     await tab.clock.install();
     await standin.script({ path: '/api/jobs/status', method: 'GET', status: 409, detail: 'Status is locked', count: -1 });
@@ -435,6 +436,7 @@ test.describe('a fact the dashboard could not read', () => {
     await expect(page.locator('.risk-pill')).toHaveText('Risk · Low');
     await expect(startAll).toBeEnabled();
     await expect(card(page, 'linkedin')).toBeVisible();
+    await screenshots('dashboard-mended');
   });
 
   test('a board whose cap is unread cannot be started; the others can', async ({ openApp, standin }) => {
