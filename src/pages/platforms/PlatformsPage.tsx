@@ -163,9 +163,20 @@ export default function PlatformsPage() {
           </div>
           <div className="platform-row-meta">
             {pending[board.slug] || stage.state === 'known' ? (
-              <span className={`state-label state-label--${row.stage}`}>
-                {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
-              </span>
+              <>
+                <span className={`state-label state-label--${row.stage}`}>
+                  {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
+                </span>
+                {/* Its group is known, but what its actions stand on is not read yet. */}
+                {unread && !pending[board.slug] && (
+                  <>
+                    {' '}
+                    <ReadInline read={unread.view} what={unread.what}>
+                      {() => null}
+                    </ReadInline>
+                  </>
+                )}
+              </>
             ) : (
               // The group's own block says why, and offers to read again.
               <span className="state-label">
