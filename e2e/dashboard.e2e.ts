@@ -406,6 +406,9 @@ test.describe('a fact the dashboard could not read', () => {
     await expect(page.getByRole('button', { name: 'Start all' })).toBeDisabled();
     await expect(page.getByRole('button', { name: 'Start all' })).toHaveAttribute('title', "Couldn't load your sign-ins");
     await screenshots('dashboard-sign-ins-unread', { element: glassdoor });
+    // Whether it is a sign-in or a sign-in again is not known either.
+    await glassdoor.getByRole('button', { name: 'Manage Glassdoor' }).click();
+    await expect(glassdoor.getByRole('link', { name: 'Re-sign in' })).toHaveAttribute('data-read-state', 'unread');
 
     await standin.control('reset', {});
     await glassdoor.getByRole('button', { name: 'Try again' }).click();
