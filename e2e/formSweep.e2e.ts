@@ -61,8 +61,15 @@ function controlsOf(page: Page): Promise<Control[]> {
       const kind = kindOf(el);
       if (!kind) continue;
       const field = el as HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement;
+      // A label's own words: a control inside it (a text area, a list of options) is no part of its name.
+      const label = field.labels?.[0];
+      const words = label
+        ? Array.from(label.querySelectorAll('*'))
+            .filter((el) => el.matches('textarea, select, option'))
+            .reduce((text, el) => text.replace(el.textContent ?? '', ''), label.textContent ?? '')
+        : '';
       const name = (
-        field.labels?.[0]?.textContent ||
+        words ||
         field.getAttribute('aria-label') ||
         field.getAttribute('placeholder') ||
         field.name ||
@@ -103,10 +110,20 @@ interface Leaf {
   value: string | number | boolean;
 }
 
+/** The step into a text that holds JSON of its own (a rule's content). */
+const IN_TEXT = '(json)';
+
 function leavesOf(read: string, answer: unknown, at: (string | number)[] = []): Leaf[] {
   if (Array.isArray(answer)) return answer.flatMap((v, i) => leavesOf(read, v, [...at, i]));
   if (answer !== null && typeof answer === 'object') {
     return Object.entries(answer).flatMap(([k, v]) => leavesOf(read, v, [...at, k]));
+  }
+  if (typeof answer === 'string' && /^\s*[{[]/.test(answer)) {
+    try {
+      return leavesOf(read, JSON.parse(answer), [...at, IN_TEXT]);
+    } catch {
+      // A text that only starts like JSON.
+    }
   }
   return typeof answer === 'string' || typeof answer === 'number' || typeof answer === 'boolean' ? [{ read, at, value: answer }] : [];
 }
@@ -193,20 +210,24 @@ function newer(control: Control, leaf: Leaf): string | number | boolean | null {
   return `${v} 2`;
 }
 
-function withLeaves(answer: unknown, changes: ReadonlyMap<string, { at: (string | number)[]; value: unknown }>): unknown {
-  const copy = structuredClone(answer) as Record<string | number, unknown>;
-  for (const { at, value } of changes.values()) {
-    let node: Record<string | number, unknown> = copy;
-    for (const step of at.slice(0, -1)) node = node[step] as Record<string | number, unknown>;
-    node[at[at.length - 1]] = value;
-  }
+/** `node` with the value at `at` replaced. */
+function put(node: unknown, at: readonly (string | number)[], value: unknown): unknown {
+  if (at.length === 0) return value;
+  const [step, ...rest] = at;
+  if (step === IN_TEXT) return JSON.stringify(put(JSON.parse(String(node)), rest, value));
+  const copy = (Array.isArray(node) ? [...node] : { ...(node as object) }) as Record<string | number, unknown>;
+  copy[step] = put(copy[step], rest, value);
   return copy;
 }
+
+const withLeaves = (answer: unknown, changes: ReadonlyMap<string, { at: (string | number)[]; value: unknown }>) =>
+  [...changes.values()].reduce((next, { at, value }) => put(next, at, value), answer);
 
 /** The backend's answers the page received, and its requests still open. */
 function watch(page: Page) {
   const answers = new Map<string, unknown>();
   const asked: string[] = [];
+  const writes: number[] = [];
   const open = new Set<Request>();
   const readOf = (r: Request) => {
     const url = new URL(r.url());
@@ -216,6 +237,7 @@ function watch(page: Page) {
     open.add(r);
     const read = readOf(r);
     if (read) asked.push(read);
+    else if (r.method() !== 'GET' && new URL(r.url()).pathname.startsWith('/api/')) writes.push(asked.length);
   });
   page.on('requestfailed', (r) => open.delete(r));
   page.on('requestfinished', async (r) => {
@@ -234,6 +256,8 @@ function watch(page: Page) {
     /** The reads asked for since `from` (a count of `asked`). */
     since: (from: number) => [...new Set(asked.slice(from))],
     mark: () => asked.length,
+    /** The writes the page sent since `from` (a count of `asked`). */
+    wrote: (from: number) => writes.filter((at) => at >= from),
     /** Resolves once nothing is open and nothing started for a few frames, and the page's queued work ran. */
     async quiet(): Promise<void> {
       let still = 0;
@@ -260,8 +284,15 @@ async function goInApp(page: Page, path: string): Promise<void> {
 const UNSAVED = /^(Unsaved( changes)?|Edited)$/;
 const leaveQuestion = (page: Page) => page.getByRole('alertdialog', { name: /^Unsaved/ });
 
-test('every form takes newer stored values into the fields the user left, and keeps what the user typed', async ({ openApp, page: tab, screenshots }) => {
+test('every form takes newer stored values into the fields the user left, and keeps what the user typed', async ({
+  openApp,
+  page: tab,
+  standin,
+  screenshots,
+}) => {
   test.setTimeout(1_200_000);
+  // A form that saves as it is typed in (the filter rules) writes to a stand-in of the test's own.
+  void standin;
   // Moved on a minute before each newer read: every read the page keeps fresh for a while is due again.
   await tab.clock.install();
   const page = await openApp({ path: ELSEWHERE, waitForShell: true });
@@ -270,7 +301,7 @@ test('every form takes newer stored values into the fields the user left, and ke
   const problems: string[] = [];
   const forms: string[] = [];
 
-  const visit = async (sweep: Sweep) => {
+  const visit = async (sweep: Sweep, { openEntry }: { openEntry: boolean }) => {
     if (sweep.step) await page.evaluate(([key, step]) => localStorage.setItem(key, step), [STEP_KEY, String(sweep.step)]);
     // A page is drawn anew only from another one.
     if (new URL(page.url()).pathname === sweep.path) await leave();
@@ -281,6 +312,9 @@ test('every form takes newer stored values into the fields the user left, and ke
     const folded = page.getByRole('main').locator('[aria-expanded="false"][aria-controls]');
     for (let i = await folded.count(); i > 0; i--) await folded.first().click();
     await page.getByRole('main').locator('details:not([open]) > summary').evaluateAll((all) => all.forEach((s) => (s as HTMLElement).click()));
+    // A list whose entries open in a form (a rule, an answer) opens its first one.
+    const edit = page.getByRole('main').getByRole('button', { name: /^Edit\b/ }).filter({ visible: true });
+    if (openEntry && (await edit.count()) > 0) await edit.first().click();
     await seen.quiet();
   };
   const later = () => page.clock.fastForward(61_000);
@@ -298,24 +332,25 @@ test('every form takes newer stored values into the fields the user left, and ke
   for (const sweep of SWEEPS.filter((s) => !process.env.SWEEP_ONLY || s.name.includes(process.env.SWEEP_ONLY))) {
     await test.step(sweep.name, async () => {
       const from = seen.mark();
-      await visit(sweep);
+      await visit(sweep, { openEntry: true });
       const reads = seen.since(from);
       const leaves = reads.flatMap((read) => leavesOf(read, seen.answers.get(read)));
-
-      // Each filled control, the leaves it shows and their newer values.
-      const changes = new Map<string, { read: string; at: (string | number)[]; value: unknown }>();
-      const controls = await controlsOf(page);
-      const traced = traceAll(controls, leaves);
-      for (const { control, leaves: found } of traced) {
-        for (const leaf of found) {
-          const value = newer(control, leaf);
-          if (value !== null && !changes.has(leafId(leaf))) changes.set(leafId(leaf), { read: leaf.read, at: leaf.at, value });
-        }
-      }
+      const traced = traceAll(await controlsOf(page), leaves);
       if (traced.length === 0) return;
       forms.push(`${sweep.name}: ${traced.map((t) => `${t.control.key} ← ${t.leaves.map(leafId).join(' | ')}`).join('; ')}`);
 
-      // The reads answer what the store holds now, with the newer values.
+      // What the store holds now, leaf by leaf: each step stores a newer value in every traced leaf.
+      const changes = new Map<string, { read: string; at: (string | number)[]; value: unknown }>();
+      const storeNewer = ({ truths }: { truths: boolean }) => {
+        for (const { control, leaves: shown } of traced) {
+          for (const leaf of shown) {
+            if (!truths && typeof leaf.value === 'boolean') continue;
+            const now = (changes.get(leafId(leaf))?.value ?? leaf.value) as Leaf['value'];
+            const value = newer({ ...control, value: String(now) }, { ...leaf, value: now });
+            if (value !== null) changes.set(leafId(leaf), { read: leaf.read, at: leaf.at, value });
+          }
+        }
+      };
       const answerNewer = async (route: Route) => {
         const url = new URL(route.request().url());
         const read = `${url.pathname}${url.search}`;
@@ -324,30 +359,59 @@ test('every form takes newer stored values into the fields the user left, and ke
         const response = await route.fetch();
         await route.fulfill({ response, json: withLeaves(await response.json(), mine) });
       };
-      const isTraced = (url: URL) => [...changes.values()].some((c) => c.read === `${url.pathname}${url.search}`);
+      const isTraced = (url: URL) => traced.some((t) => t.leaves.some((leaf) => leaf.read === `${url.pathname}${url.search}`));
       await page.route(isTraced, answerNewer);
-      const expected = (control: Control, leavesShown: Leaf[]) => {
-        const values = new Set(leavesShown.map((leaf) => String(changes.get(leafId(leaf))?.value ?? leaf.value)));
+      const expected = (shown: Leaf[]) => {
+        const values = new Set(shown.map((leaf) => String(changes.get(leafId(leaf))?.value ?? leaf.value)));
         return values.size === 1 ? [...values][0] : null;
       };
-      const check = async (when: string, asked: string[], typed?: { key: string; value: string }) => {
+      /** `typed`: the control typed into, and what it must show (null: the form saved it by itself, the race of that save and the read decides). */
+      const check = async (when: string, asked: string[], typed?: { key: string; value: string | null }) => {
         const now = await byKey();
         for (const { control, leaves: shown } of traced) {
-          const want = typed?.key === control.key ? typed.value : expected(control, shown);
+          const want = typed?.key === control.key ? typed.value : expected(shown);
           // A read not asked again brought nothing newer.
           if (want === null || (typed?.key !== control.key && !shown.some((leaf) => asked.includes(leaf.read)))) continue;
           const got = now.get(control.key)?.value;
-          // A control a newer value put away (an end date of a current job) has nothing to show.
+          // A control no longer drawn (an end date of a current job, an entry's form closed) has nothing to show.
           if (got === undefined && typed?.key !== control.key) continue;
           if (got !== want) problems.push(`${sweep.name} ${when}: ${control.key} shows ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
         }
       };
 
       try {
+        // Typed into one control, then the store changes every traced value (that one's too) and the page reads
+        // again, as after a backend restart: the typed value stays and the others follow.
+        const typedInto = traced.find((t) => t.control.kind === 'text' || t.control.kind === 'textarea' || t.control.kind === 'number');
+        if (typedInto) {
+          const control = typedInto.control;
+          // A number is typed as another number: a field that brings what it holds into range keeps it.
+          const n = Number(control.value);
+          const value = !isNumber(control.value)
+            ? `${control.value} typed`
+            : String(control.max !== null && n + 3 > control.max ? n - 3 : n + 3);
+          const field = page.locator(`[data-sweep-key=${JSON.stringify(control.key)}]`);
+          if ((await field.count()) === 0) throw new Error(`${sweep.name}: ${control.key} is gone before it could be typed into`);
+          const typing = seen.mark();
+          await field.fill(value);
+          // Truth values stay: a switched one may put the typed control away (an answer made inactive is hidden).
+          storeNewer({ truths: false });
+          await later();
+          const again = seen.mark();
+          await emitShellEvent(page, 'backend-died', 'Backend exited with code 137');
+          await page.locator('.fatal-actions').getByRole('button', { name: 'Dismiss' }).click();
+          await seen.quiet();
+          // A form that saves what is typed by itself holds nothing unsaved: its save and the newer read race.
+          const savedItself = seen.wrote(typing).length > 0;
+          await check('after typing and a newer read', seen.since(again), { key: control.key, value: savedItself ? null : value });
+        }
+
+        // Left for another page while the store changes again; back on it, nothing is typed.
         await leave();
+        storeNewer({ truths: true });
         await later();
         const back = seen.mark();
-        await visit(sweep);
+        await visit(sweep, { openEntry: false });
         await check('after a newer read', seen.since(back));
         const marks = await unsavedShown();
         if (marks.length) problems.push(`${sweep.name} after a newer read: says ${JSON.stringify(marks)} with nothing typed`);
@@ -357,29 +421,6 @@ test('every form takes newer stored values into the fields the user left, and ke
           window.scrollTo(0, 0);
         });
         await screenshots(`form-after-newer-read-${sweep.name.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase()}`);
-
-        // Typed into one control, then every read answers newer values again (its own too).
-        const typedInto = traced.find((t) => t.control.kind === 'text' || t.control.kind === 'textarea' || t.control.kind === 'number');
-        if (typedInto) {
-          const control = typedInto.control;
-          // A number is typed as another number: a field that brings what it holds into range keeps it.
-          const shown = expected(control, typedInto.leaves) ?? control.value;
-          const n = Number(shown);
-          const value = !isNumber(shown) ? `${shown} typed` : String(control.max !== null && n + 3 > control.max ? n - 3 : n + 3);
-          const field = page.locator(`[data-sweep-key=${JSON.stringify(control.key)}]`);
-          await field.fill(value);
-          for (const [id, c] of changes) {
-            const leaf = traced.flatMap((t) => t.leaves.map((l) => ({ t, l }))).find(({ l }) => leafId(l) === id);
-            const next = leaf ? newer({ ...leaf.t.control, value: String(c.value) }, { ...leaf.l, value: c.value as Leaf['value'] }) : null;
-            if (next !== null) changes.set(id, { ...c, value: next });
-          }
-          await later();
-          const again = seen.mark();
-          await emitShellEvent(page, 'backend-died', 'Backend exited with code 137');
-          await page.locator('.fatal-actions').getByRole('button', { name: 'Dismiss' }).click();
-          await seen.quiet();
-          await check('after typing and another newer read', seen.since(again), { key: control.key, value });
-        }
       } finally {
         await page.unroute(isTraced, answerNewer);
         await leave();

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { useEffect } from 'react';
 import { describe, expect, it } from 'vitest';
-import { changedFields, rebase, sameValue, settle, useDraft, type Normal } from './draft';
+import { changedFields, rebase, sameValue, settle, useDraft, useOpenDraft, type Normal } from './draft';
 
 type Form = Record<string, unknown>;
 
@@ -133,5 +133,24 @@ describe('the form hook', () => {
     );
     rerender({ stored: { text: 'b' } });
     expect(drawn).toEqual(['a', 'b']);
+  });
+
+  it('an entry open in a form follows its newest read, keeps the typing, and another entry opens afresh', () => {
+    type Entry = { id: string; answer: string; note: string };
+    const { result, rerender } = renderHook(
+      ({ entries }) => useOpenDraft(entries, (e: Entry) => ({ answer: e.answer, note: e.note }), { answer: '', note: '' }),
+      { initialProps: { entries: [{ id: 'a', answer: 'A', note: 'n' }, { id: 'b', answer: 'B', note: 'm' }] } },
+    );
+    act(() => result.current.open({ id: 'a', answer: 'A', note: 'n' }));
+    act(() => result.current.update({ answer: 'typed' }));
+    rerender({ entries: [{ id: 'a', answer: 'A2', note: 'n2' }, { id: 'b', answer: 'B', note: 'm' }] });
+    expect(result.current).toMatchObject({ openId: 'a', values: { answer: 'typed', note: 'n2' }, dirty: true });
+
+    act(() => result.current.open({ id: 'b', answer: 'B', note: 'm' }));
+    expect(result.current).toMatchObject({ openId: 'b', values: { answer: 'B', note: 'm' }, dirty: false });
+    act(() => result.current.close('a'));
+    expect(result.current.openId).toBe('b');
+    act(() => result.current.close());
+    expect(result.current.openId).toBeNull();
   });
 });
