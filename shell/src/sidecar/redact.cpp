@@ -374,6 +374,26 @@ Decoded percent_decoded(std::string_view t) {
 constexpr std::string_view kPemBegin = "-----BEGIN";
 constexpr std::string_view kPemEnd = "-----END";
 constexpr std::string_view kPemDashes = "-----";
+
+// A PEM marker's label ("RSA PRIVATE KEY"): capitals, digits and blanks.
+bool is_label_char(char c) { return is_upper(c) || is_digit(c) || c == ' '; }
+
+// The label of a PEM marker, from `from` (past "-----BEGIN" or "-----END"),
+// and where the marker ends: past the "-----" that closes it, or where the
+// label ends when none does.
+struct Marker {
+  std::string_view label;
+  bool closed;
+  std::size_t end;
+};
+Marker marker_at(std::string_view s, std::size_t from) {
+  const std::size_t label_end = run_end(s, from, is_label_char);
+  count_work(label_end - from + 1);
+  const bool closed = s.substr(label_end, kPemDashes.size()) == kPemDashes;
+  return {s.substr(from, label_end - from), closed, closed ? label_end + kPemDashes.size() : label_end};
+}
+
+bool is_private_key(const Marker& m) { return m.closed && m.label.find("PRIVATE KEY") != kNowhere; }
 // What closes an XML element's content.
 constexpr std::string_view kElementEnd = "</";
 // Quotes, escaped ones first (JSON logged inside a string, once or twice).
@@ -773,39 +793,31 @@ class LineScan {
     const std::size_t last_end = s_.rfind(kPemEnd);
     count_work(n_ - from);
     for (auto b = s_.find(kPemBegin, from); b != kNowhere; b = s_.find(kPemBegin, b + 1)) {
-      const std::size_t label_end = s_.find(kPemDashes, b + kPemBegin.size());
-      if (label_end == kNowhere) return false;
-      if (is_private_label(b, label_end) && (last_end == kNowhere || last_end < label_end)) return true;
+      const Marker m = marker_at(s_, b + kPemBegin.size());
+      if (is_private_key(m) && (last_end == kNowhere || last_end < m.end)) return true;
     }
     return false;
   }
 
-  bool is_private_label(std::size_t begin, std::size_t label_end) const {
-    return s_.substr(begin, label_end - begin).find("PRIVATE KEY") != kNowhere;
-  }
-
-  // Past a key's "-----END ...-----" at or after `from` (the line's end
-  // when its dashes do not close); not found when there is none.
+  // Past a key's "-----END ...-----" at or after `from` (past its label
+  // when no dashes close it); not found when there is none.
   Close key_end(std::size_t from) const {
     const std::size_t at = s_.find(kPemEnd, from);
     if (at == kNowhere) {
       count_work(n_ - from);
       return {from, false, n_, n_};
     }
-    const std::size_t dashes = s_.find(kPemDashes, at + kPemEnd.size());
-    const std::size_t end = dashes == kNowhere ? n_ : dashes + kPemDashes.size();
-    count_work(end - from);
-    return {from, true, at, end};
+    count_work(at - from);
+    return {from, true, at, marker_at(s_, at + kPemEnd.size()).end};
   }
 
   // "-----BEGIN" at [b, e): a private key's is masked as one up to its END,
   // whatever stands between (escaped line breaks, blanks), or to the line's
   // end, and then on across lines.
   std::size_t private_key(std::size_t b, std::size_t e) {
-    const std::size_t label_end = s_.find(kPemDashes, e);
-    count_work((label_end == kNowhere ? n_ : label_end) - e);
-    if (label_end == kNowhere || !is_private_label(b, label_end)) return e;
-    const Close end = key_end(label_end + kPemDashes.size());
+    const Marker begin = marker_at(s_, e);
+    if (!is_private_key(begin)) return e;
+    const Close end = key_end(begin.end);
     if (!end.found) open_key_ = true;
     return span(b, end.end);
   }
@@ -940,13 +952,10 @@ std::vector<std::string_view> split_log_lines(std::string_view text) {
 
 namespace {
 
-// Where a block's "-----END ...-----" marker ends on a line (the line's end
-// when its dashes do not close), or kNowhere.
-std::size_t key_block_end(std::string_view line) {
+// Whether a line holds a private key's "-----END ...PRIVATE KEY".
+bool ends_private_key(std::string_view line) {
   const auto at = line.find(kPemEnd);
-  if (at == kNowhere) return kNowhere;
-  const auto close = line.find(kPemDashes, at + kPemEnd.size());
-  return close == kNowhere ? line.size() : close + kPemDashes.size();
+  return at != kNowhere && marker_at(line, at + kPemEnd.size()).label.find("PRIVATE KEY") != kNowhere;
 }
 
 // A line that can be part of a key's body: Base64 only. A body has full
@@ -984,8 +993,7 @@ std::string redact_log_tail(std::string_view text) {
     }
     // A private key's END after lines of its body whose BEGIN is not in the
     // text (or not a block's): those lines go with it.
-    const std::size_t end = key_block_end(line);
-    in_key = end != kNowhere && full_body && line.substr(0, end).find("PRIVATE KEY") != kNowhere;
+    in_key = full_body && ends_private_key(line);
     if (in_key)
       for (std::size_t j = body_from; j < i; ++j) out_lines[j] = kRedacted;
     // Begun inside that key, the line is masked up to its END; it may begin
