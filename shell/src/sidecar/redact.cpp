@@ -172,8 +172,11 @@ class ShapeScan {
     // b. our own API key
     if (starts_with_lower(c, kProductKeyPrefix) && dashes_ >= 2) return true;
     // c. an outside service's token
+    const char first = c.empty() ? '\0' : ascii_lower(c.front());
     for (const auto& p : kTokenPrefixes)
-      if (p.exact_case ? c.starts_with(p.prefix) : starts_with_lower(c, p.prefix)) return true;
+      if (ascii_lower(p.prefix.front()) == first &&
+          (p.exact_case ? c.starts_with(p.prefix) : starts_with_lower(c, p.prefix)))
+        return true;
     // A mail delivery API key: its prefix and exactly 32 letters and digits.
     if (c.size() == kMailKeyPrefix.size() + kMailKeyLength && starts_with_lower(c, kMailKeyPrefix) &&
         last_not_alnum_ == begin + kMailKeyPrefix.size() - 1)
@@ -380,7 +383,7 @@ bool is_label_char(char c) { return is_upper(c) || is_digit(c) || c == ' '; }
 
 // The label of a PEM marker, from `from` (past "-----BEGIN" or "-----END"),
 // and where the marker ends: past the "-----" that closes it, or where the
-// label ends when none does.
+// label's last word ends when none does.
 struct Marker {
   std::string_view label;
   bool closed;
@@ -390,7 +393,10 @@ Marker marker_at(std::string_view s, std::size_t from) {
   const std::size_t label_end = run_end(s, from, is_label_char);
   count_work(label_end - from + 1);
   const bool closed = s.substr(label_end, kPemDashes.size()) == kPemDashes;
-  return {s.substr(from, label_end - from), closed, closed ? label_end + kPemDashes.size() : label_end};
+  if (closed) return {s.substr(from, label_end - from), true, label_end + kPemDashes.size()};
+  std::size_t end = label_end;
+  while (end > from && s[end - 1] == ' ') --end;
+  return {s.substr(from, end - from), false, end};
 }
 
 bool is_private_key(const Marker& m) { return m.closed && m.label.find("PRIVATE KEY") != kNowhere; }
@@ -446,13 +452,16 @@ class LineScan {
     }
     while (i < n_) {
       count_work(1);
-      if (const std::size_t wl = whitespace_len(s_, i); wl != 0) {
-        if (in_word_) end_word(i);
-        emit(i, i + wl);
-        i += wl;
-        continue;
+      // A word runs up to the blank begin_word found.
+      if (!in_word_ || i >= we_) {
+        if (const std::size_t wl = whitespace_len(s_, i); wl != 0) {
+          if (in_word_) end_word(i);
+          emit(i, i + wl);
+          i += wl;
+          continue;
+        }
+        if (!in_word_) begin_word(i);
       }
-      if (!in_word_) begin_word(i);
       if (i < skip_to_) {
         ++i;
         continue;
@@ -561,7 +570,7 @@ class LineScan {
     if (is_key_char(s_[i])) {
       // A word token ends before "->" and before a key's BEGIN.
       std::size_t e = i;
-      while (e < we_ && is_key_char(s_[e]) && separator_len(s_.substr(0, we_), e) == 0) ++e;
+      while (e < we_ && is_key_char(s_[e]) && !(s_[e] == '-' && e + 1 < we_ && s_[e + 1] == '>')) ++e;
       if (next_begin_ > i && next_begin_ < e) e = next_begin_;
       return {Tok::Key, e};
     }
@@ -570,6 +579,7 @@ class LineScan {
   }
 
   std::size_t quote_len(std::size_t i) const {
+    if (!one_of(s_[i], "\"'\\")) return 0;
     for (std::string_view q : kQuotes)
       if (s_.substr(i, q.size()) == q) return q.size();
     return 0;

@@ -166,6 +166,9 @@ const std::vector<RedactCase>& redact_cases() {
       {"private_key_with_escaped_breaks", "pem='-----BEGIN EC PRIVATE KEY-----\\nMHcCAQEE\\n-----END EC PRIVATE KEY-----\\n' ok",
        "pem='[redacted]\\n' ok"},
       {"private_key_with_blanks", "got -----BEGIN PRIVATE KEY----- MIIEvQ -----END PRIVATE KEY----- ok", "got [redacted] ok"},
+      {"private_key_whose_end_is_cut_short",
+       "a -----BEGIN PRIVATE KEY----- MIIEvQ -----END PRIVATE b -----BEGIN PRIVATE KEY----- MIIEvg -----END PRIVATE KEY----- c",
+       "a [redacted] b [redacted] c"},
       {"private_key_unquoted_up_to_its_end_line", "private_key=-----BEGIN PRIVATE KEY-----MIIEvQIBADAN -----END PRIVATE KEY----- done",
        "private_key=[redacted] [redacted] [redacted] [redacted] PRIVATE KEY----- done"},
 
