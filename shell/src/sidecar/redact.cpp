@@ -13,11 +13,11 @@
 // block up to its END, otherwise the rest of the word. A tuple's first
 // member ("('api_key', ...)") has its "," for a separator, an XML element
 // ("<password>...</") its ">", and a name alone in its word ("--api-key",
-// "Token") the blank before the next word. A name of kGeneratedOnlyNames
-// masks only a value that looks generated. Besides pairs: words of a known
-// token shape are masked wherever they stand, also after a separator inside
-// a word, and a private key from its BEGIN to its END, on one line or across
-// lines.
+// "Token") the blank before the next word. A name that ends a masked value
+// still masks its own. A name of kGeneratedOnlyNames masks only a value that
+// looks generated. Besides pairs: words of a known token shape are masked
+// wherever they stand, also after a separator inside a word, and a private
+// key from its BEGIN to its END, on one line or across lines.
 #include "sidecar/redact.h"
 
 #include <algorithm>
@@ -400,6 +400,7 @@ Marker marker_at(std::string_view s, std::size_t from) {
 }
 
 bool is_private_key(const Marker& m) { return m.closed && m.label.find("PRIVATE KEY") != kNowhere; }
+
 // What closes an XML element's content.
 constexpr std::string_view kElementEnd = "</";
 // Quotes, escaped ones first (JSON logged inside a string, once or twice).
