@@ -598,6 +598,9 @@ class LineScan {
         await_ = Await::Value;
         return t.end;
       }
+      // "params[ \"token\" ] = x": closing brackets a blank apart from
+      // the name still stand before its separator.
+      if (await_ == Await::Separator && one_of(s_[i], ")]}")) return t.end;
       const bool take = await_ == Await::Value || name_.bare;
       await_ = Await::None;
       // Inside a masked value, a value is masked with it.

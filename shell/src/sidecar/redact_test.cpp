@@ -360,6 +360,7 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
       {"params[\"K\"]=\"V\"", true, false, false},
       {"cfg[\"db\"][\"K\"] = \"V\"", true, false, false},
       {"cfg['db']['K']='V'", true, false, false},
+      {"cfg[ 'db' ][ 'K' ] = 'V'", true, false, false},
       {"self.config[:K] = \"V\"", true, false, false},
       {"{:K => \"V\"}", true, false, false},
       {"{:K=>'V'}", true, false, false},
@@ -484,6 +485,7 @@ TEST(RedactLogTail, OrdinaryLinesUnchanged) {
       // ordinary names.
       "item[\"state\"] = \"open\"",
       "cfg['db']['host'] = 'localhost'",
+      "item[ \"state\" ] = \"open\"",
       "self.config[:timeout] = 30",
       "\"city\" => \"Lisbon\"",
       "{\"name\"=>\"Ana Lima\", \"role\"=>\"admin\"}",
