@@ -41,7 +41,7 @@ export default function LiveHelperPage() {
   // One form over the saved pairs: each pair follows the newest list where the user left it.
   const stored = useMemo(() => (query.data ? pairsById(query.data) : undefined), [query.data]);
   const draft = useDraft<Pairs>(stored, NO_PAIRS, { normal: withoutBlankNew });
-  const pairs = pairsInOrder(query.data ?? [], draft.values);
+  const pairs = pairsInOrder(query.data, draft.values);
   const [openId, setOpenId] = useState<string | null>(null);
   // Saved pairs changed here and not saved yet: what is on screen is not what the backend holds.
   const changed = new Set(draft.changed as string[]);

@@ -40,7 +40,7 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
   // One form over the stored list: each card's fields follow the newest read where the user left them.
   const stored = useMemo(() => (query.data ? storedCards(query.data) : undefined), [query.data]);
   const draft = useDraft<Cards<V>>(stored, {});
-  const entries = cardsOf(query.data ?? [], draft.values, draft.base, new Set(draft.changed as string[]));
+  const entries = cardsOf(query.data, draft.values, draft.base, new Set(draft.changed as string[]));
   const [busy, setBusy] = useState(false);
   const [showInvalid, setShowInvalid] = useState(false);
   const unsaved = draft.dirty;

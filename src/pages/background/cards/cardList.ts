@@ -38,12 +38,12 @@ export const storedCards = <V>(stored: readonly StoredEntry<V>[]): Cards<V> => O
  * its fields differ from what is stored.
  */
 export function cardsOf<V>(
-  order: readonly StoredEntry<V>[],
+  order: readonly StoredEntry<V>[] | undefined,
   values: Readonly<Cards<V>>,
   base: Readonly<Cards<V>>,
   changed: ReadonlySet<string>,
 ): CardEntry<V>[] {
-  const listed = order.map((s) => s.id).filter((id) => id in values);
+  const listed = (order ?? []).map((s) => s.id).filter((id) => id in values);
   const added = Object.keys(values).filter((key) => !listed.includes(key));
   return [...listed, ...added].map((key) => {
     const id = key in base ? key : null;
