@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import '../desktop/core';
 import '../desktop/event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
