@@ -33,11 +33,13 @@ deps=$(realpath -m "$build")/deps
 scripts/windows-deps.sh "$deps"
 
 # Optimised lightly and without debug information: Wine's dbghelp cannot read
-# what GCC writes, so no test under Wine uses it.
+# what GCC writes, so no test under Wine uses it. A folder's files are compiled
+# a batch at a time (a unity build), the heavy headers read once a batch.
 echo "[test-windows] configuring $build"
 cmake -S shell -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/shell/cmake/mingw-w64.cmake" -DCORVANE_WIN_DEPS="$deps" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCORVANE_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCORVANE_WERROR=ON \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 echo "[test-windows] building"
 cmake --build "$build" -j "$jobs"
 

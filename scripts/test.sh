@@ -43,9 +43,12 @@ npm run --silent build
 # The test builds keep their optimisation (-O2 as users get the program, none
 # under the sanitizers) with the least debug information that still gives a
 # debugger and the sanitizers' reports their lines (-g1): full debug
-# information takes a quarter of the compile time, and no test reads it.
+# information takes a quarter of the compile time, and no test reads it. Each
+# build compiles a folder's files a batch at a time (a unity build): the heavy
+# headers (nlohmann-json, GoogleTest) are read once a batch instead of once a file.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 step "shell: build (warnings are errors)"
-cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "${unity[@]}" \
   -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON -DCORVANE_API_ORIGIN="$CORVANE_API_ORIGIN" >/dev/null
 cmake --build build -j "$jobs"
 
@@ -53,7 +56,7 @@ step "shell: unit and integration tests"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 900)
 
 step "shell: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S shell -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCORVANE_GUI=OFF \
+cmake -S shell -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCORVANE_GUI=OFF "${unity[@]}" \
   -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target corvane_unit_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -68,6 +68,9 @@ endfunction()
 corvane_windows_module(runtime LINKS corvane_config dbghelp PORTABLE_TESTS panic_test.cpp)
 corvane_windows_module(platform LINKS corvane_runtime corvane_config PORTABLE_TESTS net_test.cpp http_test.cpp)
 target_link_libraries(corvane_platform PUBLIC advapi32 shell32 ws2_32 winhttp bcrypt ntdll)
+# Its classes hold members of types local to the file, which a unity build would
+# turn into types of a header.
+set_source_files_properties(${CORVANE_SRC_DIR}/platform/process_win.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 corvane_windows_module(data_dir LINKS corvane_runtime corvane_config corvane_platform)
 corvane_windows_module(crash_reporter LINKS corvane_runtime corvane_data_dir corvane_platform
   PORTABLE_TESTS crash_reporter_test.cpp)

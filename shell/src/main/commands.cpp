@@ -25,8 +25,6 @@ namespace shell {
 
 namespace {
 
-std::string path_text(const fs::path& p) { return platform::path_to_utf8(p); }
-
 // A required argument of the given JSON type, or the rejection naming it.
 const Json* take_arg(const desktop::Invocation& inv, const char* name, Json::value_t type,
                      const char* type_name, const desktop::ResponderPtr& responder) {
@@ -56,7 +54,7 @@ void open_folder(const CommandServices& s, const std::string& path,
     return;
   }
   if (!platform::is_directory(*canonical)) {
-    responder->reject("not a directory: " + platform::excerpt(path_text(*canonical)));
+    responder->reject("not a directory: " + platform::excerpt(platform::path_to_utf8(*canonical)));
     return;
   }
   auto started = s.open_in_file_manager(*canonical);
@@ -116,7 +114,7 @@ void restart_app(const CommandServices& s, const desktop::AppPtr& app,
   const fs::path program = current_program();
   if (program.empty() || !platform::exists(program)) {
     // Checked before anything stops: the backend keeps running.
-    responder->reject("cannot restart: the program file " + path_text(program) + " is gone");
+    responder->reject("cannot restart: the program file " + platform::path_to_utf8(program) + " is gone");
     return;
   }
   s.shutdown_backend();
@@ -148,7 +146,7 @@ void exit_app(const CommandServices& s, const desktop::AppPtr& app,
 
 std::variant<std::optional<std::string>, ApiKeyError> read_api_key(const fs::path& base) {
   const fs::path file = base / ".api_key";
-  const std::string shown = path_text(file);
+  const std::string shown = platform::path_to_utf8(file);
   if (!platform::exists(file)) return std::optional<std::string>();
 
   const auto read = platform::read_file_shared(file);

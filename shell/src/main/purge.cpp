@@ -11,8 +11,6 @@ namespace shell {
 
 namespace {
 
-std::string path_text(const fs::path& p) { return platform::path_to_utf8(p); }
-
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -58,7 +56,7 @@ PurgeResult purge_data_dir(const std::optional<fs::path>& data_dir) {
     // A link counts as itself: one that leads nowhere is still an entry.
     const bool link = platform::is_link(path);
     if (!link && !data_dir::path_exists(path)) continue;
-    const std::string text = path_text(path);
+    const std::string text = platform::path_to_utf8(path);
 
     const auto target = platform::canonical_path(path);
     if (target) {

@@ -638,7 +638,7 @@ TEST(SplitLogLines, Table) {
       {"a\rb\n", {"a\rb"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(split_log_lines(c.in), c.lines) << testing::PrintToString(c.in);
+    EXPECT_EQ(split_log_lines(c.in), c.lines) << ::testing::PrintToString(c.in);
   }
 }
 
