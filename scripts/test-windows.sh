@@ -32,10 +32,12 @@ trap cleanup EXIT
 deps=$(realpath -m "$build")/deps
 scripts/windows-deps.sh "$deps"
 
+# Optimised lightly and without debug information: Wine's dbghelp cannot read
+# what GCC writes, so no test under Wine uses it.
 echo "[test-windows] configuring $build"
 cmake -S shell -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/shell/cmake/mingw-w64.cmake" -DCORVANE_WIN_DEPS="$deps" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCORVANE_WERROR=ON >/dev/null
 echo "[test-windows] building"
 cmake --build "$build" -j "$jobs"
 

@@ -40,18 +40,22 @@ npm run --silent typecheck
 npm test --silent
 npm run --silent build
 
+# The test builds keep their optimisation (-O2 as users get the program, none
+# under the sanitizers) with the least debug information that still gives a
+# debugger and the sanitizers' reports their lines (-g1): full debug
+# information takes a quarter of the compile time, and no test reads it.
 step "shell: build (warnings are errors)"
-cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON \
-  -DCORVANE_API_ORIGIN="$CORVANE_API_ORIGIN" >/dev/null
+cmake -S shell -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON -DCORVANE_API_ORIGIN="$CORVANE_API_ORIGIN" >/dev/null
 cmake --build build -j "$jobs"
 
 step "shell: unit and integration tests"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 900)
 
 step "shell: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S shell -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_GUI=OFF \
+cmake -S shell -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCORVANE_GUI=OFF \
   -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON -DCORVANE_TEST_SEAMS=ON >/dev/null
-cmake --build build-asan -j "$jobs"
+cmake --build build-asan -j "$jobs" --target corvane_unit_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -L unit --timeout 900)
 

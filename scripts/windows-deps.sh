@@ -3,6 +3,9 @@
 # libsodium, brotli) from Debian's source packages with MinGW-w64, static,
 # into a prefix (include/, lib/). Does nothing when the prefix already holds
 # the build this script makes. Installs its build tools when they are missing.
+# Each build is also kept in a cache outside the clone (CORVANE_CACHE_DIR, else
+# ~/.cache/corvane), named by the sources' versions, the cross compiler and
+# this recipe; a build found there is copied instead of made again.
 #   scripts/windows-deps.sh <prefix>
 set -euo pipefail
 prefix=$(realpath -m "${1:?usage: scripts/windows-deps.sh <prefix>}")
@@ -31,11 +34,13 @@ work=$prefix.work
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix"
 echo incomplete > "$stamp"
-mkdir -p "$work/apt/sources" "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
+cache=${CORVANE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/corvane}/windows-deps
+mkdir -p "$work/apt/sources" "$work/apt/cache/archives/partial" "$work/src" "$cache/apt-lists/partial"
 
 # Debian's source packages through a private sources list, lists and cache:
 # the system's apt configuration and state are not touched. apt checks every
-# file against the signed index.
+# file against the signed index. The lists stay in the cache, so that a later
+# run only asks whether they changed.
 cat > "$work/apt/sources/debian-src.sources" <<'EOF'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -44,7 +49,7 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 apt_opts=(-q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/sources"
-  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o Dir::Etc::Preferences=/dev/null
+  -o "Dir::State::Lists=$cache/apt-lists" -o "Dir::Cache=$work/apt/cache" -o Dir::Etc::Preferences=/dev/null
   -o Dir::Etc::PreferencesParts=/dev/null -o APT::Sandbox::User=root)
 step() { echo "[windows-deps] $(printf '%3d' $((SECONDS - start))) s: $*"; }
 # run LOG COMMAND...: the command's output goes to the log, shown on failure.
@@ -58,9 +63,23 @@ run() {
   fi
 }
 start=$SECONDS
-step "downloading the sources of curl, libsodium and brotli"
 log=$work/download.log
+# One run at a time reads or renews the cached lists.
+exec {lists_lock}>"$cache/apt-lists.lock"
+flock "$lists_lock"
 run "$log" apt-get "${apt_opts[@]}" update
+sources=$(apt-get "${apt_opts[@]}" source --print-uris curl libsodium brotli | awk '$2 ~ /\.dsc$/ { print $2 }' | sort)
+flock -u "$lists_lock"
+key=$( (echo "$recipe"; echo "$sources"; $host-gcc-posix --version; $host-g++-posix --version) | sha256sum | cut -d' ' -f1)
+if [ -f "$cache/$key/.windows-deps" ]; then
+  rm -rf "$prefix"
+  cp -a "$cache/$key" "$prefix"
+  rm -rf "$work"
+  step "copied from $cache/$key: $(echo $sources)"
+  exit 0
+fi
+
+step "downloading the sources of curl, libsodium and brotli"
 (cd "$work/src" && run "$log" apt-get "${apt_opts[@]}" source --download-only curl libsodium brotli)
 for dsc in "$work"/src/*.dsc; do
   (cd "$work/src" && run "$log" dpkg-source -x "$dsc")
@@ -74,7 +93,10 @@ for p in 99_nss.patch 90_gnutls.patch; do
   run "$log" patch -d "$curl_src" -R -p1 -i "$curl_src/debian/patches/$p"
 done
 
-cmake_cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+# They serve the tests: optimised lightly, without debug information, and
+# only the parts of each library the shell calls.
+cflags="-O1 -DNDEBUG"
+cmake_cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$cflags"
   -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
 mkdir -p "$prefix/include" "$prefix/lib"
 
@@ -94,8 +116,10 @@ build_sodium() {
   # The orig tarball has no configure script: made here as Debian's build does.
   (cd "$sodium_src" && run "$log" autoreconf -fi)
   mkdir -p "$work/sodium"
-  (cd "$work/sodium" && run "$log" "$sodium_src/configure" --host=$host CC=$host-gcc-posix --prefix="$prefix" \
-    --disable-shared --enable-static --disable-dependency-tracking)
+  # Minimal: signatures, hashes, codecs and random bytes, without the
+  # constructions the shell never calls.
+  (cd "$work/sodium" && run "$log" "$sodium_src/configure" --host=$host CC=$host-gcc-posix CFLAGS="$cflags" \
+    --prefix="$prefix" --disable-shared --enable-static --disable-dependency-tracking --enable-minimal)
   run "$log" make -C "$work/sodium/src/libsodium" -j "$jobs"
   run "$log" make -C "$work/sodium/src/libsodium" install
 }
@@ -103,13 +127,17 @@ build_sodium() {
 build_curl() {
   local log=$work/curl.log
   # HTTP and HTTPS only, TLS through Schannel and the system's certificate
-  # store; no other library. Its own warning checks are left out: they only
-  # lengthen the configure step.
+  # store; no other library, and none of the cookies, authentication schemes,
+  # forms and caches the shell never asks for. Its own warning checks are
+  # left out: they only lengthen the configure step.
   run "$log" cmake -S "$curl_src" -B "$work/curl" "${cmake_cross[@]}" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
     -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
     -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DHTTP_ONLY=ON -DENABLE_MANUAL=OFF \
-    -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DPICKY_COMPILER=OFF
+    -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DPICKY_COMPILER=OFF -DCURL_DISABLE_ALTSVC=ON \
+    -DCURL_DISABLE_COOKIES=ON -DCURL_DISABLE_CRYPTO_AUTH=ON -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_GETOPTIONS=ON \
+    -DCURL_DISABLE_HSTS=ON -DCURL_DISABLE_MIME=ON -DCURL_DISABLE_NETRC=ON -DCURL_DISABLE_NTLM=ON \
+    -DCURL_DISABLE_PROGRESS_METER=ON -DENABLE_UNIX_SOCKETS=OFF -DENABLE_WEBSOCKETS=OFF
   run "$log" cmake --build "$work/curl" -j "$jobs"
   run "$log" cmake --install "$work/curl"
 }
@@ -133,4 +161,11 @@ fi
 
 echo "$recipe" > "$stamp"
 rm -rf "$work"
+# Into the cache under a name of its own first: a run that finds the key's
+# folder there finds it whole.
+if [ ! -e "$cache/$key" ]; then
+  kept=$(mktemp -d "$cache/.new.XXXXXX")
+  cp -a "$prefix/." "$kept/"
+  mv -T "$kept" "$cache/$key" 2>/dev/null || rm -rf "$kept"
+fi
 step "done: $prefix"

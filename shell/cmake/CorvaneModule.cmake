@@ -3,6 +3,10 @@
 # program, registered with CTest under the folder's name.
 include_guard(GLOBAL)
 
+# Every program of the tests labelled "unit": what a build that runs only
+# those (the sanitizer build) builds.
+add_custom_target(corvane_unit_tests)
+
 function(corvane_module name)
   cmake_parse_arguments(M "" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -31,6 +35,7 @@ function(corvane_module name)
   if(tests AND CORVANE_TESTS)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE corvane_${name} corvane_testing ${M_TEST_LINKS} GTest::gtest corvane_test_main)
+    add_dependencies(corvane_unit_tests ${name}_tests)
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES LABELS "unit" TIMEOUT 600
       ENVIRONMENT "CORVANE_TEST_BIN_DIR=${CMAKE_BINARY_DIR}")

@@ -8,10 +8,40 @@ out=${FUZZ_BUILD_DIR:-"$here/../../build-fuzz"}
 seconds=${FUZZ_SECONDS:-60}
 mkdir -p "$out"
 
+# Each fuzzer is one process on one core: with two cores or more the two are
+# built and run side by side, each for the whole time, and their outputs are
+# shown one after the other.
+side_by_side=$(( $(nproc) >= 2 ))
+# both NAME1 NAME2 FUNCTION ARGS...: FUNCTION NAME ARGS for each name, side by
+# side or in turn, each one's output in $out/NAME.log, printed afterwards;
+# fails when either failed.
+both() {
+  local fn=$3 failed=0 name pid
+  local -a pids=()
+  for name in "$1" "$2"; do
+    if [ "$side_by_side" = 1 ]; then
+      "$fn" "$name" "${@:4}" > "$out/$name.log" 2>&1 &
+      pids+=($!)
+    else
+      "$fn" "$name" "${@:4}" > "$out/$name.log" 2>&1 || failed=1
+    fi
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  cat "$out/$1.log" "$out/$2.log"
+  return $failed
+}
+
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$src")
-clang++ "${flags[@]}" "$here/redact_fuzz.cpp" "$src/sidecar/redact.cpp" "$src/platform/utf8.cpp" \
-  -o "$out/redact_fuzz"
-clang++ "${flags[@]}" "$here/request_fuzz.cpp" "$src/bridge/request.cpp" -o "$out/request_fuzz"
+build() {
+  case $1 in
+    redact_fuzz) clang++ "${flags[@]}" "$here/redact_fuzz.cpp" "$src/sidecar/redact.cpp" "$src/platform/utf8.cpp" \
+                   -o "$out/redact_fuzz" ;;
+    request_fuzz) clang++ "${flags[@]}" "$here/request_fuzz.cpp" "$src/bridge/request.cpp" -o "$out/request_fuzz" ;;
+  esac
+}
+both redact_fuzz request_fuzz build
 
 # fuzz NAME SEED_DIR [extra libFuzzer flags]: new inputs go to a scratch
 # corpus; the committed seeds stay as they are.
@@ -26,5 +56,11 @@ fuzz() {
   rm -rf "$corpus"
 }
 
-fuzz redact_fuzz "$here/seeds" -max_len=4096 -dict="$here/redact.dict"
-fuzz request_fuzz "$here/seeds-request" -max_len=65536
+# fuzz_with_seeds NAME: fuzz with that fuzzer's seeds and flags.
+fuzz_with_seeds() {
+  case $1 in
+    redact_fuzz) fuzz redact_fuzz "$here/seeds" -max_len=4096 -dict="$here/redact.dict" ;;
+    request_fuzz) fuzz request_fuzz "$here/seeds-request" -max_len=65536 ;;
+  esac
+}
+both redact_fuzz request_fuzz fuzz_with_seeds
