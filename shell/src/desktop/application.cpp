@@ -73,21 +73,18 @@ void notify_launch_failure(const std::string& product, const std::string& error)
 
 class AppImpl;
 
-// The web process's memory limit, in MB. Past a third of it WebKit drops its
-// caches; past half it also collects the script heap, throws away compiled
-// code and hands freed memory back. WebKit's own limit is a share of the
-// machine's memory, which one page open all day never nears, so what the page
-// let go of piled up.
+// The web process's memory limit, in MB: past a third of it WebKit releases
+// the memory it can spare, past half all it can. Its own limit, the machine's
+// memory up to 3 GB, is one a page open all day never nears, and what the page
+// had let go of piled up at megabytes a minute.
 constexpr guint kWebProcessMemoryLimitMb = 300;
 
-// One page that stays open all day: it keeps no pages it left, nor resources no
-// page holds any more, and gives memory back at the limit above.
+// A web context whose web process gives memory back at the limit above.
 WebKitWebContext* new_web_context() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMb);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
 }
 
