@@ -43,14 +43,31 @@ export default defineConfig({
     sourcemap: false,
   },
   test: {
-    environment: 'jsdom',
     globals: true,
-    setupFiles: ['./vitest.setup.ts'],
-    include: ['src/**/*.test.{ts,tsx}', 'standin/**/*.test.{ts,mjs}', 'scripts/**/*.test.mjs'],
-    exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     restoreMocks: true,
     // Sized for a slow, busy two-core machine: some tests start a stand-in process.
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // Components are tested in a document; the logic's tables need none, and a document for
+    // each of their files costs more than their tests (a file that needs one says so at its top).
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: 'components',
+          environment: 'jsdom',
+          setupFiles: ['./vitest.setup.ts'],
+          include: ['src/**/*.test.tsx'],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: 'logic',
+          environment: 'node',
+          include: ['src/**/*.test.ts', 'standin/**/*.test.{ts,mjs}', 'scripts/**/*.test.mjs'],
+        },
+      },
+    ],
   },
 });

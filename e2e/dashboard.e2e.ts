@@ -197,9 +197,9 @@ test('when the board list cannot be read, the dashboard says so instead of showi
   // The first read and its three retries all fail.
   await standin.script({ path: '/api/jobs/status', method: 'GET', status: 500, detail: 'Backend busy', count: -1 });
   const page = await openApp({ waitForShell: true });
-  // The failure stands once the client's retries (six seconds of waiting) have run out.
+  // The failure stands once the client's retries have run out.
   const failure = page.getByRole('alert').filter({ hasText: "Couldn't load the platforms: Backend busy" });
-  await expect(failure).toBeVisible({ timeout: 60_000 });
+  await expect(failure).toBeVisible();
   await expect(page.locator('.board-card')).toHaveCount(0);
   await expect(failure.getByRole('button', { name: 'Try again' })).toBeVisible();
   const reads = (await standin.requests()).filter((r) => r.method === 'GET' && r.path === '/api/jobs/status');
@@ -406,12 +406,40 @@ test.describe('a fact the dashboard could not read', () => {
     await expect(page.getByRole('button', { name: 'Start all' })).toBeDisabled();
     await expect(page.getByRole('button', { name: 'Start all' })).toHaveAttribute('title', "Couldn't load your sign-ins");
     await screenshots('dashboard-sign-ins-unread', { element: glassdoor });
+    // Whether it is a sign-in or a sign-in again is not known either.
+    await glassdoor.getByRole('button', { name: 'Manage Glassdoor' }).click();
+    await expect(glassdoor.getByRole('link', { name: 'Re-sign in' })).toHaveAttribute('data-read-state', 'unread');
 
     await standin.control('reset', {});
     await glassdoor.getByRole('button', { name: 'Try again' }).click();
     await expect(statusOf(page, 'glassdoor')).toHaveText('Signed out');
     await expect(page.getByTestId('platforms-meta')).toHaveText('0 running · 3 need sign-in');
     expect((await standin.requests()).filter((r) => r.method === 'POST')).toEqual([]);
+  });
+
+  test('the platforms failing, then answering again: the page mends without a press once the same address answers', async ({
+    openApp,
+    standin,
+    page: tab,
+    screenshots,
+  }) => {
+    await tab.clock.install();
+    await standin.script({ path: '/api/jobs/status', method: 'GET', status: 409, detail: 'Status is locked', count: -1 });
+    const page = await openApp({ waitForShell: true });
+    const failure = page.getByRole('alert').filter({ hasText: "Couldn't load the platforms: Status is locked" });
+    const startAll = page.getByRole('button', { name: 'Start all' });
+    await expect(failure.first()).toBeVisible();
+    await expect(page.locator('.risk-pill')).toHaveText('Risk · —');
+    await expect(startAll).toBeDisabled();
+
+    // The frame's poll of the same address is the first to hear the backend answer again.
+    await standin.control('reset', {});
+    await tab.clock.fastForward(5_000);
+    await expect(failure).toHaveCount(0);
+    await expect(page.locator('.risk-pill')).toHaveText('Risk · Low');
+    await expect(startAll).toBeEnabled();
+    await expect(card(page, 'linkedin')).toBeVisible();
+    await screenshots('dashboard-mended');
   });
 
   test('a board whose cap is unread cannot be started; the others can', async ({ openApp, standin }) => {

@@ -1,6 +1,9 @@
 // What every browser test uses: `test` with its fixtures, and `expect`.
 // See e2e/README.md for how to write a page test.
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import AxeBuilder from '@axe-core/playwright';
 import { expect, test as base, type Locator, type Page } from '@playwright/test';
@@ -91,16 +94,34 @@ interface WorkerFixtures {
   /** The worker's stand-in, shared by its tests: read it, never change it. */
   sharedStandin: Standin;
   distServer: { url: string };
+  /** The proxy every request off this machine goes to, and goes no further. */
+  nowhere: { url: string };
 }
 
-const isLoopback = (url: URL) =>
-  ['data:', 'blob:', 'about:'].includes(url.protocol) || ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname);
+/** The hosts the tests serve on; a request to any other goes to a proxy that answers none. */
+const LOOPBACK = ['127.0.0.1', 'localhost', '[::1]'];
+
+/** The page's wait before its first retry of a failed call, in milliseconds (the second waits twice as long, …). */
+const RETRY_DELAY_MS = 5;
 
 /** Hides what moves or only greets (the welcome overlay), so checks and pictures see the screen itself. */
 const QUIET_CSS = `
   *, *::before, *::after { transition: none !important; animation: none !important; caret-color: transparent !important; }
   [data-testid="welcome-overlay"] { display: none !important; }
 `;
+
+/** axe-core as the page runs it, put in once per document and frame. */
+const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const AXE_IN_PAGE = '/* axe-core is in the page */';
+
+/** Puts axe-core into each frame of the page that has none yet. */
+async function withAxe(page: Page): Promise<void> {
+  for (const frame of page.frames()) {
+    // A frame that went meanwhile needs none.
+    const has = await frame.evaluate(() => 'axe' in window).catch(() => true);
+    if (!has) await frame.evaluate(AXE_SOURCE);
+  }
+}
 
 /** Runs `fn` with the page in each theme, then puts the page's own theme back. */
 async function inEachTheme(page: Page, fn: (theme: Theme) => Promise<void>): Promise<void> {
@@ -189,9 +210,33 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
     await use(distServer.url);
   },
 
-  // Tests never leave this machine.
+  // Tests never leave this machine: the browser sends every request but those to loopback to a
+  // proxy that closes each connection. (Routing each request past the test instead costs the
+  // browser a round trip to it for every file and call the page loads.)
+  nowhere: [
+    async ({}, use) => {
+      const server = createNetServer((socket) => socket.destroy());
+      await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+      const address = server.address();
+      await use({ url: `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}` });
+      await new Promise<void>((r) => server.close(() => r()));
+    },
+    { scope: 'worker' },
+  ],
+
+  launchOptions: [
+    async ({ launchOptions, nowhere }, use) => {
+      await use({ ...launchOptions, proxy: { server: nowhere.url, bypass: LOOPBACK.join(',') } });
+    },
+    { scope: 'worker' },
+  ],
+
+  // A read the backend fails is tried again at once: the client's attempts stay the same, only
+  // its waits between them shrink to milliseconds.
   context: async ({ context }, use) => {
-    await context.route((url) => !isLoopback(url), (route) => route.abort());
+    await context.addInitScript((ms) => {
+      window.__CORVANE_TEST_RETRY_DELAY_MS = ms;
+    }, RETRY_DELAY_MS);
     await use(context);
   },
 
@@ -283,14 +328,14 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
       const quiet = await page.addStyleTag({ content: QUIET_CSS });
       const found: Array<{ theme: Theme; rule: string; impact: string; help: string; targets: string[] }> = [];
       try {
+        await withAxe(page);
         await inEachTheme(page, async (theme) => {
-          // A sweep of a few rules over many screens runs in the page's own frame, with the axe-core
-          // already in it once there is one: injecting it anew and running it frame by frame (with a
-          // second page to gather the frames' results) costs seconds a screen.
-          const sweep = options.rules?.length ? options.rules : null;
-          const inPage = sweep !== null && (await page.evaluate(() => 'axe' in window));
-          let builder = new AxeBuilder({ page, axeSource: inPage ? '/* axe-core is in the page */' : undefined });
-          if (sweep) builder = builder.options({ iframes: false }).withRules(sweep).setLegacyMode(true);
+          // Run in the page's own frames (axe.run), only the findings sent back: the partial runs
+          // with a blank page to join them, and the passes' nodes, cost seconds a check.
+          let builder = new AxeBuilder({ page, axeSource: AXE_IN_PAGE })
+            .setLegacyMode(true)
+            .options({ resultTypes: ['violations'], ...(options.rules?.length ? { iframes: false } : {}) });
+          if (options.rules?.length) builder = builder.withRules(options.rules);
           if (options.include) builder = builder.include(options.include);
           for (const selector of options.exclude ?? []) builder = builder.exclude(selector);
           if (options.disableRules?.length) builder = builder.disableRules(options.disableRules);
@@ -333,6 +378,7 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
 declare global {
   interface Window {
     __e2eToasts?: Array<{ text: string; taken: boolean }>;
+    __CORVANE_TEST_RETRY_DELAY_MS?: unknown;
   }
 }
 

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, storageValue, test, type Standin } from './fixtures.ts';
+import { expect, holdClock, storageValue, test, type Standin } from './fixtures.ts';
 
 const palette = (page: Page) => page.getByRole('dialog', { name: 'Command palette' });
 const search = (page: Page) => page.getByRole('combobox', { name: 'Search pages and commands' });
@@ -68,7 +68,9 @@ test('with the board list unread, the palette says its platform commands could n
   standin,
   checkA11y,
   screenshots,
+  page: tab,
 }) => {
+  await tab.clock.install();
   await standin.script({ path: '/api/jobs/status', method: 'GET', status: 409, detail: 'The store is locked', count: -1 });
   const page = await openApp({ waitForShell: true });
   await page.keyboard.press('Control+k');
@@ -80,8 +82,11 @@ test('with the board list unread, the palette says its platform commands could n
   await checkA11y();
   await screenshots('palette-platforms-failed');
 
+  // The frame's poll of the board list does not answer before the press.
+  await holdClock(page);
   await standin.control('reset', {});
   await failure.getByRole('button', { name: 'Try again' }).click();
+  await page.clock.resume();
   await expect(palette(page).getByRole('group', { name: 'Platforms' }).getByRole('option')).toHaveCount(28);
   await expect(palette(page).getByRole('option', { name: 'Start all platforms' })).toBeVisible();
   await expect(failure).toHaveCount(0);

@@ -61,31 +61,76 @@ test('board list: a board whose session expired asks for a sign-in, as its dashb
   await expect(page.locator('.board-card[data-state="sign-in"]')).toHaveCount(3);
 });
 
-test('board list: a board whose sign-in state is not read stays out of the stage groups and does not start; a failed read says why', async ({
+test('board list: a board whose group stands on the sign-ins stands apart while they are unread, the groups it could join count "…", and a failed read says why', async ({
   openApp,
   standin,
+  checkA11y,
+  screenshots,
 }) => {
   // Glassdoor's session expired; until that is read it is neither ready to run nor asking for a sign-in.
   const signins = '/api/system/signin-needed';
   await standin.script({ path: signins, method: 'GET', hold: true, status: 409, detail: 'Sessions are locked', count: -1 });
   const page = await openApp({ path: '/platforms', waitForShell: true });
-  const glassdoor = row(page, 'glassdoor');
-  const start = glassdoor.getByRole('button', { name: 'Start Glassdoor' });
-  await expect(glassdoor.locator('[data-read-state="loading"]')).toBeVisible();
-  await expect(page.getByRole('region').getByTestId('platform-row-glassdoor')).toHaveCount(0);
+  const unsorted = page.getByRole('region', { name: /^(Checking status|Status unknown)/ });
+  const needSignIn = page.getByRole('region', { name: /^Need sign-in/ });
+  const count = needSignIn.locator('.platform-group-count');
+  const start = row(page, 'glassdoor').getByRole('button', { name: 'Start Glassdoor' });
+  await expect(unsorted.getByTestId('platform-row-glassdoor')).toBeVisible();
+  await expect(unsorted.getByRole('heading')).toHaveText('Checking status 5');
+  await expect(unsorted.getByRole('status').first()).toHaveText('Waiting for your sign-ins…');
+  await expect(page.getByRole('region', { name: /^Ready to run/ })).toHaveCount(0);
+  // Wellfound needs a sign-in whatever the read says; Glassdoor may still join it.
+  await expect(needSignIn.getByTestId('platform-row-wellfound')).toBeVisible();
+  await expect(count).toHaveText('…');
   await expect(start).toBeDisabled();
   await expect(start).toHaveAttribute('title', 'Waiting for your sign-ins…');
   await expect(page.locator('.platforms-summary [data-read-state="loading"]')).toBeVisible();
+  await screenshots('platforms-sign-ins-loading');
+  await screenshots('platforms-sign-ins-loading-count', { element: needSignIn });
 
   await standin.release(signins);
-  await expect(glassdoor.locator('[data-read-state="failed"]')).toContainText("Couldn't load your sign-ins: Sessions are locked");
+  await expect(unsorted.getByRole('heading')).toHaveText('Status unknown 5');
+  await expect(unsorted.getByRole('alert')).toContainText("Couldn't load your sign-ins: Sessions are locked");
+  await expect(count).toHaveText('—');
+  await expect(count.locator('[data-read-state="failed"]')).toHaveAttribute('title', "Couldn't load your sign-ins: Sessions are locked");
   await expect(start).toBeDisabled();
   await expect(start).toHaveAttribute('title', "Couldn't load your sign-ins");
+  await checkA11y();
+  await screenshots('platforms-sign-ins-failed');
+  await screenshots('platforms-sign-ins-failed-count', { element: needSignIn });
 
   await standin.control('reset', {});
-  await glassdoor.getByRole('button', { name: 'Try again' }).click();
-  await expect(page.getByRole('region', { name: /^Need sign-in/ }).getByTestId('platform-row-glassdoor')).toBeVisible();
+  await unsorted.getByRole('button', { name: 'Try again' }).click();
+  await expect(needSignIn.getByTestId('platform-row-glassdoor')).toBeVisible();
+  await expect(count).toHaveText('3');
+  await expect(unsorted).toHaveCount(0);
   await expect(page.locator('.platforms-summary')).toContainText('7 platforms · 4 signed in · 0 running now · 3 need setup');
+});
+
+test('board list: unread job titles leave the boards in their groups, and a board whose unread cap could move it stands apart', async ({
+  openApp,
+  standin,
+  screenshots,
+}) => {
+  await standin.script({ path: '/api/jobs/job-title-readiness', method: 'GET', status: 409, detail: 'Titles are locked', count: -1 });
+  await standin.script({ path: '/api/platforms/dice/limits', method: 'GET', status: 409, detail: 'Caps are locked', count: -1 });
+  const page = await openApp({ path: '/platforms', waitForShell: true });
+  const ready = page.getByRole('region', { name: /^Ready to run/ });
+  const unsorted = page.getByRole('region', { name: /^Status unknown/ });
+  // At its cap Dice's group stands on both: missing titles would take the place of the cap.
+  await expect(unsorted.getByTestId('platform-row-dice')).toBeVisible();
+  await expect(unsorted.getByRole('alert')).toHaveText([
+    "Couldn't load your platforms' job titles: Titles are lockedTry again",
+    "Couldn't load the Dice daily cap: Caps are lockedTry again",
+  ]);
+  // Ready or still to be set up, these are ready to run; only their Start waits for the titles.
+  for (const slug of ['indeed', 'linkedin', 'ziprecruiter']) await expect(ready.getByTestId(`platform-row-${slug}`)).toBeVisible();
+  await expect(row(page, 'indeed').getByRole('button', { name: 'Start Indeed' })).toHaveAttribute('title', "Couldn't load your platforms' job titles");
+  // Dice may be ready to run or at its cap: the ready count waits; it can never need a sign-in.
+  await expect(ready.locator('.platform-group-count')).toHaveText('—');
+  await expect(page.getByRole('region', { name: /^Need sign-in/ }).locator('.platform-group-count')).toHaveText('3');
+  await expect(page.locator('.platforms-summary')).toContainText('7 platforms · 4 signed in · 0 running now · 3 need setup');
+  await screenshots('platforms-titles-and-cap-failed', { element: unsorted });
 });
 
 test('board list and dashboard give one answer for today and the cap; a refused start says why', async ({ openApp, standin }) => {

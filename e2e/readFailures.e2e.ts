@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test } from './fixtures.ts';
+import { expect, holdClock, test } from './fixtures.ts';
 
 // Each page read failing for good: the section says so with the read's text and a
 // "Try again"; nothing stays loading; once the backend answers, "Try again" brings it back.
@@ -485,7 +485,9 @@ test.describe('a failed read', () => {
       standin,
       checkA11y,
       screenshots,
+      page: tab,
     }) => {
+      await tab.clock.install();
       await standin.script({ path: c.read, method: 'GET', status: c.status, detail: 'The store is locked', count: -1 });
       const page = await openApp({ path: c.path, waitForShell: true });
       await c.open?.(page);
@@ -503,8 +505,11 @@ test.describe('a failed read', () => {
         await screenshots(c.screen);
       }
 
+      // No poll answers before the press: the backend answering again would mend the page by itself.
+      await holdClock(page);
       await standin.control('reset', {});
       await failure.getByRole('button', { name: 'Try again' }).click();
+      await page.clock.resume();
       await expect(failure).toBeHidden();
       const working = c.working(page);
       await expect(working).toBeVisible();

@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import type { Page, Request } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, expect, nextFrames, test, type Standin } from './fixtures.ts';
 import { ROOT } from './paths.ts';
+import { ROUTES } from './routes.ts';
 
 // Every read of every route, of each walkthrough step and of the command palette,
 // one at a time: held (a slow backend), then failed for good, then answered again.
@@ -15,42 +16,6 @@ import { ROOT } from './paths.ts';
 // page back whole. The reads are the GET calls the route makes, taken from the
 // stand-in's log, so a new read joins by itself; a test checks that the routes
 // are the router's.
-
-/** The routes, as the sidebar, the tabs and the links open them; a test below checks it against the router. */
-const ROUTES = [
-  '/',
-  '/platforms',
-  '/platforms/linkedin/config',
-  '/platforms/dice/auth',
-  '/platforms/linkedin/logs',
-  '/scheduling',
-  '/quickstart',
-  '/setup',
-  '/analytics',
-  '/analytics?tab=jobs',
-  '/analytics?tab=risk',
-  '/pipeline',
-  '/background',
-  '/background?tab=resume',
-  '/background?tab=experience',
-  '/background?tab=education',
-  '/background?tab=skills',
-  '/background?tab=certifications',
-  '/background?tab=projects',
-  '/background?tab=preferences',
-  '/background?tab=answers',
-  '/assistant',
-  '/qa/ai-cache',
-  '/assistant?tab=review',
-  '/assistant?tab=helper',
-  '/rules',
-  '/generators',
-  '/generators?tab=email',
-  '/settings/ai-voice',
-  '/settings',
-  '/database',
-  '/database?tab=logs',
-];
 
 /** What one test sweeps: a route, the stored state it opens with, and the part of the window it reads. */
 interface Sweep {
@@ -441,8 +406,14 @@ test.describe('every read on its own', () => {
             await page.mouse.move(0, 0);
             await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
           }
-          // Hover tools fade out: read the page once its transitions have ended.
-          await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+          // Hover tools fade out: read the page once its transitions have ended. The welcome
+          // overlay, which the view leaves out, pulses until it goes: its own clock is not waited out.
+          await page.waitForFunction(() =>
+            document.getAnimations().every((a) => {
+              const target = a.effect instanceof KeyframeEffect ? a.effect.target : null;
+              return a.playState !== 'running' || target?.closest('[data-testid="welcome-overlay"]');
+            }),
+          );
           const back = texts((await view(page, scope)).facts);
           const lost = beyond(texts(whole), back);
           if (lost.length) say(read, 'after Try again, lost', lost);

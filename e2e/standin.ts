@@ -1,13 +1,12 @@
-// The stand-in backend as a child process of the test worker, with its test
-// control on, its own data folder and a port it picked itself.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+// The stand-in backend in the test worker's own process, as its own tests run it: its
+// test control on, its own data folder and a port it picked itself. Starting one costs
+// milliseconds where a process of its own took seconds on a busy machine.
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect } from '@playwright/test';
-import { ROOT } from './paths.ts';
-
-const STANDIN = join(ROOT, 'standin', 'corvane-sidecar');
+import { newApiKey, writeApiKey } from '../standin/src/dataDir.mjs';
+import { startStandin as listen } from '../standin/src/server.mjs';
 
 /** How the next calls to a path answer (see standin/src/control.mjs). */
 export interface Script {
@@ -50,11 +49,11 @@ export interface Standin {
   closeSockets(path?: string): Promise<number>;
   /** The recorded /api/ calls and socket upgrades. */
   requests(): Promise<Array<{ method: string; path: string; query: string; hasKey: boolean; body?: unknown }>>;
-  /** Ends the process, as a backend that dies; the data folder stays. */
+  /** Ends it, as a backend that dies: it listens no more and its connections close; the data folder stays. */
   kill(): Promise<void>;
   /**
-   * Starts the process again in the same data folder, as a backend started again: a
-   * port of its own choosing and a new key (`port`, `url` and `key` follow), fresh demo data.
+   * Starts it again in the same data folder, as a backend started again: a port of its
+   * own choosing and a new key (`port`, `url` and `key` follow), fresh demo data.
    */
   restart(): Promise<void>;
   stop(): Promise<void>;
@@ -62,58 +61,27 @@ export interface Standin {
 
 const JOBS_STATUS = '/ws/jobs/status';
 
-/** One run of the stand-in's process in a data folder; resolves once it listens. */
+/** One run of the stand-in in a data folder, with a key of its own written there; resolves once it listens. */
 async function launch(dataDir: string) {
-  const child = spawn(process.execPath, [STANDIN, '--port', '0', '--host', '127.0.0.1', '--data-dir', dataDir, '--test-control'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    // Files the stand-in saves "to the Desktop" stay in the test's data folder.
-    env: { ...process.env, CORVANE_DATA_DIR: dataDir, CORVANE_STANDIN_DESKTOP_DIR: join(dataDir, 'Desktop') },
+  const key = newApiKey();
+  writeApiKey(dataDir, key);
+  let ended = '';
+  const server = await listen({
+    host: '127.0.0.1',
+    port: 0,
+    apiKey: key,
+    dataDir,
+    // Files it saves "to the Desktop" stay in the test's data folder.
+    desktopDir: join(dataDir, 'Desktop'),
+    testControl: true,
+    onShutdown: (why: string) => void stop(why),
   });
-  const run = { ended: '', output: '' };
-  const exited = new Promise<void>((resolve) =>
-    child.once('exit', (code, signal) => {
-      run.ended = signal ? `signal ${signal}` : `exit code ${String(code)}`;
-      resolve();
-    }),
-  );
-  const port = await new Promise<number>((resolve, reject) => {
-    // A busy two-core machine can take many seconds to start a process.
-    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${run.output}`)), 90_000);
-    child.stdout.on('data', (d: Buffer) => {
-      run.output += d;
-      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(run.output);
-      if (m) {
-        clearTimeout(timer);
-        resolve(Number(m[1]));
-      }
-    });
-    child.stderr.on('data', (d: Buffer) => (run.output += d));
-    void exited.then(() => {
-      clearTimeout(timer);
-      reject(new Error(`the stand-in ended before it listened:\n${run.output}`));
-    });
-  }).catch((error: unknown) => {
-    child.kill('SIGKILL');
-    throw error;
-  });
-  const key = String(JSON.parse(readFileSync(join(dataDir, '.api_key'), 'utf8')).api_key);
-
-  // What the stand-in printed last, for the error when it ends while a test still uses it.
-  const keepTail = (d: Buffer) => {
-    run.output = (run.output + String(d)).slice(-4000);
+  const stop = async (why = 'stopped') => {
+    if (ended) return;
+    ended = why;
+    await server.close();
   };
-  child.stdout.removeAllListeners('data').on('data', keepTail);
-  child.stderr.removeAllListeners('data').on('data', keepTail);
-
-  const stop = async () => {
-    if (child.exitCode === null && child.signalCode === null) {
-      child.kill('SIGTERM');
-      const killer = setTimeout(() => child.kill('SIGKILL'), 3000);
-      await exited;
-      clearTimeout(killer);
-    }
-  };
-  return { port, key, url: `http://127.0.0.1:${port}`, run, stop };
+  return { port: server.port, key, url: `http://127.0.0.1:${server.port}`, ended: () => ended, stop };
 }
 
 /** Starts a stand-in and resolves once it listens. */
@@ -125,14 +93,14 @@ export async function startStandin(): Promise<Standin> {
   });
 
   const control = async <T>(path: string, body?: unknown): Promise<T> => {
-    const { url, run } = current;
+    const { url, ended } = current;
     const res = await fetch(`${url}/__control/${path.replace(/^\/?(__control\/)?/, '')}`, {
       method: body === undefined ? 'GET' : 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
     }).catch((error: unknown) => {
-      if (!run.ended) throw error;
-      throw new Error(`the stand-in ended (${run.ended}) while the test used it; it printed last:\n${run.output}`);
+      if (!ended()) throw error;
+      throw new Error(`the stand-in ended (${ended()}) while the test used it`);
     });
     const text = await res.text();
     if (!res.ok) throw new Error(`stand-in control ${path}: HTTP ${res.status} ${text}`);

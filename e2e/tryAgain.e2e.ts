@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, test } from './fixtures.ts';
+import { expect, holdClock, test } from './fixtures.ts';
 
 // Every read of a page failing for a while (a backend answering errors after its
 // retries), then answering again: one "Try again" reads again every read that
@@ -14,7 +14,8 @@ const ROUTES: Array<{ path: string; whole: (page: Page) => Locator }> = [
 
 const marked = (page: Page, ...states: string[]) => page.locator(states.map((s) => `[data-read-state="${s}"]`).join(', '));
 
-test('every read failing: one Try again brings the page back whole once the backend answers', async ({ openApp, standin }) => {
+test('every read failing: one Try again brings the page back whole once the backend answers', async ({ openApp, standin, page: tab }) => {
+  await tab.clock.install();
   const page = await openApp({ waitForShell: true });
   for (const route of ROUTES) {
     await test.step(route.path, async () => {
@@ -31,8 +32,11 @@ test('every read failing: one Try again brings the page back whole once the back
       await expect(marked(page, 'failed').first()).toBeVisible();
       await expect(marked(page, 'loading')).toHaveCount(0);
 
+      // No poll or retry answers before the press: the backend answering again would mend the page by itself.
+      await holdClock(page);
       await standin.control('reset', {});
       await marked(page, 'failed').getByRole('button', { name: 'Try again' }).first().click();
+      await page.clock.resume();
       await expect(route.whole(page)).toBeVisible();
       await expect(marked(page, 'loading', 'failed', 'unread')).toHaveCount(0);
     });

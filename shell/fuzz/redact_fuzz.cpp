@@ -30,6 +30,10 @@ constexpr std::string_view kPlantings[] = {
     "{\\\"password\\\":\\\"V\\\"}", "<password>V</password>", "<auth><token>V</token></auth>",
     "api_key%3DV",   "%22token%22%3A%22V%22", "https://hooks.slack.com/services/T0/B0/V",
     "https://discord.com/api/webhooks/123/V", "https://api.telegram.org/bot123:V/getMe", "shpat_V",
+    "params[\"access_token\"] = \"V\"", "$env:API_TOKEN = 'V'", "{\"secret\"=>\"two V\"}",
+    "pem='-----BEGIN EC PRIVATE KEY-----\\nV\\n-----END EC PRIVATE KEY-----\\n'",
+    "{\"pem\": \"-----BEGIN PRIVATE KEY-----\\\\nV\\\\n-----END PRIVATE KEY-----\"}",
+    "-----BEGIN PRIVATE KEY----- V -----END PRIVATE KEY-----",
 };
 
 // A pair built from parts: a name (K) in a wrapper with a value (V).
@@ -43,8 +47,17 @@ constexpr std::string_view kWrappers[] = {
     "K=V", "K:V", "K: V", "K = V", "K => V", "\"K\": \"V\"", "{\"K\":\"V\"}", "'K': 'V'", "{'K': 'V'}",
     "params={'K': 'V'}", "[(\"K\", \"V\")]", "ctx=[('a','b'),('K','V')]", "msg=\"{\\\"K\\\": \\\"V\\\"}\"",
     "body=\"{\\\\\\\"K\\\\\\\": \\\\\\\"V\\\\\\\"}\"", "GET /cb?a=1&K=V&b=2", "<K>V</K>", "<r><K>V</K></r>",
-    "{\\\"ctx\\\":[[\\\"K\\\",\\\"V\\\"]]}",
+    "{\\\"ctx\\\":[[\\\"K\\\",\\\"V\\\"]]}", "params[\"K\"] = \"V\"", "cfg['db']['K']='V'",
+    "self.config[:K] = 'V'", "{:K=>\"V\"}", "$env:K = \"V\"", "ENV['K'] = 'V'", "obj.K = \"V\"",
+    "{\"K\"=>\"V\"}", "K := V", "K\t=\tV",
 };
+
+// Where a form marks its value: its last "V" but those of "PRIVATE".
+std::size_t value_mark(std::string_view form) {
+  for (std::size_t i = form.size(); i-- > 0;)
+    if (form[i] == 'V' && !(i >= 3 && form.substr(i - 3, 7) == "PRIVATE")) return i;
+  return std::string_view::npos;
+}
 
 // The fuzzer's bytes as a generated value of one of several kinds: hex,
 // Base64 with or without padding, letters in mixed case, with "/+-_.": 16
@@ -77,7 +90,7 @@ std::string planted_pair(std::string_view bytes, unsigned char pick, unsigned ch
   value = generated_value(bytes, kind / std::size(kWrappers));
   for (auto at = form.find('K'); at != std::string::npos; at = form.find('K', at + name.size()))
     form.replace(at, 1, name);
-  form.replace(form.rfind('V'), 1, value);
+  form.replace(value_mark(form), 1, value);
   return form;
 }
 
@@ -106,7 +119,7 @@ void check_planted(std::string_view text) {
   const std::string value = secret_value(line);
   if (line.find(value) == std::string::npos) {
     std::string planting(kPlantings[static_cast<unsigned char>(text[1]) % std::size(kPlantings)]);
-    planting.replace(planting.rfind('V'), 1, value);
+    planting.replace(value_mark(planting), 1, value);
     check(!survives(planting, value));
   }
 

@@ -102,8 +102,19 @@ async function loadRoutes(router, state, helpers, extraRoutes) {
 /**
  * Starts the stand-in. Resolves once it listens, with its port, a way to push
  * socket messages and a close function.
+ * @param {{ host?: string, port?: number, apiKey: string, dataDir?: string | null, desktopDir?: string | null,
+ *   testControl?: boolean, onShutdown?: (why: string) => void, extraRoutes?: Function[] }} options
  */
-export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, dataDir = null, testControl = false, onShutdown, extraRoutes = [] }) {
+export async function startStandin({
+  host = '127.0.0.1',
+  port = 8080,
+  apiKey,
+  dataDir = null,
+  desktopDir = null,
+  testControl = false,
+  onShutdown,
+  extraRoutes = [],
+}) {
   if (!apiKey) throw new Error('an API key is required');
   const state = createState();
   const router = new Router();
@@ -112,6 +123,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, da
   const recorded = [];
   const seeders = new Map(); // name -> (state, size) => void
   const controls = new Map(); // name -> (body, state) => answer body
+  const closers = []; // what a route file stops when the stand-in closes (its timers)
 
   const push = (path, message) => {
     const text = typeof message === 'string' ? message : JSON.stringify(message);
@@ -147,6 +159,12 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, da
     jobsStatusMessage,
     /** The base data directory the stand-in wrote its key to; null when started without one. */
     dataDir,
+    /** Where files saved "to the Desktop" go; null for CORVANE_STANDIN_DESKTOP_DIR, else ~/Desktop. */
+    desktopDir,
+    /** Runs `fn` when the stand-in closes: a route file's timers stop with it. */
+    onClose(fn) {
+      closers.push(fn);
+    },
     /** Lets `POST /__control/seed {"<name>": size}` fill the demo state to a size. */
     seeder(name, fn) {
       if (typeof name !== 'string' || !name || typeof fn !== 'function') throw new Error('seeder(name, fn) needs a name and a function');
@@ -325,6 +343,7 @@ export async function startStandin({ host = '127.0.0.1', port = 8080, apiKey, da
 
   const close = () =>
     new Promise((resolve) => {
+      for (const stop of closers.splice(0)) stop();
       for (const set of sockets.values()) for (const ws of set) ws.terminate();
       wss.close();
       server.closeAllConnections?.();

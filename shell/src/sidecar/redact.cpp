@@ -1,17 +1,23 @@
-// Masking of secrets in log lines. The rule: every name/separator pair of a
-// line is found wherever it stands in a word: at its start, after another
-// key's "=", inside "{...}" or "[(...)]", in an address's query, as an XML
-// element, behind quotes escaped once or twice, percent-encoded. A pair's
-// separator is "=", ":", "=>", a tuple's "," or, when the word ends there,
-// the blank before the next word. A name of kSecretNames, or a compound that
-// joins one of its words to others with "_", "-", "." or a capital
-// ("refresh_token", "client_secret", "db_password", "sessionId"), masks the
-// value whatever its characters: a quoted value up to its closing quote,
-// otherwise the rest of the word, or the next word. A name of
-// kGeneratedOnlyNames masks only a value that looks generated. A word that
-// only begins with a name ("tokenizer:", "tokens") is not that name.
-// Besides pairs: a bare name masks the next word, words of a known token shape
-// are masked wherever they stand, and a private key's block across its lines.
+// Masking of secrets in log lines. The rule: a line is cut into tokens and
+// read once, left to right. Tokens are words of letters, digits, "_", "-" and
+// "."; quotes, also escaped once or twice ("\"", "\\\""); brackets; and
+// separators ("=", ":", "=>", ":=", "->", runs of "=" and ":"). A name token
+// is a name of kSecretNames, or a compound that joins one of its words to
+// others with "_", "-", "." or a capital ("refresh_token", "client_secret",
+// "db_password", "sessionId", "obj.password"); a word that only begins with
+// a name ("tokenizer:", "tokens") is not that name. Wherever a name stands
+// (in quotes, in a subscript, after "$env:", a symbol's ":", "obj." or
+// "ENV["), when its closing quotes and brackets are followed by a separator
+// (blanks around it or not), it masks the value token after it whole: a
+// quoted string up to its closing quote, a group up to its close, a PEM
+// block up to its END, otherwise the rest of the word. A tuple's first
+// member ("('api_key', ...)") has its "," for a separator, an XML element
+// ("<password>...</") its ">", and a name alone in its word ("--api-key",
+// "Token") the blank before the next word. A name that ends a masked value
+// still masks its own. A name of kGeneratedOnlyNames masks only a value that
+// looks generated. Besides pairs: words of a known token shape are masked
+// wherever they stand, also after a separator inside a word, and a private
+// key from its BEGIN to its END, on one line or across lines.
 #include "sidecar/redact.h"
 
 #include <algorithm>
@@ -32,7 +38,8 @@ bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) { return is_lower(c) || is_upper(c) || is_digit(c); }
-bool is_key_char(char c) { return is_alnum(c) || c == '_' || c == '-' || c == '.'; }
+bool is_name_char(char c) { return is_alnum(c) || c == '_' || c == '-'; }
+bool is_key_char(char c) { return is_name_char(c) || c == '.'; }
 bool is_jwt_char(char c) { return is_alnum(c) || c == '-' || c == '.' || c == '=' || c == '_'; }
 
 // Character sets of a few bytes, tested per byte: a loop here costs less
@@ -60,8 +67,20 @@ std::string squeeze(std::string_view text) {
   return out;
 }
 
-bool contains_name(std::string_view key, std::string_view squeezed_name) {
-  return squeeze(key).find(squeezed_name) != std::string::npos;
+// Whether the letters and digits of `key`, lower-cased, hold `letters`
+// ("Set-Cookie" holds "cookie").
+bool holds_letters(std::string_view key, std::string_view letters) {
+  count_work(key.size());
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    std::size_t k = 0;
+    for (std::size_t j = i; j < key.size() && k < letters.size(); ++j) {
+      if (!is_alnum(key[j])) continue;
+      if (ascii_lower(key[j]) != letters[k]) break;
+      ++k;
+    }
+    if (k == letters.size()) return true;
+  }
+  return false;
 }
 
 bool equals_lower(std::string_view text, std::string_view lower) {
@@ -69,11 +88,6 @@ bool equals_lower(std::string_view text, std::string_view lower) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (ascii_lower(text[i]) != lower[i]) return false;
   return true;
-}
-
-template <std::size_t N>
-bool is_one_of(std::string_view lower_text, const std::array<std::string_view, N>& list) {
-  return std::find(list.begin(), list.end(), lower_text) != list.end();
 }
 
 // Whether a word ends between positions i - 1 and i of an alphanumeric run.
@@ -158,8 +172,11 @@ class ShapeScan {
     // b. our own API key
     if (starts_with_lower(c, kProductKeyPrefix) && dashes_ >= 2) return true;
     // c. an outside service's token
+    const char first = c.empty() ? '\0' : ascii_lower(c.front());
     for (const auto& p : kTokenPrefixes)
-      if (p.exact_case ? c.starts_with(p.prefix) : starts_with_lower(c, p.prefix)) return true;
+      if (ascii_lower(p.prefix.front()) == first &&
+          (p.exact_case ? c.starts_with(p.prefix) : starts_with_lower(c, p.prefix)))
+        return true;
     // A mail delivery API key: its prefix and exactly 32 letters and digits.
     if (c.size() == kMailKeyPrefix.size() + kMailKeyLength && starts_with_lower(c, kMailKeyPrefix) &&
         last_not_alnum_ == begin + kMailKeyPrefix.size() - 1)
@@ -203,120 +220,18 @@ class ShapeScan {
   bool password_ = false;
 };
 
-// The key that ends at position `sep` of a word: the run of letters, digits,
-// "_", "-" and "." before it, behind closing quotes or brackets, also escaped
-// ones ("{\"password\"", "{\\\"password\\\"", "params[token]", "/cb?token").
-std::string_view key_before(std::string_view t, std::size_t sep) {
-  std::size_t end = sep;
-  while (end > 0 && one_of(t[end - 1], "\"')]\\")) --end;
-  std::size_t start = end;
-  while (start > 0 && is_key_char(t[start - 1])) --start;
-  count_work(sep - start + 1);
-  return t.substr(start, end - start);
+// Whether `text` is one of `list` (lower case), in any case.
+bool equals_lower_any(std::string_view text, const auto& list) {
+  return std::any_of(list.begin(), list.end(), [&](std::string_view n) { return equals_lower(text, n); });
 }
 
-// A word that, trimmed of punctuation at both ends, is a bare name: none
-// when it holds other characters inside ("a=b", "/api/token/x").
-std::optional<std::string_view> bare_name(std::string_view t) {
-  count_work(t.size());
-  const auto not_name = [](char c) { return is_not_name_char(static_cast<unsigned char>(c)); };
-  while (!t.empty() && not_name(t.front())) t.remove_prefix(1);
-  while (!t.empty() && not_name(t.back())) t.remove_suffix(1);
-  if (t.empty() || !std::all_of(t.begin(), t.end(), is_key_char)) return std::nullopt;
-  return t;
-}
-
-// What the rest of a line owes to the secrets seen so far.
-struct LineState {
-  int redact_next = 0;  // words still to be masked
-  bool next_generated = false;  // the next word is masked when it looks generated
-  bool cookies = false;  // after a cookie header: every pair's value is masked
-  // Inside a secret value of several words: what ends it (a quote, or the
-  // end line of a PEM block); every word up to it is masked.
-  std::string_view value_end;
-};
-
-constexpr std::string_view kPemBegin = "-----BEGIN";
-constexpr std::string_view kPemEnd = "-----END";
-// What closes an XML element's content.
-constexpr std::string_view kElementEnd = "</";
-// Quotes that open a value, escaped ones first (JSON logged inside a string).
-constexpr std::array<std::string_view, 5> kQuotes = {"\\\\\\\"", "\\\"", "\\'", "\"", "'"};
-
-// Whether `t` holds the end of a value that `end` closes: for a quote, one
-// that no backslash escapes and no letter or digit follows ("it's" goes on).
-bool ends_value(std::string_view t, std::string_view end, std::size_t from = 0) {
-  if (end.size() > 1) return t.find(end, from) != std::string_view::npos;
-  for (auto i = t.find(end[0], from); i != std::string_view::npos; i = t.find(end[0], i + 1)) {
-    if (i > 0 && t[i - 1] == '\\') continue;
-    if (i + 1 == t.size() || !is_alnum(t[i + 1])) return true;
-  }
-  return false;
-}
-
-// A masked value that opens a quote, a bracket or a PEM block it does not
-// close in the same word: the words up to the close belong to it, and nothing more.
-void open_value(std::string_view value, LineState& st) {
-  std::string_view end;
-  std::size_t opener = 0;
-  for (std::string_view q : kQuotes)
-    if (value.starts_with(q)) {
-      end = q;
-      opener = q.size();
-      break;
-    }
-  if (end.empty() && value.starts_with(kPemBegin)) {
-    end = kPemEnd;
-    opener = kPemBegin.size();
-  }
-  // A tuple, list or record as the value ("auth=('ana', 'hunter2')"): up to its first close.
-  if (const auto group = end.empty() && !value.empty() ? std::string_view("([{").find(value.front()) : kNowhere;
-      group != kNowhere) {
-    end = std::string_view(")]}").substr(group, 1);
-    opener = 1;
-  }
-  if (end.empty() || ends_value(value, end, opener)) return;
-  st.value_end = end;
-  st.redact_next = 0;
-}
-
-// The effects of a name that marks a secret: the Authorization header's
-// value is a scheme and the credentials; a cookie header's pairs follow.
-void saw_name(std::string_view name, LineState& st, bool bare) {
-  if (bare) st.redact_next = std::max(st.redact_next, contains_name(name, "authorization") ? 2 : 1);
-  if (contains_name(name, "cookie")) st.cookies = true;
-}
-
-// Where a value begins after position `sep`: past a run of "=" and ":".
-std::size_t value_start(std::string_view t, std::size_t sep) {
-  return std::min(find_in(t, "=:", sep, false), t.size());
-}
-
-// A word that stands between a name and its value: separators only
-// ("=", "==", ":") or one of kSeparatorWords.
-bool is_separator_word(std::string_view t) {
-  return find_in(t, "=:", 0, false) == std::string_view::npos || is_one_of(t, kSeparatorWords);
-}
-
-// Writes the word up to `from`, then the mask and the whitespace.
-void mask_from(std::string_view t, std::size_t from, std::string_view w, std::string& out) {
-  out.append(t.substr(0, from));
-  out.append(kRedacted);
-  out.append(w);
-}
-
-// Where a pair's value begins after its separator at `sep`: past a run of
-// "=" and ":", or past a tuple's ",".
-std::size_t after_separator(std::string_view t, std::size_t sep) {
-  return t[sep] == ',' ? sep + 1 : value_start(t, sep);
-}
-
-bool is_opener(char c) { return one_of(c, "\"'\\([{"); }
+bool is_generated_only_name(std::string_view key) { return equals_lower_any(key, kGeneratedOnlyNames); }
 
 // The value of a pair as far as its generated look is judged: without
 // opening quotes and brackets, up to where the pair ends (a query's "&", a
 // closing quote or bracket, a list's ";" or ",", another pair's "=";
 // Base64's "=" padding stays).
+bool is_opener(char c) { return one_of(c, "\"'\\([{"); }
 std::string_view value_extent(std::string_view v) {
   while (!v.empty() && is_opener(v.front())) v.remove_prefix(1);
   constexpr std::string_view kEnds = "&;,\"'\\)]}<>:";
@@ -334,129 +249,6 @@ std::string_view value_extent(std::string_view v) {
   count_work(end + 1);
   return v.substr(0, end);
 }
-
-bool is_generated_only_name(std::string_view key) {
-  return std::any_of(kGeneratedOnlyNames.begin(), kGeneratedOnlyNames.end(),
-                     [&](std::string_view n) { return equals_lower(key, n); });
-}
-
-// "name=value" at separator `sep` where the name is one of
-// kGeneratedOnlyNames and the value looks generated.
-bool is_pair_secret(std::string_view t, std::size_t sep, std::string_view key) {
-  return is_generated_only_name(key) && looks_generated(value_extent(t.substr(after_separator(t, sep))));
-}
-
-bool is_quote(char c) { return c == '"' || c == '\''; }
-
-// Whether `key` in `t` is the quoted first member of a tuple or list,
-// "(\"api_key\", ...)", also with escaped quotes, whose "," stands for a
-// separator.
-bool is_tuple_name(std::string_view t, std::string_view key) {
-  const std::size_t start = static_cast<std::size_t>(key.data() - t.data());
-  std::size_t end = start + key.size();
-  while (end < t.size() && t[end] == '\\') ++end;
-  if (start < 2 || end >= t.size() || !is_quote(t[start - 1]) || !is_quote(t[end])) return false;
-  std::size_t open = start - 1;
-  while (open > 0 && t[open - 1] == '\\') --open;
-  return open > 0 && (t[open - 1] == '(' || t[open - 1] == '[');
-}
-
-// "key=value" or "key:value" at separator `sep` when the key names a
-// secret: where the mask begins (the value and everything after it in the
-// word), or kNowhere. Applies what the name asks of the rest of the line.
-std::size_t secret_value_at(std::string_view t, std::size_t sep, LineState& st) {
-  const std::size_t value = after_separator(t, sep);
-  if (value >= t.size()) return kNowhere;
-  const std::string_view key = key_before(t, sep);
-  if (key.empty()) return kNowhere;
-  if (t[sep] == ',' && !is_tuple_name(t, key)) return kNowhere;
-  if (!is_secret_name(key)) {
-    if (!is_pair_secret(t, sep, key)) return kNowhere;
-    // Masked, the word is the one a flag asked for.
-    if (st.redact_next > 0) --st.redact_next;
-    return value;
-  }
-  saw_name(key, st, false);
-  // What comes before may itself be a secret ("user@host:...", a token):
-  // then the whole word goes, as a word the flag masks would.
-  const std::string_view before = strip_wrapping(t.substr(0, sep));
-  if (before.size() >= 8 && has_secret_shape(before)) {
-    if (st.redact_next > 0) --st.redact_next;
-    return 0;
-  }
-  // "Authorization:Bearer": the credentials are the next word.
-  const std::string_view masked = strip_wrapping(t.substr(value));
-  st.redact_next = 0;
-  for (std::string_view scheme : kAuthSchemes)
-    if (equals_lower(masked, scheme)) st.redact_next = 1;
-  open_value(t.substr(value), st);
-  return value;
-}
-
-// Inside a word: a secret's name before a later "=" or ":" (URL query
-// parameters, JSON members), or a token after one. Where the mask begins,
-// or kNowhere.
-std::size_t inner_secret(std::string_view t, LineState& st) {
-  // Where values end as judged: before a mask an earlier pass left, and
-  // before closing quotes and brackets.
-  std::size_t end = without_mask(t).size();
-  while (end > 0 && is_wrapping_char(t[end - 1])) --end;
-  ShapeScan shapes(t, end);
-  for (auto sep = find_in(t, "=:,"); sep != kNowhere && sep + 1 < t.size(); sep = find_in(t, "=:,", sep)) {
-    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) return from;
-    if (t[sep] == ',') {
-      ++sep;
-      continue;
-    }
-    // Each separator of a run ("=>", ":=") starts a value of its own; the
-    // mask begins past the run.
-    const std::size_t run_end = value_start(t, sep);
-    for (; sep < run_end && sep + 1 < t.size(); ++sep) {
-      std::size_t v = sep + 1;
-      while (v < t.size() && is_wrapping_char(t[v])) ++v;
-      if (v < end && end - v >= 8 && shapes.shaped(v)) return run_end;
-    }
-  }
-  return kNowhere;
-}
-
-// After a cookie header: a pair's value, or the whole pair when its name
-// looks like a token (masked beside its value it would be long enough to
-// count). Set-Cookie attributes stay. Where the mask begins, or kNowhere.
-std::size_t cookie_value(std::string_view t) {
-  const auto eq = t.find('=');
-  if (eq == kNowhere) return kNowhere;
-  const std::string_view key = strip_wrapping(t.substr(0, eq));
-  if (std::any_of(kCookieAttributes.begin(), kCookieAttributes.end(),
-                  [&](std::string_view a) { return equals_lower(key, a); }))
-    return kNowhere;
-  return has_secret_shape(key) ? 0 : value_start(t, eq);
-}
-
-// "<password>value</password>": the content of an element named for a
-// secret; a content that goes on past the word runs up to the closing tag.
-// Where the mask begins, or kNowhere.
-std::size_t element_value(std::string_view t, LineState& st) {
-  for (auto gt = t.find('>'); gt != kNowhere && gt + 1 < t.size(); gt = t.find('>', gt + 1)) {
-    std::size_t name = gt;
-    while (name > 0 && is_key_char(t[name - 1])) --name;
-    count_work(gt - name + 1);
-    if (name == gt || name == 0 || t[name - 1] != '<' || t[gt + 1] == '<') continue;
-    const std::string_view element = t.substr(name, gt - name);
-    const std::string_view content = t.substr(gt + 1);
-    if (is_generated_only_name(element) && looks_generated(value_extent(content))) return gt + 1;
-    if (!is_secret_name(element)) continue;
-    // A content an earlier pass masked lost its closing tag with it.
-    if (content.find(kElementEnd) == kNowhere && content != kRedacted) {
-      st.value_end = kElementEnd;
-      st.redact_next = 0;
-    }
-    return gt + 1;
-  }
-  return kNowhere;
-}
-
-bool is_token_char(char c) { return is_alnum(c) || c == '_' || c == '-'; }
 
 // The end of the run of `t` from `from` whose characters pass `keep`.
 template <typename Pred>
@@ -478,9 +270,17 @@ std::size_t path_credential(std::string_view rest, PathShape shape) {
       const std::size_t id = run_end(rest, 0, is_digit);
       const char between = shape == PathShape::IdAndToken ? '/' : ':';
       if (id == 0 || id >= rest.size() || rest[id] != between) return kNowhere;
-      return run_end(rest, id + 1, is_token_char) - (id + 1) >= 8 ? 0 : kNowhere;
+      return run_end(rest, id + 1, is_name_char) - (id + 1) >= 8 ? 0 : kNowhere;
     }
   }
+  return kNowhere;
+}
+
+// The first place at or after `from` where `t` holds `lower` in any case.
+std::size_t find_lower(std::string_view t, std::string_view lower, std::size_t from) {
+  count_work(t.size() - std::min(from, t.size()));
+  for (std::size_t i = from; i + lower.size() <= t.size(); ++i)
+    if (equals_lower(t.substr(i, lower.size()), lower)) return i;
   return kNowhere;
 }
 
@@ -489,11 +289,9 @@ std::size_t path_credential(std::string_view rest, PathShape shape) {
 std::size_t secret_in_path(std::string_view t) {
   count_work(t.size());
   if (t.find('/') == kNowhere) return kNowhere;
-  std::string lower(t);
-  for (char& c : lower) c = ascii_lower(c);
   std::size_t from = kNowhere;
   for (const PathSecret& p : kPathSecrets) {
-    for (auto at = lower.find(p.marker); at != kNowhere && at < from; at = lower.find(p.marker, at + 1)) {
+    for (auto at = find_lower(t, p.marker, 0); at != kNowhere && at < from; at = find_lower(t, p.marker, at + 1)) {
       const std::size_t rest = at + p.marker.size();
       if (const std::size_t credential = path_credential(t.substr(rest), p.shape); credential != kNowhere) {
         from = rest + credential;
@@ -504,105 +302,46 @@ std::size_t secret_in_path(std::string_view t) {
   return from;
 }
 
-// The name of a pair whose value is the next word: the word ends with the
-// name and its separator, or is the name alone ("params={'secret':",
-// "ctx=[(\"api_key\",", "code", "'session' =>"). Empty when there is none.
-std::string_view name_before_next_word(std::string_view t) {
-  count_work(t.size());
-  std::size_t end = t.size();
-  while (end > 0 && is_opener(t[end - 1])) --end;
-  const std::size_t sep_end = end;
-  while (end > 0 && (t[end - 1] == '=' || t[end - 1] == ':' || (t[end - 1] == '>' && end > 1 && t[end - 2] == '=')))
-    --end;
-  const bool comma = end == sep_end && end > 0 && t[end - 1] == ',';
-  if (comma) --end;
-  const std::string_view key = key_before(t, end);
-  if (comma && !is_tuple_name(t, key)) return {};
-  // With no separator the word is the name alone, punctuation aside.
-  if (end == sep_end && bare_name(t) != key) return {};
-  return key;
+// The length of the separator at `i`: a run of "=" and ":" with the ">" of
+// "=>" after it, or "->"; 0 when none begins there.
+std::size_t separator_len(std::string_view s, std::size_t i) {
+  if (s[i] == '-') return i + 1 < s.size() && s[i + 1] == '>' ? 2 : 0;
+  std::size_t j = i;
+  while (j < s.size() && (s[j] == '=' || s[j] == ':')) ++j;
+  if (j > i && s[j - 1] == '=' && j < s.size() && s[j] == '>') ++j;
+  return j - i;
 }
 
-// What a word that masks nothing asks of the next word.
-void note_name_before_next_word(std::string_view t, LineState& st) {
-  const std::string_view key = name_before_next_word(t);
-  if (key.empty()) return;
-  if (is_secret_name(key)) {
-    saw_name(key, st, true);
-  } else if (is_generated_only_name(key)) {
-    st.next_generated = true;
-  }
-}
-
-std::size_t mask_start(std::string_view t, LineState& st);
-
-// Where the mask of a word begins (0: the whole word), or kNowhere when the
-// word stays. Notes in `st` what the word asks of the rest of the line.
-std::size_t judge_word(std::string_view t, LineState& st) {
-  // Blanks and words like "=" between a name and its value pass unchanged
-  // and keep what the name asked for.
-  if (t.empty()) return kNowhere;
-  count_work(t.size());
-  if (!st.value_end.empty()) {
-    // The word that closes the value is judged as any other for what it
-    // asks of the rest of the line ("a\"b\":\"Bearer" opens another).
-    if (ends_value(t, st.value_end)) {
-      st.value_end = {};
-      mask_start(t, st);
-    }
-    return 0;
-  }
-  if (is_separator_word(t)) return kNowhere;
-  // The first "=" or ":" after a secret's name: a pair of its own, even where
-  // an earlier name waits for a generated value ("code private_key=\"...").
-  if (const auto sep = find_in(t, "=:"); sep != kNowhere) {
-    if (const std::size_t from = secret_value_at(t, sep, st); from != kNowhere) {
-      st.next_generated = false;
-      return from;
+// A token's shape after a separator or a tag's ">" inside a word
+// ("key=ghp_...", "{\"value\":\"xoxp-...\"}", "x->eyJ..."): where the mask
+// begins (past the separator), or kNowhere.
+std::size_t shape_after_separator(std::string_view t) {
+  constexpr std::string_view kSeparators = "=:>";
+  auto sep = find_in(t, kSeparators);
+  if (sep == kNowhere) return kNowhere;
+  // Where values end as judged: before a mask an earlier pass left, and
+  // before closing quotes and brackets.
+  std::size_t end = without_mask(t).size();
+  while (end > 0 && is_wrapping_char(t[end - 1])) --end;
+  ShapeScan shapes(t, end);
+  for (; sep != kNowhere && sep + 1 < t.size(); sep = find_in(t, kSeparators, sep)) {
+    // Each separator of a run ("=>", ":=") starts a value of its own; the
+    // mask begins past the run.
+    const std::size_t run = sep + std::max<std::size_t>(separator_len(t, sep), 1);
+    for (; sep < run && sep + 1 < t.size(); ++sep) {
+      std::size_t v = sep + 1;
+      while (v < t.size() && is_wrapping_char(t[v])) ++v;
+      if (v < end && end - v >= 8 && shapes.shaped(v)) return run;
     }
   }
-  if (st.next_generated) {
-    st.next_generated = false;
-    const std::size_t from = value_start(t, 0);
-    if (looks_generated(value_extent(t.substr(from)))) return from;
-  }
-  const auto name = bare_name(t);
-  const bool secret_name = name && is_secret_name(*name);
-  const std::string_view c = strip_wrapping(without_mask(t));
-  // A token may read as a name too ("ghp_...pwd..."): its shape decides.
-  const bool shaped = c.size() >= 8 && has_secret_shape(c);
-  if (st.redact_next > 0) {
-    --st.redact_next;
-    // "password =hunter2": the separator stays.
-    const std::size_t from = value_start(t, 0);
-    // A masked word that is a name itself masks its own value too.
-    if (secret_name) saw_name(*name, st, true);
-    open_value(t.substr(from), st);
-    return from;
-  }
-  if (secret_name) {
-    saw_name(*name, st, true);
-    return shaped ? 0 : kNowhere;
-  }
-  if (shaped) return 0;
-  return std::min({inner_secret(t, st), element_value(t, st), secret_in_path(t),
-                   st.cookies ? cookie_value(t) : kNowhere});
+  return kNowhere;
 }
 
-// Where the mask of a word begins, as judge_word; a word that ends with a
-// pair's name leaves the value to the next word, whatever became of the word
-// itself ("params={'secret':", masked or not).
-std::size_t mask_start(std::string_view t, LineState& st) {
-  const std::size_t from = judge_word(t, st);
-  if (st.value_end.empty() && st.redact_next == 0 && !st.next_generated) note_name_before_next_word(t, st);
-  return from;
-}
-
-// A word with its percent-escapes of printable ASCII decoded, and for each
-// of its bytes where in the word it came from.
+// A line with its percent-escapes of printable ASCII decoded, and for each
+// of its bytes where in the line it came from.
 struct Decoded {
   std::string text;
-  std::vector<std::size_t> origin;  // one more: the word's end
+  std::vector<std::size_t> origin;  // one more: the line's end
 };
 
 int hex_digit(char c) {
@@ -611,6 +350,8 @@ int hex_digit(char c) {
   return (l >= 'a' && l <= 'f') ? l - 'a' + 10 : -1;
 }
 
+// Blanks are never decoded, so the words of the decoded text are those of
+// the text.
 Decoded percent_decoded(std::string_view t) {
   count_work(t.size());
   Decoded d;
@@ -633,23 +374,527 @@ Decoded percent_decoded(std::string_view t) {
   return d;
 }
 
-// Redacts one piece: `t` is the word, `w` the whitespace that ended it. A
-// word with percent-escapes is judged as decoded ("api_key%3D...").
-void redact_piece(std::string_view t, std::string_view w, LineState& st, std::string& out) {
-  std::size_t from;
-  if (t.find('%') == kNowhere) {
-    from = mask_start(t, st);
-  } else {
-    const Decoded d = percent_decoded(t);
-    from = mask_start(d.text, st);
-    if (from != kNowhere) from = d.origin[from];
+constexpr std::string_view kPemBegin = "-----BEGIN";
+constexpr std::string_view kPemEnd = "-----END";
+constexpr std::string_view kPemDashes = "-----";
+
+// A PEM marker's label ("RSA PRIVATE KEY"): capitals, digits and blanks.
+bool is_label_char(char c) { return is_upper(c) || is_digit(c) || c == ' '; }
+
+// The label of a PEM marker, from `from` (past "-----BEGIN" or "-----END"),
+// and where the marker ends: past the "-----" that closes it, or where the
+// label's last word ends when none does.
+struct Marker {
+  std::string_view label;
+  bool closed;
+  std::size_t end;
+};
+Marker marker_at(std::string_view s, std::size_t from) {
+  const std::size_t label_end = run_end(s, from, is_label_char);
+  count_work(label_end - from + 1);
+  const bool closed = s.substr(label_end, kPemDashes.size()) == kPemDashes;
+  if (closed) return {s.substr(from, label_end - from), true, label_end + kPemDashes.size()};
+  std::size_t end = label_end;
+  while (end > from && s[end - 1] == ' ') --end;
+  return {s.substr(from, end - from), false, end};
+}
+
+bool is_private_key(const Marker& m) { return m.closed && m.label.find("PRIVATE KEY") != kNowhere; }
+
+// What closes an XML element's content.
+constexpr std::string_view kElementEnd = "</";
+// Quotes, escaped ones first (JSON logged inside a string, once or twice).
+constexpr std::array<std::string_view, 5> kQuotes = {"\\\\\\\"", "\\\"", "\\'", "\"", "'"};
+
+bool is_quote(char c) { return c == '"' || c == '\''; }
+
+// Tokens as the scan tells them apart: a word token (letters, digits, "_",
+// "-", "."), a quote, a separator, a key's "-----BEGIN", any other byte.
+enum class Tok { Key, Quote, Sep, Begin, Other };
+struct Token {
+  Tok kind;
+  std::size_t end;
+};
+
+// Where a value that opens a quote, a group, a PEM block or an element's
+// content closes: `at` the first byte of its close, `end` past it; `inside`
+// where the value's content begins, past what opened it.
+struct Close {
+  std::size_t inside;
+  bool found;
+  std::size_t at, end;
+};
+
+// A name whose value is awaited.
+struct Name {
+  bool generated_only = false;  // its value is masked only when it looks generated
+  bool authorization = false;   // a scheme and the credentials follow
+  bool bare = false;            // alone in its word: the next word is its value
+  std::size_t word = 0;         // where its word begins
+};
+
+// The scan of one line (see the rule at the top). Writes the line with its
+// masks to `out`.
+class LineScan {
+ public:
+  // `line` as written; `s` the text that is judged (percent-escapes decoded),
+  // `origin` where in `line` each byte of `s` came from (empty: the same place).
+  LineScan(std::string_view line, std::string_view s, const std::vector<std::size_t>& origin, std::string& out)
+      : line_(line), s_(s), origin_(origin), out_(out), n_(s.size()) {}
+
+  // Scans the line; `in_key` when it begins inside a private key's block.
+  // Returns whether the line ends inside one.
+  bool run(bool in_key) {
+    std::size_t i = 0;
+    if (in_key) {
+      const Close end = key_end(0);
+      open_key_ = !end.found;
+      i = span(0, end.end);
+    }
+    while (i < n_) {
+      count_work(1);
+      // A word runs up to the blank begin_word found.
+      if (!in_word_ || i >= we_) {
+        if (const std::size_t wl = whitespace_len(s_, i); wl != 0) {
+          if (in_word_) end_word(i);
+          emit(i, i + wl);
+          i += wl;
+          continue;
+        }
+        if (!in_word_) begin_word(i);
+      }
+      if (i < skip_to_) {
+        ++i;
+        continue;
+      }
+      i = step(i);
+    }
+    if (in_word_) end_word(n_);
+    return open_key_;
   }
-  if (from == kNowhere) {
-    out.append(t);
-    out.append(w);
-  } else {
-    mask_from(t, from, w, out);
+
+ private:
+  std::size_t at(std::size_t p) const { return origin_.empty() ? p : origin_[p]; }
+
+  void emit(std::size_t from, std::size_t to) {
+    if (from == to) return;
+    out_.append(line_.substr(at(from), at(to) - at(from)));
+    masked_last_ = false;
   }
+  void emit_mask() {
+    if (!masked_last_) out_.append(kRedacted);
+    masked_last_ = true;
+  }
+
+  void begin_word(std::size_t ws) {
+    in_word_ = true;
+    ws_ = ws;
+    we_ = ws;
+    while (we_ < n_ && whitespace_len(s_, we_) == 0) ++we_;
+    count_work(we_ - ws);
+    mask_ = ws < masked_until_ ? ws : kNowhere;
+    named_seen_ = cookie_seen_ = false;
+    // A value that closes in this word: the word is read again from its start.
+    if (skip_to_ > ws && skip_to_ < we_ && rescan_) {
+      skip_to_ = ws;
+      rescan_ = false;
+    }
+    if (next_word_) {
+      next_word_ = false;
+      await_ = Await::Value;
+      name_ = {};
+    }
+  }
+
+  // Ends the current word at `end` (a blank, the line's end or a key's
+  // BEGIN): judges its shape and writes it.
+  void end_word(std::size_t end) {
+    in_word_ = false;
+    if (word_name_) {
+      name_ = *word_name_;
+      await_ = Await::Separator;
+      word_name_.reset();
+    }
+    if (end == ws_) return;
+    const std::string_view t = s_.substr(ws_, end - ws_);
+    // The word's own shape: a token, an e-mail address, an address with a
+    // password. A word that masks a pair's value keeps the name unless what
+    // stands before the value has such a shape itself ("ghp_...:token=").
+    if (mask_ == kNowhere && shaped(t)) mask_ = ws_;
+    if (mask_ != ws_) {
+      const std::size_t from = std::min(shape_after_separator(t), secret_in_path(t));
+      if (from != kNowhere) mask_from(ws_ + from);
+    }
+    if (mask_ != kNowhere && mask_ > ws_) {
+      std::string_view before = s_.substr(ws_, mask_ - ws_);
+      while (!before.empty() && one_of(before.back(), "=:>")) before.remove_suffix(1);
+      if (shaped(before)) mask_ = ws_;
+    }
+    if (mask_ == kNowhere || mask_ >= end) {
+      emit(ws_, end);
+      return;
+    }
+    emit(ws_, mask_);
+    emit_mask();
+  }
+
+  void mask_from(std::size_t p) { mask_ = std::min(mask_, p); }
+
+  // Whether a word, or what stands before its mask, has a secret's shape
+  // once stripped of wrapping and of a mask an earlier pass left.
+  static bool shaped(std::string_view t) {
+    const std::string_view c = strip_wrapping(without_mask(t));
+    return c.size() >= 8 && has_secret_shape(c);
+  }
+
+  // Masks [a, b) as one (a private key), the word before it judged on its
+  // own. Returns where the scan goes on.
+  std::size_t span(std::size_t a, std::size_t b) {
+    if (!in_word_) begin_word(a);
+    end_word(a);
+    emit_mask();
+    return b;
+  }
+
+  // Finds the next "-----BEGIN" at or after `i` once the last one found lies
+  // behind (the scan only moves on).
+  void refresh_begin(std::size_t i) {
+    if (begin_searched_ && (next_begin_ == kNowhere || next_begin_ >= i)) return;
+    begin_searched_ = true;
+    next_begin_ = s_.find(kPemBegin, i);
+    count_work((next_begin_ == kNowhere ? n_ : next_begin_) - i);
+  }
+
+  Token token_at(std::size_t i) const {
+    if (i == next_begin_) return {Tok::Begin, i + kPemBegin.size()};
+    if (const std::size_t sep = separator_len(s_.substr(0, we_), i); sep != 0) return {Tok::Sep, i + sep};
+    if (is_key_char(s_[i])) {
+      // A word token ends before "->" and before a key's BEGIN.
+      std::size_t e = i;
+      while (e < we_ && is_key_char(s_[e]) && !(s_[e] == '-' && e + 1 < we_ && s_[e + 1] == '>')) ++e;
+      if (next_begin_ > i && next_begin_ < e) e = next_begin_;
+      return {Tok::Key, e};
+    }
+    if (const std::size_t q = quote_len(i); q != 0) return {Tok::Quote, i + q};
+    return {Tok::Other, i + 1};
+  }
+
+  std::size_t quote_len(std::size_t i) const {
+    if (!one_of(s_[i], "\"'\\")) return 0;
+    for (std::string_view q : kQuotes)
+      if (s_.substr(i, q.size()) == q) return q.size();
+    return 0;
+  }
+
+  // One token at `i`, with what it does to the line. Returns where the next
+  // token begins.
+  std::size_t step(std::size_t i) {
+    refresh_begin(i);
+    const Token t = token_at(i);
+    count_work(t.end - i);
+    if (await_ != Await::None) {
+      if (t.kind == Tok::Sep) {
+        // "password = x", "'k' => 'v'": the separator stands alone.
+        await_ = Await::Value;
+        return t.end;
+      }
+      // "params[ \"token\" ] = x": closing brackets a blank apart from
+      // the name still stand before its separator.
+      if (await_ == Await::Separator && one_of(s_[i], ")]}")) return t.end;
+      const bool take = await_ == Await::Value || name_.bare;
+      await_ = Await::None;
+      // Inside a masked value, a value is masked with it.
+      if (take && i >= masked_to_) {
+        if (const std::size_t next = take_value(i); next != i) return next;
+      }
+    }
+    switch (t.kind) {
+      case Tok::Begin:
+        return i < masked_to_ ? t.end : private_key(i, t.end);
+      case Tok::Key:
+        return key_token(i, t.end);
+      case Tok::Sep:
+        cookie_pair(i, t.end);
+        return t.end;
+      default:
+        return t.end;
+    }
+  }
+
+  // After a cookie header every "name=value" has its value masked (at the
+  // word's first "=", separator [sep, value)), or the whole pair when its
+  // name looks like a token; Set-Cookie attributes stay.
+  void cookie_pair(std::size_t sep, std::size_t value) {
+    if (!cookies_ || cookie_seen_) return;
+    const std::size_t eq = s_.substr(sep, value - sep).find('=');
+    if (eq == kNowhere) return;
+    cookie_seen_ = true;
+    const std::string_view key = strip_wrapping(s_.substr(ws_, sep + eq - ws_));
+    if (equals_lower_any(key, kCookieAttributes)) return;
+    if (has_secret_shape(key)) {
+      mask_from(ws_);
+      return;
+    }
+    if (value < we_) mask_from(value);
+  }
+
+  // A word token at [a, b): a name, when a separator, a tuple's ",", an
+  // element's ">" or the word's end follows its closing quotes and brackets.
+  std::size_t key_token(std::size_t a, std::size_t b) {
+    const bool first = !named_seen_;
+    named_seen_ = named_seen_ || std::any_of(s_.begin() + a, s_.begin() + b, is_name_char);
+    std::size_t c = b;
+    for (;;) {
+      if (c >= we_) break;
+      if (const std::size_t q = quote_len(c); q != 0) {
+        c += q;
+      } else if (one_of(s_[c], ")]}")) {
+        ++c;
+      } else {
+        break;
+      }
+    }
+    count_work(c - b);
+    const std::size_t sep = c < we_ ? separator_len(s_.substr(0, we_), c) : 0;
+    const bool element = a > ws_ && s_[a - 1] == '<' && b + 1 < we_ && s_[b] == '>' && s_[b + 1] != '<';
+    const bool comma = c < we_ && s_[c] == ',';
+    // Alone in its word, punctuation aside: "--api-key", "'password'", "Token:", "(password).".
+    const bool bare = first && run_end(s_.substr(0, we_), c, [](char ch) { return !is_name_char(ch); }) == we_;
+    if (sep == 0 && !element && !comma && !bare && c != we_) return b;
+    const std::string_view key = s_.substr(a, b - a);
+    const bool secret = is_secret_name(key);
+    // "obj.code": the last part names it.
+    if (!secret && !is_generated_only_name(key.substr(key.rfind('.') == kNowhere ? 0 : key.rfind('.') + 1))) return b;
+    const bool tuple = sep == 0 && !element && comma && is_tuple_name(a, b);
+    if (sep == 0 && !element && !tuple && !bare && c != we_) return b;
+    Name name;
+    name.generated_only = !secret;
+    name.authorization = secret && holds_letters(key, "authorization");
+    name.bare = bare;
+    name.word = ws_;
+    name_ = name;
+    // A cookie header's pairs follow it.
+    if (secret && holds_letters(key, "cookie")) cookies_ = true;
+    if (element) return a < masked_to_ ? b : element_value(b + 1);
+    if (sep != 0 || tuple) {
+      if (sep != 0) cookie_pair(c, c + sep);
+      await_ = Await::Value;
+      return sep != 0 ? c + sep : c + 1;
+    }
+    word_name_ = name;
+    return c;
+  }
+
+  // Whether the name at [a, b) is the quoted first member of a tuple or
+  // list, "(\"api_key\", ...)", also with escaped quotes.
+  bool is_tuple_name(std::size_t a, std::size_t b) const {
+    if (a < 2 || !is_quote(s_[a - 1])) return false;
+    std::size_t open = a - 1;
+    while (open > 0 && s_[open - 1] == '\\') --open;
+    if (open == 0 || !one_of(s_[open - 1], "([")) return false;
+    while (b < we_ && s_[b] == '\\') ++b;
+    return b < we_ && is_quote(s_[b]);
+  }
+
+  // The value of the awaited name, starting at `v` in the current word: masks
+  // it and returns where the scan goes on, or `v` when the scan reads on from
+  // the value itself (a word's value, or one that stays).
+  std::size_t take_value(std::size_t v) {
+    const Name name = name_;
+    const bool opens = quote_len(v) != 0 || one_of(s_[v], "([{") || s_.substr(v, kPemBegin.size()) == kPemBegin;
+    // The next word that is a secret pair of its own masks its own value:
+    // "token api_key=x", "code refresh_token=\"...\"".
+    if (!opens && v == ws_ && is_pair_of_its_own(v)) return v;
+    if (name.generated_only && !looks_generated(value_extent(s_.substr(v, we_ - v)))) return v;
+    mask_from(v);
+    // An Authorization header's value is a scheme and the credentials; so is
+    // any secret's value that is a scheme ("token=Bearer abc"). A value that
+    // runs past its word holds both.
+    const std::string_view word = strip_wrapping(s_.substr(v, we_ - v));
+    if (!name.generated_only && ((name.authorization && ws_ != name.word) || equals_lower_any(word, kAuthSchemes)))
+      next_word_ = true;
+    if (opens) return after_value(v, value_close(v));
+    return v;
+  }
+
+  // An element named for a secret: its content up to "</".
+  std::size_t element_value(std::size_t v) {
+    if (name_.generated_only && !looks_generated(value_extent(s_.substr(v, we_ - v)))) return v;
+    mask_from(v);
+    // A content an earlier pass masked lost its closing tag with it.
+    if (s_.substr(v, we_ - v) == kRedacted) return v;
+    const std::size_t at = s_.find(kElementEnd, v);
+    count_work((at == kNowhere ? n_ : at) - v);
+    return after_value(v, {v, at != kNowhere, at, at == kNowhere ? n_ : at + kElementEnd.size()});
+  }
+
+  // Whether the word from `v` holds a secret pair before anything else: its
+  // first "=" or ":" follows a name, with a value in the word after it.
+  bool is_pair_of_its_own(std::size_t v) const {
+    const std::string_view t = s_.substr(v, we_ - v);
+    const std::size_t sep = find_in(t, "=:");
+    count_work(sep == kNowhere ? t.size() : sep);
+    if (sep == kNowhere) return false;
+    const std::size_t value = find_in(t, "=:", sep, false);
+    if (value == kNowhere) return false;
+    std::size_t end = sep;
+    while (end > 0 && one_of(t[end - 1], "\"')]\\")) --end;
+    std::size_t start = end;
+    while (start > 0 && is_key_char(t[start - 1])) --start;
+    const std::string_view key = t.substr(start, end - start);
+    if (key.empty()) return false;
+    return is_secret_name(key) || (is_generated_only_name(key) && looks_generated(value_extent(t.substr(value))));
+  }
+
+  // Where a value at `v` that opens a quote, a group or a PEM block closes.
+  Close value_close(std::size_t v) const {
+    if (const std::size_t q = quote_len(v); q != 0) return quote_close(s_.substr(v, q), v + q);
+    if (const auto kind = std::string_view("([{").find(s_[v]); kind != kNowhere) return group_close(v, kind);
+    const std::size_t at = s_.find(kPemEnd, v + kPemBegin.size());
+    count_work((at == kNowhere ? n_ : at) - v);
+    return {v + kPemBegin.size(), at != kNowhere, at, at == kNowhere ? n_ : at + kPemEnd.size()};
+  }
+
+  // The quote that closes one opened as `q`: the same escaped quote, or a
+  // plain one that no backslash escapes and no letter or digit follows
+  // ("it's" goes on).
+  Close quote_close(std::string_view q, std::size_t from) const {
+    std::size_t i = s_.find(q, from);
+    while (q.size() == 1 && i != kNowhere && ((i > 0 && s_[i - 1] == '\\') || (i + 1 < n_ && is_alnum(s_[i + 1]))))
+      i = s_.find(q, i + 1);
+    count_work((i == kNowhere ? n_ : i) - from);
+    return {from, i != kNowhere, i, i == kNowhere ? n_ : i + q.size()};
+  }
+
+  // The bracket that closes the group opened at `v` ("(", "[" or "{").
+  Close group_close(std::size_t v, std::size_t kind) const {
+    const char open = "([{"[kind], close = ")]}"[kind];
+    std::size_t depth = 0;
+    for (std::size_t i = v; i < n_; ++i) {
+      if (s_[i] == open) ++depth;
+      if (s_[i] == close && --depth == 0) {
+        count_work(i - v);
+        return {v + 1, true, i, i + 1};
+      }
+    }
+    count_work(n_ - v);
+    return {v + 1, false, n_, n_};
+  }
+
+  // After a value masked up to its close. The scan reads on in the word
+  // where the value closes, so that a name ending that word still masks its
+  // own value: in the value's own word from its content, in a later word
+  // from that word's start, the words up to it masked; up to the close it
+  // takes no value of its own. With no close the rest of the line is
+  // masked, and a private key opened in it goes on across lines.
+  std::size_t after_value(std::size_t v, const Close& close) {
+    if (!close.found || close.at >= we_) next_word_ = false;
+    if (!close.found) {
+      masked_until_ = skip_to_ = n_;
+      if (opens_private_key(v)) open_key_ = true;
+      return we_;
+    }
+    masked_to_ = close.end;
+    if (close.at < we_) return close.inside;
+    masked_until_ = close.at + 1;
+    skip_to_ = close.at;
+    rescan_ = true;
+    return we_;
+  }
+
+  // Whether a private key's BEGIN at or after `from` has no END after it.
+  bool opens_private_key(std::size_t from) const {
+    const std::size_t last_end = s_.rfind(kPemEnd);
+    count_work(n_ - from);
+    for (auto b = s_.find(kPemBegin, from); b != kNowhere; b = s_.find(kPemBegin, b + 1)) {
+      const Marker m = marker_at(s_, b + kPemBegin.size());
+      if (is_private_key(m) && (last_end == kNowhere || last_end < m.end)) return true;
+    }
+    return false;
+  }
+
+  // Past a key's "-----END ...-----" at or after `from` (past its label
+  // when no dashes close it); not found when there is none.
+  Close key_end(std::size_t from) const {
+    const std::size_t at = s_.find(kPemEnd, from);
+    if (at == kNowhere) {
+      count_work(n_ - from);
+      return {from, false, n_, n_};
+    }
+    count_work(at - from);
+    return {from, true, at, marker_at(s_, at + kPemEnd.size()).end};
+  }
+
+  // "-----BEGIN" at [b, e): a private key's is masked as one up to its END,
+  // whatever stands between (escaped line breaks, blanks), or to the line's
+  // end, and then on across lines.
+  std::size_t private_key(std::size_t b, std::size_t e) {
+    const Marker begin = marker_at(s_, e);
+    if (!is_private_key(begin)) return e;
+    const Close end = key_end(begin.end);
+    if (!end.found) open_key_ = true;
+    return span(b, end.end);
+  }
+
+  enum class Await { None, Separator, Value };
+
+  std::string_view line_, s_;
+  const std::vector<std::size_t>& origin_;
+  std::string& out_;
+  const std::size_t n_;
+
+  // The word being read: [ws_, we_), masked from mask_.
+  bool in_word_ = false;
+  std::size_t ws_ = 0, we_ = 0, mask_ = kNowhere;
+  bool named_seen_ = false;   // a word token with letters, digits, "_" or "-" came before in this word
+  bool cookie_seen_ = false;  // the word's first "=" after a cookie header was judged
+  std::optional<Name> word_name_;  // a name that ends the word, awaiting its separator
+
+  Await await_ = Await::None;
+  Name name_;
+  bool next_word_ = false;  // the next word is a value too (Authorization)
+  bool cookies_ = false;    // after a cookie header
+
+  // A value that runs past its word: words that start before masked_until_
+  // are masked whole, bytes before skip_to_ are not read (but the word of
+  // the close, with rescan_).
+  std::size_t masked_until_ = 0, skip_to_ = 0;
+  bool rescan_ = false;
+  std::size_t masked_to_ = 0;  // the end of the masked value the scan is reading in
+
+  std::size_t next_begin_ = kNowhere;
+  bool begin_searched_ = false;
+  bool open_key_ = false;
+  bool masked_last_ = false;
+};
+
+// The line with its secrets masked once; `in_key` when it begins inside a
+// private key's block, which it tells on return whether it ends inside.
+std::string redact_once(std::string_view line, bool& in_key) {
+  std::string out;
+  out.reserve(line.size() + 16);
+  static const std::vector<std::size_t> kSamePlaces;
+  if (line.find('%') == kNowhere) {
+    in_key = LineScan(line, line, kSamePlaces, out).run(in_key);
+  } else {
+    const Decoded d = percent_decoded(line);
+    in_key = LineScan(line, d.text, d.origin, out).run(in_key);
+  }
+  return out;
+}
+
+// `line` masked until nothing changes: what a mask leaves of a word can have
+// another shape ("eyJ...=" once its tail is gone), and a masked line is final.
+std::string redact_line(std::string_view line, bool& in_key) {
+  std::string out = redact_once(line, in_key);
+  if (out == line) return out;
+  for (int pass = 0; pass < 8; ++pass) {
+    bool inside = false;
+    std::string again = redact_once(out, inside);
+    if (again == out) break;
+    out = std::move(again);
+  }
+  return out;
 }
 
 }  // namespace
@@ -721,31 +966,10 @@ std::vector<std::string_view> split_log_lines(std::string_view text) {
 
 namespace {
 
-// Where a private key's block starts on a line: at its "-----BEGIN" when the
-// line ends with a "-----BEGIN ...PRIVATE KEY-----" marker, its body on the
-// lines after. kNowhere otherwise (a key written on one line is judged word
-// by word).
-std::size_t key_block_begin(std::string_view line) {
-  const auto at = line.find(kPemBegin);
-  if (at == kNowhere) return kNowhere;
-  const auto close = line.find("-----", at + kPemBegin.size());
-  if (close == kNowhere) return kNowhere;
-  if (line.substr(at, close - at).find("PRIVATE KEY") == kNowhere) return kNowhere;
-  for (std::size_t i = close + 5; i < line.size();) {
-    const std::size_t wl = whitespace_len(line, i);
-    if (wl == 0) return kNowhere;
-    i += wl;
-  }
-  return at;
-}
-
-// Where a block's "-----END ...-----" marker ends on a line (the line's end
-// when its dashes do not close), or kNowhere.
-std::size_t key_block_end(std::string_view line) {
+// Whether a line holds a private key's "-----END ...PRIVATE KEY".
+bool ends_private_key(std::string_view line) {
   const auto at = line.find(kPemEnd);
-  if (at == kNowhere) return kNowhere;
-  const auto close = line.find("-----", at + kPemEnd.size());
-  return close == kNowhere ? line.size() : close + 5;
+  return at != kNowhere && marker_at(line, at + kPemEnd.size()).label.find("PRIVATE KEY") != kNowhere;
 }
 
 // A line that can be part of a key's body: Base64 only. A body has full
@@ -763,24 +987,17 @@ std::string redact_log_tail(std::string_view text) {
   const auto lines = split_log_lines(text);
   std::vector<std::string> out_lines;
   out_lines.reserve(lines.size());
-  bool in_block = false;
+  bool in_key = false;
   // Where the run of body-like lines just before this one began, and
   // whether it holds a full one.
   std::size_t body_from = 0;
   bool full_body = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    if (in_block) {
-      const std::size_t end = key_block_end(line);
-      in_block = end == kNowhere;
-      out_lines.push_back(std::string(kRedacted) + (in_block ? "" : redact_line(line.substr(end))));
+    if (in_key) {
+      out_lines.push_back(redact_line(line, in_key));
       body_from = i + 1;
       full_body = false;
-      continue;
-    }
-    if (const std::size_t begin = key_block_begin(line); begin != kNowhere) {
-      in_block = true;
-      out_lines.push_back(redact_line(line.substr(0, begin)) + std::string(kRedacted));
       continue;
     }
     if (is_key_body_line(line)) {
@@ -790,13 +1007,12 @@ std::string redact_log_tail(std::string_view text) {
     }
     // A private key's END after lines of its body whose BEGIN is not in the
     // text (or not a block's): those lines go with it.
-    const std::size_t end = key_block_end(line);
-    if (end != kNowhere && full_body && line.substr(0, end).find("PRIVATE KEY") != kNowhere) {
+    in_key = full_body && ends_private_key(line);
+    if (in_key)
       for (std::size_t j = body_from; j < i; ++j) out_lines[j] = kRedacted;
-      out_lines.push_back(std::string(kRedacted) + redact_line(line.substr(end)));
-    } else {
-      out_lines.push_back(redact_line(line));
-    }
+    // Begun inside that key, the line is masked up to its END; it may begin
+    // another that its END ends below.
+    out_lines.push_back(redact_line(line, in_key));
     body_from = i + 1;
     full_body = false;
   }
@@ -810,41 +1026,9 @@ std::string redact_log_tail(std::string_view text) {
   return out;
 }
 
-namespace {
-
-std::string redact_once(std::string_view line) {
-  std::string out;
-  out.reserve(line.size() + 16);
-  LineState state;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const std::size_t wl = whitespace_len(line, i);
-    if (wl == 0) {
-      ++i;
-      continue;
-    }
-    redact_piece(line.substr(start, i - start), line.substr(i, wl), state, out);
-    i += wl;
-    start = i;
-  }
-  if (start < line.size()) redact_piece(line.substr(start), {}, state, out);
-  return out;
-}
-
-}  // namespace
-
 std::string redact_line(std::string_view line) {
-  std::string out = redact_once(line);
-  if (out == line) return out;
-  // What a mask leaves of a word can have another shape ("eyJ...=" once its
-  // tail is gone): mask again until nothing changes, so a masked line is final.
-  for (int pass = 0; pass < 8; ++pass) {
-    std::string again = redact_once(out);
-    if (again == out) break;
-    out = std::move(again);
-  }
-  return out;
+  bool in_key = false;
+  return redact_line(line, in_key);
 }
 
 bool is_not_name_char(char32_t c) {

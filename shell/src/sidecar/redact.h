@@ -48,9 +48,6 @@ inline constexpr std::array<std::string_view, 9> kCookieAttributes = {
     "path", "domain", "expires", "max-age", "samesite", "secure", "httponly", "partitioned", "priority",
 };
 
-// A word that stands between a name and its value ("password = x").
-inline constexpr std::array<std::string_view, 6> kSeparatorWords = {"=", ":", ":=", "=>", "->", "=="};
-
 struct TokenPrefix {
   std::string_view prefix;
   std::string_view marks;
@@ -150,15 +147,17 @@ std::vector<std::string_view> split_log_lines(std::string_view text);
 
 // The text with passwords, keys, tokens, cookies and e-mail addresses masked
 // as "[redacted]", line by line. A final "\n" is kept. A secret's value that
-// opens a quote (also an escaped one, '\"'), a PEM block or an XML element
-// ("<password>...") is masked word by word up to its close. Words are judged
-// with their percent-escapes decoded ("api_key%3D..."). A private key's block
-// is the one mask that spans lines: from its "-----BEGIN ...PRIVATE KEY-----"
-// line to its "-----END ...-----" (or to the end of the text), every line
-// masked. Base64 lines just above a private key's END whose BEGIN opened no
-// block (it lies before the text, or has text after its marker) go with the
-// END when one of them is a full body line. Time is linear in the length of
-// the text.
+// opens a quote (also an escaped one, '\"'), a group ("(", "[", "{"), a PEM
+// block or an XML element ("<password>...") is masked word by word up to its
+// close. Lines are judged with their percent-escapes decoded
+// ("api_key%3D..."). A private key is masked as one from its
+// "-----BEGIN ...PRIVATE KEY-----" to the end of its "-----END ...-----",
+// whatever stands between on its line (escaped line breaks, blanks); with no
+// END on that line, to the line's end and on across lines, every line
+// masked, up to the END (or to the end of the text). Base64 lines just above
+// a private key's END whose BEGIN opened no block (it lies before the text,
+// or in a quoted value that closes on its line) go with the END when one of
+// them is a full body line. Time is linear in the length of the text.
 std::string redact_log_tail(std::string_view text);
 
 // One line (no "\n" inside) with its secrets masked.

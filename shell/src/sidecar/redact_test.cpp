@@ -157,6 +157,18 @@ const std::vector<RedactCase>& redact_cases() {
        "private_key=[redacted] [redacted] [redacted] done"},
       {"private_key_in_json", "\"private_key\": \"-----BEGIN PRIVATE KEY-----\\nMIIEvQIBADAN\\n-----END PRIVATE KEY-----\\n\",",
        "\"private_key\": [redacted] [redacted] [redacted] [redacted] [redacted]"},
+      // names in subscripts and after prefixes, spaced separators, "=>" unspaced
+      {"subscript_spaced", "params[\"access_token\"] = \"abc def\" ok", "params[\"access_token\"] = [redacted] [redacted] ok"},
+      {"environment_prefix", "$env:API_TOKEN = \"abc\" ok", "$env:API_TOKEN = [redacted] ok"},
+      {"symbol_subscript", "self.config[:api_secret] = 'abc' ok", "self.config[:api_secret] = [redacted] ok"},
+      {"arrow_without_blanks", "{\"secret\"=>\"two words\"} ok", "{\"secret\"=>[redacted] [redacted] ok"},
+      // a private key on one line, masked from its BEGIN to its END as one
+      {"private_key_with_escaped_breaks", "pem='-----BEGIN EC PRIVATE KEY-----\\nMHcCAQEE\\n-----END EC PRIVATE KEY-----\\n' ok",
+       "pem='[redacted]\\n' ok"},
+      {"private_key_with_blanks", "got -----BEGIN PRIVATE KEY----- MIIEvQ -----END PRIVATE KEY----- ok", "got [redacted] ok"},
+      {"private_key_whose_end_is_cut_short",
+       "a -----BEGIN PRIVATE KEY----- MIIEvQ -----END PRIVATE b -----BEGIN PRIVATE KEY----- MIIEvg -----END PRIVATE KEY----- c",
+       "a [redacted] b [redacted] c"},
       {"private_key_unquoted_up_to_its_end_line", "private_key=-----BEGIN PRIVATE KEY-----MIIEvQIBADAN -----END PRIVATE KEY----- done",
        "private_key=[redacted] [redacted] [redacted] [redacted] PRIVATE KEY----- done"},
 
@@ -341,6 +353,32 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
       {"K = (bob, V)", true, false, false, true},
       // A pair of its own where a name before it waits for a generated value.
       {"code K=\"V\"", true, false, false},
+      // The name in a subscript, one or two deep, or after a symbol's ":", an
+      // environment's prefix or an object's ".", its separator spaced or not.
+      {"params[\"K\"] = \"V\"", true, false, false},
+      {"env['K'] = 'V'", true, false, false},
+      {"params[\"K\"]=\"V\"", true, false, false},
+      {"cfg[\"db\"][\"K\"] = \"V\"", true, false, false},
+      {"cfg['db']['K']='V'", true, false, false},
+      {"cfg[ 'db' ][ 'K' ] = 'V'", true, false, false},
+      {"self.config[:K] = \"V\"", true, false, false},
+      {"{:K => \"V\"}", true, false, false},
+      {"{:K=>'V'}", true, false, false},
+      {"$env:K = \"V\"", true, false, false},
+      {"$Env:K='V'", true, false, false},
+      {"export K=\"V\"", true, false, false},
+      {"ENV['K'] = 'V'", true, false, false},
+      {"os.environ[\"K\"] = \"V\"", true, false, false},
+      {"self.K = \"V\"", true, false, false},
+      // Tabs, and "=>" and ":=" with and without blanks.
+      {"K\t=\tV", false, false, false},
+      {"\"K\":\t\"V\"", true, false, false},
+      {"K=>V", false, false, false},
+      {"K => V", false, false, false},
+      {"{\"K\"=>\"V\"}", true, false, false},
+      {"'K' =>'V'", true, false, false},
+      {"K:=V", false, false, false},
+      {"K := \"V\"", true, false, false},
   };
   struct Value {
     std::string text;
@@ -367,11 +405,18 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
     }
     return out;
   };
+  // K and V stand alone: beside another capital ("ENV") they are text.
   const auto replaced = [](std::string form, std::string_view k, std::string_view v) {
-    for (auto at = form.find('K'); at != std::string::npos; at = form.find('K', at + k.size()))
-      form.replace(at, 1, k);
-    for (auto at = form.find('V'); at != std::string::npos; at = form.find('V', at + v.size()))
-      form.replace(at, 1, v);
+    const auto fill = [&form](char mark, std::string_view with) {
+      const auto capital = [&form](std::size_t i) { return i < form.size() && form[i] >= 'A' && form[i] <= 'Z'; };
+      for (auto at = form.find(mark); at != std::string::npos; at = form.find(mark, at + 1)) {
+        if ((at > 0 && capital(at - 1)) || capital(at + 1)) continue;
+        form.replace(at, 1, with);
+        at += with.size() - 1;
+      }
+    };
+    fill('K', k);
+    fill('V', v);
     return form;
   };
   const std::string before = "12:00:01 INFO ";
@@ -436,6 +481,22 @@ TEST(RedactLogTail, OrdinaryLinesUnchanged) {
       "GET /api/jobs?page=2&sort=created_at&order=desc HTTP/1.1 200",
       "job 3f2b8c9e-1a2b-4c3d-9e8f-0a1b2c3d4e5f saved",
       "<status>ok</status> <count>3</count>",
+      // Subscripts, prefixes and separators of the secret pairs' shapes, with
+      // ordinary names.
+      "item[\"state\"] = \"open\"",
+      "cfg['db']['host'] = 'localhost'",
+      "item[ \"state\" ] = \"open\"",
+      "self.config[:timeout] = 30",
+      "\"city\" => \"Lisbon\"",
+      "{\"name\"=>\"Ana Lima\", \"role\"=>\"admin\"}",
+      "$env:TEMP = \"C:\\Temp\"",
+      "export PATH=\"/usr/local/bin:$PATH\"",
+      "retries := 3",
+      "  File \"/app/corvane/runner.py\", line 88, in apply",
+      "    result = board.submit(form, timeout=30)",
+      // Keys that are not private, on one line.
+      "-----BEGIN CERTIFICATE----- MIIBszCCAVmgAwIBAgIU -----END CERTIFICATE-----",
+      "pem='-----BEGIN PUBLIC KEY-----\\nMFkwEwYHKoZIzj0CAQYI\\n-----END PUBLIC KEY-----\\n'",
   };
   for (const auto& line : lines) EXPECT_EQ(redact_log_tail(line), line);
 }
@@ -463,7 +524,10 @@ TEST(RedactLogTail, PrivateKeyBlockAcrossLines) {
       {"body_before_the_tail_began", "MIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3xfnAAKCAQEA0Z3VS5JJcds3\nAbC=\n-----END PRIVATE KEY-----\nnext line",
        "[redacted]\n[redacted]\n[redacted]\nnext line"},
       {"begin_with_text_after_its_marker", "x \"-----BEGIN PRIVATE KEY-----\\n\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3xfnAAKCAQEA0Z3VS5JJcds3\n-----END PRIVATE KEY-----\\n\"",
-       "x \"-----BEGIN PRIVATE KEY-----\\n\n[redacted]\n[redacted]\\n\""},
+       "x \"[redacted]\n[redacted]\n[redacted]\\n\""},
+      {"begin_in_a_secret_value_that_goes_on",
+       "private_key=\"-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJ\n-----END RSA PRIVATE KEY-----\" ok\nnext",
+       "private_key=[redacted] [redacted] [redacted] [redacted]\n[redacted]\n[redacted]\" ok\nnext"},
       {"certificate_kept", "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU\n-----END CERTIFICATE-----",
        "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU\n-----END CERTIFICATE-----"},
       {"end_without_a_body_kept", "log\n-----END PRIVATE KEY-----", "log\n-----END PRIVATE KEY-----"},
@@ -474,6 +538,58 @@ TEST(RedactLogTail, PrivateKeyBlockAcrossLines) {
   }
 }
 
+// A private key written on one line, its parts parted by escaped line breaks
+// (once or twice) or by blanks, as a JSON string, a byte string's repr or a
+// message prints it: masked from its BEGIN to its END whatever stands before
+// it, and the line goes on after it. Cut before its END, it is masked to the
+// line's end and on across the lines up to its END.
+TEST(RedactLogTail, PrivateKeyOnOneLine) {
+  const std::vector<std::string> body = {"MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7VJTUt9Us8cKj",
+                                         "MzEfYyjiWA4R4/M2bS1GB4t7NXp98C3SC6dVMvDuictGeurT8jNbvJZHtCSuYEvu",
+                                         "NMoSfm76oqFvAp8Gy0iz5sxjZmSnXyCdPEovGhLa0VzMaQ8s+CLOyS56YyCFGeJZ"};
+  const std::vector<std::string> labels = {"PRIVATE KEY", "RSA PRIVATE KEY", "EC PRIVATE KEY", "OPENSSH PRIVATE KEY",
+                                           "ENCRYPTED PRIVATE KEY"};
+  const std::vector<std::string> breaks = {"\\n", "\\\\n", " "};
+  // @: the key.
+  const std::vector<std::string> wrappers = {
+      "pem='@'", "{\"pem\": \"@\", \"kid\": 7}", "key_data=b'@'", "loaded @", "private_key=\"@\"",
+      "msg=\"{\\\"pem\\\":\\\"@\\\"}\"",
+  };
+  const std::string before = "12:00:01 INFO ";
+  const std::string after = " status=ok";
+  const std::string next = "next line status=ok";
+  for (const auto& label : labels)
+    for (const auto& br : breaks)
+      for (const auto& wrapper : wrappers) {
+        const std::string begin = "-----BEGIN " + label + "-----";
+        const std::string end = "-----END " + label + "-----";
+        const auto wrapped = [&](const std::string& key) {
+          std::string line = wrapper;
+          return line.replace(line.find('@'), 1, key);
+        };
+        const auto shows_body = [&](const std::string& out) {
+          for (const auto& part : body)
+            if (out.find(part.substr(0, 16)) != std::string::npos || out.find(part.substr(48)) != std::string::npos)
+              return true;
+          return false;
+        };
+        // Whole on one line.
+        const std::string line =
+            before + wrapped(begin + br + body[0] + br + body[1] + br + body[2] + br + end + (br == " " ? "" : br)) + after;
+        const std::string out = redact_log_tail(line);
+        EXPECT_FALSE(shows_body(out)) << line << "\n-> " << out;
+        EXPECT_TRUE(out.starts_with(before) && out.ends_with(after)) << line << "\n-> " << out;
+        EXPECT_EQ(redact_log_tail(out), out) << line;
+        // Cut after its second part; the rest on the lines below.
+        const std::string cut = before + wrapped(begin + br + body[0] + br + body[1]) + "\n" + body[2] + "\n" + end +
+                                "\n" + next + "\n";
+        const std::string cut_out = redact_log_tail(cut);
+        EXPECT_FALSE(shows_body(cut_out)) << cut << "\n-> " << cut_out;
+        EXPECT_TRUE(cut_out.starts_with(before) && cut_out.ends_with("\n" + next + "\n")) << cut << "\n-> " << cut_out;
+        EXPECT_EQ(redact_log_tail(cut_out), cut_out) << cut;
+      }
+}
+
 // The work of a line grows with its length, not its square: lines of many
 // pairs and separators, twice as long, take at most a little over twice the
 // work.
@@ -481,6 +597,11 @@ TEST(RedactLogTail, WorkIsLinearInTheLine) {
   const std::vector<std::string> units = {
       "code=", "a=", "session:", "password=", "=:", "(\"k\",", "'secret':", "<token>", "a>", "%3D", "\\\"",
       "sig=Ab1=", "x=-----BEGIN", "&token=x", "eyJ.", "a@b", "://a:b@",
+      // Names in subscripts and after prefixes, spaced separators, quotes
+      // that open and close, keys on one line closed and not.
+      "p[\"token\"] = ", "$env:", "'secret' =>'a ", "{:token=>\"", "token=\"", "\\n-----END", "'\"(",
+      "-----BEGIN PRIVATE KEY-----\\nMIIE\\n-----END PRIVATE KEY-----\\n",
+      "-----BEGIN PRIVATE KEY----- ",
       // Lines of a private key's block, closed and not.
       "-----BEGIN PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3\n-----END PRIVATE KEY----- x\n",
       "MIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3\n-----END PRIVATE KEY-----\n",

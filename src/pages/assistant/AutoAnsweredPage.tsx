@@ -1,5 +1,6 @@
 // "Auto-answered": every answer the bot typed into a form, and where it came from.
 import { useCallback, useRef, useState } from 'react';
+import { useOpenDraft } from '../../shared/components/draft';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
@@ -20,6 +21,8 @@ export const SEARCH_SETTLE_MS = 300;
 
 
 const NO_ENTRIES: never[] = [];
+const NO_TEXT = { text: '' };
+const answerForm = (entry: CacheEntry) => ({ text: entry.answer });
 
 export default function AutoAnsweredPage() {
   const [search, setSearch] = useState('');
@@ -29,17 +32,17 @@ export default function AutoAnsweredPage() {
   const { update, remove, clear, regenerate } = useCacheChanges();
 
   const [expandedId, setExpandedId] = useState<string | null>(null);
-  const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
-
   const listView = viewOf(list);
   // Nothing is listed, exported or cleared from a list not read; the section below says why.
   const entries = listView.state === 'ready' ? listView.data : NO_ENTRIES;
+  // The answer open for editing follows the newest read of it where the user left it.
+  const editing = useOpenDraft(entries, answerForm, NO_TEXT, { question: false });
   const headerUnread = unreadReason([{ what: 'the cached answers', read: listView }]);
   const headerDisabled = headerUnread !== null || entries.length === 0;
   const headerTitle = headerUnread ?? undefined;
 
-  const latest = useRef({ update, remove, setEditing });
-  latest.current = { update, remove, setEditing };
+  const latest = useRef({ update, remove, editing });
+  latest.current = { update, remove, editing };
 
   const onToggle = useCallback((id: string) => setExpandedId((open) => (open === id ? null : id)), []);
 
@@ -58,9 +61,9 @@ export default function AutoAnsweredPage() {
     await copyAndSay(entry.answer, 'Answer copied');
   }, []);
 
-  const onEdit = useCallback((entry: CacheEntry) => setEditing({ id: entry.id, text: entry.answer }), []);
-  const onEditText = useCallback((id: string, text: string) => setEditing({ id, text }), []);
-  const onCancelEdit = useCallback(() => setEditing(null), []);
+  const onEdit = useCallback((entry: CacheEntry) => latest.current.editing.open(entry), []);
+  const onEditText = useCallback((_id: string, text: string) => latest.current.editing.update({ text }), []);
+  const onCancelEdit = useCallback(() => latest.current.editing.close(), []);
 
   const onSave = useCallback((id: string, text: string) => {
     const answer = text.trim();
@@ -72,7 +75,7 @@ export default function AutoAnsweredPage() {
       { id, answer },
       {
         onSuccess: () => {
-          latest.current.setEditing((e) => (e?.id === id ? null : e));
+          latest.current.editing.close(id);
           addToast('success', 'Answer updated — this is what replays next run.');
         },
         onError: (e) => addToast('error', `Could not save: ${failureTextOrUnknown(e)}`),
@@ -202,7 +205,7 @@ export default function AutoAnsweredPage() {
             <CacheCard
               entry={entry}
               expanded={expandedId === entry.id}
-              editText={editing?.id === entry.id ? editing.text : null}
+              editText={editing.openId === entry.id ? editing.values.text : null}
               saving={update.running.some((call) => call.id === entry.id)}
               deleting={remove.running.includes(entry.id)}
               onToggle={onToggle}

@@ -1,6 +1,7 @@
 // "Check answers": the AI looks over what the bot typed into forms; the user resolves each flag.
 import { useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
+import { useOpenDraft } from '../../shared/components/draft';
 import { LoadFailed, LoadingCards } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
@@ -13,14 +14,18 @@ import { RESOLUTION_TOASTS, showFigures, statusLine, type Resolution } from './c
 import { FlaggedCard } from './FlaggedCard';
 import './assistant.css';
 
+const NO_ITEMS: never[] = [];
+const NO_TEXT = { text: '' };
+const editForm = (item: FlaggedAnswer) => ({ text: item.suggestedAnswer || item.answer });
+
 export default function CheckAnswersPage() {
   const hour12 = useHour12();
   const check = useAnswerCheck();
   const { run, resolve } = useCheckChanges();
   const [resolving, setResolving] = useState<ReadonlySet<string>>(new Set());
-  const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
-
   const data = check.data;
+  // The answer open for editing follows the newest check of it where the user left it.
+  const editing = useOpenDraft(data?.items ?? NO_ITEMS, editForm, NO_TEXT, { question: false });
   const running = data?.status.running ?? false;
 
   const start = () =>
@@ -47,7 +52,7 @@ export default function CheckAnswersPage() {
       .mutateAsync({ id: item.id, action, answer })
       .then(() => {
         addToast('success', RESOLUTION_TOASTS[action]);
-        if (action === 'edit') setEditing((e) => (e?.id === item.id ? null : e));
+        if (action === 'edit') editing.close(item.id);
       })
       .catch((e: unknown) => toastFailure('save', e))
       .finally(() => mark(item.id, false));
@@ -123,11 +128,11 @@ export default function CheckAnswersPage() {
               <FlaggedCard
                 item={item}
                 busy={resolving.has(item.id)}
-                editText={editing?.id === item.id ? editing.text : null}
+                editText={editing.openId === item.id ? editing.values.text : null}
                 onUseSuggestion={() => send(item, 'accept_suggestion')}
-                onEdit={() => setEditing({ id: item.id, text: item.suggestedAnswer || item.answer })}
-                onEditText={(text) => setEditing({ id: item.id, text })}
-                onCancelEdit={() => setEditing(null)}
+                onEdit={() => editing.open(item)}
+                onEditText={(text) => editing.update({ text })}
+                onCancelEdit={() => editing.close()}
                 onSaveEdit={(text) => saveEdit(item, text)}
                 onKeep={() => send(item, 'keep')}
                 onForget={() => forget(item)}

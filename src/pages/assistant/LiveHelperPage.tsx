@@ -1,12 +1,12 @@
 // "Live helper": question-and-answer pairs written by hand for applications the bot
 // cannot reach, with exports and copying to the clipboard.
-import { useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
 import { LoadFailed, readFailed, LoadingCards } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
-import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { useDraft } from '../../shared/components/draft';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
 import { useHelperChanges, useHelperPairs } from './api';
@@ -18,74 +18,44 @@ import {
   helperCounts,
   helperExportName,
   isBlankPair,
-  mergeFetched,
   newPair,
   pairLabel,
-  sameText,
+  pairsById,
+  pairsInOrder,
   toClipboardText,
+  withoutBlankNew,
+  withoutPair,
   type ExportKind,
   type HelperPair,
+  type Pairs,
 } from './helper';
 import { ExportMenu } from './ExportMenu';
 import { PairCard } from './PairCard';
 import './assistant.css';
 
-/** The list with `pair` back at `index`, unless it is there already. */
-function putBack(list: readonly HelperPair[], pair: HelperPair, index: number): HelperPair[] {
-  if (list.some((p) => p.id === pair.id)) return [...list];
-  const next = [...list];
-  next.splice(Math.min(index, next.length), 0, pair);
-  return next;
-}
+const NO_PAIRS: Pairs = {};
 
 export default function LiveHelperPage() {
   const query = useHelperPairs();
   const { create, update, remove } = useHelperChanges();
-  const [pairs, setPairs] = useState<HelperPair[]>([]);
-  const pairsRef = useRef(pairs);
-  pairsRef.current = pairs;
+  // One form over the saved pairs: each pair follows the newest list where the user left it.
+  const stored = useMemo(() => (query.data ? pairsById(query.data) : undefined), [query.data]);
+  const draft = useDraft<Pairs>(stored, NO_PAIRS, { normal: withoutBlankNew });
+  const pairs = pairsInOrder(query.data, draft.values);
   const [openId, setOpenId] = useState<string | null>(null);
   // Saved pairs changed here and not saved yet: what is on screen is not what the backend holds.
-  const [edited, setEdited] = useState<ReadonlySet<string>>(new Set());
-  const markEdited = (id: string, on: boolean) =>
-    setEdited((ids) => {
-      if (ids.has(id) === on) return ids;
-      const next = new Set(ids);
-      if (on) next.add(id);
-      else next.delete(id);
-      return next;
-    });
-
-  // Each list the backend gives replaces the saved pairs on screen, before it is drawn,
-  // except those changed here and not saved; a pair gone from the list takes its mark along.
-  const [mergedFrom, setMergedFrom] = useState<HelperPair[] | undefined>(undefined);
-  // What the backend holds of each saved pair: the last list, and the pairs saved since.
-  const stored = useRef(new Map<string, HelperPair>());
-  if (query.data && query.data !== mergedFrom) {
-    const listed = new Set(query.data.map((p) => p.id));
-    const kept = new Set([...edited].filter((id) => listed.has(id)));
-    setMergedFrom(query.data);
-    setPairs((onScreen) => mergeFetched(onScreen, query.data, kept));
-    setEdited(kept);
-    stored.current = new Map(query.data.map((p) => [p.id, p]));
-  }
-  const unsaved = (pair: HelperPair) => edited.has(pair.id) || (!pair.saved && !isBlankPair(pair));
-  useLeaveGuard(pairs.some(unsaved));
+  const changed = new Set(draft.changed as string[]);
+  const unsaved = (pair: HelperPair) => changed.has(pair.id);
 
   const loading = query.isPending;
   const calling = [create, update, remove].some((call) => call.running.length > 0);
 
-  const change = (id: string, patch: Partial<HelperPair>) =>
-    setPairs((list) => list.map((p) => (p.id === id ? { ...p, ...patch } : p)));
-
-  const edit = (pair: HelperPair, patch: Partial<HelperPair>) => {
-    change(pair.id, patch);
-    if (pair.saved) markEdited(pair.id, true);
-  };
+  const edit = (pair: HelperPair, patch: Partial<HelperPair>) =>
+    draft.update((all) => ({ ...all, [pair.id]: { ...all[pair.id], ...patch } }));
 
   const add = () => {
     const pair = newPair(new Date(), new Set(pairs.map((p) => p.id)));
-    setPairs((list) => [...list, pair]);
+    draft.update((all) => ({ ...all, [pair.id]: pair }));
     setOpenId(pair.id);
   };
 
@@ -105,11 +75,9 @@ export default function LiveHelperPage() {
     if (pair.saved) {
       update.mutate(pair, {
         ...done,
+        // A change made while the call ran is still not saved.
         onSuccess: () => {
-          stored.current.set(pair.id, pair);
-          // A change made while the call ran is still not saved.
-          const now = pairsRef.current.find((p) => p.id === pair.id);
-          if (!now || sameText(now, pair)) markEdited(pair.id, false);
+          draft.markSaved({ [pair.id]: pair });
           addToast('success', 'Saved.');
         },
       });
@@ -117,9 +85,10 @@ export default function LiveHelperPage() {
       create.mutate(pair, {
         ...done,
         onSuccess: (id) => {
+          // Saved under the id the backend named (or, until the list names it, the one it had).
           const created = { ...pair, saved: true, ...(id !== null ? { id } : {}) };
-          stored.current.set(created.id, created);
-          change(pair.id, { saved: true, ...(id !== null ? { id } : {}) });
+          draft.update((all) => ({ ...withoutPair(all, pair.id), [created.id]: { ...all[pair.id], id: created.id, saved: true } }));
+          draft.markSaved({ [created.id]: created });
           addToast('success', 'Saved.');
         },
       });
@@ -129,15 +98,12 @@ export default function LiveHelperPage() {
   /** Closes the editor; a saved pair gets back what the backend holds, a new one keeps what was typed. */
   const cancel = (pair: HelperPair) => {
     setOpenId(null);
-    const kept = pair.saved ? stored.current.get(pair.id) : undefined;
-    if (!kept) return;
-    setPairs((list) => list.map((p) => (p.id === pair.id ? kept : p)));
-    markEdited(pair.id, false);
+    if (pair.saved) draft.revert(pair.id);
   };
 
   const drop = async (pair: HelperPair) => {
     if (!pair.saved) {
-      setPairs((list) => list.filter((p) => p.id !== pair.id));
+      draft.update((all) => withoutPair(all, pair.id));
       return;
     }
     const label = pairLabel(pair.question);
@@ -148,16 +114,13 @@ export default function LiveHelperPage() {
       isDangerous: true,
     });
     if (!ok) return;
-    const index = pairs.findIndex((p) => p.id === pair.id);
-    setPairs((list) => list.filter((p) => p.id !== pair.id));
+    draft.update((all) => withoutPair(all, pair.id));
     if (openId === pair.id) setOpenId(null);
     remove.mutate(pair.id, {
-      onSuccess: () => {
-        markEdited(pair.id, false);
-        addToast('success', `Removed ${label}.`);
-      },
+      onSuccess: () => addToast('success', `Removed ${label}.`),
       onError: (e) => {
-        setPairs((list) => putBack(list, pair, index));
+        // Back in its place: the list's order puts it there.
+        draft.update((all) => ({ ...all, [pair.id]: pair }));
         toastFailure(`remove ${label}`, e);
       },
     });
@@ -208,7 +171,7 @@ export default function LiveHelperPage() {
               <li key={pair.id}>
                 <PairCard
                   pair={pair}
-                  changed={edited.has(pair.id)}
+                  changed={pair.saved && changed.has(pair.id)}
                   unsaved={unsaved(pair)}
                   open={openId === pair.id}
                   onOpen={() => setOpenId(pair.id)}

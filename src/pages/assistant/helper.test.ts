@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { changedFields, rebase } from '../../shared/components/draft';
 import {
   copiedText,
   createBody,
@@ -6,15 +7,17 @@ import {
   exportedText,
   flattenSessions,
   helperCounts,
-  mergeFetched,
   newPair,
   pairLabel,
+  pairsById,
+  pairsInOrder,
   sessionName,
   toClipboardText,
   toCsv,
   toJson,
   toTxt,
   updateBody,
+  withoutBlankNew,
   type HelperPair,
 } from './helper';
 
@@ -71,17 +74,25 @@ describe('new pairs', () => {
     expect(pair).toMatchObject({ id: `tmp-${now.getTime() + 1}`, category: 'General', difficulty: 'medium', created: '2026-03-04', saved: false });
   });
 
+  const saved = (id: string, answer = ''): HelperPair => ({ ...newPair(new Date(0), new Set()), id, answer, saved: true });
+  const after = (base: HelperPair[], onScreen: HelperPair[], fetched: HelperPair[]) =>
+    pairsInOrder(fetched, rebase(pairsById(base), pairsById(onScreen), pairsById(fetched)));
+
   it('a fetched list replaces the saved pairs and keeps the unsaved ones after them', () => {
-    const saved = (id: string): HelperPair => ({ ...newPair(new Date(0), new Set()), id, saved: true });
     const unsaved = { ...newPair(new Date(5), new Set()), question: 'typing' };
-    expect(mergeFetched([saved('old'), unsaved], [saved('new')]).map((p) => p.id)).toEqual(['new', unsaved.id]);
+    const blank = newPair(new Date(6), new Set());
+    expect(after([saved('old')], [saved('old'), unsaved, blank], [saved('new')]).map((p) => p.id)).toEqual(['new', unsaved.id, blank.id]);
   });
 
   it('keeps the screen version of a saved pair edited here and not saved yet', () => {
-    const stored = (id: string, answer: string): HelperPair => ({ ...newPair(new Date(0), new Set()), id, answer, saved: true });
-    const onScreen = [stored('a', 'typed'), stored('b', 'typed too')];
-    const fetched = [stored('a', 'stored'), stored('b', 'stored'), stored('c', 'new')];
-    expect(mergeFetched(onScreen, fetched, new Set(['a'])).map((p) => p.answer)).toEqual(['typed', 'stored', 'new']);
+    const onScreen = [saved('a', 'typed'), saved('b', 'stored before')];
+    const fetched = [saved('a', 'stored'), saved('b', 'stored'), saved('c', 'new')];
+    expect(after([saved('a', 'stored before'), saved('b', 'stored before')], onScreen, fetched).map((p) => p.answer)).toEqual(['typed', 'stored', 'new']);
+  });
+
+  it('counts a new pair with nothing typed as nothing unsaved', () => {
+    const base = pairsById([saved('a')]);
+    expect(changedFields(base, { ...base, ...pairsById([newPair(new Date(7), new Set())]) }, withoutBlankNew)).toEqual([]);
   });
 });
 

@@ -70,22 +70,26 @@ export function newPair(now: Date, taken: ReadonlySet<string>): HelperPair {
   };
 }
 
-/**
- * The saved pairs as the backend now lists them, with the screen's version of each one in `edited`
- * (changed here and not saved yet), then the unsaved ones still on screen.
- */
-export function mergeFetched(
-  onScreen: readonly HelperPair[],
-  fetched: readonly HelperPair[],
-  edited: ReadonlySet<string> = new Set(),
-): HelperPair[] {
-  const local = new Map(onScreen.map((p) => [p.id, p]));
-  return [...fetched.map((p) => (edited.has(p.id) ? (local.get(p.id) ?? p) : p)), ...onScreen.filter((p) => !p.saved)];
+/** The page's form: the pairs by id, the saved ones and those added here. */
+export type Pairs = Record<string, HelperPair>;
+
+export const pairsById = (pairs: readonly HelperPair[]): Pairs => Object.fromEntries(pairs.map((p) => [p.id, p]));
+
+/** The pairs as the page lists them: the saved ones in the backend's order, then those added here. */
+/** The form's pairs, stored ones in the list's order (none while the list is unread), then those added here. */
+export function pairsInOrder(listed: readonly HelperPair[] | undefined, pairs: Readonly<Pairs>): HelperPair[] {
+  if (!listed) return Object.values(pairs);
+  const saved = listed.filter((p) => p.id in pairs).map((p) => pairs[p.id]);
+  const ids = new Set(listed.map((p) => p.id));
+  return [...saved, ...Object.values(pairs).filter((p) => !ids.has(p.id))];
 }
 
-/** The same words, category and difficulty: what a save sends of the pair. */
-export const sameText = (a: HelperPair, b: HelperPair) =>
-  a.question === b.question && a.answer === b.answer && a.category === b.category && a.difficulty === b.difficulty;
+export const withoutPair = (pairs: Readonly<Pairs>, id: string): Pairs =>
+  Object.fromEntries(Object.entries(pairs).filter(([k]) => k !== id));
+
+/** The pairs as unsaved work counts them: a new pair with nothing typed is none. */
+export const withoutBlankNew = (pairs: Pairs): Pairs =>
+  Object.fromEntries(Object.entries(pairs).filter(([, p]) => p.saved || !isBlankPair(p)));
 
 export const isBlankPair = (p: HelperPair) => p.question.trim() === '' && p.answer.trim() === '';
 

@@ -100,7 +100,10 @@ export const BoardCard = memo(function BoardCard({ board, view, unread, actions,
         <div className="board-card-more">
           <p className="board-card-hint">{view.hint}</p>
           <div className="board-card-links">
-            <Link to={authPath(slug)}>{view.state === 'sign-in' ? 'Sign in' : 'Re-sign in'}</Link>
+            {/* Its words stand on the card's state: marked while that waits on a read. */}
+            <Link to={authPath(slug)} {...(unread ? readMark(unread.view) : {})}>
+              {view.state === 'sign-in' ? 'Sign in' : 'Re-sign in'}
+            </Link>
             <Link to={configPath(slug)}>Configure</Link>
             <Link to={logsPath(slug)}>Logs</Link>
           </div>

@@ -24,7 +24,7 @@ import { useDailySeries } from '../../shared/domain/dailySeries';
 import { useApplications, useJobStats, type ApplicationRecord, type JobStats } from '../../shared/domain/jobs';
 import { funnelSteps } from '../../shared/domain/pipeline';
 import { useProfileRecord } from '../../shared/domain/profile';
-import { boardUnread, readinessFacts, useReadiness } from '../../shared/domain/readiness';
+import { boardUnread, countsWaiting, readinessFacts, useReadiness } from '../../shared/domain/readiness';
 import { readStorage, writeStorage } from '../../shared/stores/storage';
 import { addToast } from '../../shared/toasts/store';
 import { BoardCard } from './BoardCard';
@@ -61,6 +61,7 @@ const MINUTE = 60_000;
 const NO_STATS: JobStats = { total: 0, completed: 0, inProgress: 0, failed: 0 };
 const NONE: never[] = [];
 const LOADING: ReadView<never> = { state: 'loading' };
+const READ: ReadView<null> = { state: 'ready', data: null };
 
 /** The current time, refreshed every half minute for relative times and the greeting. */
 function useNow(): Date {
@@ -136,6 +137,9 @@ export default function DashboardPage() {
   // What the page's counts and texts stand on beyond the board list.
   const readinessView = viewOfAll(reads);
   const countsView = viewOfAll({ boards: boardsView, readiness: readinessView });
+  // The platforms' counts wait only while a read not answered could change what a board adds to them.
+  const metaWaiting = countsWaiting(boards, { readiness, reads, limits: limitsBySlug }, (b, r) => platformsMeta(boardCounts([b], r)));
+  const metaView = viewOfAll({ boards: boardsView, counts: metaWaiting?.view ?? READ });
   const unreadToStart = unreadReason([
     { what: 'the platforms', read: boardList },
     ...readinessFacts(reads),
@@ -452,7 +456,7 @@ export default function DashboardPage() {
             Platforms
           </h2>
           <span className="dash-section-meta" data-testid="platforms-meta">
-            <ReadInline quiet read={countsView} what="your platforms' states">
+            <ReadInline quiet read={metaView} what={metaWaiting?.what ?? 'the platforms'}>
               {() => platformsMeta(counts)}
             </ReadInline>
           </span>

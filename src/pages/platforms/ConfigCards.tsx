@@ -86,7 +86,7 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
     const saved = readJobsPerRun(settings.data)[slug];
     return { perRun: saved === undefined ? '' : String(saved) };
   }, [settings.data, slug]);
-  const draft = useDraft(stored, { perRun: '' }, save.isPending);
+  const draft = useDraft(stored, { perRun: '' }, { saving: save.isPending });
   const value = draft.values.perRun;
   // A save sends every board's value: it waits for them.
   const unread = unreadReason([{ what: 'jobs per run', read: settings }]);
@@ -156,7 +156,7 @@ export function CapCard({ slug, name }: CardProps) {
   const record = limits.data;
   // A new record (today's count moves on) keeps what the user typed.
   const stored = useMemo(() => (record ? { override: record.override === null ? '' : String(record.override) } : undefined), [record]);
-  const draft = useDraft(stored, { override: '' }, save.isPending);
+  const draft = useDraft(stored, { override: '' }, { saving: save.isPending });
   const value = draft.values.override;
 
   const submit = async () => {

@@ -1,9 +1,9 @@
-import { useEffect, useState, type InputHTMLAttributes, type ReactNode } from 'react';
+import { type InputHTMLAttributes, type ReactNode } from 'react';
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../../shared/components/BoardMark';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { Loading, QueryFailed, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
-import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { useDraft } from '../../shared/components/draft';
 import { authPath, boardInfo, EXPERIENCE_LEVELS, isKnownBoard, logsPath, type ExperienceLevel } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { useRunConfig, useSaveRunConfig } from './api';
@@ -40,22 +40,13 @@ function ConfigPage({ slug }: { slug: string }) {
   const { name } = boardInfo(slug);
   const config = useRunConfig(slug);
   const save = useSaveRunConfig(slug);
-  const [form, setForm] = useState<RunConfig>(DEFAULT_RUN_CONFIG);
-  const [dirty, setDirty] = useState(false);
-  useLeaveGuard(dirty);
-
-  // A loaded configuration replaces the form unless the user is editing it.
-  useEffect(() => {
-    if (config.data && !dirty) setForm(config.data);
-  }, [config.data]); // only a new answer replaces the form, never the end of an edit
+  const draft = useDraft<RunConfig>(config.data, DEFAULT_RUN_CONFIG, { saving: save.isPending });
+  const form = draft.values;
 
   // A form that never loaded stays shut, so a save never writes the defaults over the stored filters.
   const disabled = config.data === undefined || save.isPending;
   const unread = unreadReason([{ what: `the ${name} filters`, read: config }]);
-  const edit = <K extends keyof RunConfig>(key: K, value: RunConfig[K]) => {
-    setForm((f) => ({ ...f, [key]: value }));
-    setDirty(true);
-  };
+  const edit = <K extends keyof RunConfig>(key: K, value: RunConfig[K]) => draft.update({ [key]: value } as Partial<RunConfig>);
   const toggleLevel = (level: ExperienceLevel, on: boolean) =>
     edit(
       'experienceLevels',
@@ -63,9 +54,10 @@ function ConfigPage({ slug }: { slug: string }) {
     );
 
   const submit = async () => {
+    const sent = form;
     try {
-      const titles = await save.mutateAsync(form);
-      setDirty(false);
+      const titles = await save.mutateAsync(sent);
+      draft.markSaved(sent);
       addToast('success', filtersSavedText(titles.length));
       if (titles.length === 0) addToast('info', 'Add at least one job title before starting a run.');
     } catch (error) {
@@ -202,7 +194,7 @@ function ConfigPage({ slug }: { slug: string }) {
             </span>
           </label>
           <div className="form-actions">
-            {dirty && <span className="unsaved-marker">Unsaved</span>}
+            {draft.dirty && <span className="unsaved-marker">Unsaved</span>}
             <button type="submit" className="button button-primary" disabled={disabled} title={unread ?? undefined}>
               {save.isPending ? 'Saving…' : 'Save filters'}
             </button>

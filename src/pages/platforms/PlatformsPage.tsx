@@ -1,18 +1,28 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
-import { QueryFailed, ReadInline, readFailed, readMark, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
+import {
+  asView,
+  Loading,
+  LoadFailed,
+  QueryFailed,
+  ReadInline,
+  readFailed,
+  readMark,
+  viewOf,
+  viewOfAll,
+  type ReadView,
+  type Waiting,
+} from '../../shared/components/ReadState';
 import {
   acknowledgeRisk,
   authPath,
   confirmStop,
   configPath,
-  deriveCard,
   firstBlockingPath,
   isSignedIn,
   logsPath,
   limitsOf,
-  stateNeedsReadiness,
   useBoardList,
   useLimitsBySlug,
   usePendingRuns,
@@ -21,11 +31,20 @@ import {
   type BoardRecord,
 } from '../../shared/domain/boards';
 import { backgroundTabPath } from '../../shared/domain/profile';
-import { boardUnread, useReadiness } from '../../shared/domain/readiness';
+import { countsWaiting, useReadiness } from '../../shared/domain/readiness';
 import { formatDateTime, useHour12 } from '../../shared/stores/clock';
 import { addToast } from '../../shared/toasts/store';
 import { runRowAction } from './rowActions';
-import { boardRow, groupByStage, STAGE_TEXT, summaryLine, type BoardRow, type RowAction } from './stages';
+import {
+  boardCards,
+  boardRow,
+  groupByStage,
+  STAGE_TEXT,
+  summaryCounts,
+  summaryLine,
+  type BoardCard,
+  type RowAction,
+} from './stages';
 import './platforms.css';
 import { EmptyState } from '../../shared/components/EmptyState';
 
@@ -57,6 +76,20 @@ const PENDING_LABEL: Record<RunAction, string> = {
 };
 
 const NO_BOARDS: never[] = [];
+const READ: ReadView<null> = { state: 'ready', data: null };
+
+/** What the boards standing apart wait on: loading, or each read that failed with its reason and "Try again". */
+function UnsortedState({ waiting }: { waiting: Waiting }) {
+  if (waiting.view.state !== 'failed') return <Loading what={waiting.what}>{waiting.reason}</Loading>;
+  return (
+    <>
+      {waiting.facts.map(({ what, read }) => {
+        const view = asView(read);
+        return view.state === 'failed' ? <LoadFailed key={what} what={what} error={view.error} onRetry={view.retry} /> : null;
+      })}
+    </>
+  );
+}
 
 export default function PlatformsPage() {
   const navigate = useNavigate();
@@ -74,18 +107,14 @@ export default function PlatformsPage() {
   const boardsView = viewOf(boards);
   // No rows from a board list not read: the table below shows its loading or failure instead.
   const list = boardsView.state === 'ready' ? boardsView.data : NO_BOARDS;
-  // Today's count and the cap come from the dashboard's card of each board: both pages say the same,
-  // and a board whose state or cap is not read yet waits on both.
-  const cards = list.map((board) => ({
-    board,
-    card: deriveCard(board, { readiness, limits: limitsOf(limits.get(board.slug)) }),
-    // Only an idle or failed board's stage stands on readiness and the cap; a running one's does not.
-    unread: stateNeedsReadiness(board) ? boardUnread(board, reads, limits.get(board.slug)) : null,
-  }));
-  const unreadRows = cards.filter((c) => c.unread !== null);
-  // The stage groups count only the boards whose stage is known.
-  const countsView: ReadView<unknown> = unreadRows.length ? unreadRows[0].unread!.view : { state: 'ready', data: null };
-  const summaryView = viewOfAll({ boards: boardsView, ...reads });
+  // Today's count and the cap come from the dashboard's card of each board: both pages say the same.
+  // A board whose stage stands on a read not answered yet stands apart, and the groups it could join
+  // count with "…"; its actions wait on all its state and cap stand on.
+  const facts = { readiness, reads, limits };
+  const cards = boardCards(list, facts);
+  const { groups, apart, waiting: apartWaiting } = groupByStage(cards);
+  const summaryWaiting = countsWaiting(list, facts, summaryCounts);
+  const summaryView = viewOfAll({ boards: boardsView, counts: summaryWaiting?.view ?? READ });
   const hasRiskyTier = list.some((b) => b.tier === 'best-effort' || b.tier === 'experimental');
 
   // Connecting a board waits for the profile: say what is missing and open its tab.
@@ -119,9 +148,9 @@ export default function PlatformsPage() {
     }
   };
 
-  /** A board's row; `known` is its row in a stage group, none while its stage is unread. */
-  const rowOf = ({ board, card, unread }: (typeof cards)[number], known?: BoardRow) => {
-    const row = known ?? boardRow(board, card, !profileNotReady);
+  /** A board's row: in its stage group, or standing apart while its stage is unread. */
+  const rowOf = ({ board, card, stage, unread }: BoardCard) => {
+    const row = boardRow(board, card, !profileNotReady);
     const capRead = limits.get(board.slug);
     const judged = (action: RowAction) => unread !== null && JUDGED.has(action);
     return (
@@ -133,18 +162,30 @@ export default function PlatformsPage() {
             <TierBadge tier={board.tier} />
           </div>
           <div className="platform-row-meta">
-            {pending[board.slug] || !unread ? (
-              <span className={`state-label state-label--${row.stage}`}>
-                {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
-              </span>
+            {pending[board.slug] || stage.state === 'known' ? (
+              <>
+                <span className={`state-label state-label--${row.stage}`}>
+                  {pending[board.slug] ? PENDING_LABEL[pending[board.slug]] : row.label}
+                </span>
+                {/* Its group is known, but what its actions stand on is not read yet. */}
+                {unread && !pending[board.slug] && (
+                  <>
+                    {' '}
+                    <ReadInline read={unread.view} what={unread.what}>
+                      {() => null}
+                    </ReadInline>
+                  </>
+                )}
+              </>
             ) : (
+              // The group's own block says why, and offers to read again.
               <span className="state-label">
-                <ReadInline read={unread.view} what={unread.what}>
+                <ReadInline quiet read={stage.view} what={stage.what}>
                   {() => null}
                 </ReadInline>
               </span>
             )}
-            {unread
+            {stage.state === 'unread'
               ? limitsOf(capRead) && card.count > 0 && <span> {card.count} applied today</span>
               : capRead && (
                   <>
@@ -177,7 +218,7 @@ export default function PlatformsPage() {
               key={action}
               type="button"
               className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
-              // An action chosen from a stage that is not read yet waits for it.
+              // An action chosen from a state or cap that is not read yet waits for it.
               disabled={waiting || judged(action)}
               title={(judged(action) ? unread?.reason : undefined) ?? ACTION_TITLE[action]}
               aria-label={`${ACTION_LABEL[action]} ${board.name}`}
@@ -256,26 +297,36 @@ export default function PlatformsPage() {
         />
       ) : (
         <>
-          {unreadRows.length > 0 && (
-            <ul className="platform-rows">
-              {unreadRows.map((c) => rowOf(c))}
-            </ul>
+          {apart.length > 0 && apartWaiting && (
+            <section className="platform-group" aria-labelledby="stage-unsorted">
+              <header className="platform-group-head" {...readMark(apartWaiting.view)}>
+                <h2 id="stage-unsorted" className="platform-group-title">
+                  {apartWaiting.view.state === 'failed' ? 'Status unknown' : 'Checking status'}{' '}
+                  <span className="platform-group-count">{apart.length}</span>
+                </h2>
+              </header>
+              <UnsortedState waiting={apartWaiting} />
+              <ul className="platform-rows">{apart.map(rowOf)}</ul>
+            </section>
           )}
-          {groupByStage(
-            cards.filter((c) => c.unread === null),
-            !profileNotReady,
-          ).map(({ stage, rows }) => (
+          {groups.map(({ group: stage, rows, waiting: countWaiting }) => (
             <section key={stage} className="platform-group" aria-labelledby={`stage-${stage}`}>
               <header className="platform-group-head">
                 <h2 id={`stage-${stage}`} className="platform-group-title">
                   {STAGE_TEXT[stage].heading}{' '}
-                  <span className="platform-group-count" {...readMark(countsView)}>
-                    {rows.length}
+                  <span className="platform-group-count">
+                    {countWaiting ? (
+                      <ReadInline quiet read={countWaiting.view} what={countWaiting.what}>
+                        {() => null}
+                      </ReadInline>
+                    ) : (
+                      rows.length
+                    )}
                   </span>
                 </h2>
                 <p className="platform-group-hint">{STAGE_TEXT[stage].hint}</p>
               </header>
-              <ul className="platform-rows">{rows.map((c) => rowOf(c, c.row))}</ul>
+              <ul className="platform-rows">{rows.map(rowOf)}</ul>
             </section>
           ))}
         </>

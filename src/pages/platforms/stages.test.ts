@@ -1,7 +1,61 @@
-import { describe, expect, it } from 'vitest';
-import { deriveCard, toLimits, type BoardRecord, type Readiness } from '../../shared/domain/boards';
+import { describe, expect, it, vi } from 'vitest';
+import { deriveCard, toLimits, type BoardRecord, type BoardStatus, type LimitsRecord, type Readiness } from '../../shared/domain/boards';
+import type { ReadinessState } from '../../shared/domain/readiness';
+import type { Read, ReadView } from '../../shared/query/reads';
 import { boardRecord as board, readiness } from '../../shared/test/boards';
-import { boardRow, groupByStage, summaryLine } from './stages';
+import { countsWaiting } from '../../shared/domain/readiness';
+import { boardCards, boardRow, groupByStage, summaryCounts, summaryLine, type BoardFacts, type Stage } from './stages';
+
+type ReadState = 'ready' | 'loading' | 'failed';
+
+/** A read as a query gives it: its answer, still loading, or failed. */
+const readOf = <T,>(state: ReadState, data: T): Read<T> => ({
+  data: state === 'ready' ? data : undefined,
+  isError: state === 'failed',
+  error: new Error('locked'),
+  refetch: vi.fn(),
+});
+const viewAs = <T,>(state: ReadState, data: T): ReadView<T> =>
+  state === 'ready' ? { state, data } : state === 'loading' ? { state } : { state, error: new Error('locked'), retry: vi.fn() };
+
+/** What the backend holds for every read of a list of boards. */
+interface Truth {
+  profileBlocked: boolean;
+  expired: ReadonlySet<string>;
+  titlesMissing: ReadonlySet<string>;
+  limits: Readonly<Record<string, LimitsRecord>>;
+}
+
+interface ReadStates {
+  profile: ReadState;
+  signin: ReadState;
+  titles: ReadState;
+  limits: Readonly<Record<string, ReadState>>;
+}
+
+const NOTHING_IN_THE_WAY: Truth = { profileBlocked: false, expired: new Set(), titlesMissing: new Set(), limits: {} };
+
+/** The page's facts with each read as `states` says: readiness counts an unread part as nothing in the way, as the page's does. */
+function factsOf(boards: readonly BoardRecord[], truth: Truth, states: ReadStates): BoardFacts {
+  const reads: ReadinessState['reads'] = {
+    completeness: readOf(states.profile, {}),
+    signin: readOf(states.signin, {}),
+    jobTitles: readOf(states.titles, {}),
+  };
+  const limits = new Map(boards.map((b) => [b.slug, viewAs(states.limits[b.slug] ?? 'ready', truth.limits[b.slug] ?? toLimits({}))]));
+  return {
+    readiness: readiness({
+      profileBlocked: states.profile === 'ready' && truth.profileBlocked,
+      sessionExpired: states.signin === 'ready' ? truth.expired : new Set(),
+      jobTitlesMissing: states.titles === 'ready' ? truth.titlesMissing : new Set(),
+    }),
+    reads,
+    limits,
+  };
+}
+
+const ALL_READ: ReadStates = { profile: 'ready', signin: 'ready', titles: 'ready', limits: {} };
+const allRead = (boards: readonly BoardRecord[], truth = NOTHING_IN_THE_WAY) => factsOf(boards, truth, ALL_READ);
 
 /** The row of a board as the page draws it: from the board's card. */
 const rowOf = (b: BoardRecord, profileReady: boolean, r: Readiness, limits: unknown = null) =>
@@ -44,22 +98,20 @@ describe('board list stages', () => {
   });
 
   it('groups in the order sign-in, ready, running, paused, capped, error and leaves out empty groups', () => {
-    const r = readiness();
-    const groups = groupByStage(
-      [
-        board('a', { status: 'error' }),
-        board('b', { status: 'stopping' }),
-        board('c', { authenticated: false }),
-        board('d', { status: 'active' }),
-        board('e', { dailyLimitReached: true }),
-      ].map((b) => ({ board: b, card: deriveCard(b, { readiness: r }) })),
-      true,
-    );
-    expect(groups.map((g) => [g.stage, g.rows.map((row) => row.board.slug)])).toEqual([
-      ['sign-in', ['c']],
-      ['running', ['b', 'd']],
-      ['capped', ['e']],
-      ['error', ['a']],
+    const boards = [
+      board('a', { status: 'error' }),
+      board('b', { status: 'stopping' }),
+      board('c', { authenticated: false }),
+      board('d', { status: 'active' }),
+      board('e', { dailyLimitReached: true }),
+    ];
+    const { groups, apart } = groupByStage(boardCards(boards, allRead(boards)));
+    expect(apart).toEqual([]);
+    expect(groups.map((g) => [g.group, g.rows.map((row) => row.board.slug), g.waiting])).toEqual([
+      ['sign-in', ['c'], null],
+      ['running', ['b', 'd'], null],
+      ['capped', ['e'], null],
+      ['error', ['a'], null],
     ]);
   });
 
@@ -73,10 +125,187 @@ describe('board list stages', () => {
     expect(summaryLine(boards, readiness())).toBe(line);
   });
 
+  // Signed in and asking for a sign-in stand on the sessions alone: no other read holds the line back.
+  it.each([
+    ['every read answered', {}, null],
+    ['the sign-ins loading', { signin: 'loading' }, 'Waiting for your sign-ins…'],
+    ['the sign-ins failed', { signin: 'failed' }, "Couldn't load your sign-ins"],
+    ['the profile status, the job titles and a cap unread', { profile: 'failed', titles: 'loading', limits: { a: 'failed' } }, null],
+  ] as const)('the summary waits with %s: %s', (_label, states, reason) => {
+    const boards = [board('a'), board('b', { authenticated: false }), board('c', { status: 'active' })];
+    const facts = factsOf(boards, NOTHING_IN_THE_WAY, { ...ALL_READ, ...(states as Partial<ReadStates>) });
+    expect(countsWaiting(boards, facts, summaryCounts)?.reason ?? null).toBe(reason);
+  });
+
   it('does not count a board whose session expired as signed in', () => {
     const boards = [board('a'), board('b'), board('c', { status: 'error' })];
     expect(summaryLine(boards, readiness({ sessionExpired: new Set(['a', 'c']) }))).toBe(
       '3 platforms · 1 signed in · 0 running now · 2 need setup',
     );
+  });
+});
+
+describe('a board whose stage stands on a read not answered', () => {
+  const boards = [
+    board('dice'),
+    board('ziprecruiter'),
+    board('glassdoor'),
+    board('wellfound', { authenticated: false }),
+    board('linkedin', { status: 'active' }),
+  ];
+  const atCap = toLimits({ effective: 5, applied_today: 5 });
+  const truth: Truth = { ...NOTHING_IN_THE_WAY, expired: new Set(['glassdoor']), limits: { dice: atCap } };
+  /** Each group with its boards and whether its count waits, then the boards standing apart. */
+  const sorted = (states: Partial<ReadStates>) => {
+    const { groups, apart, waiting } = groupByStage(boardCards(boards, factsOf(boards, truth, { ...ALL_READ, ...states })));
+    return {
+      groups: groups.map((g) => `${g.group}: ${g.rows.map((r) => r.board.slug).join(' ')}${g.waiting ? ` (${g.waiting.reason})` : ''}`),
+      apart: apart.map((r) => r.board.slug),
+      why: waiting?.reason ?? null,
+    };
+  };
+
+  it.each([
+    [
+      'every read answered',
+      {},
+      { groups: ['sign-in: glassdoor wellfound', 'ready: ziprecruiter', 'running: linkedin', 'capped: dice'], apart: [], why: null },
+    ],
+    [
+      // Any signed-in, idle board's session may have expired: only the signed-out and the running stay.
+      'the sign-ins loading',
+      { signin: 'loading' },
+      {
+        groups: ['sign-in: wellfound (Waiting for your sign-ins…)', 'running: linkedin'],
+        apart: ['dice', 'ziprecruiter', 'glassdoor'],
+        why: 'Waiting for your sign-ins…',
+      },
+    ],
+    [
+      'the sign-ins failed',
+      { signin: 'failed' },
+      {
+        groups: ["sign-in: wellfound (Couldn't load your sign-ins)", 'running: linkedin'],
+        apart: ['dice', 'ziprecruiter', 'glassdoor'],
+        why: "Couldn't load your sign-ins",
+      },
+    ],
+    [
+      // Ready or waiting for titles, a board under its cap is in the same group: it stays, and only its
+      // Start waits. At its cap, missing titles would take the place of the cap.
+      'the job titles failed',
+      { titles: 'failed' },
+      {
+        groups: ['sign-in: glassdoor wellfound', "ready: ziprecruiter (Couldn't load your platforms' job titles)", 'running: linkedin'],
+        apart: ['dice'],
+        why: "Couldn't load your platforms' job titles",
+      },
+    ],
+    [
+      // An unfinished profile takes the place of the cap: Dice may be ready to finish setting up.
+      'the profile status loading',
+      { profile: 'loading' },
+      {
+        groups: ['sign-in: glassdoor wellfound', 'ready: ziprecruiter (Waiting for your profile status…)', 'running: linkedin'],
+        apart: ['dice'],
+        why: 'Waiting for your profile status…',
+      },
+    ],
+    [
+      "Dice's cap failed",
+      { limits: { dice: 'failed' } },
+      {
+        groups: ['sign-in: glassdoor wellfound', "ready: ziprecruiter (Couldn't load the Dice daily cap)", 'running: linkedin'],
+        apart: ['dice'],
+        why: "Couldn't load the Dice daily cap",
+      },
+    ],
+  ] as const)('%s', (_label, states, expected) => {
+    expect(sorted(states as Partial<ReadStates>)).toEqual(expected);
+  });
+
+  it("waits with a ready board's Start for all its state and cap stand on, whatever its group", () => {
+    const [, zip] = boardCards(boards, factsOf(boards, truth, { ...ALL_READ, titles: 'failed' }));
+    expect(zip.stage).toEqual({ state: 'known', value: 'ready' });
+    expect(zip.unread?.reason).toBe("Couldn't load your platforms' job titles");
+  });
+
+  // Every state of each read (answered either way, or not: loading and failed place alike)
+  // over boards of every state, session, title and cap: whatever the reads not answered
+  // turn out to hold, a board placed in a group ends up in it, a board stands apart only
+  // when its group could still change, and a group's count waits exactly when a board
+  // standing apart could join it.
+  it('never places a board in a group it may not end up in, nor counts fewer than the group will hold', () => {
+    const RECORDS = [toLimits({}), toLimits({ effective: 3, applied_today: 1 }), toLimits({ effective: 3, applied_today: 3 })];
+    const UNREAD: ReadState[] = ['loading'];
+    const SHAPES = (['inactive', 'active', 'paused', 'pausing', 'stopping', 'error'] as BoardStatus[]).flatMap((status) =>
+      [true, false].flatMap((authenticated) =>
+        [
+          { dailyLimitReached: false, applicationsSubmitted: null },
+          { dailyLimitReached: false, applicationsSubmitted: 3 },
+          { dailyLimitReached: true, applicationsSubmitted: 0 },
+        ].map((run) => ({ status, authenticated, ...run })),
+      ),
+    );
+    const LIMITS = [...RECORDS.map((record) => ({ state: 'ready' as ReadState, record })), ...UNREAD.map((state) => ({ state, record: RECORDS[0] }))];
+    /** Boards of every shape and cap, and, where the read answered, with and without an expired session and titles. */
+    const boardsFor = (signin: ReadState, titles: ReadState) =>
+      SHAPES.flatMap((shape) =>
+        (signin === 'ready' ? [true, false] : [false]).flatMap((expired) =>
+          (titles === 'ready' ? [true, false] : [false]).flatMap((titlesMissing) =>
+            LIMITS.map((limits) => ({ shape, expired, titlesMissing, limits })),
+          ),
+        ),
+      ).map((b, i) => ({ ...b, board: board(`b${i}`, b.shape) }));
+
+    const problems: string[] = [];
+    for (const profileBlocked of [true, false])
+      for (const profile of ['ready', ...UNREAD] as ReadState[])
+        for (const signin of ['ready', ...UNREAD] as ReadState[])
+          for (const titles of ['ready', ...UNREAD] as ReadState[]) {
+            if (profile !== 'ready' && profileBlocked) continue;
+            const boards = boardsFor(signin, titles);
+            const list = boards.map((b) => b.board);
+            const slugsWhere = (has: (b: (typeof boards)[number]) => boolean) => new Set(boards.filter(has).map((b) => b.board.slug));
+            const truth: Truth = {
+              profileBlocked,
+              expired: slugsWhere((b) => b.expired),
+              titlesMissing: slugsWhere((b) => b.titlesMissing),
+              limits: Object.fromEntries(boards.map((b) => [b.board.slug, b.limits.record])),
+            };
+            const states: ReadStates = { profile, signin, titles, limits: Object.fromEntries(boards.map((b) => [b.board.slug, b.limits.state])) };
+            const { groups, apart } = groupByStage(boardCards(list, factsOf(list, truth, states)));
+
+            // Each board's stage in every way the reads not answered could answer, the answered ones as they did.
+            const either = <T,>(read: boolean, answered: T, all: readonly T[]) => (read ? [answered] : all);
+            const endsOf = (b: (typeof boards)[number]) => {
+              const ends = new Set<Stage>();
+              for (const blocked of either(profile === 'ready', profileBlocked, [true, false]))
+                for (const expired of either(signin === 'ready', b.expired, [true, false]))
+                  for (const missing of either(titles === 'ready', b.titlesMissing, [true, false]))
+                    for (const limits of either(b.limits.state === 'ready', b.limits.record, RECORDS)) {
+                      const r = readiness({
+                        profileBlocked: blocked,
+                        sessionExpired: new Set(expired ? [b.board.slug] : []),
+                        jobTitlesMissing: new Set(missing ? [b.board.slug] : []),
+                      });
+                      ends.add(boardRow(b.board, deriveCard(b.board, { readiness: r, limits }), true).stage);
+                    }
+              return ends;
+            };
+            const ends = new Map(boards.map((b) => [b.board.slug, endsOf(b)]));
+            const say = (what: string, slug?: string) =>
+              problems.push(`${what} (${JSON.stringify({ profileBlocked, profile, signin, titles, board: boards.find((b) => b.board.slug === slug) })})`);
+            for (const g of groups) {
+              for (const { board: b } of g.rows) {
+                if (ends.get(b.slug)!.size !== 1 || !ends.get(b.slug)!.has(g.group)) say(`placed in ${g.group}`, b.slug);
+              }
+              const couldJoin = apart.filter(({ board: b }) => ends.get(b.slug)!.has(g.group));
+              if (!g.waiting && couldJoin.length) say(`${g.group} counted ${g.rows.length}`, couldJoin[0].board.slug);
+              if (g.waiting && !couldJoin.length) say(`${g.group} waits for nothing`);
+            }
+            for (const { board: b } of apart) if (ends.get(b.slug)!.size < 2) say('stands apart', b.slug);
+          }
+    expect(problems.slice(0, 5)).toEqual([]);
   });
 });

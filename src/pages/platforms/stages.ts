@@ -1,13 +1,20 @@
 // The board list page: each board's stage, its row and the actions it offers.
 import {
   cardState,
+  deriveCard,
   isSignedIn,
+  limitsOf,
+  stateNeedsReadiness,
   type BoardRecord,
   type BoardStatus,
   type CardState,
   type CardView,
+  type LimitsRecord,
   type Readiness,
 } from '../../shared/domain/boards';
+import { boardUnknowns, boardUnread, type ReadinessState } from '../../shared/domain/readiness';
+import { groupJudged, judge, type Judged } from '../../shared/query/judge';
+import type { ReadView, Waiting } from '../../shared/query/reads';
 
 export type Stage = 'sign-in' | 'ready' | 'running' | 'paused' | 'capped' | 'error';
 
@@ -88,13 +95,46 @@ export function boardRow(b: BoardRecord, card: CardView, profileReady: boolean):
   return { stage, label: STAGE_TEXT[stage].rowLabel, actions: actions[stage] };
 }
 
-/** Boards with their cards, grouped by stage in the page's order; empty groups left out. */
-export function groupByStage<B extends { board: BoardRecord; card: CardView }>(boards: readonly B[], profileReady: boolean) {
-  const rows = boards.map((b) => ({ ...b, row: boardRow(b.board, b.card, profileReady) }));
-  return STAGE_ORDER.map((stage) => ({ stage, rows: rows.filter((r) => r.row.stage === stage) })).filter(
-    (g) => g.rows.length > 0,
-  );
+/** What the board list stands on beyond the boards: readiness as read so far, its reads, each board's limits read. */
+export interface BoardFacts {
+  readiness: Readiness;
+  reads: ReadinessState['reads'];
+  limits: ReadonlyMap<string, ReadView<LimitsRecord>>;
 }
+
+export interface BoardCard {
+  board: BoardRecord;
+  card: CardView;
+  /** Its stage: unread while a read that could change it has not answered. */
+  stage: Judged<Stage>;
+  /** What the actions chosen from its state and cap wait on; null for a board whose stage does not stand on them. */
+  unread: Waiting | null;
+}
+
+/** Each board with its card, its stage as far as it was read, and what its actions wait on. */
+export function boardCards(boards: readonly BoardRecord[], { readiness, reads, limits }: BoardFacts): BoardCard[] {
+  return boards.map((board) => {
+    const read = limits.get(board.slug);
+    const inputs = { readiness, limits: limitsOf(read) };
+    return {
+      board,
+      card: deriveCard(board, inputs),
+      stage: judge(inputs, boardUnknowns(board, reads, read), (w) => boardRow(board, deriveCard(board, w), true).stage),
+      // Only an idle or failed board's actions stand on readiness and the cap; a running one's do not.
+      unread: stateNeedsReadiness(board) ? boardUnread(board, reads, read) : null,
+    };
+  });
+}
+
+/**
+ * Boards grouped by stage in the page's order, empty groups left out; a board whose
+ * stage is unread stands apart, and a group it could still join counts with "…".
+ */
+export const groupByStage = <C extends Pick<BoardCard, 'stage'>>(cards: readonly C[]) =>
+  groupJudged(cards, (c) => c.stage, STAGE_ORDER);
+
+/** What the summary line counts of a board: signed in, and asking for a sign-in. */
+export const summaryCounts = (b: BoardRecord, r: Readiness) => `${isSignedIn(b, r)} ${cardState(b, r) === 'sign-in'}`;
 
 export function summaryLine(boards: readonly BoardRecord[], r: Readiness): string {
   const signedIn = boards.filter((b) => isSignedIn(b, r)).length;

@@ -16,7 +16,8 @@ import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalList
 import { CSS } from '@dnd-kit/utilities';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { keepFocusOn } from '../../shared/components/keepFocus';
-import { LoadingCards, QueryFailed, readFailed, viewOf } from '../../shared/components/ReadState';
+import { LoadingCards, QueryFailed, readFailed } from '../../shared/components/ReadState';
+import { useDraft } from '../../shared/components/draft';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';
 import {
@@ -35,13 +36,15 @@ import { RuleSaver } from './ruleSaver';
 import { filterRulesQuery } from '../../shared/domain/filterRules';
 import {
   isUnsaved,
-  mergeRules,
   moveRule,
   newRule,
   ruleBody,
   ruleLabel,
+  rulesForm,
+  rulesInOrder,
   ruleSentence,
   type FilterRule,
+  type RulesForm,
 } from './rules';
 import './rules.css';
 import { EmptyState } from '../../shared/components/EmptyState';
@@ -49,12 +52,18 @@ import { EmptyState } from '../../shared/components/EmptyState';
 let lastTemp = 0;
 const tempId = () => `tmp-${(lastTemp = Math.max(Date.now(), lastTemp + 1))}`;
 
+const NO_RULES = rulesForm([]);
+
 export default function RulesPage() {
   const client = useQueryClient();
   const query = useQuery(filterRulesQuery);
-  const [rules, setRules] = useState<FilterRule[]>([]);
-  const rulesRef = useRef(rules);
-  rulesRef.current = rules;
+  // One form over the stored rules: each field follows the newest read where the user left it.
+  const stored = useMemo(() => (query.data ? rulesForm(query.data) : undefined), [query.data]);
+  // Leaving asks only about what is not sent by itself (see `unsaved`).
+  const draft = useDraft<RulesForm>(stored, NO_RULES, { question: false });
+  const rules = rulesInOrder(draft.values);
+  const latest = useRef(draft);
+  latest.current = draft;
   const [openId, setOpenId] = useState<string | null>(null);
   const [calls, setCalls] = useState(0);
   const [, setMarks] = useState(0);
@@ -73,9 +82,10 @@ export default function RulesPage() {
     () =>
       new RuleSaver<FilterRule>({
         // A late update carries the order the rule has now, so it cannot undo a reorder.
-        send: (r) => {
-          const order = rulesRef.current.find((x) => x.id === r.id)?.order ?? r.order;
-          return track(() => updateResponseRule(r.id, ruleBody({ ...r, order })));
+        send: async (r) => {
+          const order = latest.current.values.rules[r.id]?.order ?? r.order;
+          await track(() => updateResponseRule(r.id, ruleBody({ ...r, order })));
+          latest.current.markSaved({ rules: { [r.id]: r } });
         },
         onSaved: () => refresh(),
         onError: (e) => addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`),
@@ -87,15 +97,11 @@ export default function RulesPage() {
   // Leaving the page sends what is still waiting for its timer.
   useEffect(() => () => void saver.flushAll(), [saver]);
 
-  useEffect(() => {
-    if (query.data) setRules((local) => mergeRules(query.data, local, saver.edited));
-  }, [query.data, saver]);
-
   const busy = calls > 0;
   // Saved rules are sent on their own; a new rule with something typed, and an edit the store refused, live only here.
   const unsaved = saver.failed.size > 0 || rules.some((r) => isUnsaved(r) && (r.name.trim() !== '' || r.value.trim() !== ''));
   useLeaveGuard(unsaved);
-  const setRule = (next: FilterRule) => setRules((list) => list.map((r) => (r.id === next.id ? next : r)));
+  const setRule = (next: FilterRule) => draft.update((f) => ({ ...f, rules: { ...f.rules, [next.id]: next } }));
 
   const edit = (next: FilterRule) => {
     setRule(next);
@@ -104,14 +110,14 @@ export default function RulesPage() {
 
   const add = () => {
     const rule = newRule(tempId(), rules.length);
-    setRules((list) => [...list, rule]);
+    setRule(rule);
     setOpenId(rule.id);
   };
 
   /** The id of a just-created rule, read back from the store when the answer names none. */
   const createdIdOf = async (rule: FilterRule, answered: string | number | null): Promise<string | null> => {
     if (answered !== null) return String(answered);
-    const known = new Set(rulesRef.current.map((r) => r.id));
+    const known = new Set(Object.keys(latest.current.values.rules));
     const body = ruleBody(rule);
     const found = (await fetchResponseRules())
       .filter(isFilterRule)
@@ -143,7 +149,12 @@ export default function RulesPage() {
     try {
       const id = await track(async () => createdIdOf(rule, await createResponseRule(ruleBody(rule))));
       if (id === null) throw new Error('the rule store did not confirm the new rule');
-      setRules((list) => list.map((r) => (r.id === rule.id ? { ...r, id } : r)));
+      // The new rule goes by its stored id from now on, in the place it had.
+      draft.update((f) => ({
+        order: f.order.map((x) => (x === rule.id ? id : x)),
+        rules: Object.fromEntries(Object.entries(f.rules).map(([x, r]) => (x === rule.id ? [id, { ...r, id }] : [x, r]))),
+      }));
+      draft.markSaved({ rules: { [id]: { ...rule, id } } });
       addToast('success', `Saved "${rule.name.trim() || rule.value}".`);
       refresh();
     } catch (e) {
@@ -161,15 +172,16 @@ export default function RulesPage() {
       addToast('success', flipped.enabled ? 'Rule enabled.' : 'Rule disabled.');
       refresh();
     } catch (e) {
-      setRules((list) => list.map((r) => (r.id === rule.id ? { ...r, enabled: rule.enabled } : r)));
+      setRule({ ...latest.current.values.rules[rule.id], enabled: rule.enabled });
       addToast('error', `Couldn't update rule: ${failureTextOrUnknown(e)}`);
     }
   };
 
   const remove = async (rule: FilterRule) => {
     if (openId === rule.id) setOpenId(null);
+    const without = (f: RulesForm): RulesForm => ({ ...f, rules: Object.fromEntries(Object.entries(f.rules).filter(([id]) => id !== rule.id)) });
     if (isUnsaved(rule)) {
-      setRules((list) => list.filter((r) => r.id !== rule.id));
+      draft.update(without);
       return;
     }
     const label = ruleLabel(rule);
@@ -180,37 +192,40 @@ export default function RulesPage() {
       isDangerous: true,
     });
     if (!ok) return;
-    const before = rulesRef.current;
-    setRules((list) => list.filter((r) => r.id !== rule.id));
+    draft.update(without);
     try {
       await track(() => deleteResponseRule(rule.id));
       saver.forget(rule.id);
       addToast('success', `Removed ${label}.`);
       refresh();
     } catch (e) {
-      setRules(before);
+      // Back in its place: the order still names it.
+      setRule(rule);
       addToast('error', `Couldn't remove ${label}: ${failureTextOrUnknown(e)}`);
     }
   };
 
   const onDragEnd = async ({ active, over }: DragEndEvent) => {
     if (!over) return;
-    const moved = moveRule(rulesRef.current, String(active.id), String(over.id));
+    const current = rulesInOrder(latest.current.values);
+    const moved = moveRule(current, String(active.id), String(over.id));
     if (!moved) return;
     // The moved rule keeps the keyboard through its new place, the save and the redraw after it.
     const grip = () => document.querySelector<HTMLElement>(`[data-rule="${window.CSS.escape(String(active.id))}"] .rule-grip`);
     keepFocusOn(grip);
     // As the store does: the places keep their priorities, and the rules move through them.
-    const next = moved.map((r, i) => ({ ...r, order: rulesRef.current[i].order }));
-    const before = rulesRef.current;
-    setRules(next);
+    const next = moved.map((r, i) => ({ ...r, order: current[i].order }));
+    const before = latest.current.values;
+    const placed: RulesForm = { order: next.map((r) => r.id), rules: { ...before.rules, ...Object.fromEntries(next.map((r) => [r.id, r])) } };
+    draft.update(() => placed);
     if (next.some(isUnsaved)) return;
     try {
       await track(() => reorderResponseRules(next.map((r) => r.id)));
+      draft.markSaved({ order: placed.order, rules: Object.fromEntries(next.map((r) => [r.id, r])) });
       addToast('success', 'Rule order saved.');
       refresh();
     } catch (e) {
-      setRules(before);
+      draft.update(() => before);
       addToast('error', `Couldn't reorder: ${failureTextOrUnknown(e)}`);
     } finally {
       keepFocusOn(grip);
@@ -223,10 +238,7 @@ export default function RulesPage() {
   );
 
   // What the bot checks is what is stored: an edit not saved yet shows on its card only.
-  const storedView = viewOf(query);
-  // Until the stored rules are read there are no cards to compare with: the list below waits too.
-  const stored = new Map(storedView.state === 'ready' ? storedView.data.map((r) => [r.id, r]) : []);
-  const enabled = rules.map((r) => (saver.edited.has(r.id) && stored.get(r.id)) || r).filter((r) => r.enabled);
+  const enabled = rules.map((r) => draft.base.rules[r.id] ?? r).filter((r) => r.enabled);
 
   // What a screen reader hears while a rule is moved, by its name and place.
   const nameOf = (id: UniqueIdentifier) => {

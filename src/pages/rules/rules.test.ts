@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { mergeRules, moveRule, newRule, readFilterRule, ruleBody, ruleLabel, ruleSentence, type FilterRule } from './rules';
+import { rebase } from '../../shared/components/draft';
+import { moveRule, newRule, readFilterRule, ruleBody, ruleLabel, rulesForm, rulesInOrder, ruleSentence, type FilterRule } from './rules';
 import { RuleSaver } from './ruleSaver';
 
 const rule = (patch: Partial<FilterRule>): FilterRule => ({ ...newRule('1', 0), ...patch });
@@ -50,10 +51,23 @@ describe('reading and writing rules', () => {
     expect(ruleBody({ ...r, order: NaN })).not.toHaveProperty('priority');
   });
 
-  it('shows stored rules, an edited one in its local version, then unsaved ones', () => {
-    const stored = [rule({ id: '1', name: 'a' }), rule({ id: '2', name: 'b' })];
-    const local = [rule({ id: '2', name: 'b edited' }), rule({ id: '1', name: 'a local' }), rule({ id: 'tmp-9', name: 'new' })];
-    expect(mergeRules(stored, local, new Set(['2'])).map((r) => r.name)).toEqual(['a', 'b edited', 'new']);
+  it('shows stored rules in stored order, an edited one in its local version, then unsaved ones', () => {
+    const before = rulesForm([rule({ id: '1', name: 'a' }), rule({ id: '2', name: 'b' }), rule({ id: '3', name: 'c' })]);
+    const local = { ...before, rules: { ...before.rules, '2': rule({ id: '2', name: 'b edited' }), 'tmp-9': rule({ id: 'tmp-9', name: 'new' }) } };
+    const read = rulesForm([rule({ id: '3', name: 'c' }), rule({ id: '1', name: 'a stored' }), rule({ id: '2', name: 'b stored', value: 'x' })]);
+    expect(rulesInOrder(rebase(before, local, read)).map((r) => [r.name, r.value])).toEqual([
+      ['c', ''],
+      ['a stored', ''],
+      ['b edited', 'x'],
+      ['new', ''],
+    ]);
+  });
+
+  it('keeps an order the user dragged while a read brings another, and lists rules added elsewhere after it', () => {
+    const before = rulesForm([rule({ id: '1' }), rule({ id: '2' })]);
+    const dragged = { ...before, order: ['2', '1'] };
+    const read = rulesForm([rule({ id: '1' }), rule({ id: '4' }), rule({ id: '2' })]);
+    expect(rulesInOrder(rebase(before, dragged, read)).map((r) => r.id)).toEqual(['2', '1', '4']);
   });
 });
 

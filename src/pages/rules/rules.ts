@@ -33,10 +33,22 @@ export function ruleSentence(r: FilterRule): string {
   return `If the ${labelOf(FIELDS, r.field)} ${labelOf(CONDITIONS, r.condition)} ${shown}, ${action}.`;
 }
 
-/** The stored rules, each edited one in its local version, then the unsaved ones. */
-export function mergeRules(stored: readonly FilterRule[], local: readonly FilterRule[], edited: ReadonlySet<string>): FilterRule[] {
-  const mine = new Map(local.map((r) => [r.id, r]));
-  return [...stored.map((s) => (edited.has(s.id) && mine.get(s.id)) || s), ...local.filter(isUnsaved)];
+/** The page's form: the rules by id, and the order they are checked in (the rules added here follow it). */
+export interface RulesForm {
+  order: string[];
+  rules: Record<string, FilterRule>;
+}
+
+export const rulesForm = (stored: readonly FilterRule[]): RulesForm => ({
+  order: stored.map((r) => r.id),
+  rules: Object.fromEntries(stored.map((r) => [r.id, r])),
+});
+
+/** The rules as the page lists them: in the form's order, then those added here. */
+export function rulesInOrder(form: RulesForm): FilterRule[] {
+  const listed = form.order.filter((id) => id in form.rules);
+  const rest = Object.keys(form.rules).filter((id) => !listed.includes(id));
+  return [...listed, ...rest].map((id) => form.rules[id]);
 }
 
 /**

@@ -1,9 +1,9 @@
 // Scheduling: a daily schedule per board, kept and fired by the backend.
 import { useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { Loading, QueryFailed, readFailed, readMark, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
-import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { useDraft } from '../../shared/components/draft';
 import { useBoardList } from '../../shared/domain/boards';
 import { useBrowserCapacity } from '../../shared/domain/polls';
 import { addToast } from '../../shared/toasts/store';
@@ -15,10 +15,12 @@ import {
   capacityNote,
   clampField,
   editorFrom,
+  editorsFor,
+  inRange,
   saveToasts,
   scheduleBody,
-  withFreshSchedules,
   type Editor,
+  type Editors,
   type NumberField,
   type SaveOutcome,
 } from './logic';
@@ -27,6 +29,7 @@ import './scheduling.css';
 
 const DEFAULT_EDITOR = editorFrom(null);
 const NONE: never[] = [];
+const NO_EDITORS: Editors = {};
 
 export default function SchedulingPage() {
   const client = useQueryClient();
@@ -38,30 +41,25 @@ export default function SchedulingPage() {
   const sessionsRead = useSessionsToday();
   const sessions = useMemo(() => viewOf(sessionsRead), [sessionsRead.data, sessionsRead.isError, sessionsRead.error]);
   const capacity = useBrowserCapacity().data;
-  const [editors, setEditors] = useState<Record<string, Editor>>({});
-  const [edited, setEdited] = useState<ReadonlySet<string>>(new Set());
-  useLeaveGuard(edited.size > 0);
+  // One editor per listed board, each field following the newest read unless the user changed it.
+  const stored = useMemo(() => (schedules.data && boardList.data ? editorsFor(boards, schedules.data) : undefined), [boards, schedules.data, boardList.data]);
+  const draft = useDraft<Editors>(stored, NO_EDITORS, { normal: inRange });
+  const editors = draft.values;
+  const edited = new Set(draft.changed as string[]);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const [saving, setSaving] = useState(false);
 
   // The latest values for handlers, so the memoised cards keep stable props.
-  const latest = useRef({ editors, edited });
-  latest.current = { editors, edited };
-
-  // Each read: boards the user changed keep their values (and take the new status); the rest take it all.
-  useEffect(() => {
-    if (!schedules.data) return;
-    setEditors(withFreshSchedules(latest.current.editors, latest.current.edited, schedules.data));
-  }, [schedules.data]);
+  const latest = useRef({ draft, boards });
+  latest.current = { draft, boards };
 
   const onChange = useCallback((slug: string, patch: Partial<Editor>) => {
-    setEditors((all) => ({ ...all, [slug]: { ...(all[slug] ?? DEFAULT_EDITOR), ...patch } }));
-    setEdited((s) => (s.has(slug) ? s : new Set(s).add(slug)));
+    latest.current.draft.update((all) => ({ ...all, [slug]: { ...(all[slug] ?? DEFAULT_EDITOR), ...patch } }));
   }, []);
 
   // Numbers are brought into range when the field is left, never while typing.
   const onBlurNumber = useCallback((slug: string, field: NumberField) => {
-    setEditors((all) => {
+    latest.current.draft.update((all) => {
       const e = all[slug];
       if (!e) return all;
       const value = String(clampField(e[field]));
@@ -91,39 +89,22 @@ export default function SchedulingPage() {
 
   const save = async () => {
     if (!schedules.data) return;
-    const { editors: current, edited: changed } = latest.current;
-    const toSave = boardsToSave(slugs, changed);
+    const toSave = boardsToSave(slugs, edited);
     if (toSave.length === 0) {
       addToast('info', 'Nothing to save — turn a platform on first.');
       return;
     }
     setSaving(true);
     // What is sent is also what the fields show: each number in its range.
-    const bodies = toSave.map((slug) => scheduleBody(slug, current[slug]));
-    setEditors((all) => {
-      const next = { ...all };
-      for (const b of bodies) {
-        const e = next[b.platform];
-        next[b.platform] = {
-          ...e,
-          repeatEvery: String(clampField(e.repeatEvery)),
-          maxDuration: String(clampField(e.maxDuration)),
-          window: String(clampField(e.window)),
-        };
-      }
-      return next;
-    });
-    const results = await Promise.allSettled(bodies.map((b) => saveSchedule(b)));
+    const sent = inRange(Object.fromEntries(toSave.map((slug) => [slug, editors[slug] ?? DEFAULT_EDITOR])));
+    draft.update((all) => ({ ...all, ...sent }));
+    const results = await Promise.allSettled(toSave.map((slug) => saveSchedule(scheduleBody(slug, sent[slug]))));
     const outcomes: SaveOutcome[] = results.map((r, i) => ({
       slug: toSave[i],
       error: r.status === 'fulfilled' ? null : failureTextOrUnknown(r.reason),
     }));
-    // Saved boards are no longer changed; a failed one keeps its edits for another try.
-    setEdited((s) => {
-      const next = new Set(s);
-      for (const o of outcomes) if (o.error === null) next.delete(o.slug);
-      return next;
-    });
+    // Saved boards are stored as sent; a failed one keeps its edits for another try.
+    latest.current.draft.markSaved(Object.fromEntries(outcomes.filter((o) => o.error === null).map((o) => [o.slug, sent[o.slug]])));
     const { success, error } = saveToasts(outcomes);
     if (success) addToast('success', success);
     if (error) addToast('error', error);

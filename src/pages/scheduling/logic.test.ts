@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { changedFields, rebase } from '../../shared/components/draft';
 import {
   boardsToSave,
   capacityNote,
@@ -12,7 +13,8 @@ import {
   saveToasts,
   scheduleBody,
   START_TIME_GROUPS,
-  withFreshSchedules,
+  editorsFor,
+  inRange,
   type Editor,
 } from './logic';
 
@@ -146,19 +148,25 @@ describe('saving', () => {
 });
 
 describe('later reads', () => {
-  it('a board without edits takes each fresh read; a changed board keeps its values and takes the new status', () => {
-    const first = read({ platform: 'linkedin' }, { platform: 'dice', enabled: false });
-    let editors = withFreshSchedules({}, new Set(), first);
-    editors = { ...editors, dice: { ...editors.dice, enabled: true, startTime: '06:00 AM' } };
-    const later = read(
-      { platform: 'linkedin', time_of_day: '11:00 AM', next_run_at: '2026-05-02 11:00:00' },
-      { platform: 'dice', time_of_day: '08:00 AM', enabled: false, last_result: 'blocked', last_result_reason: 'concurrency_cap' },
-      { platform: 'indeed', time_of_day: '05:00 PM' },
+  it('a board without edits takes each fresh read; a changed board keeps the fields the user changed and takes the rest, its status too', () => {
+    const boards = ['linkedin', 'dice', 'indeed'].map((slug) => ({ slug }));
+    const first = editorsFor(boards, read({ platform: 'linkedin' }, { platform: 'dice', enabled: false }));
+    const editors = { ...first, dice: { ...first.dice, enabled: true, repeatEvery: '0090' } };
+    const later = editorsFor(
+      boards,
+      read(
+        { platform: 'linkedin', time_of_day: '11:00 AM', next_run_at: '2026-05-02 11:00:00' },
+        { platform: 'dice', time_of_day: '08:00 AM', enabled: false, repeat_interval_mins: 20, last_result: 'blocked', last_result_reason: 'concurrency_cap' },
+        { platform: 'indeed', time_of_day: '05:00 PM' },
+      ),
     );
-    const next = withFreshSchedules(editors, new Set(['dice']), later);
+    const next = rebase(first, editors, later);
     expect(next.linkedin).toMatchObject({ startTime: '11:00 AM', status: { nextRunAt: '2026-05-02 11:00:00' } });
-    expect(next.dice).toMatchObject({ startTime: '06:00 AM', enabled: true, status: { lastResult: 'blocked' } });
+    expect(next.dice).toMatchObject({ startTime: '08:00 AM', enabled: true, repeatEvery: '0090', status: { lastResult: 'blocked' } });
     expect(next.indeed.startTime).toBe('05:00 PM');
+    expect(changedFields(later, next, inRange)).toEqual(['dice']);
+    // "0090" is 90 as a save reads it: only the switch is unsaved against the first read.
+    expect(changedFields(first, { ...first, dice: { ...first.dice, repeatEvery: '0090' } }, inRange)).toEqual([]);
   });
 });
 

@@ -137,20 +137,13 @@ export function editorFrom(s: Schedule | null): Editor {
   };
 }
 
-/**
- * The editors after a fetch: a board the user changed keeps its values and takes
- * only the new status; every other board takes the fresh read.
- */
-export function withFreshSchedules(
-  editors: Readonly<Record<string, Editor>>,
-  edited: ReadonlySet<string>,
-  schedules: readonly Schedule[],
-): Record<string, Editor> {
-  const next: Record<string, Editor> = { ...editors };
-  for (const s of schedules) {
-    next[s.platform] = edited.has(s.platform) && editors[s.platform] ? { ...editors[s.platform], status: s.status } : editorFrom(s);
-  }
-  return next;
+/** The page's form: an editor per board, by slug. */
+export type Editors = Record<string, Editor>;
+
+/** The editors of the listed boards as stored: each board's schedule, or the defaults where it has none. */
+export function editorsFor(boards: readonly { slug: string }[], schedules: readonly Schedule[]): Editors {
+  const bySlug = new Map(schedules.map((s) => [s.platform, s]));
+  return Object.fromEntries(boards.map((b) => [b.slug, editorFrom(bySlug.get(b.slug) ?? null)]));
 }
 
 // ---------------------------------------------------------------------------
@@ -165,6 +158,17 @@ export function readWhole(typed: string): number {
 
 /** A typed number as a field takes it: at least 1, with no upper bound (36 hours stay 36 hours). */
 export const clampField = (typed: string): number => Math.max(1, readWhole(typed));
+
+/** The editors with each number as a save sends it: how the page tells what changed. */
+export function inRange(editors: Editors): Editors {
+  const fixed = (e: Editor): Editor => ({
+    ...e,
+    repeatEvery: String(clampField(e.repeatEvery)),
+    maxDuration: String(clampField(e.maxDuration)),
+    window: String(clampField(e.window)),
+  });
+  return Object.fromEntries(Object.entries(editors).map(([slug, e]) => [slug, fixed(e)]));
+}
 
 // ---------------------------------------------------------------------------
 // Saving

@@ -31,7 +31,18 @@ const refreshAllSettings = (client: ReturnType<typeof useQueryClient>) =>
 // its read at once and reads again without waiting, so a slow or failing read elsewhere
 // never holds "Saving…". Their toasts are given here, so they show wherever the user went.
 
-/** The settings write; the written display values show at once, then everything is read again. */
+/** The settings read as it stands after `body` was written; a key is never read back. */
+export function withSettingsWrite(read: SettingsRead, body: SettingsWrite): SettingsRead {
+  const { api_key: _key, ...ai } = body.ai;
+  return {
+    ...read,
+    display: { ...(read.display ?? {}), ...body.display },
+    performance: { ...asObject(read.performance), ...body.performance },
+    ai: { ...asObject(read.ai), ...ai },
+  };
+}
+
+/** The settings write; the written values show at once, then everything is read again. */
 export function useSaveSettings() {
   const client = useQueryClient();
   return useMutation({
@@ -39,9 +50,7 @@ export function useSaveSettings() {
     meta: handled,
     onSuccess: (_answer, body) => {
       addToast('success', 'Settings saved');
-      client.setQueryData<SettingsRead>(settingsKeys.read, (old) =>
-        old ? { ...old, display: { ...(old.display ?? {}), ...body.display } } : old,
-      );
+      client.setQueryData<SettingsRead>(settingsKeys.read, (old) => (old ? withSettingsWrite(old, body) : old));
       void refreshAllSettings(client);
     },
     onError: (error) => addToast('error', `Failed to save settings: ${failureText(error) || 'Unknown error'}`),

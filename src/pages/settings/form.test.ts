@@ -7,7 +7,6 @@ import {
   concurrencyNote,
   DEFAULT_FORM,
   DEFAULT_PROXY_FORM,
-  dirtyParts,
   disabledPlatforms,
   formFromSettings,
   licenceText,
@@ -15,11 +14,19 @@ import {
   proxyFormFromRead,
   proxyTestBlocked,
   proxyWriteBody,
-  settingsSnapshot,
+  locationNormal,
+  paceFormOf,
+  paceNormal,
+  settingsNormal,
   settingsWriteBody,
-  type DirtyInput,
+  type LocationForm,
+  type PaceForm,
+  type ProxyForm,
   type SettingsForm,
 } from './form';
+import { repliesFromRead, type RepliesForm } from './replies';
+import { parseInboxSettings } from '../../shared/domain/inbox';
+import { changedFields, rebase, type Normal } from '../../shared/components/draft';
 
 const BOARDS = ['indeed', 'dice', 'linkedin', 'glassdoor', 'ziprecruiter', 'wellfound', 'careerbuilder'];
 
@@ -123,50 +130,53 @@ describe('proxy writes', () => {
   });
 });
 
-describe('unsaved changes', () => {
+describe('unsaved changes: each part compares as its write sends it', () => {
   const proxyRead = readProxy({ proxy: { enabled: true, host: 'h', port: '8080', username: 'u', disabled_platforms: ['linkedin', 'myboard'] } });
-  const form: SettingsForm = { ...DEFAULT_FORM };
-  const clean: DirtyInput = {
-    form,
-    baseline: settingsSnapshot(form),
-    multiplier: '1',
-    multiplierRead: 1,
-    location: 'Remote',
-    locationRead: 'Remote',
-    proxy: proxyFormFromRead(proxyRead, BOARDS),
-    proxyRead,
-    boards: BOARDS,
-    replies: false,
+  const proxy = proxyFormFromRead(proxyRead, BOARDS);
+  const replies = repliesFromRead(parseInboxSettings({ enabled: false, email: 'me@yahoo.com', host: 'imap.mail.yahoo.com', label: 'Jobs' }));
+  type Part<T extends object> = { stored: T; normal?: Normal<T> };
+  const parts = {
+    settings: { stored: DEFAULT_FORM, normal: settingsNormal } as Part<SettingsForm>,
+    pace: { stored: paceFormOf(1), normal: paceNormal } as Part<PaceForm>,
+    location: { stored: { location: 'Remote' }, normal: locationNormal } as Part<LocationForm>,
+    proxy: { stored: proxy } as Part<ProxyForm>,
+    replies: { stored: replies } as Part<RepliesForm>,
   };
-  const proxyWith = (patch: Partial<typeof clean.proxy>) => ({ ...clean.proxy, ...patch });
+  const changed = <T extends object>(part: Part<T>, patch: Partial<T>, stored: T = part.stored) =>
+    changedFields(stored, { ...part.stored, ...patch }, part.normal);
 
   it('nothing is unsaved right after filling, an unknown stored board included', () => {
-    expect(dirtyParts(clean)).toEqual({ settings: false, pace: false, location: false, proxy: false, replies: false });
+    for (const part of Object.values(parts) as Part<object>[]) expect(changed(part, {})).toEqual([]);
   });
 
-  it.each<[string, Partial<DirtyInput>, keyof ReturnType<typeof dirtyParts>]>([
-    ['a changed theme', { form: { ...form, theme: 'dark' } }, 'settings'],
-    ['a typed AI key', { form: { ...form, apiKey: 'sk-1' } }, 'settings'],
-    ['a browser count that clamps to another value', { form: { ...form, concurrentBrowsers: '99' } }, 'settings'],
-    ['another multiplier', { multiplier: '2' }, 'pace'],
-    ['a multiplier of 0 against a stored 1.5', { multiplier: '0', multiplierRead: 1.5 }, 'pace'],
-    ['a cleared location', { location: '' }, 'location'],
-    ['a proxy host', { proxy: proxyWith({ host: 'other' }) }, 'proxy'],
-    ['a typed proxy password', { proxy: proxyWith({ password: 'p' }) }, 'proxy'],
-    ['a board routed again', { proxy: proxyWith({ routing: { ...clean.proxy.routing, linkedin: true } }) }, 'proxy'],
-    ['job-reply edits', { replies: true }, 'replies'],
-  ])('%s is unsaved', (_name, patch, part) => {
-    const parts = dirtyParts({ ...clean, ...patch });
-    expect(Object.entries(parts).filter(([, v]) => v).map(([k]) => k)).toEqual([part]);
+  it.each<[string, () => unknown[], string]>([
+    ['a changed theme', () => changed(parts.settings, { theme: 'dark' }), 'theme'],
+    ['a typed AI key', () => changed(parts.settings, { apiKey: 'sk-1' }), 'apiKey'],
+    ['a browser count that clamps to another value', () => changed(parts.settings, { concurrentBrowsers: '99' }), 'concurrentBrowsers'],
+    ['another multiplier', () => changed(parts.pace, { multiplier: '2' }), 'multiplier'],
+    ['a multiplier of 0 against a stored 1.5', () => changed(parts.pace, { multiplier: '0' }, paceFormOf(1.5)), 'multiplier'],
+    ['a cleared location', () => changed(parts.location, { location: '' }), 'location'],
+    ['a proxy host', () => changed(parts.proxy, { host: 'other' }), 'host'],
+    ['a typed proxy password', () => changed(parts.proxy, { password: 'p' }), 'password'],
+    ['a board routed again', () => changed(parts.proxy, { routing: { ...proxy.routing, linkedin: true } }), 'routing'],
+    ['a job-reply label', () => changed(parts.replies, { label: 'Job mail' }), 'label'],
+  ])('%s is unsaved', (_name, fields, field) => {
+    expect(fields()).toEqual([field]);
   });
 
-  it.each<[string, Partial<DirtyInput>]>([
-    ['a browser count that clamps to the stored one', { form: { ...form, concurrentBrowsers: '3.2' } }],
-    ['a multiplier of 0 against a stored 1', { multiplier: '0' }],
-    ['a location differing only in blanks', { location: ' Remote ' }],
-    ['the reads not arrived yet', { baseline: null, multiplierRead: undefined, locationRead: undefined, proxyRead: undefined, form: { ...form, theme: 'dark' }, multiplier: '2' }],
-  ])('%s is not', (_name, patch) => {
-    expect(Object.values(dirtyParts({ ...clean, ...patch })).some(Boolean)).toBe(false);
+  it.each<[string, () => unknown[]]>([
+    ['a browser count that clamps to the stored one', () => changed(parts.settings, { concurrentBrowsers: '3.2' })],
+    ['a key of blanks', () => changed(parts.settings, { apiKey: '   ' })],
+    ['a multiplier of 0 against a stored 1', () => changed(parts.pace, { multiplier: '0' })],
+    ['a location differing only in blanks', () => changed(parts.location, { location: ' Remote ' })],
+  ])('%s is not', (_name, fields) => {
+    expect(fields()).toEqual([]);
+  });
+
+  it('a multiplier typed as the stored one is nothing unsaved until a newer read stores another', () => {
+    const typed = rebase(paceFormOf(1), { multiplier: '0' }, paceFormOf(2));
+    expect(typed).toEqual({ multiplier: '0' });
+    expect(changedFields(paceFormOf(2), typed, paceNormal)).toEqual(['multiplier']);
   });
 });
 

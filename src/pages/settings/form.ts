@@ -1,5 +1,5 @@
-// The settings form: its fields, how the reads fill it, what counts as an
-// unsaved change, the number clamps and the bodies of the writes.
+// The settings form: its parts, how the reads fill them, how each compares
+// (what counts as an unsaved change), the number clamps and the bodies of the writes.
 import type { ProxySettings, ProxyWrite } from '../../shared/domain/proxySettings';
 import { AI_PROVIDERS, type AiProvider, type SettingsFields } from './read';
 import { countOf } from '../../shared/domain/countText';
@@ -166,8 +166,6 @@ export function proxyFormFromRead(read: ProxySettings, boards: readonly string[]
   };
 }
 
-const sorted = (list: readonly string[]) => [...list].sort();
-
 /** The boards set to not routed, among the listed ones. */
 const notRouted = (routing: Routing, boards: readonly string[]) => boards.filter((slug) => routing[slug] === false);
 
@@ -177,16 +175,6 @@ const notRouted = (routing: Routing, boards: readonly string[]) => boards.filter
  */
 export function disabledPlatforms(routing: Routing, read: ProxySettings, boards: readonly string[]): string[] {
   return [...read.disabledPlatforms.filter((slug) => !boards.includes(slug)), ...notRouted(routing, boards)];
-}
-
-export function proxyDirty(form: ProxyForm, read: ProxySettings | undefined, boards: readonly string[]): boolean {
-  if (!read) return false;
-  if (form.enabled !== read.enabled || form.host !== read.host || form.port !== read.port || form.username !== read.username) {
-    return true;
-  }
-  if (form.password !== '') return true;
-  const stored = read.disabledPlatforms.filter((slug) => boards.includes(slug));
-  return sorted(notRouted(form.routing, boards)).join(' ') !== sorted(stored).join(' ');
 }
 
 /** The proxy write; an empty password keeps the stored one. */
@@ -239,44 +227,38 @@ export function settingsWriteBody(form: SettingsForm): SettingsWrite {
   };
 }
 
-/** What the settings write would store, to tell whether anything changed since the last fill or save. */
-export function settingsSnapshot(form: SettingsForm): string {
-  return JSON.stringify(settingsWriteBody(form));
-}
+/** The settings form as its write compares: the browser count in range, a key of blanks as none. */
+export const settingsNormal = (form: SettingsForm): SettingsForm => ({
+  ...form,
+  concurrentBrowsers: String(clampBrowsers(form.concurrentBrowsers)),
+  apiKey: form.apiKey.trim(),
+});
 
-export interface DirtyInput {
-  form: SettingsForm;
-  /** The snapshot at the settings read's fill or the last successful write; null before the read arrived. */
-  baseline: string | null;
+/** The pace field, as typed. */
+export interface PaceForm {
   multiplier: string;
-  /** The pace read's multiplier; undefined before it arrived. */
-  multiplierRead: number | undefined;
-  location: string;
-  locationRead: string | undefined;
-  proxy: ProxyForm;
-  proxyRead: ProxySettings | undefined;
-  boards: readonly string[];
-  /** Unsaved edits of the job-replies section. */
-  replies: boolean;
 }
 
+export const paceFormOf = (multiplier: number): PaceForm => ({ multiplier: String(multiplier) });
+
+/** The pace as its write compares: in range, 0 and what does not parse as 1. */
+export const paceNormal = (form: PaceForm): PaceForm => paceFormOf(clampMultiplier(form.multiplier));
+
+/** The fallback location, as typed. */
+export interface LocationForm {
+  location: string;
+}
+
+/** The location as its write compares: trimmed. */
+export const locationNormal = (form: LocationForm): LocationForm => ({ location: form.location.trim() });
+
+/** Which parts of the page hold unsaved changes. A typed CAPTCHA key is not one: its own button saves it. */
 export interface DirtyParts {
   settings: boolean;
   pace: boolean;
   location: boolean;
   proxy: boolean;
   replies: boolean;
-}
-
-/** Which parts of the page hold unsaved changes. A typed CAPTCHA key is not one: its own button saves it. */
-export function dirtyParts(input: DirtyInput): DirtyParts {
-  return {
-    settings: input.baseline !== null && settingsSnapshot(input.form) !== input.baseline,
-    pace: input.multiplierRead !== undefined && clampMultiplier(input.multiplier) !== input.multiplierRead,
-    location: input.locationRead !== undefined && input.location.trim() !== input.locationRead.trim(),
-    proxy: proxyDirty(input.proxy, input.proxyRead, input.boards),
-    replies: input.replies,
-  };
 }
 
 export const anyDirty = (parts: DirtyParts): boolean => Object.values(parts).some(Boolean);

@@ -1,29 +1,21 @@
 import { describe, expect, it } from 'vitest';
 import { parseInboxSettings, parseInboxStatus } from '../../shared/domain/inbox';
-import { checkedText, MAIL_FILTER, repliesAfterRead, repliesDirty, repliesFromRead, statusTexts } from './replies';
+import { changedFields, rebase } from '../../shared/components/draft';
+import { checkedText, MAIL_FILTER, repliesFromRead, statusTexts } from './replies';
 
 const read = (patch: Record<string, unknown> = {}) =>
   parseInboxSettings({ enabled: false, email: 'me@yahoo.com', host: 'imap.mail.yahoo.com', label: 'Jobs', ...patch });
 
 describe('the job-replies form and a new read', () => {
-  it('fills from each read while nothing is edited', () => {
-    const first = repliesAfterRead(repliesFromRead(read()), null, read());
-    const next = repliesAfterRead(first.form, first.base, read({ label: 'Job mail' }));
-    expect(next.form.label).toBe('Job mail');
-    expect(repliesDirty(next.form, next.base)).toBe(false);
-  });
-
   it.each([
     ['an edited address', { email: 'new@yahoo.com' }],
     ['reading switched on', { enabled: true }],
     ['a typed password only', { password: 'abcd efgh' }],
-  ])('keeps %s when the settings are read again', (_name, edit) => {
+  ])('keeps %s when the settings are read again, and takes the rest of the read', (_name, edit) => {
     const base = repliesFromRead(read());
     const edited = { ...base, ...edit };
-    expect(repliesDirty(edited, base)).toBe(true);
-    const after = repliesAfterRead(edited, base, read({ label: 'Other' }));
-    expect(after.form).toEqual(edited);
-    expect(after.base).toBe(base);
+    expect(changedFields(base, edited)).toEqual(Object.keys(edit));
+    expect(rebase(base, edited, repliesFromRead(read({ label: 'Other' })))).toEqual({ ...edited, label: 'Other' });
   });
 });
 

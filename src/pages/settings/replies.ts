@@ -32,32 +32,6 @@ export function repliesFromRead(read: InboxSettings): RepliesForm {
   return { enabled: read.enabled, email: read.email, host: read.host, label: read.label, password: '' };
 }
 
-/** Unsaved edits: the fields differ from the read they were filled from, or a password was typed. */
-export function repliesDirty(form: RepliesForm, base: RepliesForm | null): boolean {
-  if (!base) return false;
-  return (
-    form.password !== '' ||
-    form.enabled !== base.enabled ||
-    form.email !== base.email ||
-    form.host !== base.host ||
-    form.label !== base.label
-  );
-}
-
-/**
- * The form after a read arrives: filled from it, unless the user is editing, in
- * which case the edits stay and the read they started from stays their base.
- */
-export function repliesAfterRead(
-  form: RepliesForm,
-  base: RepliesForm | null,
-  read: InboxSettings,
-): { form: RepliesForm; base: RepliesForm } {
-  if (base && repliesDirty(form, base)) return { form, base };
-  const fresh = repliesFromRead(read);
-  return { form: fresh, base: fresh };
-}
-
 const SENDERS = [
   'greenhouse.io',
   'us.greenhouse-mail.io',

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AvailableUpdate, StageOutcome, UpdateCheckResult } from '../../features/updates/updater';
 import { checkForUpdatesNow, failedLine, lastCheckedText, NEVER_CHECKED, updateLine, type CheckDeps } from './updatePanel';

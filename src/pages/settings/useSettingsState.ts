@@ -1,7 +1,9 @@
-// The settings page's state: the form fed by its reads (each filling once per
-// visit), the job-replies form, what is unsaved, and "Save settings".
+// The settings page's state: one form of five parts, each standing on its own
+// read (the settings, the pace, the job search, the proxy with the board list,
+// the inbox), what is unsaved, and "Save settings".
 import { useQuery } from '@tanstack/react-query';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo } from 'react';
+import { useDraft } from '../../shared/components/draft';
 import { viewOf, type Fact } from '../../shared/components/ReadState';
 import { useBoardList } from '../../shared/domain/boards';
 import { useInboxSettings } from '../../shared/domain/inbox';
@@ -17,20 +19,27 @@ import {
   clampMultiplier,
   DEFAULT_FORM,
   DEFAULT_PROXY_FORM,
-  dirtyParts,
   formFromSettings,
   localeUses12h,
+  locationNormal,
+  paceFormOf,
+  paceNormal,
   proxyFormFromRead,
   proxyWriteBody,
-  settingsSnapshot,
+  settingsNormal,
   settingsWriteBody,
   validPort,
+  type DirtyParts,
+  type LocationForm,
+  type PaceForm,
   type ProxyForm,
   type SettingsForm,
 } from './form';
-import { DEFAULT_REPLIES_FORM, repliesAfterRead, repliesDirty, type RepliesForm } from './replies';
+import { DEFAULT_REPLIES_FORM, repliesFromRead, type RepliesForm } from './replies';
 
 const NO_BOARDS: never[] = [];
+// The page asks once for all its parts (SettingsPage).
+const PART = { question: false } as const;
 
 export function useSettingsState() {
   const settingsRead = useSettingsRead();
@@ -40,139 +49,96 @@ export function useSettingsState() {
   const jobSearchQuery = useJobSearchSettings();
   const inboxQuery = useInboxSettings();
 
-  const [form, setForm] = useState<SettingsForm>(DEFAULT_FORM);
-  const [baseline, setBaseline] = useState<string | null>(null);
-  const [proxy, setProxy] = useState<ProxyForm>(DEFAULT_PROXY_FORM);
-  const [proxyFilled, setProxyFilled] = useState(false);
-  const [multiplier, setMultiplier] = useState('1');
-  const [paceFilled, setPaceFilled] = useState(false);
-  const [location, setLocation] = useState('');
-  const [locationFilled, setLocationFilled] = useState(false);
-  const [replies, setReplies] = useState<{ form: RepliesForm; base: RepliesForm | null }>({
-    form: DEFAULT_REPLIES_FORM,
-    base: null,
-  });
-
   const fields = useMemo(() => (settingsRead.data ? readSettingsFields(settingsRead.data) : undefined), [settingsRead.data]);
   // The proxy's routing waits for the board list (see `unread`): until then no board is named.
   const boardsView = viewOf(boardList);
   const boardRecords = boardsView.state === 'ready' ? boardsView.data : undefined;
   const boards = useMemo(() => (boardRecords ? boardRecords.map((b) => b.slug) : NO_BOARDS), [boardRecords]);
   const proxyRead = useMemo(() => (proxyQuery.data ? readProxy(proxyQuery.data) : undefined), [proxyQuery.data]);
-  const multiplierRead = speedQuery.data === undefined ? undefined : readDelayMultiplier(speedQuery.data);
-  const locationRead = jobSearchQuery.data === undefined ? undefined : readLocation(jobSearchQuery.data);
 
-  // Each read fills its fields on its first arrival only; later reads leave the edits alone.
-  const settingsFilled = useRef(false);
-  useEffect(() => {
-    if (!fields || settingsFilled.current) return;
-    settingsFilled.current = true;
-    const next = formFromSettings(DEFAULT_FORM, fields, localeUses12h());
-    setForm(next);
-    setBaseline(settingsSnapshot(next));
-  }, [fields]);
+  const settingsStored = useMemo(() => (fields ? formFromSettings(DEFAULT_FORM, fields, localeUses12h()) : undefined), [fields]);
+  const paceStored = speedQuery.data === undefined ? undefined : paceFormOf(readDelayMultiplier(speedQuery.data));
+  const locationStored = jobSearchQuery.data === undefined ? undefined : { location: readLocation(jobSearchQuery.data) };
+  const proxyStored = useMemo(
+    () => (proxyRead && boardRecords ? proxyFormFromRead(proxyRead, boards) : undefined),
+    [proxyRead, boardRecords, boards],
+  );
+  const repliesStored = useMemo(() => (inboxQuery.data ? repliesFromRead(inboxQuery.data) : undefined), [inboxQuery.data]);
 
-  useEffect(() => {
-    if (proxyFilled || !proxyRead || !boardRecords) return;
-    setProxy(proxyFormFromRead(proxyRead, boards));
-    setProxyFilled(true);
-  }, [proxyFilled, proxyRead, boardRecords, boards]);
+  const settings = useDraft<SettingsForm>(settingsStored, DEFAULT_FORM, { ...PART, normal: settingsNormal });
+  const pace = useDraft<PaceForm>(paceStored, paceFormOf(1), { ...PART, normal: paceNormal });
+  const location = useDraft<LocationForm>(locationStored, { location: '' }, { ...PART, normal: locationNormal });
+  const proxy = useDraft<ProxyForm>(proxyStored, DEFAULT_PROXY_FORM, PART);
+  const replies = useDraft<RepliesForm>(repliesStored, DEFAULT_REPLIES_FORM, PART);
 
-  useEffect(() => {
-    if (paceFilled || multiplierRead === undefined) return;
-    setMultiplier(String(multiplierRead));
-    setPaceFilled(true);
-  }, [paceFilled, multiplierRead]);
-
-  useEffect(() => {
-    if (locationFilled || locationRead === undefined) return;
-    setLocation(locationRead);
-    setLocationFilled(true);
-  }, [locationFilled, locationRead]);
-
-  // The job-replies form follows every read unless it holds unsaved edits.
-  useEffect(() => {
-    if (inboxQuery.data) setReplies((r) => repliesAfterRead(r.form, r.base, inboxQuery.data));
-  }, [inboxQuery.data]);
-
-  const parts = dirtyParts({
-    form,
-    baseline,
-    multiplier,
-    multiplierRead: paceFilled ? multiplierRead : undefined,
-    location,
-    locationRead: locationFilled ? locationRead : undefined,
-    proxy,
-    proxyRead: proxyFilled ? proxyRead : undefined,
-    boards,
-    replies: repliesDirty(replies.form, replies.base),
-  });
+  const parts: DirtyParts = {
+    settings: settings.dirty,
+    pace: pace.dirty,
+    location: location.dirty,
+    proxy: proxy.dirty,
+    replies: replies.dirty,
+  };
 
   const saveSettings = useSaveSettings();
   const saveMultiplier = useSaveMultiplier();
   const saveLocation = useSaveLocation();
   const saveProxy = useSaveProxy();
 
-  const update = (patch: Partial<SettingsForm>) => setForm((f) => ({ ...f, ...patch }));
-  const updateProxy = (patch: Partial<ProxyForm>) => setProxy((p) => ({ ...p, ...patch }));
-  const updateReplies = (patch: Partial<RepliesForm>) => setReplies((r) => ({ ...r, form: { ...r.form, ...patch } }));
+  /** After "Save job replies": the sent fields are stored and the password field empties. */
+  const repliesSaved = (sent: RepliesForm) => replies.markSaved(sent, { ...sent, password: '' });
 
-  /** After "Save job replies": the sent fields are the new base and the password field empties. */
-  const repliesSaved = (sent: RepliesForm) =>
-    setReplies((r) => ({
-      form: r.form.password === sent.password ? { ...r.form, password: '' } : r.form,
-      base: { ...sent, password: '' },
-    }));
-
-  const clampBrowserField = () => update({ concurrentBrowsers: String(clampBrowsers(form.concurrentBrowsers)) });
-  const clampMultiplierField = () => setMultiplier(String(clampMultiplier(multiplier)));
+  const clampBrowserField = () =>
+    settings.update((f) => ({ ...f, concurrentBrowsers: String(clampBrowsers(f.concurrentBrowsers)) }));
+  const clampMultiplierField = () => pace.update((p) => paceNormal(p));
 
   /** "Save proxy", and the proxy part of "Save settings". */
   const saveProxyNow = () => {
-    if (!proxyRead) return;
-    if (proxy.port.trim() !== '' && !validPort(proxy.port)) {
+    if (!proxyRead || !proxyStored) return;
+    const sent = proxy.values;
+    if (sent.port.trim() !== '' && !validPort(sent.port)) {
       addToast('error', 'Proxy not saved: the port must be a whole number from 1 to 65535.');
       return;
     }
-    const sent = proxy;
     saveProxy.mutate(proxyWriteBody(sent, proxyRead, boards), {
       // A saved password is stored: the field empties unless the user typed on meanwhile.
-      onSuccess: () => setProxy((p) => (p.password === sent.password ? { ...p, password: '' } : p)),
+      onSuccess: () => proxy.markSaved(sent, { ...sent, password: '' }),
     });
   };
 
+  /** Sends the form as it stands after the newest reads: the settings whole, the other parts where changed. */
   const saveAll = () => {
-    const sent: SettingsForm = { ...form, concurrentBrowsers: String(clampBrowsers(form.concurrentBrowsers)) };
-    const paceValue = clampMultiplier(multiplier);
-    setForm(sent);
-    setMultiplier(String(paceValue));
-
+    const sent = { ...settings.values, concurrentBrowsers: String(clampBrowsers(settings.values.concurrentBrowsers)) };
+    settings.update({ concurrentBrowsers: sent.concurrentBrowsers });
     saveSettings.mutate(settingsWriteBody(sent), {
-      onSuccess: () => {
-        setBaseline(settingsSnapshot({ ...sent, apiKey: '' }));
-        // A saved key is stored: the field empties unless the user typed on meanwhile.
-        setForm((f) => (f.apiKey === sent.apiKey ? { ...f, apiKey: '' } : f));
-      },
+      // A saved key is stored: the field empties unless the user typed on meanwhile.
+      onSuccess: () => settings.markSaved(sent, { ...sent, apiKey: '' }),
     });
-    if (paceFilled && paceValue !== multiplierRead) saveMultiplier.mutate(paceValue);
-    if (parts.location) saveLocation.mutate(location.trim());
-    if (parts.proxy) saveProxyNow();
+    if (pace.dirty) {
+      const paced = paceNormal(pace.values);
+      pace.update(paced);
+      saveMultiplier.mutate(clampMultiplier(paced.multiplier), { onSuccess: () => pace.markSaved(paced) });
+    }
+    if (location.dirty) {
+      const placed = location.values;
+      saveLocation.mutate(placed.location.trim(), { onSuccess: () => location.markSaved(placed) });
+    }
+    if (proxy.dirty) saveProxyNow();
   };
 
   return {
     fields,
     settingsRead,
     boardList,
-    form,
-    update,
+    form: settings.values,
+    update: settings.update,
     clampBrowserField,
-    multiplier,
-    setMultiplier,
+    multiplier: pace.values.multiplier,
+    setMultiplier: (multiplier: string) => pace.update({ multiplier }),
     clampMultiplierField,
-    paceReady: paceFilled,
-    location,
-    setLocation,
-    locationReady: locationFilled,
+    paceReady: paceStored !== undefined,
+    location: location.values.location,
+    setLocation: (value: string) => location.update({ location: value }),
+    locationReady: locationStored !== undefined,
     /** The reads whose failure the sections show in place of their fields. */
     reads: { speed: speedQuery, jobSearch: jobSearchQuery, proxy: proxyQuery, inbox: inboxQuery },
     /** What the proxy form is filled from. */
@@ -180,18 +146,18 @@ export function useSettingsState() {
       { what: 'proxy settings', read: proxyQuery },
       { what: 'the platforms', read: boardList },
     ] satisfies Fact[],
-    proxy,
-    updateProxy,
-    proxyRead: proxyFilled ? proxyRead : undefined,
+    proxy: proxy.values,
+    updateProxy: proxy.update,
+    proxyRead: proxyStored ? proxyRead : undefined,
     boards,
     saveProxyNow,
     proxySaving: saveProxy.isPending,
-    replies: replies.form,
-    repliesLoaded: replies.base !== null,
+    replies: replies.values,
+    repliesLoaded: repliesStored !== undefined,
     /** Reading as saved, not as switched in the form. */
-    repliesReadingOn: replies.base?.enabled === true,
+    repliesReadingOn: repliesStored !== undefined && replies.base.enabled,
     repliesPasswordSet: inboxQuery.data?.passwordSet === true,
-    updateReplies,
+    updateReplies: replies.update,
     repliesSaved,
     parts,
     dirty: anyDirty(parts),

@@ -1,6 +1,6 @@
 import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
+import { useState, type ReactNode } from 'react';
+import { useDraft } from '../../shared/components/draft';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
 import { LoadFailed, Loading, ReadBlock, ReadInline, unreadReason, viewOf, type ReadView } from '../../shared/components/ReadState';
@@ -12,11 +12,14 @@ import { addToast } from '../../shared/toasts/store';
 import { useWorkCompanies } from './calls';
 import { employerSuggestions, inheritedTitles, skipRules, submitSearchStep, type BoardCard } from './logic';
 
+/** A board card's fields. */
 interface Edits {
   jobTitles: string;
   locations: string;
-  edited: boolean;
 }
+
+const BLANK: Edits = { jobTitles: '', locations: '' };
+const NO_EDITS: Record<string, Edits> = {};
 
 const NONE: never[] = [];
 const LOADING: ReadView<never> = { state: 'loading' };
@@ -43,47 +46,35 @@ export function useSearchStep(
   // Saving waits for the stored rules (`unread`): until then none are compared with.
   const rules = rulesView.state === 'ready' ? rulesView.data : NONE;
   const workRead = useWorkCompanies(shown);
-  const [edits, setEdits] = useState<Record<string, Edits>>({});
   const [companies, setCompanies] = useState<string[]>([]);
   const [titles, setTitles] = useState<string[]>([]);
-  useLeaveGuard(Object.values(edits).some((e) => e.edited));
 
-  // Each card is filled once, from the board's configuration when it arrives.
+  // One form over the boards' configurations: each card's fields follow its newest read where the user left them.
   const configViews = signedIn.map((_, i): ReadView<RunConfig> => (configs[i] ? viewOf(configs[i]) : LOADING));
-  const loaded = signedIn.map((b, i) => {
+  const stored: Record<string, Edits> = {};
+  signedIn.forEach((b, i) => {
     const view = configViews[i];
-    return [b.slug, view.state === 'ready' ? view.data : undefined] as const;
+    if (view.state === 'ready') stored[b.slug] = { jobTitles: view.data.jobTitles, locations: view.data.locations };
   });
-  const latestLoaded = useRef(loaded);
-  latestLoaded.current = loaded;
-  const arrived = loaded.map(([s, c]) => `${s}:${c ? 1 : 0}`).join();
-  useEffect(() => {
-    setEdits((all) => {
-      let next = all;
-      for (const [slug, config] of latestLoaded.current) {
-        if (!config || next[slug]) continue;
-        next = { ...next, [slug]: { jobTitles: config.jobTitles, locations: config.locations, edited: false } };
-      }
-      return next;
-    });
-  }, [arrived]);
+  const draft = useDraft<Record<string, Edits>>(stored, NO_EDITS);
+  const changed = new Set(draft.changed as string[]);
 
   const cards: BoardCard[] = signedIn.map((b, i) => {
     const view = configViews[i];
     const config: RunConfig | null = view.state === 'ready' ? view.data : null;
-    const e = edits[b.slug];
+    const e = draft.values[b.slug];
     return {
       slug: b.slug,
       name: b.name,
       config,
       jobTitles: e?.jobTitles ?? '',
       locations: e?.locations ?? '',
-      edited: e?.edited ?? false,
+      edited: changed.has(b.slug),
     };
   });
 
   const edit = (slug: string, patch: Partial<Edits>) =>
-    setEdits((all) => ({ ...all, [slug]: { ...(all[slug] ?? { jobTitles: '', locations: '' }), ...patch, edited: true } }));
+    draft.update((all) => ({ ...all, [slug]: { ...(all[slug] ?? BLANK), ...patch } }));
 
   const submit = async () => {
     let created = false;
@@ -99,7 +90,10 @@ export function useSearchStep(
           created = true;
         },
         toast: addToast,
-        onCardSaved: (slug) => setEdits((all) => ({ ...all, [slug]: { ...all[slug], edited: false } })),
+        onCardSaved: (slug) => {
+          const card = cards.find((c) => c.slug === slug);
+          if (card) draft.markSaved({ [slug]: { jobTitles: card.jobTitles, locations: card.locations } });
+        },
         errorText: failureTextOrUnknown,
       });
     } finally {

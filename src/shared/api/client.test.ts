@@ -1,8 +1,9 @@
+// @vitest-environment jsdom
 import '../desktop/core';
 import '../desktop/event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBackendStateForTests, resolveBackendUrl } from './backend';
-import { ApiError, APIClient, apiClient, TIMEOUT_MESSAGE } from './client';
+import { ApiError, APIClient, apiClient, testRetryDelay, TIMEOUT_MESSAGE } from './client';
 import { hangingFetch, installFakeShell, jsonResponse, type FakeShell } from './testing';
 
 let shell: FakeShell | undefined;
@@ -143,6 +144,38 @@ describe('apiClient retries', () => {
     expect(call.error).toBeInstanceOf(ApiError);
     expect(call.error).toMatchObject({ message, status });
     expect((call.error as ApiError).detail).toEqual(detail);
+  });
+
+  it.each([
+    ['milliseconds the browser tests set', 5, 5],
+    ['no wait at all', 0, 0],
+    ['nothing set', undefined, null],
+    ['a text', '5', null],
+    ['a negative number', -1, null],
+    ['not a number', Number.NaN, null],
+    ['no end', Number.POSITIVE_INFINITY, null],
+  ])('takes the browser tests\' retry delay only when it is a usable time: %s', (_label, set, delay) => {
+    expect(testRetryDelay(set)).toBe(delay);
+  });
+
+  it('waits the retry delay the browser tests set, and still makes every attempt', async () => {
+    useShell();
+    vi.resetModules();
+    vi.stubGlobal('__CORVANE_TEST_RETRY_DELAY_MS', 5);
+    const { apiClient: shortened } = await import('./client');
+    const fetchMock = stubFetch(jsonResponse(503, { detail: 'busy' }));
+    const call = track(shortened.get('/api/settings'));
+    const steps: Array<[number, number]> = [
+      [0, 1],
+      [4, 1], [1, 2],
+      [9, 2], [1, 3],
+      [14, 3], [1, 4],
+    ];
+    for (const [ms, calls] of steps) {
+      await vi.advanceTimersByTimeAsync(ms);
+      expect(fetchMock).toHaveBeenCalledTimes(calls);
+    }
+    expect(call.error).toMatchObject({ message: 'busy', status: 503 });
   });
 
   it('fails a 404 whose body is not JSON with the status text', async () => {
@@ -556,5 +589,98 @@ describe('backend address and key', () => {
     const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
     expect(url).toBe('http://localhost:8080/api/settings');
     expect(new Headers(init.headers).has('X-API-Key')).toBe(false);
+  });
+});
+
+describe('an address answering again after its calls failed', () => {
+  type Outcome = 'answers' | 'fails';
+  interface Call {
+    method: 'GET' | 'POST';
+    path: string;
+    outcome: Outcome;
+  }
+
+  /** A client whose backend answers each call as `outcomes` says, in turn; the listener's calls counted. */
+  function backend(outcomes: Outcome[], options: { maxRetries?: number } = {}) {
+    useShell();
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => (outcomes.shift() === 'answers' ? jsonResponse(200, {}) : jsonResponse(500, { detail: 'down' }))),
+    );
+    const client = new APIClient('http://127.0.0.1:9999');
+    client.maxRetries = options.maxRetries ?? 0;
+    let heard = 0;
+    const stop = client.onAnsweredAgain(() => heard++);
+    return { client, heard: () => heard, stop };
+  }
+
+  const send = (client: APIClient, { method, path }: Pick<Call, 'method' | 'path'>) =>
+    (method === 'GET' ? client.get(path) : client.post(path, {})).catch(() => {});
+
+  // Every run of three calls over three addresses: a path read, the same path read with a
+  // query, and a change to it. The listener hears once for each call that
+  // answers at an address whose last call failed, and never otherwise.
+  const ADDRESSES: Array<Pick<Call, 'method' | 'path'>> = [
+    { method: 'GET', path: '/api/jobs/status' },
+    { method: 'GET', path: '/api/jobs/status?full=1' },
+    { method: 'POST', path: '/api/jobs/status' },
+  ];
+  const runs: Call[][] = [[]];
+  for (let i = 0; i < 3; i++) {
+    runs.splice(
+      0,
+      runs.length,
+      ...runs.flatMap((run) => ADDRESSES.flatMap((a) => (['answers', 'fails'] as const).map((outcome) => [...run, { ...a, outcome }]))),
+    );
+  }
+  const expected = (run: Call[]) =>
+    run.filter((call, i) => {
+      const before = run.slice(0, i).filter((c) => c.method === call.method && c.path === call.path);
+      return call.outcome === 'answers' && before.at(-1)?.outcome === 'fails';
+    }).length;
+
+  it(`tells of each answer after a failure at the same address, over ${runs.length} runs of calls`, async () => {
+    const wrong: string[] = [];
+    for (const run of runs) {
+      const { client, heard, stop } = backend(run.map((c) => c.outcome));
+      for (const call of run) await send(client, call);
+      if (heard() !== expected(run)) wrong.push(`${run.map((c) => `${c.method} ${c.path} ${c.outcome}`).join(', ')}: ${heard()}`);
+      stop();
+    }
+    expect(wrong).toEqual([]);
+  });
+
+  it.each([
+    ['a 5xx answered on the client’s own retry', ['fails', 'answers'], { maxRetries: 3 }, 1],
+    ['a read the caller gave up on, then answered', ['hangs', 'answers'], {}, 0],
+    ['a read that ran out of time, then answered', ['times out', 'answers'], {}, 1],
+    ['a refused key sent again with the new one', ['refuses the key', 'answers'], {}, 0],
+  ] as const)('%s', async (_label, steps, options, heardTimes) => {
+    useShell();
+    const queue: string[] = [...steps];
+    vi.stubGlobal(
+      'fetch',
+      vi.fn((_url: string, init?: RequestInit) => {
+        const step = queue.shift();
+        if (step === 'answers') return Promise.resolve(jsonResponse(200, {}));
+        if (step === 'fails') return Promise.resolve(jsonResponse(503, { detail: 'busy' }));
+        if (step === 'refuses the key') return Promise.resolve(jsonResponse(401, { detail: 'bad key' }));
+        return new Promise<Response>((_resolve, reject) =>
+          init?.signal?.addEventListener('abort', () => reject(init.signal!.reason), { once: true }),
+        );
+      }),
+    );
+    const client = new APIClient('http://127.0.0.1:9999');
+    client.maxRetries = 'maxRetries' in options ? options.maxRetries : 0;
+    let heard = 0;
+    client.onAnsweredAgain(() => heard++);
+    const controller = new AbortController();
+    const first = client.get('/api/x', { signal: controller.signal }).catch(() => {});
+    await vi.advanceTimersByTimeAsync(100);
+    if (steps[0] === 'hangs') controller.abort();
+    await vi.advanceTimersByTimeAsync(20_000);
+    await first;
+    if (queue.length > 0) await client.get('/api/x');
+    expect(heard).toBe(heardTimes);
   });
 });

@@ -150,6 +150,9 @@ export class APIClient {
   readonly frameLane = new Lane(FRAME_LANE_WIDTH);
   /** The reads waiting out a retry delay: each ends its wait when called. */
   private readonly readsWaiting = new Set<() => void>();
+  /** The addresses ("GET /api/…") whose last attempt failed. */
+  private readonly failing = new Set<string>();
+  private readonly answeredAgainListeners = new Set<() => void>();
 
   constructor(baseUrlOverride: string | null = null) {
     this.baseUrlOverride = baseUrlOverride;
@@ -176,6 +179,20 @@ export class APIClient {
     for (const go of [...this.readsWaiting]) go();
   }
 
+  /**
+   * Calls `listener` each time an address whose last attempt failed answers: the
+   * backend answers there again. Returns the unsubscribe.
+   */
+  onAnsweredAgain(listener: () => void): () => void {
+    this.answeredAgainListeners.add(listener);
+    return () => void this.answeredAgainListeners.delete(listener);
+  }
+
+  private answered(address: string): void {
+    if (!this.failing.delete(address)) return;
+    for (const listener of [...this.answeredAgainListeners]) listener();
+  }
+
   private async request<T>(
     method: Method,
     path: string,
@@ -200,6 +217,7 @@ export class APIClient {
 
     const lane = options.lane === 'frame' ? this.frameLane : null;
     const cutShort = method === 'GET' ? this.readsWaiting : undefined;
+    const address = `${method} ${path}`;
     // A refused key is looked up again and the call sent once more, outside the retry count.
     let keyRefused = false;
     for (let attempt = 0; ; ) {
@@ -233,8 +251,9 @@ export class APIClient {
         clearTimeout(timer);
         stopListening();
         leave();
+        if (callerSignal?.aborted && !timedOut) throw err;
+        this.failing.add(address);
         if (timedOut) throw new ApiError(TIMEOUT_MESSAGE, 0);
-        if (callerSignal?.aborted) throw err;
         // Network failure: retried like a 5xx answer.
         if (attempt < retries) {
           await wait(this.retryDelay * ++attempt, callerSignal, cutShort);
@@ -245,7 +264,11 @@ export class APIClient {
       clearTimeout(timer);
 
       try {
-        if (!failure) return await untilAborted(parseBody<T>(res, responseType), controller.signal);
+        if (!failure) {
+          const answer = await untilAborted(parseBody<T>(res, responseType), controller.signal);
+          this.answered(address);
+          return answer;
+        }
       } finally {
         stopListening();
         leave();
@@ -256,6 +279,7 @@ export class APIClient {
         dropRefusedApiKey(key);
         continue;
       }
+      this.failing.add(address);
       const error = new ApiError(failure.message, res.status, failure.detail);
       if (res.status >= 500 && attempt < retries) {
         await wait(this.retryDelay * ++attempt, callerSignal, cutShort);
@@ -272,4 +296,18 @@ async function parseBody<T>(res: Response, responseType: ResponseType): Promise<
   return (await res.json()) as T;
 }
 
+declare global {
+  interface Window {
+    /** The browser tests' unit of the retry delays, set before the page's scripts run; nothing in this system sets it. */
+    __CORVANE_TEST_RETRY_DELAY_MS?: unknown;
+  }
+}
+
+/** The retry delay the browser tests set for the page, in milliseconds; null when none (or no usable one) is set. */
+export function testRetryDelay(set: unknown): number | null {
+  return typeof set === 'number' && Number.isFinite(set) && set >= 0 ? set : null;
+}
+
 export const apiClient = new APIClient();
+// The browser tests wait milliseconds instead of seconds between attempts; the attempts stay the same.
+apiClient.retryDelay = testRetryDelay(globalThis.window?.__CORVANE_TEST_RETRY_DELAY_MS) ?? apiClient.retryDelay;

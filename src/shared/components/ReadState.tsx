@@ -8,7 +8,21 @@ import { rereadFailedQueries } from '../query/client';
 import { asView, readFailed, type Read, type ReadView } from '../query/reads';
 import './readState.css';
 
-export { firstUnread, mapView, readFailed, readMark, unreadReason, viewOf, viewOfAll, type Fact, type Read, type ReadView } from '../query/reads';
+export {
+  asView,
+  firstUnread,
+  mapView,
+  readFailed,
+  readMark,
+  unreadReason,
+  viewOf,
+  viewOfAll,
+  waitingOn,
+  type Fact,
+  type Read,
+  type ReadView,
+  type Waiting,
+} from '../query/reads';
 
 /** A read that has not answered yet: says what is being read. */
 export function Loading({ what, children, className }: { what: string; children?: ReactNode; className?: string }) {

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Channel, closeChannel, invoke, isDesktop, type CorvaneIpc } from './core';
 import { listen, once } from './event';

@@ -1,10 +1,13 @@
 // The user's readiness to run boards, from the profile report and two polls.
 import { useMemo } from 'react';
-import { firstUnread, unreadReason, viewOf, viewOfAll, type Read, type ReadView } from '../query/reads';
+import { judge, type Unknown } from '../query/judge';
+import { viewOf, waitingOn, type Read, type ReadView, type Waiting } from '../query/reads';
 import { useSigninNeeded } from './polls';
 import {
+  limitsOf,
   sessionExpiredFrom,
   stateNeedsReadiness,
+  toLimits,
   useJobTitleReadiness,
   type BoardRecord,
   type LimitsRecord,
@@ -31,13 +34,14 @@ export const readinessFacts = (reads: ReadinessState['reads']) => [
 ];
 
 /** A fact a board's state or cap stands on that was not read: what it is, the reads as one, and why nothing starts. */
-export interface BoardUnread {
-  view: ReadView<unknown>;
-  what: string;
-  reason: string;
-}
+export type BoardUnread = Waiting;
 
 const LOADING: ReadView<never> = { state: 'loading' };
+
+const capFact = (b: BoardRecord, limits: ReadView<LimitsRecord> | undefined) => ({
+  what: `the ${b.name} daily cap`,
+  read: limits ?? LOADING,
+});
 
 /**
  * What a board's state and cap stand on that is still unread, or null once all
@@ -49,17 +53,67 @@ export function boardUnread(
   reads: ReadinessState['reads'],
   limits: ReadView<LimitsRecord> | undefined,
 ): BoardUnread | null {
-  const facts = [
+  return waitingOn([
     ...(stateNeedsReadiness(b) ? readinessFacts(reads) : []),
-    ...(b.dailyLimitReached ? [] : [{ what: `the ${b.name} daily cap`, read: limits ?? LOADING }]),
+    ...(b.dailyLimitReached ? [] : [capFact(b, limits)]),
+  ]);
+}
+
+/** What a board's state and cap are judged from: readiness as read so far, and its limits record once read. */
+export interface BoardInputs {
+  readiness: Readiness;
+  limits: LimitsRecord | null;
+}
+
+const NO_CAP = toLimits({});
+const AT_CAP = toLimits({ effective: 1, applied_today: 1 });
+
+const withOrWithout = (set: ReadonlySet<string>, slug: string, present: boolean): ReadonlySet<string> => {
+  if (set.has(slug) === present) return set;
+  const next = new Set(set);
+  if (present) next.add(slug);
+  else next.delete(slug);
+  return next;
+};
+
+/**
+ * Each read a board's state and cap stand on, with every way its answer could
+ * leave them: the profile blocked or not, the board's session expired or not,
+ * its job titles missing or not, its cap reached or not.
+ */
+export function boardUnknowns(
+  b: BoardRecord,
+  reads: ReadinessState['reads'],
+  limits: ReadView<LimitsRecord> | undefined,
+): Unknown<BoardInputs>[] {
+  const eitherWay = (change: (r: Readiness, yes: boolean) => Partial<Readiness>) =>
+    [true, false].map((yes) => (w: BoardInputs) => ({ ...w, readiness: { ...w.readiness, ...change(w.readiness, yes) } }));
+  const [profile, signin, jobTitles] = readinessFacts(reads);
+  return [
+    { fact: profile, ways: eitherWay((_, yes) => ({ profileBlocked: yes })) },
+    { fact: signin, ways: eitherWay((r, yes) => ({ sessionExpired: withOrWithout(r.sessionExpired, b.slug, yes) })) },
+    { fact: jobTitles, ways: eitherWay((r, yes) => ({ jobTitlesMissing: withOrWithout(r.jobTitlesMissing, b.slug, yes) })) },
+    { fact: capFact(b, limits), ways: [NO_CAP, AT_CAP].map((l) => (w: BoardInputs) => ({ ...w, limits: l })) },
   ];
-  const first = firstUnread(facts);
-  if (!first) return null;
-  return {
-    view: viewOfAll(Object.fromEntries(facts.map((f, i) => [i, f.read]))),
-    what: first.what,
-    reason: unreadReason(facts) ?? '',
-  };
+}
+
+/**
+ * What counts over boards wait on: the unread reads that could still change what
+ * `counted` says of some board (its state, say, or whether it is signed in); null
+ * once every count is exact.
+ */
+export function countsWaiting(
+  boards: readonly BoardRecord[],
+  { readiness, reads, limits }: { readiness: Readiness; reads: ReadinessState['reads']; limits: ReadonlyMap<string, ReadView<LimitsRecord>> },
+  counted: (b: BoardRecord, r: Readiness) => unknown,
+): Waiting | null {
+  return waitingOn(
+    boards.flatMap((b) => {
+      const read = limits.get(b.slug);
+      const judged = judge({ readiness, limits: limitsOf(read) }, boardUnknowns(b, reads, read), (w) => counted(b, w.readiness));
+      return judged.state === 'unread' ? judged.facts : [];
+    }),
+  );
 }
 
 /** Profile blocked is false while the report is unread, then true unless the report says ready. */

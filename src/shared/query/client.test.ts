@@ -1,8 +1,9 @@
 import { QueryObserver, type QueryClient } from '@tanstack/react-query';
-import { afterEach, describe, expect, it } from 'vitest';
-import { ApiError } from '../api/client';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ApiError, APIClient } from '../api/client';
+import { installFakeBackend } from '../api/fakeBackend';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
-import { createQueryClient, rereadFailedQueries } from './client';
+import { createQueryClient, rereadFailedQueries, rereadFailedWhenBackendAnswers } from './client';
 
 const toasts = () => useToastStore.getState().toasts.map((t) => `${t.type}: ${t.message}`);
 
@@ -145,5 +146,91 @@ describe('reading the failed reads again', () => {
     expect(Object.fromEntries(seen)).toEqual(Object.fromEntries(CASES.map((c) => [c.name, c.after])));
     // Whoever waited on a read that started over gets the new answer.
     for (const { c, read } of reads) if (read.going && c.after === 'now') await expect(read.going).resolves.toBe('new');
+  });
+});
+
+describe('reading the failed reads again when the backend answers again', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  /**
+   * A backend whose addresses answer or fail as `down` says, a client of it, and
+   * reads of it: on screen (`shown`) or read once and left.
+   */
+  function setUp(down: Set<string>) {
+    const answer = (path: string) => () => (down.has(path) ? { status: 503, body: { detail: `${path} is down` } } : { path });
+    const paths = ['/api/jobs/status', '/api/system/signin-needed', '/api/broken', '/api/settings', '/api/history'];
+    let slow: (() => void) | null = null;
+    const fake = installFakeBackend({
+      ...Object.fromEntries(paths.map((p) => [`GET ${p}`, answer(p)])),
+      // Once up, answers only when let go: a failed read reading again when the backend comes back.
+      'GET /api/slow': () =>
+        down.has('/api/slow') ? answer('/api/slow')() : new Promise((resolve) => (slow = () => resolve({ path: '/api/slow' }))),
+    });
+    const api = new APIClient('http://127.0.0.1:9999');
+    api.maxRetries = 0;
+    const client = createQueryClient();
+    const stop = rereadFailedWhenBackendAnswers(client, api);
+    const options = (path: string) => ({ queryKey: [path], queryFn: () => api.get(path) });
+    const shown = (path: string) => {
+      const observer = new QueryObserver(client, options(path));
+      observer.subscribe(() => {});
+      return observer;
+    };
+    return {
+      api,
+      client,
+      fake,
+      stop,
+      shown,
+      readOnce: (path: string) => client.fetchQuery(options(path)).catch(() => {}),
+      letSlowAnswer: () => slow?.(),
+      calls: (path: string) => fake.count(`GET ${path}`),
+      settled: () => expect.poll(() => client.isFetching()).toBe(0),
+    };
+  }
+
+  it('reads every failed read again once, by itself, when one of their addresses answers again', async () => {
+    const paths = ['/api/jobs/status', '/api/system/signin-needed', '/api/broken', '/api/settings', '/api/history', '/api/slow'];
+    const down = new Set(paths.filter((p) => p !== '/api/settings'));
+    const b = setUp(down);
+    const [boards, signins, broken, , , slow] = paths.map((p) => (p === '/api/history' ? null : b.shown(p)));
+    await b.readOnce('/api/history');
+    await b.settled();
+    expect(boards!.getCurrentResult().status).toBe('error');
+
+    // The backend is back but for one address. A failed read is already reading again when
+    // the frame's poll of the board list answers first.
+    down.clear();
+    down.add('/api/broken');
+    void slow!.refetch();
+    await expect.poll(() => b.calls('/api/slow')).toBe(2);
+    const before = Object.fromEntries(paths.map((p) => [p, b.calls(p)]));
+    await b.api.get('/api/jobs/status');
+    b.letSlowAnswer();
+    await b.settled();
+    expect(boards!.getCurrentResult().data).toEqual({ path: '/api/jobs/status' });
+    expect(signins!.getCurrentResult().data).toEqual({ path: '/api/system/signin-needed' });
+    expect(slow!.getCurrentResult().data).toEqual({ path: '/api/slow' });
+    expect(broken!.getCurrentResult().status).toBe('error');
+    const reread = (p: string) => b.calls(p) - before[p];
+    expect({
+      // The poll itself, then the board list once.
+      boards: reread('/api/jobs/status'),
+      signins: reread('/api/system/signin-needed'),
+      broken: reread('/api/broken'),
+      answered: reread('/api/settings'),
+      'reading again already': reread('/api/slow'),
+      'no longer shown': reread('/api/history'),
+    }).toEqual({ boards: 2, signins: 1, broken: 1, answered: 0, 'reading again already': 0, 'no longer shown': 0 });
+    // A read no longer shown is read again when it is shown next.
+    expect(b.client.getQueryState(['/api/history'])?.isInvalidated).toBe(true);
+
+    // The poll answering on and on, and the broken read failing on its own when read, start nothing more.
+    const settledCalls = b.fake.calls().length;
+    for (let i = 0; i < 5; i++) await b.api.get('/api/jobs/status');
+    await broken!.refetch();
+    await b.settled();
+    expect(b.fake.calls().slice(settledCalls)).toEqual([...Array(5).fill('GET /api/jobs/status'), 'GET /api/broken']);
+    b.stop();
   });
 });

@@ -1,5 +1,5 @@
 import { MutationCache, QueryClient, type Mutation, type Query, type QueryKey } from '@tanstack/react-query';
-import { apiClient } from '../api/client';
+import { apiClient, type APIClient } from '../api/client';
 import { isAbortError } from '../api/errorText';
 import { addToast } from '../toasts/store';
 
@@ -96,6 +96,20 @@ export function rereadFailedQueries(client: QueryClient): Promise<void> {
   }
   const rest = client.invalidateQueries({ predicate: (query) => failed.has(query) });
   return Promise.all([rest, ...restarted]).then(() => {});
+}
+
+/**
+ * Once an address whose calls failed answers again, the backend is back: every
+ * read that failed is read again once, by itself, as after the socket reconnects
+ * ("Try again" stays for the user who wants it now). A read already reading
+ * again is left to it, and one that keeps failing on its own marks only its own
+ * address, which does not answer, so it starts nothing more. Returns the unsubscribe.
+ */
+export function rereadFailedWhenBackendAnswers(client: QueryClient, api: APIClient = apiClient): () => void {
+  return api.onAnsweredAgain(() => {
+    api.retryReadsNow();
+    void client.invalidateQueries({ predicate: ({ state }) => state.status === 'error' && state.fetchStatus === 'idle' });
+  });
 }
 
 /** Reads again every out-of-date query on screen, as the screens would if mounted afresh. */

@@ -70,9 +70,28 @@ export function firstUnread(facts: ReadonlyArray<Fact>): { what: string; view: E
  * "Waiting for <what>…" while one loads, "Couldn't load <what>" once one failed.
  */
 export function unreadReason(facts: ReadonlyArray<Fact>): string | null {
+  return waitingOn(facts)?.reason ?? null;
+}
+
+/** Facts something waits on: the unread ones, as one read, what the first of them is, and why it waits. */
+export interface Waiting {
+  facts: Fact[];
+  view: ReadView<unknown>;
+  what: string;
+  reason: string;
+}
+
+/** What waits on `facts`, or null once every one was read; a fact named twice counts once. */
+export function waitingOn(facts: ReadonlyArray<Fact>): Waiting | null {
   const unread = firstUnread(facts);
   if (!unread) return null;
-  return unread.view.state === 'failed' ? `Couldn't load ${unread.what}` : `Waiting for ${unread.what}…`;
+  const reads = new Map(facts.map((f) => [f.what, f.read]));
+  return {
+    facts: [...reads].filter(([, read]) => asView(read).state !== 'ready').map(([what, read]) => ({ what, read })),
+    view: viewOfAll(Object.fromEntries(reads)),
+    what: unread.what,
+    reason: unread.view.state === 'failed' ? `Couldn't load ${unread.what}` : `Waiting for ${unread.what}…`,
+  };
 }
 
 export const asView = <T,>(read: Read<T> | ReadView<T>): ReadView<T> => ('state' in read ? read : viewOf(read));

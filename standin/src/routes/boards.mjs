@@ -30,7 +30,7 @@ function asObject(body) {
   return body;
 }
 
-export function register(router, state, { push, jobsStatusMessage }) {
+export function register(router, state, { push, jobsStatusMessage, onClose }) {
   state.boardConfig ??= createBoardConfig(state.boards);
   const cfg = state.boardConfig;
 
@@ -94,6 +94,7 @@ export function register(router, state, { push, jobsStatusMessage }) {
     if (ticker) clearInterval(ticker);
     ticker = null;
   };
+  onClose(stopTicker);
 
   // Run actions. Each change is reported on the jobs-status socket.
   router.post('/api/jobs/{slug}', ({ params }) => {

@@ -10,7 +10,7 @@ import { BOARDS } from '../state.mjs';
 const KEEP = 20_000;
 const TICK_MS = 50;
 
-export function register(router, state, { push, seeder }) {
+export function register(router, state, { push, seeder, onClose }) {
   state.logs ??= createLogs(BOARDS);
   const logs = () => state.logs;
   const entriesOf = (slug) => {
@@ -63,6 +63,10 @@ export function register(router, state, { push, seeder }) {
     timer = setInterval(tick, TICK_MS);
     timer.unref?.();
   };
+  onClose(() => {
+    clearInterval(timer);
+    timer = null;
+  });
 
   router.get('/api/logs/{slug}', ({ params, query }) => {
     writer();

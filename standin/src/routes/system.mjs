@@ -76,7 +76,7 @@ function checkPassphrase(passphrase) {
   return passphrase;
 }
 
-export function register(router, state, { dataDir, push }) {
+export function register(router, state, { dataDir, desktopDir, push }) {
   state.system ??= createSystem();
   const sys = () => state.system;
 
@@ -227,9 +227,9 @@ export function register(router, state, { dataDir, push }) {
     return restoreFrom(decrypt(files.file.data, checkPassphrase(fields.passphrase)));
   });
 
-  // The diagnostics file lands on the Desktop (CORVANE_STANDIN_DESKTOP_DIR in tests).
+  // The diagnostics file lands on the Desktop (a folder of the test's own in tests).
   router.post('/api/logs/export-diagnostics', () => {
-    const folder = process.env.CORVANE_STANDIN_DESKTOP_DIR || join(homedir(), 'Desktop');
+    const folder = desktopDir ?? (process.env.CORVANE_STANDIN_DESKTOP_DIR || join(homedir(), 'Desktop'));
     const filename = `corvane-diagnostics-${fileStamp(new Date())}.zip`;
     const lines = sys().logs.map((e) => `[${e.timestamp}] ${String(e.level).toUpperCase()}: ${e.message}`);
     const zip = writeZip([

@@ -13,7 +13,7 @@ import { VirtualList } from '../../../shared/components/VirtualList';
 import { confirmAction } from '../../../shared/confirm/store';
 import { failedSo, failedText, toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { sameValue } from '../../../shared/components/draft';
+import { sameValue, useOpenDraft } from '../../../shared/components/draft';
 import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
 import {
   ALL_CATEGORIES,
@@ -62,7 +62,9 @@ export default function LibraryPage() {
   const [filter, setFilter] = useState<LibraryFilter>(NO_FILTER);
   const [adding, setAdding] = useState(false);
   const [addDraft, setAddDraft] = useState<EntryDraft>(EMPTY_DRAFT);
-  const [editing, setEditing] = useState<{ id: string; base: EntryDraft; draft: EntryDraft } | null>(null);
+  // The entry open for editing; its form follows the newest read of it where the user left it.
+  const edit = useOpenDraft(entries, draftOf, EMPTY_DRAFT, { question: false });
+  const editingId = edit.openId;
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
 
   const categories = useMemo(() => categoryList(entries), [entries]);
@@ -79,14 +81,14 @@ export default function LibraryPage() {
 
   // An open form holding more than it opened with: its marker shows and leaving asks first.
   const addUnsaved = adding && !sameValue(addDraft, EMPTY_DRAFT);
-  const editUnsaved = editing !== null && !sameValue(editing.draft, editing.base);
+  const editUnsaved = editingId !== null && edit.dirty;
   useLeaveGuard(addUnsaved || editUnsaved);
 
   const patchFilter = (patch: Partial<LibraryFilter>) => setFilter((f) => ({ ...f, ...patch }));
 
   // The cards are drawn from memo; their handlers read the latest state through this.
-  const latest = useRef({ update, remove, setEditing, setSelected });
-  latest.current = { update, remove, setEditing, setSelected };
+  const latest = useRef({ update, remove, openEdit: edit.open, setSelected });
+  latest.current = { update, remove, openEdit: edit.open, setSelected };
 
   const onSelect = useCallback((id: string, on: boolean) => {
     latest.current.setSelected((s) => {
@@ -107,10 +109,7 @@ export default function LibraryPage() {
     );
   }, []);
 
-  const onEdit = useCallback((entry: LibraryEntry) => {
-    const draft = draftOf(entry);
-    latest.current.setEditing({ id: entry.id, base: draft, draft });
-  }, []);
+  const onEdit = useCallback((entry: LibraryEntry) => latest.current.openEdit(entry), []);
 
   const onDelete = useCallback(async (entry: LibraryEntry) => {
     const ok = await confirmAction({
@@ -130,12 +129,12 @@ export default function LibraryPage() {
   }, []);
 
   const saveEdit = () => {
-    if (!editing) return;
+    if (editingId === null) return;
     update.mutate(
-      { id: editing.id, body: editBody(editing.draft) },
+      { id: editingId, body: editBody(edit.values) },
       {
         onSuccess: () => {
-          setEditing(null);
+          edit.close();
           addToast('success', 'Answer saved');
         },
         onError: (e) => addToast('error', `Failed to save: ${failureTextOrUnknown(e)}`),
@@ -209,17 +208,17 @@ export default function LibraryPage() {
   };
 
   const renderEntry = (entry: LibraryEntry) =>
-    editing?.id === entry.id ? (
+    editingId === entry.id ? (
       <div className="qa-card qa-card--editing">
         <EntryForm
           mode="edit"
-          draft={editing.draft}
-          onChange={(draft) => setEditing({ ...editing, draft })}
+          draft={edit.values}
+          onChange={edit.update}
           categories={categories}
           busy={updating(entry.id)}
           unsaved={editUnsaved}
           onSave={saveEdit}
-          onCancel={() => setEditing(null)}
+          onCancel={() => edit.close()}
         />
       </div>
     ) : (

@@ -1,5 +1,5 @@
 // One page for the card lists: work history, education, certifications, projects.
-import { useEffect, useState, type ReactNode } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
@@ -9,11 +9,13 @@ import { asObject, listMember } from '../../../shared/domain/json';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
-import { hasUnsaved, mergeEntries, saveWalk, sameBody, tempKey, walkMessage, type CardEntry, type StoredEntry } from './cardList';
+import { useDraft } from '../../../shared/components/draft';
+import { cardsOf, saveWalk, sameBody, storedCards, tempKey, walkMessage, type CardEntry, type Cards, type StoredEntry } from './cardList';
 import type { CardListConfig, FieldSpec } from './lists';
 import { MonthYearPicker } from './MonthYearPicker';
 import { EmptyState } from '../../../shared/components/EmptyState';
+
+const without = <V,>(cards: Cards<V>, key: string): Cards<V> => Object.fromEntries(Object.entries(cards).filter(([k]) => k !== key));
 
 const idText = (v: unknown) => (typeof v === 'number' || (typeof v === 'string' && v !== '') ? String(v) : null);
 
@@ -35,44 +37,36 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       return id === null ? [] : [{ id, values: config.read(r) }];
     });
   const query = useQuery({ queryKey: config.queryKey, queryFn: ({ signal }) => fetchList(signal) });
-  const [entries, setEntries] = useState<CardEntry<V>[]>([]);
+  // One form over the stored list: each card's fields follow the newest read where the user left them.
+  const stored = useMemo(() => (query.data ? storedCards(query.data) : undefined), [query.data]);
+  const draft = useDraft<Cards<V>>(stored, {});
+  const entries = cardsOf(query.data, draft.values, draft.base, new Set(draft.changed as string[]));
   const [busy, setBusy] = useState(false);
   const [showInvalid, setShowInvalid] = useState(false);
-
-  // The stored list the cards last took in: until the first one is, the list is not known to be empty.
-  const [merged, setMerged] = useState<StoredEntry<V>[] | undefined>(undefined);
-  useEffect(() => {
-    if (!query.data) return;
-    setEntries((local) => mergeEntries(query.data, local));
-    setMerged(query.data);
-  }, [query.data]);
-  const unsaved = hasUnsaved(entries);
-  useLeaveGuard(unsaved);
+  const unsaved = draft.dirty;
 
   const refresh = () => refreshAfterSave(client, config.queryKey);
 
-  const edit = (key: string, patch: Partial<V>) =>
-    setEntries((list) => list.map((e) => (e.key === key ? { ...e, edited: e.id !== null, values: { ...e.values, ...patch } } : e)));
+  const edit = (key: string, patch: Partial<V>) => draft.update((cards) => ({ ...cards, [key]: { ...cards[key], ...patch } }));
 
-  const add = () => setEntries((list) => [...list, { key: tempKey(), id: null, edited: false, values: config.blank() }]);
+  const add = () => draft.update((cards) => ({ ...cards, [tempKey()]: config.blank() }));
 
   const remove = async (entry: CardEntry<V>) => {
     if (entry.id === null) {
-      setEntries((list) => list.filter((e) => e.key !== entry.key));
+      draft.update((cards) => without(cards, entry.key));
       return;
     }
     const label = config.removeLabel(entry.values);
     const ok = await confirmAction({ title: `Remove ${label}?`, message: config.removeMessage, confirmLabel: 'Remove', isDangerous: true });
     if (!ok) return;
-    const before = entries;
-    setEntries((list) => list.filter((e) => e.key !== entry.key));
+    draft.update((cards) => without(cards, entry.key));
     setBusy(true);
     try {
       await apiClient.delete(`${config.path}/${encodeURIComponent(entry.id)}`);
       addToast('success', `Removed ${label}.`);
       void refresh();
     } catch (error) {
-      setEntries(before);
+      draft.update((cards) => ({ ...cards, [entry.key]: entry.values }));
       addToast('error', `Couldn't remove ${label}: ${failureTextOrUnknown(error)}`);
     } finally {
       setBusy(false);
@@ -96,14 +90,17 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       list: () => fetchList(),
       same: sameBody(config.body),
     });
-    // The walk answers in the order it was given: carry ids and marks over by key.
-    const outcome = new Map(sent.map((e, i) => [e.key, result.entries[i]]));
-    setEntries((list) =>
-      list.map((e) => {
-        const done = outcome.get(e.key);
-        return done ? { ...e, id: done.id, key: done.key, edited: done.edited } : e;
-      }),
-    );
+    // The walk answers in the order it was given: a created card takes its id as its key, and what saved is stored.
+    const done = sent.flatMap((e, i) => {
+      const after = result.entries[i];
+      return after.id !== null && !after.edited && (e.id === null || e.edited) ? [{ from: e.key, id: after.id, values: e.values }] : [];
+    });
+    draft.update((cards) => {
+      let next = cards;
+      for (const d of done) if (d.from !== d.id && d.from in next) next = { ...without(next, d.from), [d.id]: next[d.from] };
+      return next;
+    });
+    draft.markSaved(Object.fromEntries(done.map((d) => [d.id, d.values])));
     setBusy(false);
     if (result.error !== null) {
       addToast('error', `Couldn't save: ${failureTextOrUnknown(result.error)}`);
@@ -130,7 +127,7 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
         </button>
       </PageHeader>
       <QueryFailed what={config.title.toLowerCase()} query={query} />
-      {query.isPending || (query.data !== undefined && merged === undefined) ? (
+      {query.isPending ? (
         <LoadingCards what={config.title.toLowerCase()} count={config.placeholders} />
       ) : entries.length === 0 ? (
         !readFailed(query) && (

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { isValidYearMonth, mergeEntries, pickerYears, saveWalk, splitYearMonth, walkMessage, type CardEntry, type WalkOps } from './cardList';
+import { changedFields, rebase } from '../../../shared/components/draft';
+import { cardsOf, isValidYearMonth, pickerYears, saveWalk, splitYearMonth, storedCards, walkMessage, type CardEntry, type WalkOps } from './cardList';
 import { CERTIFICATIONS, EDUCATION, PROJECTS, WORK } from './lists';
 import { createdId } from './CardListPage';
 
@@ -12,18 +13,32 @@ describe('a new read of a card list', () => {
     { id: '1', values: { name: 'one (stored)' } },
     { id: '2', values: { name: 'two (stored)' } },
   ];
-  const local = [saved('2', 'two (edited)', true), saved('1', 'one'), unsaved('tmp-1', 'new')];
+  const base = { '1': { name: 'one' }, '2': { name: 'two' } };
+  const local = { '2': { name: 'two (edited)' }, '1': { name: 'one' }, 'tmp-1': { name: 'new' } };
+  const after = (read: typeof stored) => {
+    const incoming = storedCards(read);
+    const values = rebase(base, local, incoming);
+    return cardsOf(read, values, incoming, new Set(changedFields(incoming, values))).map((e) => [e.key, e.values.name, e.id !== null, e.edited]);
+  };
 
-  it('keeps edits of saved entries and the unsaved ones, on every list', () => {
-    expect(mergeEntries(stored, local).map((e) => [e.values.name, e.edited])).toEqual([
-      ['one (stored)', false],
-      ['two (edited)', true],
-      ['new', false],
+  it('takes the stored cards in stored order, keeps edits of saved ones and the unsaved ones', () => {
+    expect(after(stored)).toEqual([
+      ['1', 'one (stored)', true, false],
+      ['2', 'two (edited)', true, true],
+      ['tmp-1', 'new', false, false],
     ]);
   });
 
-  it('drops an entry removed elsewhere even when it was edited here', () => {
-    expect(mergeEntries(stored.slice(0, 1), local).map((e) => e.key)).toEqual(['1', 'tmp-1']);
+  it('drops an entry removed elsewhere, and keeps one edited here as unsaved', () => {
+    expect(after(stored.slice(1))).toEqual([
+      ['2', 'two (edited)', true, true],
+      ['tmp-1', 'new', false, false],
+    ]);
+    expect(after(stored.slice(0, 1))).toEqual([
+      ['1', 'one (stored)', true, false],
+      ['2', 'two (edited)', false, false],
+      ['tmp-1', 'new', false, false],
+    ]);
   });
 });
 

@@ -1,5 +1,5 @@
-// The card lists (work history, education, certifications, projects): merging
-// a new read with local edits, the save walk and its messages.
+// The card lists (work history, education, certifications, projects): the cards
+// of the form over the stored list, the save walk and its messages.
 import { sameValue } from '../../../shared/components/draft';
 import { countOf } from '../../../shared/domain/countText';
 
@@ -25,15 +25,30 @@ export function tempKey(now = Date.now()): string {
   return `tmp-${lastTemp}`;
 }
 
+/** The list's form: each card's fields by its key. */
+export type Cards<V> = Record<string, V>;
+
+/** The stored entries as the form holds them, by id. */
+export const storedCards = <V>(stored: readonly StoredEntry<V>[]): Cards<V> => Object.fromEntries(stored.map((s) => [s.id, s.values]));
+
 /**
- * The list after a read: the stored entries in stored order (with the local
- * version of each edited one, so a read never undoes what the user is typing),
- * then the unsaved ones.
+ * The cards as the page shows them: the stored entries in stored order, then
+ * the ones added here. A card the store does not hold (added here, or removed
+ * elsewhere while it was edited here) is unsaved; a stored one is edited while
+ * its fields differ from what is stored.
  */
-export function mergeEntries<V>(stored: readonly StoredEntry<V>[], local: readonly CardEntry<V>[]): CardEntry<V>[] {
-  const edited = new Map(local.filter((e) => e.id !== null && e.edited).map((e) => [e.id, e]));
-  const merged = stored.map((s) => edited.get(s.id) || { key: s.id, id: s.id, edited: false, values: s.values });
-  return [...merged, ...local.filter((e) => e.id === null)];
+export function cardsOf<V>(
+  order: readonly StoredEntry<V>[] | undefined,
+  values: Readonly<Cards<V>>,
+  base: Readonly<Cards<V>>,
+  changed: ReadonlySet<string>,
+): CardEntry<V>[] {
+  const listed = (order ?? []).map((s) => s.id).filter((id) => id in values);
+  const added = Object.keys(values).filter((key) => !listed.includes(key));
+  return [...listed, ...added].map((key) => {
+    const id = key in base ? key : null;
+    return { key, id, edited: id !== null && changed.has(key), values: values[key] };
+  });
 }
 
 export interface WalkOps<V> {
@@ -93,9 +108,6 @@ export async function saveWalk<V>(entries: readonly CardEntry<V>[], ops: WalkOps
   }
   return result;
 }
-
-/** Unsaved entries or edits that a save has not sent yet. */
-export const hasUnsaved = (entries: readonly CardEntry<unknown>[]) => entries.some((e) => e.id === null || e.edited);
 
 /** The toast after a walk that was not stopped. */
 export function walkMessage(r: Pick<WalkResult<unknown>, 'added' | 'updated' | 'failed'>): { type: 'success' | 'error'; text: string } {

@@ -23,10 +23,12 @@ import {
   type Skill,
 } from './skills';
 import { SkillYearsDialog } from './SkillYearsDialog';
+import { useDraft } from '../../../shared/components/draft';
 import '../background.css';
 
 export const SKILLS_FRESH_MS = 60_000;
 const NO_SKILLS: never[] = [];
+const NO_YEARS = { years: '' };
 
 export default function SkillsTab() {
   const client = useQueryClient();
@@ -44,7 +46,6 @@ export default function SkillsTab() {
   const [inlineError, setInlineError] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
   const [editing, setEditing] = useState<Skill | null>(null);
-  const [bulkYears, setBulkYears] = useState('');
   const [bulkBusy, setBulkBusy] = useState(false);
   const nextTemp = useRef(-1);
 
@@ -111,8 +112,12 @@ export default function SkillsTab() {
   };
 
   const missing = skills.filter((s) => s.id > 0 && s.years === null);
+  // The bulk field starts from the profile's years and follows them until typed into; it is an action's input, never unsaved work.
   const profileYears = profile.data?.years_of_experience;
-  const bulkText = bulkYears === '' && profileYears !== undefined && profileYears !== null ? String(profileYears) : bulkYears;
+  const bulk = useDraft(profile.data && { years: profileYears === undefined || profileYears === null ? '' : String(profileYears) }, NO_YEARS, {
+    question: false,
+  });
+  const bulkText = bulk.values.years;
   const bulkParsed = parseYears(bulkText);
   const bulkValue = bulkParsed.ok ? bulkParsed.value : null;
 
@@ -190,7 +195,7 @@ export default function SkillsTab() {
             <ReadInline read={profile} what="your years of experience">
               {() => (
                 <>
-                  <input id="bulk-years" className="input bulk-years-input" inputMode="numeric" value={bulkText} onChange={(e) => setBulkYears(e.target.value)} />
+                  <input id="bulk-years" className="input bulk-years-input" inputMode="numeric" value={bulkText} onChange={(e) => bulk.update({ years: e.target.value })} />
                   <button type="button" className="button" disabled={bulkBusy || bulkValue === null} onClick={() => void setAllMissing()}>
                     {bulkBusy ? 'Saving…' : `Set ${missing.length} missing`}
                   </button>

@@ -5,7 +5,7 @@ import { QueryFailed, viewOf } from '../../../shared/components/ReadState';
 import { addToast } from '../../../shared/toasts/store';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
+import { useDraft } from '../../../shared/components/draft';
 import { failureMessage } from '../common/format';
 import { ViewSwitch } from '../common/ViewSwitch';
 import { useReplyRules, useRuleActions, useRuleCallRunning } from './rulesApi';
@@ -19,6 +19,7 @@ import {
   REPLY_CATEGORIES,
   ruleFormEdited,
   ruleFormError,
+  ruleFormNormal,
   toggledMessage,
   type ReplyCategory,
   type ReplyRule,
@@ -218,10 +219,10 @@ function RuleCard({ rule, busy, first, last, onMove, onToggle, onEdit, onDelete 
 
 function RuleEditor({ rule, busy, onDone }: { rule: ReplyRule; busy: boolean; onDone: () => void }) {
   const { update } = useRuleActions();
+  // The fields follow the stored rule where the user left them.
   const stored = formOfRule(rule);
-  const [form, setForm] = useState<RuleForm>(stored);
-  const edited = ruleFormEdited(form, stored);
-  useLeaveGuard(edited);
+  const draft = useDraft(stored, stored, { normal: ruleFormNormal, saving: update.isPending });
+  const form = draft.values;
   const onSave = () => {
     const error = ruleFormError(form);
     if (error) return addToast('error', error);
@@ -238,9 +239,9 @@ function RuleEditor({ rule, busy, onDone }: { rule: ReplyRule; busy: boolean; on
   };
   return (
     <div className="gen-card">
-      <RuleFields form={form} onChange={setForm} placeholders={EDIT_PLACEHOLDERS} disabled={update.isPending} />
+      <RuleFields form={form} onChange={draft.update} placeholders={EDIT_PLACEHOLDERS} disabled={update.isPending} />
       <div className="gen-actions">
-        <UnsavedMark shown={edited} />
+        <UnsavedMark shown={draft.dirty} />
         <button type="button" className="button button-primary" onClick={onSave} disabled={busy}>
           {update.isPending ? 'Saving…' : 'Save'}
         </button>

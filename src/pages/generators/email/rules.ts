@@ -147,7 +147,10 @@ export const formOfRule = (r: ReplyRule): RuleForm => ({
   active: r.active,
 });
 
-/** The form holds something other than `base` (the empty form, or the rule being edited). */
+/** The form as its save compares: the priority as it is read. */
+export const ruleFormNormal = (form: RuleForm): RuleForm => ({ ...form, priority: String(parsePriority(form.priority)) });
+
+/** The new-rule form holds something other than `base`, the empty form. */
 export const ruleFormEdited = (form: RuleForm, base: RuleForm): boolean =>
   (Object.keys(base) as (keyof RuleForm)[]).some((k) => form[k] !== base[k]);
 

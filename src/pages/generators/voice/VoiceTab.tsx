@@ -1,7 +1,7 @@
 // The writing voice: the cover-letter tone and the writing samples.
-import { useEffect, useId, useState } from 'react';
+import { useEffect, useId, useMemo, useState } from 'react';
 import { Loading, QueryFailed, ReadBlock, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
-import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
+import { useDraft } from '../../../shared/components/draft';
 import { addToast } from '../../../shared/toasts/store';
 import { failureMessage } from '../common/format';
 import { useSamples, useTone, useVoiceActions } from './api';
@@ -9,20 +9,23 @@ import {
   canAddSample,
   countWords,
   counterTone,
-  fieldsFromSamples,
   MAX_SAMPLES,
   MAX_TOTAL_WORDS,
   MAX_WORDS,
   previewBlocker,
+  sampleFields,
   sampleHint,
-  samplesEdited,
   samplePlaceholder,
+  samplesNormal,
   samplesToSend,
+  sampleTexts,
   TONE_PRESETS,
   toneSavedMessage,
   totalWords,
   validateSamples,
 } from './logic';
+
+const EMPTY_FIELDS = sampleFields([]);
 
 /** `shown`: the tab is the one in view; leaving it drops the preview. */
 export function VoiceTab({ shown = true }: { shown?: boolean }) {
@@ -95,28 +98,28 @@ function SamplesCard({ shown }: { shown: boolean }) {
   const id = useId();
   const samples = useSamples();
   const { saveSamples, preview } = useVoiceActions();
-  const [fields, setFields] = useState<string[]>(() => fieldsFromSamples([]));
+  const stored = useMemo(() => (samples.data ? sampleFields(samples.data) : undefined), [samples.data]);
+  const saving = saveSamples.isPending;
+  const draft = useDraft(stored, EMPTY_FIELDS, { normal: samplesNormal, saving });
+  const fields = sampleTexts(draft.values);
   const [previewText, setPreviewText] = useState<string | null>(null);
   // The preview is kept until the tab is left.
   useEffect(() => {
     if (!shown) setPreviewText(null);
   }, [shown]);
 
-  // The fields follow the stored samples whenever the stored list changes.
-  useEffect(() => {
-    if (samples.data) setFields(fieldsFromSamples(samples.data));
-  }, [samples.data]);
-
   const messages = validateSamples(fields);
-  const saving = saveSamples.isPending;
   const total = totalWords(fields);
 
   // Samples are saved as a whole: without the stored ones, a save would replace them unseen.
   const unread = unreadReason([{ what: 'your samples', read: samples }]);
   const waits = { title: unread ?? undefined, ...readMark(viewOf(samples)) };
-  const edited = samples.data !== undefined && samplesEdited(fields, samples.data);
-  useLeaveGuard(edited, undefined, saving);
-  const onSave = () => saveSamples.mutate(samplesToSend(fields));
+  const edited = samples.data !== undefined && draft.dirty;
+  const onSave = () => {
+    const sent = draft.values;
+    const texts = samplesToSend(fields);
+    saveSamples.mutate(texts, { onSuccess: (saved) => draft.markSaved(sent, sampleFields(saved ?? texts)) });
+  };
 
   const onPreview = () => {
     const blocker = previewBlocker(fields);
@@ -171,13 +174,13 @@ function SamplesCard({ shown }: { shown: boolean }) {
                       placeholder={samplePlaceholder(i)}
                       value={text}
                       disabled={saving}
-                      onChange={(e) => setFields(fields.map((f, k) => (k === i ? e.target.value : f)))}
+                      onChange={(e) => draft.update({ [String(i)]: e.target.value })}
                     />
                   </div>
                 );
               })}
               {canAddSample(fields) && (
-                <button type="button" className="button button-ghost gen-start" disabled={saving} onClick={() => setFields([...fields, ''])}>
+                <button type="button" className="button button-ghost gen-start" disabled={saving} onClick={() => draft.update({ [String(fields.length)]: '' })}>
                   Add another sample ({fields.length}/{MAX_SAMPLES})
                 </button>
               )}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { changedFields, rebase } from '../../../shared/components/draft';
 import {
   canAddSample,
   countWords,
@@ -7,7 +8,9 @@ import {
   previewBlocker,
   readSamples,
   readTone,
-  samplesEdited,
+  sampleFields,
+  samplesNormal,
+  sampleTexts,
   samplesToSend,
   toneSavedMessage,
   validateSamples,
@@ -130,6 +133,13 @@ describe('unsaved samples', () => {
     ['a text emptied', ['one', '', ''], ['one', 'two'], true],
     ['two texts swapped', ['two', 'one', ''], ['one', 'two'], true],
   ])('%s: %s', (_case, fields, stored, edited) => {
-    expect(samplesEdited(fields, stored)).toBe(edited);
+    const typed = Object.fromEntries(fields.map((text, i) => [String(i), text]));
+    expect(changedFields(sampleFields(stored), typed, samplesNormal).length > 0).toBe(edited);
+  });
+
+  it('a newer read takes every place the user left and keeps the typed ones and a field added', () => {
+    const base = sampleFields(['one', 'two']);
+    const typed = { ...base, 1: 'mine', 3: '' };
+    expect(sampleTexts(rebase(base, typed, sampleFields(['uno', 'dos', 'tres'])))).toEqual(['uno', 'mine', 'tres', '']);
   });
 });

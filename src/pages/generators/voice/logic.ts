@@ -74,12 +74,19 @@ export const totalWords = (fields: readonly string[]): number => fields.reduce((
 export const samplesToSend = (fields: readonly string[]): string[] =>
   fields.map((f) => f.trim()).filter((f) => f !== '');
 
-/** The fields would save something other than the stored samples. */
-export function samplesEdited(fields: readonly string[], stored: readonly string[]): boolean {
-  const sent = samplesToSend(fields);
-  const kept = samplesToSend(stored);
-  return sent.length !== kept.length || sent.some((text, i) => text !== kept[i]);
-}
+/** The samples form: each field's text by its place, from "0". */
+export type SampleFields = Record<string, string>;
+
+/** The fields for the stored samples (see fieldsFromSamples), by place. */
+export const sampleFields = (samples: readonly string[]): SampleFields =>
+  Object.fromEntries(fieldsFromSamples(samples).map((text, i) => [String(i), text]));
+
+/** The fields' texts in order: places are whole numbers, which a record keeps in order. */
+export const sampleTexts = (fields: SampleFields): string[] => Object.values(fields);
+
+/** The fields as a save compares them: trimmed, an empty one as none. */
+export const samplesNormal = (fields: SampleFields): SampleFields =>
+  Object.fromEntries(Object.entries(fields).flatMap(([at, text]) => (text.trim() === '' ? [] : [[at, text.trim()]])));
 
 export type CounterTone = 'muted' | 'danger' | 'normal';
 
