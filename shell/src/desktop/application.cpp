@@ -73,6 +73,21 @@ void notify_launch_failure(const std::string& product, const std::string& error)
 
 class AppImpl;
 
+// The web process's memory limit, in MB: past a third of it WebKit releases
+// the memory it can spare, past half all it can. Its own limit, the machine's
+// memory up to 3 GB, is one a page open all day never nears, and what the page
+// had let go of piled up at megabytes a minute.
+constexpr guint kWebProcessMemoryLimitMb = 300;
+
+// A web context whose web process gives memory back at the limit above.
+WebKitWebContext* new_web_context() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMb);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
+  return context;
+}
+
 // Answers every open dialog with "cancel", so that a dialog that runs a loop
 // of its own (the web view's print dialog) ends before the process does.
 void close_dialogs() {
@@ -300,6 +315,8 @@ class AppImpl final : public AppHandle, public std::enable_shared_from_this<AppI
   // builds, the development server. Only their pages get the bridge, events
   // and the window's navigation.
   bridge::Origins origins_;
+  // The windows' web context, kept for the process's life as WebKit's default one is.
+  WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   CommandHandler handler_;
@@ -509,7 +526,8 @@ WebWindow::WebWindow(AppImpl* app, const WindowConfig& config) : app_(app), labe
     webkit_user_content_manager_register_script_message_handler(ucm, "corvaneTestLog");
   }
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context_, "user-content-manager", ucm, nullptr));
   g_object_unref(ucm);
   GdkRGBA bg{config.background.r / 255.0, config.background.g / 255.0, config.background.b / 255.0,
              config.background.a / 255.0};
@@ -935,7 +953,8 @@ std::unique_ptr<Application> Builder::build(Context context, std::string* error)
     app->origins_.push_back(origin);
   }
 
-  WebKitWebContext* web_context = webkit_web_context_get_default();
+  WebKitWebContext* web_context = new_web_context();
+  app->web_context_ = web_context;
   g_signal_connect(web_context, "download-started", G_CALLBACK(&on_download_started), nullptr);
   webkit_web_context_register_uri_scheme(web_context, kScheme, &on_scheme_request, app.get(), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
