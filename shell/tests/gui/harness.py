@@ -96,8 +96,14 @@ def descendants_of(pid):
     return found
 
 
+# A wait ends as soon as its state is reached; its time limit only ends a test
+# that would never pass. The limits are written for a quiet machine: on a busy
+# one of two cores a window, a page or a process takes several times as long.
+SLACK = float(os.environ.get("CORVANE_GUI_SLACK", "4"))
+
+
 def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + timeout * SLACK
     while time.monotonic() < deadline:
         value = predicate()
         if value:
@@ -443,7 +449,7 @@ class App:
 
     def wait_exit(self, timeout=40):
         try:
-            return self.proc.wait(timeout)
+            return self.proc.wait(timeout * SLACK)
         finally:
             self._out.flush()
             self._err.flush()
