@@ -226,7 +226,8 @@ test.describe('settings', () => {
 
     await telemetry.click();
     await expect(telemetry).toHaveAttribute('aria-checked', 'true');
-    expect(await sent(standin, 'POST', '/api/settings')).toEqual([
+    // The switch turns as it is pressed; its write reaches the backend after.
+    await expect.poll(() => sent(standin, 'POST', '/api/settings')).toEqual([
       { privacy: { crash_reporting_enabled: true } },
       { privacy: { crash_reporting_enabled: false } },
       { privacy: { telemetry_enabled: true } },
