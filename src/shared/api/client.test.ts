@@ -607,7 +607,7 @@ describe('an address answering again after its calls failed', () => {
       'fetch',
       vi.fn(async () => (outcomes.shift() === 'answers' ? jsonResponse(200, {}) : jsonResponse(500, { detail: 'down' }))),
     );
-    const client = new APIClient('http://127.0.0.1:9999');
+    const client = new APIClient('http://backend.test');
     client.maxRetries = options.maxRetries ?? 0;
     let heard = 0;
     const stop = client.onAnsweredAgain(() => heard++);
@@ -670,7 +670,7 @@ describe('an address answering again after its calls failed', () => {
         );
       }),
     );
-    const client = new APIClient('http://127.0.0.1:9999');
+    const client = new APIClient('http://backend.test');
     client.maxRetries = 'maxRetries' in options ? options.maxRetries : 0;
     let heard = 0;
     client.onAnsweredAgain(() => heard++);

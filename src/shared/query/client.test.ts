@@ -166,7 +166,7 @@ describe('reading the failed reads again when the backend answers again', () => 
       'GET /api/slow': () =>
         down.has('/api/slow') ? answer('/api/slow')() : new Promise((resolve) => (slow = () => resolve({ path: '/api/slow' }))),
     });
-    const api = new APIClient('http://127.0.0.1:9999');
+    const api = new APIClient('http://backend.test');
     api.maxRetries = 0;
     const client = createQueryClient();
     const stop = rereadFailedWhenBackendAnswers(client, api);
