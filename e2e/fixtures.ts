@@ -110,6 +110,20 @@ const QUIET_CSS = `
   [data-testid="welcome-overlay"] { display: none !important; }
 `;
 
+/**
+ * What moves forever (a spinner, a loading block's pulse) moves once: a page left
+ * waiting would otherwise have its frames drawn sixty times a second for as long
+ * as a test looks at it. Animations that end, and the classes and events they
+ * drive, stay as they are.
+ */
+function stillAfterOneRound(): void {
+  const style = document.createElement('style');
+  style.textContent = '*, *::before, *::after { animation-iteration-count: 1 !important; }';
+  const put = () => (document.head ?? document.documentElement)?.append(style);
+  if (document.documentElement) put();
+  else document.addEventListener('readystatechange', put, { once: true });
+}
+
 /** axe-core as the page runs it, put in once per document and frame. */
 const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const AXE_IN_PAGE = '/* axe-core is in the page */';
@@ -237,6 +251,7 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
     await context.addInitScript((ms) => {
       window.__CORVANE_TEST_RETRY_DELAY_MS = ms;
     }, RETRY_DELAY_MS);
+    await context.addInitScript(stillAfterOneRound);
     await use(context);
   },
 

@@ -16,6 +16,12 @@ import { ROUTES } from './routes.ts';
 // page back whole. The reads are the GET calls the route makes, taken from the
 // stand-in's log, so a new read joins by itself; a test checks that the routes
 // are the router's.
+//
+// The reads the window's frame makes on every page (those of a page the router
+// does not know) are swept one by one there. On a route they are first held and
+// failed together: those that leave the page itself (its `main`, or the palette)
+// as it is when they answer are not swept again one by one there; the frame
+// around it is still checked in that visit.
 
 /** What one test sweeps: a route, the stored state it opens with, and the part of the window it reads. */
 interface Sweep {
@@ -24,7 +30,15 @@ interface Sweep {
   storage?: Record<string, string>;
   /** The command palette, opened over the route: only what it shows counts. */
   palette?: boolean;
+  /** The frame alone: its reads are swept one by one here, on other routes where they touch the page. */
+  frame?: boolean;
 }
+
+/** A page the router does not know: the window's frame around a page that reads nothing. */
+const FRAME: Sweep = { name: 'a page the router does not know', path: '/no/such/page', frame: true };
+
+/** The frame's reads, found once a worker. */
+let frameReads: string[] | undefined;
 
 const SWEEPS: Sweep[] = [
   ...ROUTES.map((path) => ({ name: path, path })),
@@ -35,6 +49,7 @@ const SWEEPS: Sweep[] = [
     storage: { ...ACCEPTED_AGREEMENT, 'corvane.setup.step': String(step) },
   })),
   { name: 'the command palette', path: '/email', palette: true },
+  FRAME,
 ];
 
 const STATUS = 409;
@@ -248,6 +263,18 @@ function unexplained(lost: Fact[], shown: View): string[] {
 
 type Watch = ReturnType<typeof watchRequests>;
 
+/** What a part of the page states, and how many loading, failed or busy marks it holds. */
+async function pageState(page: Page, scope: string): Promise<{ facts: string[]; marks: number }> {
+  const facts = texts((await view(page, scope)).facts);
+  const marks = await page.locator(scope).locator('[data-read-state], [aria-busy="true"]').count();
+  return { facts, marks };
+}
+
+/** Whether a part of the page states the same, holding no more marks. */
+function sameState(whole: { facts: string[]; marks: number }, now: { facts: string[]; marks: number }): boolean {
+  return now.marks <= whole.marks && beyond(now.facts, whole.facts).length === 0 && beyond(whole.facts, now.facts).length === 0;
+}
+
 const PALETTE = '.palette';
 
 /** Opens the sweep's route and waits until only the `held` reads are open; the palette too when it is swept. */
@@ -361,7 +388,47 @@ test.describe('every read on its own', () => {
         if (silently.length) say(read, `${when}, lost outside a loading or failed state`, silently);
         return shown.length > 0 || lost.length > 0;
       };
-      for (const read of reads) {
+      // The frame's reads, held and then failed together. Those the page names in its
+      // failed states are swept one by one; the others are held and failed together once
+      // more, and where the page itself then stands as it does when they answer, they
+      // are not swept one by one on this route.
+      let own = reads;
+      const inPage = sweep.palette ? PALETTE : 'main';
+      const pageWhole = await pageState(page, inPage);
+      if (!sweep.frame) frameReads ??= await readsOf(page, watch, standin, FRAME);
+      const framed = sweep.frame ? [] : (frameReads ?? []).filter((r) => reads.includes(r));
+      /** Holds the reads, then fails them; says whether the page itself stood as it does when they answer. */
+      const together = async (held: string[]): Promise<boolean> => {
+        const name = `${held.join(' + ')} together`;
+        await standin.control('reset', {});
+        for (const read of held) {
+          await standin.script({ path: read, method: 'GET', hold: true, status: STATUS, detail: failureText(read), count: -1 });
+        }
+        await open(page, watch, sweep, held);
+        await differs(name, 'waiting');
+        const waiting = sameState(pageWhole, await pageState(page, inPage));
+        await standin.release();
+        await watch.settled([]);
+        await differs(name, 'failed');
+        return waiting && sameState(pageWhole, await pageState(page, inPage));
+      };
+      if (framed.length > 0) {
+        await test.step(`${framed.join(', ')}, together`, async () => {
+          if (await together(framed)) {
+            own = reads.filter((r) => !framed.includes(r));
+            return;
+          }
+          const said = await page
+            .locator(inPage)
+            .locator('[data-read-state="failed"]')
+            .evaluateAll((els) => els.map((el) => `${el.textContent ?? ''} ${el.getAttribute('title') ?? ''}`).join('\n'));
+          const quiet = framed.filter((read) => !said.includes(failureText(read)));
+          if (quiet.length > 0 && quiet.length < framed.length && (await together(quiet))) {
+            own = reads.filter((r) => !quiet.includes(r));
+          }
+        });
+      }
+      for (const read of own) {
         await test.step(read, async () => {
           const failed = part.locator('[data-read-state="failed"]');
           const failure = failed.filter({ hasText: failureText(read) });
