@@ -27,9 +27,10 @@ export default defineConfig({
   use: {
     viewport: { width: 1280, height: 800 },
     acceptDownloads: false,
-    // A trace keeps the page's snapshots, calls and console; filming every test as well
-    // slowed a two-core machine by a third. A failure still gets its screenshot.
-    trace: { mode: 'retain-on-failure', screenshots: false },
+    // A trace keeps the test's calls, the page's console and its network; a copy of the
+    // page at every call (and filming it) cost every passing test its share of a
+    // two-core machine. A failure still gets its screenshot.
+    trace: { mode: 'retain-on-failure', screenshots: false, snapshots: false },
     screenshot: 'only-on-failure',
     launchOptions: {
       executablePath: process.env.CORVANE_E2E_CHROMIUM || '/usr/bin/chromium',
