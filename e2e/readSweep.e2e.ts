@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Page, Request } from '@playwright/test';
+import type { Locator, Page, Request } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, expect, nextFrames, test, type Standin } from './fixtures.ts';
 import { ROOT } from './paths.ts';
 import { ROUTES } from './routes.ts';
@@ -275,6 +275,11 @@ function sameState(whole: { facts: string[]; marks: number }, now: { facts: stri
   return now.marks <= whole.marks && beyond(now.facts, whole.facts).length === 0 && beyond(whole.facts, now.facts).length === 0;
 }
 
+/** What each failed state says: its text, and the reason a quiet mark gives on hover. */
+function failedSays(failed: Locator): Promise<string[]> {
+  return failed.evaluateAll((els) => els.map((el) => `${el.textContent ?? ''} ${el.getAttribute('title') ?? ''}`.trim()));
+}
+
 const PALETTE = '.palette';
 
 /** Opens the sweep's route and waits until only the `held` reads are open; the palette too when it is swept. */
@@ -395,8 +400,7 @@ test.describe('every read on its own', () => {
       let own = reads;
       const inPage = sweep.palette ? PALETTE : 'main';
       const pageWhole = await pageState(page, inPage);
-      if (!sweep.frame) frameReads ??= await readsOf(page, watch, standin, FRAME);
-      const framed = sweep.frame ? [] : (frameReads ?? []).filter((r) => reads.includes(r));
+      const framed = sweep.frame ? [] : (frameReads ??= await readsOf(page, watch, standin, FRAME)).filter((r) => reads.includes(r));
       /** Holds the reads, then fails them; says whether the page itself stood as it does when they answer. */
       const together = async (held: string[]): Promise<boolean> => {
         const name = `${held.join(' + ')} together`;
@@ -418,10 +422,7 @@ test.describe('every read on its own', () => {
             own = reads.filter((r) => !framed.includes(r));
             return;
           }
-          const said = await page
-            .locator(inPage)
-            .locator('[data-read-state="failed"]')
-            .evaluateAll((els) => els.map((el) => `${el.textContent ?? ''} ${el.getAttribute('title') ?? ''}`).join('\n'));
+          const said = (await failedSays(page.locator(inPage).locator('[data-read-state="failed"]'))).join('\n');
           const quiet = framed.filter((read) => !said.includes(failureText(read)));
           if (quiet.length > 0 && quiet.length < framed.length && (await together(quiet))) {
             own = reads.filter((r) => !quiet.includes(r));
@@ -451,13 +452,7 @@ test.describe('every read on its own', () => {
               .catch(() => say(read, 'failed', 'no failed state with the reason'));
           }
           // A quiet mark (a dash beside its section's block) gives its reason on hover only.
-          const others = await failed.evaluateAll(
-            (els, reason) =>
-              els
-                .map((el) => `${el.textContent ?? ''} ${el.getAttribute('title') ?? ''}`.trim())
-                .filter((said) => !said.includes(reason)),
-            failureText(read),
-          );
+          const others = (await failedSays(failed)).filter((said) => !said.includes(failureText(read)));
           if (others.length) say(read, 'failed, other reads failed too', others);
 
           // Answered again.
