@@ -13,24 +13,27 @@ mkdir -p "$out"
 # shown one after the other.
 side_by_side=$(( $(nproc) >= 2 ))
 # both NAME1 NAME2 FUNCTION ARGS...: FUNCTION NAME ARGS for each name, side by
-# side or in turn, each one's output in $out/NAME.log, printed afterwards;
-# fails when either failed.
+# side or in turn, each one's output in $out/NAME.log, printed afterwards, a
+# failed one's last so that the end of the output shows it; fails when either
+# failed.
 both() {
-  local fn=$3 failed=0 name pid
-  local -a pids=()
-  for name in "$1" "$2"; do
+  local fn=$3 name i
+  local -a names=("$1" "$2") pids=() failed=(0 0)
+  for i in 0 1; do
+    name=${names[$i]}
     if [ "$side_by_side" = 1 ]; then
       "$fn" "$name" "${@:4}" > "$out/$name.log" 2>&1 &
       pids+=($!)
     else
-      "$fn" "$name" "${@:4}" > "$out/$name.log" 2>&1 || failed=1
+      "$fn" "$name" "${@:4}" > "$out/$name.log" 2>&1 || failed[$i]=1
     fi
   done
-  for pid in "${pids[@]}"; do
-    wait "$pid" || failed=1
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || failed[$i]=1
   done
-  cat "$out/$1.log" "$out/$2.log"
-  return $failed
+  for i in 0 1; do [ "${failed[$i]}" = 1 ] || cat "$out/${names[$i]}.log"; done
+  for i in 0 1; do [ "${failed[$i]}" = 0 ] || cat "$out/${names[$i]}.log"; done
+  [ "${failed[0]}${failed[1]}" = 00 ]
 }
 
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$src")

@@ -383,20 +383,25 @@ bool is_label_char(char c) { return is_upper(c) || is_digit(c) || c == ' '; }
 
 // The label of a PEM marker, from `from` (past "-----BEGIN" or "-----END"),
 // and where the marker ends: past the "-----" that closes it, or where the
-// label's last word ends when none does.
+// label's last word ends when none does; `last_word` where that word begins.
+// Dashes that open the next marker do not close this one.
 struct Marker {
   std::string_view label;
   bool closed;
   std::size_t end;
+  std::size_t last_word;
 };
 Marker marker_at(std::string_view s, std::size_t from) {
   const std::size_t label_end = run_end(s, from, is_label_char);
   count_work(label_end - from + 1);
-  const bool closed = s.substr(label_end, kPemDashes.size()) == kPemDashes;
-  if (closed) return {s.substr(from, label_end - from), true, label_end + kPemDashes.size()};
+  const std::string_view rest = s.substr(label_end);
+  const bool closed = rest.starts_with(kPemDashes) && !rest.starts_with(kPemBegin) && !rest.starts_with(kPemEnd);
+  if (closed) return {s.substr(from, label_end - from), true, label_end + kPemDashes.size(), label_end};
   std::size_t end = label_end;
   while (end > from && s[end - 1] == ' ') --end;
-  return {s.substr(from, end - from), false, end};
+  std::size_t last_word = end;
+  while (last_word > from && s[last_word - 1] != ' ') --last_word;
+  return {s.substr(from, end - from), false, end, last_word};
 }
 
 bool is_private_key(const Marker& m) { return m.closed && m.label.find("PRIVATE KEY") != kNowhere; }
@@ -446,11 +451,7 @@ class LineScan {
   // Returns whether the line ends inside one.
   bool run(bool in_key) {
     std::size_t i = 0;
-    if (in_key) {
-      const Close end = key_end(0);
-      open_key_ = !end.found;
-      i = span(0, end.end);
-    }
+    if (in_key) i = key_span(0, key_end(0));
     while (i < n_) {
       count_work(1);
       // A word runs up to the blank begin_word found.
@@ -825,15 +826,28 @@ class LineScan {
     return {from, true, at, marker_at(s_, at + kPemEnd.size()).end};
   }
 
+  // Masks a private key from `b` up to its END (or the line's end) as one.
+  // An END that no dashes close may end in a name ("-----END EC PRIVATE
+  // PASSWORD: x"): like any masked value's last word, that word is read
+  // again, masked, so that it still masks its own value.
+  std::size_t key_span(std::size_t b, const Close& end) {
+    if (!end.found) open_key_ = true;
+    const std::size_t next = span(b, end.end);
+    if (!end.found) return next;
+    const Marker m = marker_at(s_, end.at + kPemEnd.size());
+    if (m.closed || m.last_word >= m.end) return next;
+    masked_until_ = std::max(masked_until_, m.end);
+    masked_to_ = std::max(masked_to_, m.end);
+    return m.last_word;
+  }
+
   // "-----BEGIN" at [b, e): a private key's is masked as one up to its END,
   // whatever stands between (escaped line breaks, blanks), or to the line's
   // end, and then on across lines.
   std::size_t private_key(std::size_t b, std::size_t e) {
     const Marker begin = marker_at(s_, e);
     if (!is_private_key(begin)) return e;
-    const Close end = key_end(begin.end);
-    if (!end.found) open_key_ = true;
-    return span(b, end.end);
+    return key_span(b, key_end(begin.end));
   }
 
   enum class Await { None, Separator, Value };

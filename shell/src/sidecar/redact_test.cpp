@@ -590,6 +590,55 @@ TEST(RedactLogTail, PrivateKeyOnOneLine) {
       }
 }
 
+// A private key whose END is cut short, right before the next key or a word
+// apart: each key is masked, the next one's BEGIN seen as its own.
+TEST(RedactLogTail, PrivateKeyWhoseEndIsCutShort) {
+  const std::string first = "MIIEvQIBADANBgkqhkiG9w0B", second = "MIIEowIBAAKCAQEA0Z3VS5JJ";
+  for (const std::string cut : {"-----END PRIVATE ", "-----END PRIVATE", "-----END ", "-----END", "-----END PRIVATE KEY"})
+    for (const std::string gap : {"", " ", " b "}) {
+      const std::string line = "a -----BEGIN PRIVATE KEY----- " + first + " " + cut + gap +
+                               "-----BEGIN PRIVATE KEY----- " + second + " -----END PRIVATE KEY----- c";
+      const std::string out = redact_log_tail(line);
+      EXPECT_EQ(out.find(first.substr(0, 8)), std::string::npos) << line << "\n-> " << out;
+      EXPECT_EQ(out.find(second.substr(0, 8)), std::string::npos) << line << "\n-> " << out;
+      EXPECT_TRUE(out.starts_with("a [redacted]") && out.ends_with(" c")) << line << "\n-> " << out;
+      EXPECT_EQ(redact_log_tail(out), out) << line;
+    }
+}
+
+// A name that ends a masked value still masks its own: whatever masked the
+// text up to the name (a quoted value, a group, an element's content, a
+// private key whose END is whole or cut short, on this line or begun on the
+// line above), a pair whose name stands at its end loses its value.
+TEST(RedactLogTail, NameEndingAMaskedValueMasksItsOwn) {
+  // @: where the name stands.
+  const std::vector<std::string> masked = {
+      "token=\"a b\",@",
+      "token=(a b)@",
+      "<password>a b</password>@",
+      "-----BEGIN PRIVATE KEY----- MIIEvQ -----END PRIVATE KEY-----@",
+      "pem='-----BEGIN EC PRIVATE KEY-----\\nMHcC\\n-----END EC PRIVATE @ KEY-----\\n'",
+      "-----BEGIN RSA PRIVATE KEY----- MIIEow -----END RSA @",
+      "-----BEGIN RSA PRIVATE KEY----- MIIEow -----END @",
+      "-----BEGIN PRIVATE KEY-----\nMIIEvQ\n-----END @",
+  };
+  const std::vector<std::string> names = {"PASSWORD", "SESSION", "DB_PASSWORD", "password", "api_key", "Token"};
+  const std::vector<std::string> separators = {"=", ": ", " = ", ":="};
+  const std::string value = "Qw8rTy2uIoZx7Vb";
+  const std::string after = " status=ok";
+  for (const auto& m : masked)
+    for (const auto& name : names)
+      for (const auto& sep : separators) {
+        std::string line = m;
+        line.replace(line.find('@'), 1, name + sep + value);
+        line += after;
+        const std::string out = redact_log_tail(line);
+        EXPECT_EQ(out.find(value.substr(0, 8)), std::string::npos) << line << "\n-> " << out;
+        EXPECT_TRUE(out.ends_with(after)) << line << "\n-> " << out;
+        EXPECT_EQ(redact_log_tail(out), out) << line;
+      }
+}
+
 // The work of a line grows with its length, not its square: lines of many
 // pairs and separators, twice as long, take at most a little over twice the
 // work.
