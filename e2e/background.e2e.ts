@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, expectToast, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, filePickers, type Standin, test } from './fixtures.ts';
 
 // Tab id, its label, and the heading its page shows.
 const TABS = [
@@ -143,12 +143,12 @@ test('a résumé upload lands in the versions and another version becomes the de
 
   // The drop zone is reached with Tab and opens the picker on Enter and on Space.
   const zone = page.getByRole('group', { name: 'Drop a résumé here' });
+  const pickers = filePickers(page);
   for (const key of ['Enter', 'Space']) {
     await zone.focus();
     await expect(zone).toBeFocused();
-    const chooser = page.waitForEvent('filechooser');
     await page.keyboard.press(key);
-    await chooser;
+    await pickers.next();
   }
   await page.getByTestId('resume-file').setInputFiles(pdf('Design Portfolio.pdf'));
   await expectToast(page, 'Uploaded Design Portfolio.pdf');

@@ -6,7 +6,7 @@ import { createServer as createNetServer } from 'node:net';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import AxeBuilder from '@axe-core/playwright';
-import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { expect, test as base, type FileChooser, type Locator, type Page } from '@playwright/test';
 import { ACCEPTED_AGREEMENT, bridgeFor, installPageSetup, type BridgeOptions } from './bridge.ts';
 import { serveDist } from './dist.ts';
 import { ARTIFACTS } from './paths.ts';
@@ -437,6 +437,27 @@ export async function expectToast(page: Page, text: string | RegExp): Promise<vo
       { message: `a toast with ${String(text)}` },
     )
     .toBe(true);
+}
+
+/**
+ * The file pickers a page opens, in order. One listener stays for the page's life: a listener
+ * added and removed for each picker turns the browser's interception of pickers off and on, and
+ * a click can come before it is back on, opening a picker the test never sees.
+ */
+export function filePickers(page: Page): { next(): Promise<FileChooser> } {
+  const opened: FileChooser[] = [];
+  const waiting: Array<(chooser: FileChooser) => void> = [];
+  page.on('filechooser', (chooser) => {
+    const taker = waiting.shift();
+    if (taker) taker(chooser);
+    else opened.push(chooser);
+  });
+  return {
+    next: () => {
+      const chooser = opened.shift();
+      return chooser ? Promise.resolve(chooser) : new Promise((resolve) => waiting.push(resolve));
+    },
+  };
 }
 
 /**

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
-import { expect, expectToast, holdCalls, shellCalls, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, filePickers, holdCalls, shellCalls, type Standin, test } from './fixtures.ts';
 
 const calls = async (standin: Standin, method: string, path: string) =>
   (await standin.requests()).filter((r) => r.method === method && r.path === path);
@@ -96,11 +96,11 @@ test.describe('system page', () => {
 
       // A failing restore is not sent again: a second run would overwrite the first one's safety copies.
       await standin.script({ path: '/api/settings/backup/import', status: 503, detail: 'disk busy' });
+      const pickers = filePickers(page);
       const restore = async () => {
         await page.getByRole('button', { name: 'Choose ZIP and restore' }).click();
-        const chooser = page.waitForEvent('filechooser');
         await confirmDialog(page, 'Restore from backup?').getByRole('button', { name: 'Choose ZIP and restore' }).click();
-        await (await chooser).setFiles(zip);
+        await (await pickers.next()).setFiles(zip);
       };
       await restore();
       await expectToast(page, 'Restore failed: disk busy');
