@@ -49,10 +49,9 @@ test('six steps, each on its route with its target left open, and "Finish" compl
   expect(seen).toEqual(['Skip tour', 'Back', 'Continue']);
   await page.keyboard.press('Shift+Tab');
   expect(await focused()).toBe('Back');
-  // The card sits right of the sidebar, the cut-out around it.
+  // The card comes to rest right of the sidebar (it slides there), the cut-out around it.
   const nav = (await page.locator('[data-tour="sidebar-nav"]').boundingBox())!;
-  const box = (await card(page).boundingBox())!;
-  expect(box.x).toBeCloseTo(nav.x + nav.width + 12, 0);
+  await expect.poll(async () => (await card(page).boundingBox())?.x).toBeCloseTo(nav.x + nav.width + 12, 0);
   await checkA11y();
   await screenshots('tour-2-sidebar');
   await card(page).getByRole('button', { name: 'Back' }).click();
