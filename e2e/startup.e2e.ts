@@ -158,7 +158,7 @@ test.describe('after the backend starts again with a new key, on a port of its o
     await emitShellEvent(page, 'backend-ready', standin.port);
     await windowWorks(page, standin, 2);
     // The backend that started again was asked for the report.
-    expect((await standin.requests()).map((r) => r.path)).toContain('/api/jobs/missing-info');
+    await expect.poll(async () => (await standin.requests()).map((r) => r.path)).toContain('/api/jobs/missing-info');
   });
 
   for (const retried of [true, false]) {
