@@ -1,6 +1,7 @@
 // Browser tests: Debian's Chromium (never a downloaded browser) against the
 // built interface in dist/ and the stand-in backend. `npm run test:e2e`.
 import { availableParallelism } from 'node:os';
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from '@playwright/test';
 
 // Each worker drives a browser and a stand-in of its own; keep a core spare
@@ -33,7 +34,8 @@ export default defineConfig({
     trace: { mode: 'retain-on-failure', screenshots: false, snapshots: false },
     screenshot: 'only-on-failure',
     launchOptions: {
-      executablePath: process.env.CORVANE_E2E_CHROMIUM || '/usr/bin/chromium',
+      // Debian's Chromium, less what every window loads for its address bar (see chromium.sh).
+      executablePath: fileURLToPath(new URL('./chromium.sh', import.meta.url)),
       args: [
         '--no-sandbox',
         '--disable-gpu',
