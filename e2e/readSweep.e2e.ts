@@ -322,6 +322,12 @@ test('the sweep opens every page of the route table, and each of its tabs', asyn
     const url = new URL(page.url());
     return `${url.pathname}${url.search}`;
   };
+  /** What a freshly loaded address reads and states, by address. */
+  const drawnAt = new Map<string, { reads: string[]; facts: string[] }>();
+  const drawnNow = async () => ({
+    reads: [...new Set((await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path))],
+    facts: texts((await view(page, 'main')).facts),
+  });
   const missing = new Set<string>();
   const check = (pattern: string) => {
     // A page with a parameter is swept when the sweep opens it with any value.
@@ -329,11 +335,13 @@ test('the sweep opens every page of the route table, and each of its tabs', asyn
     if (!ROUTES.some((route) => match.test(route))) missing.add(pattern.replace(/:\w+/g, 'linkedin'));
   };
   for (const path of routerPaths()) {
+    await standin.control('reset', {});
     await page.goto(path.replace(/:\w+/g, 'linkedin'));
     await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
     await watch.settled([]);
     // A path that forwards is swept where it lands.
     const landed = new URL(page.url()).pathname === path.replace(/:\w+/g, 'linkedin');
+    if (landed && !drawnAt.has(address())) drawnAt.set(address(), await drawnNow());
     check(landed ? path : address());
     const tabs = page.getByRole('main').getByRole('tablist').first().getByRole('tab', { disabled: false });
     for (let i = 0; i < (await tabs.count()); i++) {
@@ -344,19 +352,21 @@ test('the sweep opens every page of the route table, and each of its tabs', asyn
   }
 
   // A page shown at a second address (a tab's page on its own) is swept at the first: there it
-  // makes every read it makes here, and states all it states here.
+  // makes every read it makes here, and states all it states here. An address loaded above is
+  // not loaded again.
   const drawn = async (at: string) => {
-    const reads = await readsOf(page, watch, standin, { name: at, path: at });
-    return { reads, facts: texts((await view(page, 'main')).facts) };
+    if (!drawnAt.has(at)) {
+      await readsOf(page, watch, standin, { name: at, path: at });
+      drawnAt.set(at, await drawnNow());
+    }
+    return drawnAt.get(at)!;
   };
-  const swept = new Map<string, Awaited<ReturnType<typeof drawn>>>();
   const unswept: string[] = [];
   for (const at of missing) {
     const here = await drawn(at);
     let found = false;
-    for (const route of ROUTES) {
-      if (!swept.has(route)) swept.set(route, await drawn(route));
-      const there = swept.get(route)!;
+    for (const route of [...ROUTES].sort((a, b) => Number(drawnAt.has(b)) - Number(drawnAt.has(a)))) {
+      const there = await drawn(route);
       found = here.reads.every((r) => there.reads.includes(r)) && beyond(here.facts, there.facts).length === 0;
       if (found) break;
     }
