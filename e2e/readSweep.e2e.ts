@@ -285,6 +285,11 @@ const PALETTE = '.palette';
 /** Opens the sweep's route and waits until only the `held` reads are open; the palette too when it is swept. */
 async function open(page: Page, watch: Watch, sweep: Sweep, held: string[] = []): Promise<void> {
   await page.goto(sweep.path);
+  await drawn(page, watch, sweep, held);
+}
+
+/** Waits until the route is drawn and only the `held` reads are open; opens the palette when it is swept. */
+async function drawn(page: Page, watch: Watch, sweep: Sweep, held: string[] = []): Promise<void> {
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
   if (sweep.palette) {
     await page.keyboard.press('Control+k');
@@ -293,12 +298,17 @@ async function open(page: Page, watch: Watch, sweep: Sweep, held: string[] = [])
   await watch.settled(held);
 }
 
+/** The GET calls made since the stand-in's last reset, in the order they were made. */
+async function readsMade(standin: Standin): Promise<string[]> {
+  const paths = (await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path);
+  return [...new Set(paths)];
+}
+
 /** The GET calls a route makes once drawn, in the order it made them. */
 async function readsOf(page: Page, watch: Watch, standin: Standin, sweep: Sweep): Promise<string[]> {
   await standin.control('reset', {});
   await open(page, watch, sweep);
-  const paths = (await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path);
-  return [...new Set(paths)];
+  return readsMade(standin);
 }
 
 /** The page paths of the route table, such as `/platforms/:slug/auth`. */
@@ -324,10 +334,7 @@ test('the sweep opens every page of the route table, and each of its tabs', asyn
   };
   /** What a freshly loaded address reads and states, by address. */
   const drawnAt = new Map<string, { reads: string[]; facts: string[] }>();
-  const drawnNow = async () => ({
-    reads: [...new Set((await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path))],
-    facts: texts((await view(page, 'main')).facts),
-  });
+  const drawnNow = async () => ({ reads: await readsMade(standin), facts: texts((await view(page, 'main')).facts) });
   const missing = new Set<string>();
   const check = (pattern: string) => {
     // A page with a parameter is swept when the sweep opens it with any value.
@@ -354,7 +361,7 @@ test('the sweep opens every page of the route table, and each of its tabs', asyn
   // A page shown at a second address (a tab's page on its own) is swept at the first: there it
   // makes every read it makes here, and states all it states here. An address loaded above is
   // not loaded again.
-  const drawn = async (at: string) => {
+  const drawnOnce = async (at: string) => {
     if (!drawnAt.has(at)) {
       await readsOf(page, watch, standin, { name: at, path: at });
       drawnAt.set(at, await drawnNow());
@@ -363,10 +370,10 @@ test('the sweep opens every page of the route table, and each of its tabs', asyn
   };
   const unswept: string[] = [];
   for (const at of missing) {
-    const here = await drawn(at);
+    const here = await drawnOnce(at);
     let found = false;
     for (const route of [...ROUTES].sort((a, b) => Number(drawnAt.has(b)) - Number(drawnAt.has(a)))) {
-      const there = await drawn(route);
+      const there = await drawnOnce(route);
       found = here.reads.every((r) => there.reads.includes(r)) && beyond(here.facts, there.facts).length === 0;
       if (found) break;
     }
@@ -384,9 +391,12 @@ test.describe('every read on its own', () => {
       test.setTimeout(1_800_000);
       // Every load of the route sees the same moment: "5m ago" stays "5m ago".
       await tab.clock.setFixedTime(Date.now());
-      const page = await openApp({ path: sweep.path, waitForShell: true, storage: sweep.storage });
-      const watch = watchRequests(page);
-      const reads = await readsOf(page, watch, standin, sweep);
+      // The first load's GET calls are the route's reads.
+      const watch = watchRequests(tab);
+      await standin.control('reset', {});
+      const page = await openApp({ path: sweep.path, storage: sweep.storage });
+      await drawn(page, watch, sweep);
+      const reads = await readsMade(standin);
       const scope = sweep.palette ? PALETTE : 'body';
       const part = page.locator(scope);
       const whole = (await view(page, scope)).facts;
