@@ -41,17 +41,20 @@ PAGE_BODY = """
   })();
 
   // A button of the open dialog first: the dialog's own buttons may share a page button's name.
-  function button(name) {
-    var scope = document.querySelector("[role=alertdialog], [role=dialog]") || document;
+  // A dialog's own button is waited for until the dialog is open.
+  function button(name, inDialog) {
+    var dialog = document.querySelector("[role=alertdialog], [role=dialog]");
+    if (inDialog && !dialog) return null;
+    var scope = dialog || document;
     return Array.prototype.find.call(scope.querySelectorAll("button"), function (b) {
       return !b.disabled && b.textContent.trim() === name;
     });
   }
   // A button's place on screen, once it is enabled and scrolled into view.
-  function place(step, name, started) {
-    var b = button(name);
+  function place(step, name, started, inDialog) {
+    var b = button(name, inDialog);
     if (!b) {
-      if (Date.now() - started < 30000) setTimeout(function () { place(step, name, started); }, 50);
+      if (Date.now() - started < 30000) setTimeout(function () { place(step, name, started, inDialog); }, 50);
       else log("missing", {name: name});
       return;
     }
@@ -63,16 +66,21 @@ PAGE_BODY = """
       });
     });
   }
-  // Types into a field the way a user would, so React sees the change.
-  function fill(id, value) {
+  // Types into a field the way a user would, so React sees the change; waits for the field to be drawn.
+  function fill(id, value, started) {
     var input = document.getElementById(id);
+    if (!input) {
+      if (Date.now() - started < 30000) setTimeout(function () { fill(id, value, started); }, 50);
+      else log("missing", {name: id});
+      return;
+    }
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
     input.dispatchEvent(new Event("input", {bubbles: true}));
     log("filled", {id: id});
   }
   function run(command) {
-    if (command[0] === "place") place(command[1], command[2], Date.now());
-    if (command[0] === "fill") fill(command[1], command[2]);
+    if (command[0] === "place") place(command[1], command[2], Date.now(), command[3]);
+    if (command[0] === "fill") fill(command[1], command[2], Date.now());
   }
 """ + DIRECTOR_POLL
 
@@ -100,9 +108,9 @@ class SystemPageTest(DirectedTest):
         except FileNotFoundError:
             return []
 
-    def click(self, app, name):
+    def click(self, app, name, in_dialog=False):
         self.steps += 1
-        self.director.send("place", self.steps, name)
+        self.director.send("place", self.steps, name, in_dialog)
         where = app.page_record("button", 30, step=self.steps)
         self.session.click(app.main_window(), where["x"], where["y"])
 
@@ -153,7 +161,7 @@ class SystemPageTest(DirectedTest):
         with open(backup, "rb") as src, open(self.upload, "wb") as dst:
             dst.write(src.read())
         self.click(app, "Choose ZIP and restore")
-        self.click(app, "Choose ZIP and restore")  # the confirmation's own button
+        self.click(app, "Choose ZIP and restore", in_dialog=True)  # the confirmation's own button
         self.assertRegex(self.toast(app, "Restored "), r"^Restored database, settings, \d+ cookie files?, 1 resume, ")
 
         # An encrypted backup, named by the answer's header across origins.
