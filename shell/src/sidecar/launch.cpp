@@ -1,3 +1,4 @@
+#include <charconv>
 #include <mutex>
 #include <system_error>
 
@@ -71,6 +72,19 @@ bool skip_requested() {
   return v && !v->empty() && *v != "0";
 }
 
+// The port tried first. A test build takes it from CORVANE_TEST_BACKEND_PORT
+// (0: one the system picks), so programs tested side by side never race for one.
+std::uint16_t first_port() {
+#if CORVANE_TEST_SEAMS
+  if (const auto v = platform::env_utf8("CORVANE_TEST_BACKEND_PORT"); v && !v->empty()) {
+    unsigned port = 0;
+    const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), port);
+    if (ec == std::errc{} && end == v->data() + v->size() && port <= 65535) return static_cast<std::uint16_t>(port);
+  }
+#endif
+  return testing::preferred_port();
+}
+
 }  // namespace
 
 std::optional<fs::path> find_backend_binary(const fs::path& folder) {
@@ -128,9 +142,9 @@ constexpr int kLaunchAttempts = 3;
 bool launch_backend(const desktop::AppPtr& app, const std::optional<fs::path>& resource_dir, bool may_relaunch) {
   // 2. Port: the preferred one when it can be bound now, else one the OS
   // picks. The probe is closed before the backend starts.
-  const std::uint16_t preferred = testing::preferred_port();
+  const std::uint16_t preferred = first_port();
   std::uint16_t port = preferred;
-  if (!platform::LoopbackListener::bind(preferred)) {
+  if (preferred == 0 || !platform::LoopbackListener::bind(preferred)) {
     auto any = platform::LoopbackListener::bind(0);
     if (!any) {
       fail_launch(app, "bind ephemeral: " + any.error());
@@ -143,8 +157,10 @@ bool launch_backend(const desktop::AppPtr& app, const std::optional<fs::path>& r
     }
     port = *local;
     any->close();
-    say(Stream::Err, "[sidecar] port " + std::to_string(preferred) + " in use, falling back to ephemeral port " +
-                         std::to_string(port));
+    if (preferred != 0) {
+      say(Stream::Err, "[sidecar] port " + std::to_string(preferred) + " in use, falling back to ephemeral port " +
+                           std::to_string(port));
+    }
   }
   const std::string port_text = std::to_string(port);
 

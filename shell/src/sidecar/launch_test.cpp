@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "build_config.h"
 #include "sidecar/supervisor_test_fixture.h"
 
 namespace sidecar_test {
@@ -164,6 +165,38 @@ TEST_F(SupervisorTest, TakenPortFallsBackToAnEphemeralOne) {
   EXPECT_NE(recorded->find("arg=--port\narg=" + chosen + "\n"), std::string::npos);
   EXPECT_EQ(std::to_string(sidecar::recorded_backend_port()), chosen);
 }
+
+// A first port of 0 is one the system picks, and no port is said to be in use.
+void expect_a_port_the_system_picks(const std::vector<std::string>& err, const std::string& recorded) {
+  const auto port = sidecar::recorded_backend_port();
+  EXPECT_NE(port, 0);
+  EXPECT_NE(recorded.find("arg=--port\narg=" + std::to_string(port) + "\n"), std::string::npos) << recorded;
+  for (const auto& line : err) EXPECT_EQ(line.find(" in use"), std::string::npos) << line;
+}
+
+TEST_F(SupervisorTest, FirstPortZeroIsOneTheSystemPicks) {
+  sidecar::testing::set_preferred_port(0);
+  const fs::path rec = data_ / "rec";
+  opts("record=" + utf8(rec) + ",no_listen,exit_after_ms=0");
+  run();
+  const auto recorded = wait_for_file(rec);
+  ASSERT_TRUE(recorded);
+  expect_a_port_the_system_picks(err_lines(), *recorded);
+}
+
+#if CORVANE_TEST_SEAMS
+// Programs tested side by side each name theirs: 0 here.
+TEST_F(SupervisorTest, TestBuildTakesTheFirstPortFromItsEnvironment) {
+  env_.set("CORVANE_TEST_BACKEND_PORT", "0");
+  const fs::path rec = data_ / "rec";
+  opts("record=" + utf8(rec) + ",no_listen,exit_after_ms=0");
+  run();
+  const auto recorded = wait_for_file(rec);
+  ASSERT_TRUE(recorded);
+  EXPECT_NE(sidecar::recorded_backend_port(), port_);
+  expect_a_port_the_system_picks(err_lines(), *recorded);
+}
+#endif
 
 #ifndef _WIN32
 // Another process takes the chosen port between the choice and the backend's

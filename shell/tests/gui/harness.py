@@ -227,6 +227,9 @@ class Session:
             "LANG": "C.UTF-8",
             "NO_AT_BRIDGE": "1",
             "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+            # Its backend on a port the system picks: programs under test side by side
+            # (and other test runs on the machine) never share one.
+            "CORVANE_TEST_BACKEND_PORT": "0",
         }
         env.update(OFFLINE)
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
