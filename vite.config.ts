@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 
@@ -48,6 +49,8 @@ export default defineConfig({
     // Sized for a slow, busy two-core machine: some tests start a stand-in process.
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // A worker on every core but one, at least two: on two cores one worker left the other idle.
+    maxWorkers: Math.max(2, availableParallelism() - 1),
     // Components are tested in a document; the logic's tables need none, and a document for
     // each of their files costs more than their tests (a file that needs one says so at its top).
     projects: [
