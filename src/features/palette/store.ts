@@ -1,5 +1,5 @@
 // Whether the command palette is open, and the shortcut that opens it.
-import { useEffect } from 'react';
+import { useLayoutEffect } from 'react';
 import { create } from 'zustand';
 
 interface PaletteState {
@@ -17,9 +17,12 @@ export function isPaletteShortcut(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'me
   return (e.ctrlKey || e.metaKey) && !e.altKey && (e.key === 'k' || e.key === 'K' || e.key === 'p' || e.key === 'P');
 }
 
-/** The root layout's shortcut: anywhere in the window, without the browser's own action (printing, say). */
+/**
+ * The root layout's shortcut: anywhere in the window, without the browser's own action (printing, say).
+ * It listens before the first frame is drawn: a key pressed once the shell shows is never lost.
+ */
 export function usePaletteShortcut(): void {
-  useEffect(() => {
+  useLayoutEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
       if (!isPaletteShortcut(e)) return;
       e.preventDefault();
@@ -32,7 +35,7 @@ export function usePaletteShortcut(): void {
 
 /** Marks the shell as shown while the calling component is mounted and `shown`; the palette closes when it is hidden. */
 export function usePaletteInShell(shown: boolean): void {
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!shown) return;
     usePaletteStore.setState({ shellShown: true });
     return () => usePaletteStore.setState({ shellShown: false, open: false });
