@@ -40,7 +40,10 @@ export async function serveDist(dist = join(ROOT, 'dist')): Promise<{ url: strin
       }
       file = join(root, 'index.html');
     }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-store' });
+    // The build names its assets by their content: a page loaded again in the same test
+    // takes them, and their compiled code, from the browser's cache instead of again.
+    const cache = file.startsWith(join(root, 'assets') + sep) ? 'max-age=31536000, immutable' : 'no-store';
+    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream', 'Cache-Control': cache });
     res.end(readFileSync(file));
   });
   await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
