@@ -20,6 +20,7 @@ const TYPES: Record<string, string> = {
 
 export async function serveDist(dist = join(ROOT, 'dist')): Promise<{ url: string; close(): Promise<void> }> {
   const root = resolve(dist);
+  const assets = join(root, 'assets') + sep;
   const server = createServer((req, res) => {
     let pathname: string;
     try {
@@ -42,7 +43,7 @@ export async function serveDist(dist = join(ROOT, 'dist')): Promise<{ url: strin
     }
     // The build names its assets by their content: a page loaded again in the same test
     // takes them, and their compiled code, from the browser's cache instead of again.
-    const cache = file.startsWith(join(root, 'assets') + sep) ? 'max-age=31536000, immutable' : 'no-store';
+    const cache = file.startsWith(assets) ? 'max-age=31536000, immutable' : 'no-store';
     res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream', 'Cache-Control': cache });
     res.end(readFileSync(file));
   });
