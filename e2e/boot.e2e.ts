@@ -210,7 +210,19 @@ test.describe('the frame’s screens are accessible in both themes', () => {
     await screenshots('shell');
   });
 
-  test('welcome overlay, halfway through its fade', async ({ page, openApp, checkA11y }) => {
+  test('not-found page', async ({ openApp, checkA11y, screenshots }) => {
+    const page = await openApp({ path: '/no/such/page', waitForShell: true });
+    await expect(page.getByText('Nothing here.', { exact: true })).toBeVisible();
+    await checkA11y();
+    await screenshots('not-found');
+  });
+});
+
+test.describe('the welcome overlay', () => {
+  // Other tests never see it.
+  test.use({ welcomeOverlay: true });
+
+  test('takes no clicks, and is readable halfway through its fade', async ({ page, openApp, checkA11y }) => {
     // The overlay stays while the page's clock is held; it fades once the clock is moved on.
     await page.clock.install();
     await openApp();
@@ -221,6 +233,10 @@ test.describe('the frame’s screens are accessible in both themes', () => {
       await page.clock.fastForward(100);
       await expect(overlay).toBeVisible({ timeout: 2000 });
     }).toPass();
+    // The page beneath takes the pointer while the overlay shows.
+    await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Settings' }).click({ timeout: 30_000 });
+    await expect(page).toHaveURL(/\/settings$/);
+    await expect(overlay).toBeVisible();
     await expect(async () => {
       await page.clock.fastForward(250);
       await expect(overlay).toHaveClass(/fading/, { timeout: 2000 });
@@ -236,12 +252,5 @@ test.describe('the frame’s screens are accessible in both themes', () => {
     });
     await page.clock.resume();
     await checkA11y({ include: '#fading-overlay' });
-  });
-
-  test('not-found page', async ({ openApp, checkA11y, screenshots }) => {
-    const page = await openApp({ path: '/no/such/page', waitForShell: true });
-    await expect(page.getByText('Nothing here.', { exact: true })).toBeVisible();
-    await checkA11y();
-    await screenshots('not-found');
   });
 });

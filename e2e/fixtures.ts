@@ -85,6 +85,8 @@ interface Fixtures {
   screenshots: (name: string, options?: ScreenshotOptions) => Promise<void>;
   /** Set with test.use({ allowPageErrors: true }) where an uncaught page error is the point. */
   allowPageErrors: boolean;
+  /** Set with test.use({ welcomeOverlay: true }) where a test looks at the welcome overlay; other tests never see it. */
+  welcomeOverlay: boolean;
   failOnPageErrors: void;
   sharedStandinUnchanged: void;
   ownStandin: { current?: Standin };
@@ -116,9 +118,19 @@ const QUIET_CSS = `
  * as a test looks at it. Animations that end, and the classes and events they
  * drive, stay as they are.
  */
-function stillAfterOneRound(): void {
+const STILL_CSS = '*, *::before, *::after { animation-iteration-count: 1 !important; }';
+
+/**
+ * The welcome overlay greets each load of the page for three seconds, drawn over
+ * the whole window and faded out frame by frame: a test that is not about it
+ * would pay for those frames on every load. It is kept where a test asks for it.
+ */
+const NO_WELCOME_CSS = '[data-testid="welcome-overlay"] { display: none !important; }';
+
+/** Puts a style sheet into the page before its own scripts run. */
+function styleBeforeScripts(css: string): void {
   const style = document.createElement('style');
-  style.textContent = '*, *::before, *::after { animation-iteration-count: 1 !important; }';
+  style.textContent = css;
   const put = () => (document.head ?? document.documentElement)?.append(style);
   if (document.documentElement) put();
   else document.addEventListener('readystatechange', put, { once: true });
@@ -247,13 +259,15 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
 
   // A read the backend fails is tried again at once: the client's attempts stay the same, only
   // its waits between them shrink to milliseconds.
-  context: async ({ context }, use) => {
+  context: async ({ context, welcomeOverlay }, use) => {
     await context.addInitScript((ms) => {
       window.__CORVANE_TEST_RETRY_DELAY_MS = ms;
     }, RETRY_DELAY_MS);
-    await context.addInitScript(stillAfterOneRound);
+    await context.addInitScript(styleBeforeScripts, welcomeOverlay ? STILL_CSS : `${STILL_CSS}\n${NO_WELCOME_CSS}`);
     await use(context);
   },
+
+  welcomeOverlay: [false, { option: true }],
 
   allowPageErrors: [false, { option: true }],
 
