@@ -106,10 +106,17 @@ const LOOPBACK = ['127.0.0.1', 'localhost', '[::1]'];
 /** The page's wait before its first retry of a failed call, in milliseconds (the second waits twice as long, …). */
 const RETRY_DELAY_MS = 5;
 
+/**
+ * The welcome overlay greets each load of the page for three seconds, drawn over
+ * the whole window and faded out frame by frame: a test that is not about it
+ * would pay for those frames on every load. It is kept where a test asks for it.
+ */
+const NO_WELCOME_CSS = '[data-testid="welcome-overlay"] { display: none !important; }';
+
 /** Hides what moves or only greets (the welcome overlay), so checks and pictures see the screen itself. */
 const QUIET_CSS = `
   *, *::before, *::after { transition: none !important; animation: none !important; caret-color: transparent !important; }
-  [data-testid="welcome-overlay"] { display: none !important; }
+  ${NO_WELCOME_CSS}
 `;
 
 /**
@@ -119,13 +126,6 @@ const QUIET_CSS = `
  * drive, stay as they are.
  */
 const STILL_CSS = '*, *::before, *::after { animation-iteration-count: 1 !important; }';
-
-/**
- * The welcome overlay greets each load of the page for three seconds, drawn over
- * the whole window and faded out frame by frame: a test that is not about it
- * would pay for those frames on every load. It is kept where a test asks for it.
- */
-const NO_WELCOME_CSS = '[data-testid="welcome-overlay"] { display: none !important; }';
 
 /** Puts a style sheet into the page before its own scripts run. */
 function styleBeforeScripts(css: string): void {
@@ -258,7 +258,8 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
   ],
 
   // A read the backend fails is tried again at once: the client's attempts stay the same, only
-  // its waits between them shrink to milliseconds.
+  // its waits between them shrink to milliseconds. Endless animations run once, and the welcome
+  // overlay is not drawn unless the test asks for it.
   context: async ({ context, welcomeOverlay }, use) => {
     await context.addInitScript((ms) => {
       window.__CORVANE_TEST_RETRY_DELAY_MS = ms;

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page, Request } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, expect, test, type Standin } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, nextFrames, test, type Standin } from './fixtures.ts';
 import { ROOT } from './paths.ts';
 import { ROUTES } from './routes.ts';
 
@@ -72,14 +72,9 @@ function watchRequests(page: Page) {
       let quiet = 0;
       let seen = -1;
       while (quiet < 4) {
-        // Two frames drawn, then idle: the page's own queued work (a deferred render, a list's
-        // second pass) is done too.
-        await page.evaluate(
-          () =>
-            new Promise<void>((resolve) =>
-              requestAnimationFrame(() => requestAnimationFrame(() => requestIdleCallback(() => resolve()))),
-            ),
-        );
+        await nextFrames(page);
+        // Idle: the page's own queued work (a deferred render, a list's second pass) is done too.
+        await page.evaluate(() => new Promise<void>((resolve) => requestIdleCallback(() => resolve())));
         const busy = [...open].some((r) => !held.includes(new URL(r.url()).pathname));
         quiet = busy || started !== seen ? 0 : quiet + 1;
         seen = started;
