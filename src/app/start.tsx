@@ -5,7 +5,7 @@ import '../shared/styles/palette.css';
 import { AppRouter } from './router';
 import { ErrorBoundary } from '../features/errors/ErrorBoundary';
 import { installGlobalErrorHandlers } from '../features/errors/report';
-import { queryClient, rereadFailedWhenBackendAnswers } from '../shared/query/client';
+import { offerRereadToTests, queryClient, rereadFailedWhenBackendAnswers } from '../shared/query/client';
 
 // Animation settings: motion is reduced when the user's system asks for it
 // (the stylesheets read data-motion on the root element).
@@ -25,10 +25,12 @@ function MotionSettings({ children }: { children: ReactNode }) {
 }
 
 // The interface's start, in its order: the global error handlers, the failed
-// reads read again whenever the backend answers again, the window kept from
-// acting on dropped files, then the app rendered into #root.
+// reads read again whenever the backend answers again (and the browser tests'
+// handle on the reads, where they asked for it), the window kept from acting on
+// dropped files, then the app rendered into #root.
 installGlobalErrorHandlers();
 rereadFailedWhenBackendAnswers(queryClient);
+offerRereadToTests(queryClient);
 
 // Files dragged over or dropped on the window must not navigate away from it.
 for (const type of ['dragover', 'drop'] as const) {

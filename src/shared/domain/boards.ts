@@ -18,7 +18,7 @@ import {
 } from './boardTable';
 import { backgroundTabPath, type BlockingEntry } from './profile';
 import { bool, num, text } from './json';
-import { viewOf, type ReadView } from '../query/reads';
+import { dataOf, viewOf, type ReadView } from '../query/reads';
 
 export * from './boardTable';
 
@@ -137,9 +137,9 @@ export function useLimitsBySlug(): ReadonlyMap<string, ReadView<LimitsRecord>> {
   return useMemo(() => new Map(BOARD_TABLE.map(({ slug }, i) => [slug, limits[i]])), [limits]);
 }
 
-/** A board's limits record once read, else none. */
+/** A board's limits record once read (kept after a failed re-read too), else none. */
 export const limitsOf = (view: ReadView<LimitsRecord> | undefined): LimitsRecord | null =>
-  view?.state === 'ready' ? view.data : null;
+  (view && dataOf(view)) ?? null;
 
 // ---------------------------------------------------------------------------
 // Run actions

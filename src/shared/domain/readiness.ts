@@ -1,7 +1,8 @@
 // The user's readiness to run boards, from the profile report and two polls.
 import { useMemo } from 'react';
-import { judge, type Unknown } from '../query/judge';
-import { viewOf, waitingOn, type Read, type ReadView, type Waiting } from '../query/reads';
+import { judge, keptUnder, type Unknown } from '../query/judge';
+import { keptOn, waitingOn, type Fact, type Kept, type Waiting } from '../query/facts';
+import { dataOf, viewOf, type Read, type ReadView } from '../query/reads';
 import { useSigninNeeded } from './polls';
 import {
   limitsOf,
@@ -44,19 +45,34 @@ const capFact = (b: BoardRecord, limits: ReadView<LimitsRecord> | undefined) => 
 });
 
 /**
- * What a board's state and cap stand on that is still unread, or null once all
- * was read: an idle or failed board's state waits for readiness, and its cap for
- * its limits, unless the backend already flags the cap as reached.
+ * What a board's state and cap stand on: an idle or failed board's state on
+ * readiness, its cap on its limits, unless the backend already flags the cap as reached.
  */
+function boardFacts(b: BoardRecord, reads: ReadinessState['reads'], limits: ReadView<LimitsRecord> | undefined): Fact[] {
+  return [...(stateNeedsReadiness(b) ? readinessFacts(reads) : []), ...(b.dailyLimitReached ? [] : [capFact(b, limits)])];
+}
+
+/** What a board's state and cap stand on that is still unread, or null once all was read. */
 export function boardUnread(
   b: BoardRecord,
   reads: ReadinessState['reads'],
   limits: ReadView<LimitsRecord> | undefined,
 ): BoardUnread | null {
-  return waitingOn([
-    ...(stateNeedsReadiness(b) ? readinessFacts(reads) : []),
-    ...(b.dailyLimitReached ? [] : [capFact(b, limits)]),
-  ]);
+  return waitingOn(boardFacts(b, reads, limits));
+}
+
+/**
+ * What a board's state and its line stand on that was kept after a failed re-read:
+ * the board list (`list`), readiness as for its state, and its limits, whose counts
+ * the line shows even where the backend flags the cap; null when all of it is fresh.
+ */
+export function boardKept(
+  b: BoardRecord,
+  list: ReadView<unknown>,
+  reads: ReadinessState['reads'],
+  limits: ReadView<LimitsRecord> | undefined,
+): Kept | null {
+  return keptOn([{ what: 'the platforms', read: list }, ...boardFacts(b, reads, limits), capFact(b, limits)]);
 }
 
 /** What a board's state and cap are judged from: readiness as read so far, and its limits record once read. */
@@ -98,22 +114,27 @@ export function boardUnknowns(
 }
 
 /**
- * What counts over boards wait on: the unread reads that could still change what
- * `counted` says of some board (its state, say, or whether it is signed in); null
- * once every count is exact.
+ * What counts over boards stand on: while some read is unread, those that could
+ * still change what `counted` says of some board (its state, say, or whether it
+ * is signed in); else those kept after a failed re-read that could; null once
+ * every count is exact and fresh.
  */
 export function countsWaiting(
   boards: readonly BoardRecord[],
   { readiness, reads, limits }: { readiness: Readiness; reads: ReadinessState['reads']; limits: ReadonlyMap<string, ReadView<LimitsRecord>> },
   counted: (b: BoardRecord, r: Readiness) => unknown,
-): Waiting | null {
-  return waitingOn(
-    boards.flatMap((b) => {
-      const read = limits.get(b.slug);
-      const judged = judge({ readiness, limits: limitsOf(read) }, boardUnknowns(b, reads, read), (w) => counted(b, w.readiness));
+): Waiting | Kept | null {
+  const each = boards.map((b) => {
+    const read = limits.get(b.slug);
+    return { inputs: { readiness, limits: limitsOf(read) }, unknowns: boardUnknowns(b, reads, read), rule: (w: BoardInputs) => counted(b, w.readiness) };
+  });
+  const unread = waitingOn(
+    each.flatMap(({ inputs, unknowns, rule }) => {
+      const judged = judge(inputs, unknowns, rule);
       return judged.state === 'unread' ? judged.facts : [];
     }),
   );
+  return unread ?? keptOn(each.flatMap(({ inputs, unknowns, rule }) => keptUnder(inputs, unknowns, rule)?.facts ?? []));
 }
 
 /** Profile blocked is false while the report is unread, then true unless the report says ready. */
@@ -135,11 +156,11 @@ export function useReadiness(): ReadinessState {
   const completeness = useCompleteness();
   // No report while it loads or could not be read: what stands on it waits through `reads`.
   const reportView = viewOf(completeness);
-  const report = reportView.state === 'ready' ? reportView.data : undefined;
+  const report = dataOf(reportView);
   const jobTitles = useJobTitleReadiness();
   const titlesView = viewOf(jobTitles);
   // Unread, no board counts as missing titles: what stands on them waits through `reads`.
-  const jobTitlesMissing = titlesView.state === 'ready' ? titlesView.data : NONE;
+  const jobTitlesMissing = dataOf(titlesView) ?? NONE;
   const signinRead = useSigninNeeded();
   const signin = signinRead.data;
   const sessionExpired = useMemo(() => sessionExpiredFrom(signin), [signin]);

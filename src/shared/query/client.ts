@@ -117,4 +117,19 @@ export function rereadShownQueries(client: QueryClient): Promise<void> {
   return client.refetchQueries({ type: 'active', stale: true });
 }
 
+declare global {
+  interface Window {
+    /**
+     * The browser tests' handle on the reads: an object they set before the page's
+     * scripts run, which the page gives `rereadAll`; nothing in this system sets it.
+     */
+    __CORVANE_TEST_READS__?: { rereadAll?: () => Promise<void> };
+  }
+}
+
+/** Where the browser tests asked for it, lets them read again every query on screen (as a backend that changed would). */
+export function offerRereadToTests(client: QueryClient, hooks: unknown = globalThis.window?.__CORVANE_TEST_READS__): void {
+  if (hooks && typeof hooks === 'object') (hooks as { rereadAll?: () => Promise<void> }).rereadAll = () => client.invalidateQueries();
+}
+
 export const queryClient = createQueryClient();

@@ -3,8 +3,10 @@
 // unread, waiting on the reads that change it. Rows sorted into groups by such a
 // value stand apart while theirs is unread, and a group's count waits for the
 // rows that could still join it: never a group the row may not belong to, never
-// a smaller number.
-import { asView, waitingOn, type Fact, type Waiting } from './reads';
+// a smaller number. An input kept from an earlier read counts as read: the value
+// is judged from it as last read, and `keptUnder` names the kept inputs it stands on.
+import { keptOn, waitingOn, type Fact, type Kept, type Waiting } from './facts';
+import { asView, hasData } from './reads';
 
 /** An input a read gives: its fact, and the inputs as each answer the read could give would leave them. */
 export interface Unknown<W> {
@@ -17,20 +19,33 @@ export type Judged<V> = { state: 'known'; value: V } | ({ state: 'unread'; value
 
 /** `rule` over `inputs`, where each unread input of `unknowns` could still turn out any of its ways. */
 export function judge<W, V>(inputs: W, unknowns: ReadonlyArray<Unknown<W>>, rule: (inputs: W) => V): Judged<V> {
-  const unread = unknowns.filter((u) => asView(u.fact.read).state !== 'ready');
-  // Every combination of the unread inputs' answers: which way each took, and the value.
+  const { values, facts } = changing(inputs, unknowns.filter((u) => !hasData(asView(u.fact.read))), rule);
+  if (values.length === 1) return { state: 'known', value: values[0] };
+  return { state: 'unread', values, ...waitingOn(facts)! };
+}
+
+/**
+ * What `rule` over `inputs` stands on that was kept after a failed re-read: the
+ * kept inputs of `unknowns` whose answer, read again, could change its value; null when none could.
+ */
+export function keptUnder<W, V>(inputs: W, unknowns: ReadonlyArray<Unknown<W>>, rule: (inputs: W) => V): Kept | null {
+  return keptOn(changing(inputs, unknowns.filter((u) => asView(u.fact.read).state === 'kept'), rule).facts);
+}
+
+/** Every value `rule` takes over each combination of the answers `open` could give, and the facts of those that change it. */
+function changing<W, V>(inputs: W, open: ReadonlyArray<Unknown<W>>, rule: (inputs: W) => V): { values: V[]; facts: Fact[] } {
+  // Every combination of the open inputs' answers: which way each took, and the value.
   let worlds: Array<{ ways: number[]; inputs: W }> = [{ ways: [], inputs }];
-  for (const u of unread) {
+  for (const u of open) {
     worlds = worlds.flatMap((w) => u.ways.map((way, i) => ({ ways: [...w.ways, i], inputs: way(w.inputs) })));
   }
   const judged = worlds.map((w) => ({ ways: w.ways, value: rule(w.inputs) }));
   const values = [...new Set(judged.map((j) => j.value))];
-  if (values.length === 1) return { state: 'known', value: values[0] };
+  if (values.length === 1) return { values, facts: [] };
   // An input changes the value where two combinations differing in its answer alone differ in value.
   const changes = (k: number) =>
     judged.some((a) => judged.some((b) => a.value !== b.value && a.ways.every((way, i) => i === k || way === b.ways[i])));
-  const facts = unread.filter((_, k) => changes(k)).map((u) => u.fact);
-  return { state: 'unread', values, ...waitingOn(facts)! };
+  return { values, facts: open.filter((_, k) => changes(k)).map((u) => u.fact) };
 }
 
 export interface JudgedGroup<G, R> {
