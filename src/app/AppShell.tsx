@@ -4,10 +4,9 @@ import { ConfirmDialog } from '../shared/components/ConfirmDialog';
 import { useLeaveGuardHost } from '../shared/components/useLeaveGuard';
 import { usePaletteInShell, usePaletteStore } from '../features/palette/store';
 import { useReviewStore, useReviewWait } from '../features/review/useReviewWait';
-import { useRunAlerts } from '../shared/domain/polls';
+import { useBrowserDisconnected, useRunAlerts } from '../shared/domain/polls';
 import { useTourStore } from '../shared/stores/tour';
 import { useUpdateStore } from '../features/updates/store';
-import { BrowserClosureBanners } from './BrowserClosureBanners';
 import { HealthBanners } from './HealthBanners';
 import { Sidebar } from './Sidebar';
 import { useSettingsRead } from '../shared/domain/settings';
@@ -16,6 +15,7 @@ import { WelcomeOverlay } from './WelcomeOverlay';
 
 // Loaded the first time they are needed.
 const RunAlerts = lazy(() => import('../features/runAlerts/RunAlerts'));
+const BrowserClosureBanners = lazy(() => import('./BrowserClosureBanners'));
 const UpdateBanner = lazy(() => import('../features/updates/UpdateBanner'));
 const ReviewDialog = lazy(() => import('../features/review/ReviewDialog'));
 const Tour = lazy(() => import('../features/tour/Tour'));
@@ -40,6 +40,8 @@ export function AppShell({ disconnected, covered }: { disconnected: boolean; cov
   const updateShown = useUpdateStore((s) => s.phase !== 'idle' && !s.dismissed);
   const alerts = useRunAlerts<{ alerts?: unknown }>().data?.alerts;
   const alertsListed = Array.isArray(alerts) && alerts.length > 0;
+  const closed = useBrowserDisconnected().data;
+  const closedListed = Array.isArray(closed) && closed.length > 0;
   useReviewWait();
   useLeaveGuardHost();
   usePaletteInShell(!covered);
@@ -54,7 +56,7 @@ export function AppShell({ disconnected, covered }: { disconnected: boolean; cov
           Backend disconnected — reconnecting…
         </div>
       )}
-      <BrowserClosureBanners />
+      <Suspense fallback={null}>{closedListed && <BrowserClosureBanners />}</Suspense>
       <Suspense fallback={null}>
         {alertsListed && <RunAlerts />}
         {updateShown && <UpdateBanner />}

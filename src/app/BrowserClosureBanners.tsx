@@ -4,14 +4,16 @@ import { boardDisplayName } from '../shared/domain/boardTable';
 import { failureTextOrUnknown } from '../shared/api/errorText';
 import { pollKeys, useBrowserDisconnected } from '../shared/domain/polls';
 import { addToast } from '../shared/toasts/store';
-import { viewOf } from '../shared/query/reads';
+import { dataOf, KeptTag, viewOf } from '../shared/components/ReadState';
 
 const NONE: never[] = [];
 
-export function BrowserClosureBanners() {
+/** Loaded by the shell while the poll names a board whose browser closed mid-run. */
+export default function BrowserClosureBanners() {
   const read = viewOf(useBrowserDisconnected());
-  // A warning only on an answer that names a closed browser: unread, there is nothing to warn of.
-  const slugs = read.state === 'ready' ? read.data : NONE;
+  // A warning only on an answer that names a closed browser: unread, there is nothing to warn of;
+  // one kept after a failed re-read stays, marked.
+  const slugs = dataOf(read) ?? NONE;
   const queryClient = useQueryClient();
   if (slugs.length === 0) return null;
 
@@ -30,7 +32,10 @@ export function BrowserClosureBanners() {
         const name = boardDisplayName(slug);
         return (
           <div key={slug} className="strip strip-warning" role="status">
-            <span>Browser closed for {name} mid-run. Restart the run when you&apos;re ready.</span>
+            <span>
+              Browser closed for {name} mid-run. Restart the run when you&apos;re ready.
+              {read.state === 'kept' && <KeptTag status what="the browsers' state" view={read} />}
+            </span>
             <button
               type="button"
               className="strip-dismiss"

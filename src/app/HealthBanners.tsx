@@ -6,7 +6,7 @@ import { pollKeys, usePlatformHealth } from '../shared/domain/polls';
 import { useHour12 } from '../shared/stores/clock';
 import { readSession, writeSession } from '../shared/stores/storage';
 import { healthBanners } from './health';
-import { viewOf } from '../shared/query/reads';
+import { dataOf, viewOf } from '../shared/query/reads';
 
 const NONE: never[] = [];
 
@@ -14,7 +14,7 @@ const NONE: never[] = [];
 export function HealthBanners() {
   const health = viewOf(usePlatformHealth());
   // A warning only on an answer that names a problem: an unread feed has nothing to warn of.
-  const entries = health.state === 'ready' ? health.data : NONE;
+  const entries = dataOf(health) ?? NONE;
   const client = useQueryClient();
   // The window coming back to the front asks again (once the answer is a minute old).
   useEffect(() => {

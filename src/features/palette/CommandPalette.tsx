@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Modal } from '../../shared/components/Modal';
-import { ReadBlock, viewOf } from '../../shared/components/ReadState';
+import { dataOf, ReadBlock, viewOf } from '../../shared/components/ReadState';
 import { confirmService } from '../../shared/confirm/store';
 import { useBoardList, useRunBoardAction } from '../../shared/domain/boards';
 import { useNavigateTo } from '../../shared/components/navigation';
@@ -21,8 +21,8 @@ export default function CommandPalette() {
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
   const boardsView = viewOf(useBoardList());
-  // No board commands until the board list is read; the palette says so below.
-  const boards = boardsView.state === 'ready' ? boardsView.data : undefined;
+  // No board commands until the board list is read; the palette says so below, and marks them when kept.
+  const boards = dataOf(boardsView);
   const run = useRunBoardAction();
   const navigate = useNavigateTo();
 

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router-dom';
 import { useRunAlerts } from '../../shared/domain/polls';
+import { KeptTag, viewOf } from '../../shared/components/ReadState';
 import {
   alertBoards,
   alertHeadline,
@@ -19,7 +20,9 @@ import './runAlerts.css';
  * this session gets a banner.
  */
 export default function RunAlerts() {
-  const { data, dataUpdatedAt } = useRunAlerts();
+  const alertsRead = useRunAlerts();
+  const { data, dataUpdatedAt } = alertsRead;
+  const view = viewOf(alertsRead);
   const alerts = toRunAlerts(data);
   const [, setDismissals] = useState(0);
   useEffect(() => {
@@ -40,6 +43,7 @@ export default function RunAlerts() {
             <span>
               <strong>{headline}</strong>
               {alertBoards(alert)}. {alert.message}
+              {view.state === 'kept' && <KeptTag status what="the run alerts" view={view} />}
             </span>
             <span className="run-alert-actions">
               <Link className="run-alert-link" to={proxy ? '/settings' : '/logs'}>

@@ -4,7 +4,7 @@ import { useOpenDraft } from '../../shared/components/draft';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, LoadingCards, ReadInline, unreadReason, viewOf } from '../../shared/components/ReadState';
+import { dataOf, KeptFacts, LoadFailed, LoadingCards, ReadInline, unreadReason, viewOf } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { VirtualList } from '../../shared/components/VirtualList';
 import { confirmAction } from '../../shared/confirm/store';
@@ -34,7 +34,7 @@ export default function AutoAnsweredPage() {
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const listView = viewOf(list);
   // Nothing is listed, exported or cleared from a list not read; the section below says why.
-  const entries = listView.state === 'ready' ? listView.data : NO_ENTRIES;
+  const entries = dataOf(listView) ?? NO_ENTRIES;
   // The answer open for editing follows the newest read of it where the user left it.
   const editing = useOpenDraft(entries, answerForm, NO_TEXT, { question: false });
   const headerUnread = unreadReason([{ what: 'the cached answers', read: listView }]);
@@ -133,6 +133,12 @@ export default function AutoAnsweredPage() {
           {regenerate.isPending ? 'Marking…' : 'Regenerate'}
         </button>
       </PageHeader>
+      <KeptFacts
+        facts={[
+          { what: 'the cached answers', read: list },
+          { what: 'the cache figures', read: stats },
+        ]}
+      />
 
       <aside className="notice notice-sky" aria-labelledby="auto-sources">
         <div>

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
 import { useOpenDraft } from '../../shared/components/draft';
-import { LoadFailed, LoadingCards } from '../../shared/components/ReadState';
+import { KeptFacts, LoadFailed, LoadingCards } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useAnswerCheck, type FlaggedAnswer } from '../../shared/domain/answerCheck';
@@ -87,6 +87,7 @@ export default function CheckAnswersPage() {
           {running || run.isPending ? 'Checking…' : 'Check my answers'}
         </button>
       </PageHeader>
+      <KeptFacts facts={[{ what: 'the answer check', read: check }]} />
 
       {data && (
         <p className="qa-status" role="status">

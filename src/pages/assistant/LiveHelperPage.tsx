@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'react';
 import { copyAndSay, saveTextFile } from '../../shared/components/fileSave';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { LoadFailed, readFailed, LoadingCards } from '../../shared/components/ReadState';
+import { KeptFacts, LoadFailed, LoadingCards, readFailed } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
 import { useDraft } from '../../shared/components/draft';
@@ -148,6 +148,7 @@ export default function LiveHelperPage() {
           Add Q&amp;A
         </button>
       </PageHeader>
+      <KeptFacts facts={[{ what: 'your questions and answers', read: query }]} />
 
       <div className="notice notice-sky">
         These answers are separate from the AI cache. Write them once, and the bot will reuse them word-for-word when the same

@@ -1,7 +1,7 @@
 import { memo } from 'react';
 import { Link } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
-import { ReadInline, readMark, type ReadView } from '../../shared/components/ReadState';
+import { KeptTag, ReadInline, readMark, type Kept, type ReadView } from '../../shared/components/ReadState';
 import { authPath, configPath, logsPath, type BoardRecord, type CardView } from '../../shared/domain/boards';
 import type { CardAction, CardActionKind } from './cardActions';
 
@@ -22,6 +22,8 @@ interface Props {
   view: CardView;
   /** Set while a fact the card's state or cap stands on is unread. */
   unread: CardUnread | null;
+  /** Set while a fact the card's state or cap stands on is kept after a failed re-read: it may be out of date. */
+  kept: Kept | null;
   actions: CardAction[];
   expanded: boolean;
   /** A start, pause or stop of some board is in flight. */
@@ -31,7 +33,7 @@ interface Props {
   onOpen: (slug: string) => void;
 }
 
-export const BoardCard = memo(function BoardCard({ board, view, unread, actions, expanded, busy, onAction, onToggle, onOpen }: Props) {
+export const BoardCard = memo(function BoardCard({ board, view, unread, kept, actions, expanded, busy, onAction, onToggle, onOpen }: Props) {
   const { slug, name } = board;
   const waiting = view.state === 'pausing' || view.state === 'stopping';
   return (
@@ -71,6 +73,7 @@ export const BoardCard = memo(function BoardCard({ board, view, unread, actions,
       ) : (
         <p className={`board-card-status${view.capReached ? ' board-card-status--capped' : ''}`} data-testid="card-status">
           {view.statusLine}
+          {kept && <KeptTag quiet status what={kept.what} view={kept.view} />}
         </p>
       )}
       <div className={`card-bar${view.capReached && !unread ? ' card-bar--capped' : ''}`} aria-hidden="true">
@@ -84,7 +87,7 @@ export const BoardCard = memo(function BoardCard({ board, view, unread, actions,
             key={a.kind}
             type="button"
             className={`button${a.primary ? ' button-primary' : ''}${a.kind === 'stop' || a.kind === 'force-stop' ? ' button-danger' : ''}`}
-            title={unread && STARTS.has(a.kind) ? unread.reason : a.title}
+            title={unread && STARTS.has(a.kind) ? unread.reason : kept && STARTS.has(a.kind) ? kept.reason : a.title}
             aria-label={`${a.label} ${name}`}
             disabled={(busy && RUN_KINDS.has(a.kind)) || (unread !== null && STARTS.has(a.kind))}
             {...(unread && JUDGED_KINDS.has(a.kind) ? readMark(unread.view) : {})}

@@ -1,7 +1,21 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
-import { Loading, QueryFailed, ReadInline, readFailed, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
-import { unreadReason } from '../../shared/query/reads';
+import {
+  dataOf,
+  hasData,
+  KeptFacts,
+  keptOn,
+  KeptTag,
+  Loading,
+  mapView,
+  QueryFailed,
+  readFailed,
+  ReadInline,
+  viewOf,
+  viewOfAll,
+  type ReadView,
+} from '../../shared/components/ReadState';
+import { unreadReason } from '../../shared/query/facts';
 import {
   acknowledgeRisk,
   authPath,
@@ -24,7 +38,7 @@ import { useDailySeries } from '../../shared/domain/dailySeries';
 import { useApplications, useJobStats, type ApplicationRecord, type JobStats } from '../../shared/domain/jobs';
 import { funnelSteps } from '../../shared/domain/pipeline';
 import { useProfileRecord } from '../../shared/domain/profile';
-import { boardUnread, countsWaiting, readinessFacts, useReadiness } from '../../shared/domain/readiness';
+import { boardKept, boardUnread, countsWaiting, readinessFacts, useReadiness } from '../../shared/domain/readiness';
 import { readStorage, writeStorage } from '../../shared/stores/storage';
 import { addToast } from '../../shared/toasts/store';
 import { BoardCard } from './BoardCard';
@@ -62,6 +76,7 @@ const NO_STATS: JobStats = { total: 0, completed: 0, inProgress: 0, failed: 0 };
 const NONE: never[] = [];
 const LOADING: ReadView<never> = { state: 'loading' };
 const READ: ReadView<null> = { state: 'ready', data: null };
+const NO_JOBS: ReadView<readonly ApplicationRecord[]> = { state: 'ready', data: [] };
 
 /** The current time, refreshed every half minute for relative times and the greeting. */
 function useNow(): Date {
@@ -113,24 +128,24 @@ export default function DashboardPage() {
   const boardList = useBoardList();
   const boardsView = viewOf(boardList);
   // Cards, counts and Start all wait for the list through `boardsView`; until then there are no boards.
-  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
+  const boards = dataOf(boardsView) ?? NONE;
   const { readiness, report, reads } = useReadiness();
   const statsRead = useJobStats({ refetchInterval: MINUTE });
   const statsView = viewOf(statsRead);
   // The figures say when they are loading or failed (below); these values are drawn only once read.
-  const stats = statsView.state === 'ready' ? statsView.data : NO_STATS;
+  const stats = dataOf(statsView) ?? NO_STATS;
   const dailyRead = useDailySeries({ days: 14, platform: null }, { refetchInterval: MINUTE });
   const dailyView = viewOf(dailyRead);
-  const daily = dailyView.state === 'ready' ? dailyView.data : NONE;
+  const daily = dataOf(dailyView) ?? NONE;
   // Figures drawn from a read that failed would read as zeros.
   const figuresFailed = [statsRead, dailyRead].some(readFailed);
   const figuresLoading = !figuresFailed && (statsRead.data === undefined || dailyRead.data === undefined);
   const jobsRead = useApplications({ enabled: stats.total > 0 });
-  // The latest applications: none to read once the totals say nothing was ever queued.
-  const jobsView: ReadView<readonly ApplicationRecord[]> =
-    statsRead.data === undefined ? viewOf(statsRead).state === 'failed' ? viewOf(statsRead) as ReadView<never> : { state: 'loading' }
-      : statsRead.data.total === 0 ? { state: 'ready', data: NONE } : viewOf(jobsRead);
-  const jobs = jobsView.state === 'ready' ? jobsView.data : undefined;
+  // The latest applications: none to read once the totals say nothing was ever queued. They stand
+  // on the totals too: kept totals mark them.
+  const jobsOwn: ReadView<readonly ApplicationRecord[]> = statsRead.data?.total === 0 ? NO_JOBS : viewOf(jobsRead);
+  const jobsView = mapView(viewOfAll({ stats: statsView, jobs: jobsOwn }), (d) => d.jobs);
+  const jobs = dataOf(jobsView);
   const profileRead = useProfileRecord();
   const limitsBySlug = useLimitsBySlug();
   const run = useRunBoardAction();
@@ -140,13 +155,16 @@ export default function DashboardPage() {
   // The platforms' counts wait only while a read not answered could change what a board adds to them.
   const metaWaiting = countsWaiting(boards, { readiness, reads, limits: limitsBySlug }, (b, r) => platformsMeta(boardCounts([b], r)));
   const metaView = viewOfAll({ boards: boardsView, counts: metaWaiting?.view ?? READ });
-  const unreadToStart = unreadReason([
+  const startFacts = [
     { what: 'the platforms', read: boardList },
     ...readinessFacts(reads),
     ...boards
       .filter((b) => !b.dailyLimitReached)
       .map(({ slug, name }) => ({ what: `the ${name} daily cap`, read: limitsBySlug.get(slug) ?? LOADING })),
-  ]);
+  ];
+  const unreadToStart = unreadReason(startFacts);
+  // Facts kept after a failed re-read: the starts go ahead (the backend checks each), saying they may be out of date.
+  const keptToStart = keptOn(startFacts);
 
   const [starting, setStarting] = useState<string | null>(null);
   const [inFlight, setInFlight] = useState(0);
@@ -180,10 +198,15 @@ export default function DashboardPage() {
       ),
     [boards, readiness, limitsBySlug, emphasis],
   );
-  // A card whose state or cap stands on a fact not read yet says so, and does not start.
+  // A card whose state or cap stands on a fact not read yet says so, and does not start; one
+  // whose facts were kept after a failed re-read says it may be out of date.
   const unreadCards = useMemo(
     () => new Map(boards.map((b) => [b.slug, boardUnread(b, reads, limitsBySlug.get(b.slug))])),
     [boards, reads, limitsBySlug],
+  );
+  const keptCards = useMemo(
+    () => new Map(boards.map((b) => [b.slug, boardKept(b, boardsView, reads, limitsBySlug.get(b.slug))])),
+    [boards, boardsView, reads, limitsBySlug],
   );
   const counts = useMemo(() => boardCounts(boards, readiness), [boards, readiness]);
   const today = todayCount(daily, boards, now);
@@ -208,7 +231,7 @@ export default function DashboardPage() {
   const stepsDone = setupStepsDone(report ?? null, boards, stats.total, readiness.sessionExpired);
   // The set-up card counts steps from the report, the boards, the sessions and the totals: it waits for all.
   const setupFacts = viewOfAll({ boards: boardsView, readiness: readinessView, stats: viewOf(statsRead) });
-  const setupShown = setupFacts.state === 'ready' && showSetupCard(report, stepsDone, readiness.profileBlocked, dismissed);
+  const setupShown = hasData(setupFacts) && showSetupCard(report, stepsDone, readiness.profileBlocked, dismissed);
 
   // Handlers read the latest values through a ref so the memoised cards keep stable props.
   const latest = useRef({ boards, readiness, views });
@@ -344,7 +367,7 @@ export default function DashboardPage() {
             disabled={unreadToStart !== null || readiness.profileBlocked || busy}
             title={
               unreadToStart ??
-              (readiness.profileBlocked ? `Finish your profile first — missing: ${missingLabels(readiness)}` : undefined)
+              (readiness.profileBlocked ? `Finish your profile first — missing: ${missingLabels(readiness)}` : keptToStart?.reason)
             }
             onClick={() => void startAll(latest.current.boards, capReached, deps())}
           >
@@ -353,13 +376,15 @@ export default function DashboardPage() {
         </div>
       </div>
 
-      {readFailed(reads.completeness) && <QueryFailed what="your profile status" query={reads.completeness} />}
+      {/* Its failure, or the mark of a report kept after a failed re-read. */}
+      <QueryFailed what="your profile status" query={reads.completeness} />
 
       {setupShown && (
         <SetupCard
           blocked={readiness.profileBlocked}
           done={stepsDone}
           sections={readiness.blockingSections}
+          kept={keptOn([{ what: 'the platforms', read: boardsView }, ...readinessFacts(reads), { what: 'your application totals', read: statsRead }])}
           onDismiss={() => {
             writeStorage(SETUP_DISMISSED_KEY, 'true');
             setDismissed(true);
@@ -378,6 +403,12 @@ export default function DashboardPage() {
         <Loading what="your application figures" />
       ) : (
         <>
+          <KeptFacts
+            facts={[
+              { what: 'your application totals', read: statsRead },
+              { what: 'your applications by day', read: dailyRead },
+            ]}
+          />
           <Hero
             completed={stats.completed}
             bars={bars}
@@ -396,7 +427,7 @@ export default function DashboardPage() {
                 </ReadInline>
               }
               caption={
-                <ReadInline quiet read={boardsView} what="the platforms">
+                <ReadInline quiet untagged read={boardsView} what="the platforms">
                   {() => tiles.running.caption}
                 </ReadInline>
               }
@@ -411,7 +442,7 @@ export default function DashboardPage() {
                 </ReadInline>
               }
               caption={
-                <ReadInline quiet read={boardsView} what="today's applications">
+                <ReadInline quiet untagged read={boardsView} what="today's applications">
                   {() => tiles.appliedToday.caption}
                 </ReadInline>
               }
@@ -422,7 +453,7 @@ export default function DashboardPage() {
         </>
       )}
 
-      {stats.completed > 0 && jobsView.state !== 'ready' && (
+      {stats.completed > 0 && !hasData(jobsView) && (
         <section className="dash-section pipeline-strip" aria-labelledby="pipeline-title">
           <header className="dash-section-head">
             <h2 id="pipeline-title" className="dash-section-title">
@@ -441,7 +472,10 @@ export default function DashboardPage() {
             <h2 id="pipeline-title" className="dash-section-title">
               Pipeline
             </h2>
-            <span className="dash-section-meta">{countOf(funnel.completed, 'application')} in play</span>
+            <span className="dash-section-meta">
+              {countOf(funnel.completed, 'application')} in play
+              {jobsView.state === 'kept' && <KeptTag what="the pipeline" view={jobsView} />}
+            </span>
             <Link className="dash-section-link" to="/pipeline">
               Open board
             </Link>
@@ -471,30 +505,35 @@ export default function DashboardPage() {
         ) : boards.length === 0 ? (
           <p className="empty-state">No platforms yet — they'll appear here once the engine wakes up.</p>
         ) : (
-          <ul className="board-cards">
-            {boards.map((b) => {
-              const view = views.get(b.slug)!;
-              return (
-                <BoardCard
-                  key={b.slug}
-                  board={b}
-                  view={view}
-                  unread={unreadCards.get(b.slug) ?? null}
-                  actions={cardActions(view, {
-                    name: b.name,
-                    starting: isStarting(b.slug),
-                    jobTitlesMissing: readiness.jobTitlesMissing.has(b.slug),
-                    profileBlocked: readiness.profileBlocked,
-                  })}
-                  expanded={expanded.has(b.slug)}
-                  busy={busy}
-                  onAction={onAction}
-                  onToggle={onToggle}
-                  onOpen={onOpen}
-                />
-              );
-            })}
-          </ul>
+          <>
+            {/* The cards as last read: one mark with "Try again" over them, each card's status tagged. */}
+            <KeptFacts facts={startFacts} />
+            <ul className="board-cards">
+              {boards.map((b) => {
+                const view = views.get(b.slug)!;
+                return (
+                  <BoardCard
+                    key={b.slug}
+                    board={b}
+                    view={view}
+                    unread={unreadCards.get(b.slug) ?? null}
+                    kept={keptCards.get(b.slug) ?? null}
+                    actions={cardActions(view, {
+                      name: b.name,
+                      starting: isStarting(b.slug),
+                      jobTitlesMissing: readiness.jobTitlesMissing.has(b.slug),
+                      profileBlocked: readiness.profileBlocked,
+                    })}
+                    expanded={expanded.has(b.slug)}
+                    busy={busy}
+                    onAction={onAction}
+                    onToggle={onToggle}
+                    onOpen={onOpen}
+                  />
+                );
+              })}
+            </ul>
+          </>
         )}
       </section>
 

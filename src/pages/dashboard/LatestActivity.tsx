@@ -1,6 +1,6 @@
 import { memo, useState } from 'react';
 import { Link } from 'react-router-dom';
-import { ReadBlock, type ReadView } from '../../shared/components/ReadState';
+import { hasData, KeptNote, ReadBlock, type ReadView } from '../../shared/components/ReadState';
 import { boardInfo } from '../../shared/domain/boards';
 import type { ApplicationRecord } from '../../shared/domain/jobs';
 import { readStorage, writeStorage } from '../../shared/stores/storage';
@@ -30,14 +30,15 @@ export const LatestActivity = memo(function LatestActivity({ jobs, rows, today, 
             Latest activity
           </button>
         </h2>
-        {open && jobs.state === 'ready' && rows.length > 0 && <span className="dash-section-meta">{activityMeta(rows, now)}</span>}
+        {open && hasData(jobs) && rows.length > 0 && <span className="dash-section-meta">{activityMeta(rows, now)}</span>}
         {open && (
           <Link className="dash-section-link" to="/jobs">
             View all
           </Link>
         )}
       </header>
-      {jobs.state !== 'ready' ? (
+      {jobs.state === 'kept' && <KeptNote what="your latest applications" view={jobs} />}
+      {!hasData(jobs) ? (
         <ReadBlock read={jobs} what="your latest applications">
           {() => null}
         </ReadBlock>

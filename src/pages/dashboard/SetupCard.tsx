@@ -1,4 +1,5 @@
 import { Link } from 'react-router-dom';
+import { KeptTag, type Kept } from '../../shared/components/ReadState';
 import { backgroundTabPath, type BlockingEntry } from '../../shared/domain/profile';
 import { SETUP_STEPS, setupText } from './logic';
 
@@ -6,16 +7,19 @@ interface Props {
   blocked: boolean;
   done: number;
   sections: readonly BlockingEntry[];
+  /** What its steps are counted from that was kept after a failed re-read. */
+  kept: Kept | null;
   onDismiss: () => void;
 }
 
-export function SetupCard({ blocked, done, sections, onDismiss }: Props) {
+export function SetupCard({ blocked, done, sections, kept, onDismiss }: Props) {
   return (
     <section className={`setup-card${blocked ? ' setup-card--blocked' : ''}`} aria-labelledby="setup-title">
       <div className="setup-card-body">
         <h2 id="setup-title" className="setup-card-title">
           {blocked ? 'Finish setup to start applying' : "You're almost set"}
         </h2>
+        {kept && <KeptTag what={kept.what} view={kept.view} />}
         <p className="setup-card-text">
           {blocked ? "Applications need a little more before they'll go through — here's what's left:" : setupText(done)}
         </p>

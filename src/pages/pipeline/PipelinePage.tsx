@@ -1,6 +1,6 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { EmptyState } from '../../shared/components/EmptyState';
-import { QueryFailed, readFailed, viewOf } from '../../shared/components/ReadState';
+import { dataOf, QueryFailed, readFailed, viewOf } from '../../shared/components/ReadState';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useApplications } from '../../shared/domain/jobs';
 import { useSetOutcome } from '../../shared/domain/outcomeChange';
@@ -22,7 +22,7 @@ export default function PipelinePage() {
   const board = useRef<BoardHandle>(null);
   const listView = viewOf(list);
   // No cards from a list not read: the board below shows its loading or failure instead.
-  const records = listView.state === 'ready' ? listView.data : NO_RECORDS;
+  const records = dataOf(listView) ?? NO_RECORDS;
   // The board draws in an interruptible render, so a large list never holds the page up.
   const drawn = useDeferredValue(records);
   const view = useMemo(() => boardView(drawn, filter), [drawn, filter]);
@@ -54,12 +54,17 @@ export default function PipelinePage() {
       ) : readFailed(list) ? (
         <QueryFailed what="the applications" query={list} />
       ) : view.completed.length === 0 ? (
-        <EmptyState
-          title="No applications yet."
-          text="Once Corvane applies to jobs, they land here so you can track every reply, interview, and offer in one place."
-        />
+        <>
+          <QueryFailed what="the applications" query={list} />
+          <EmptyState
+            title="No applications yet."
+            text="Once Corvane applies to jobs, they land here so you can track every reply, interview, and offer in one place."
+          />
+        </>
       ) : (
         <>
+          {/* Cards and counts kept after a failed re-read: marked as last read. */}
+          <QueryFailed what="the applications" query={list} />
           <FunnelStrip steps={steps} onJump={(id) => board.current?.jumpTo(id)} />
           <div className="pipeline-filter">
             <input

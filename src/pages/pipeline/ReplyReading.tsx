@@ -34,29 +34,25 @@ export function ReplyReading() {
 
   // Without the connection or the status the strip cannot tell whether reading is on.
   const view = viewOfAll({ gmail: inbox.gmail, status: inbox.status });
-  if (view.state !== 'ready') {
-    return (
-      <ReadBlock read={view} what="job replies">
-        {() => null}
-      </ReadBlock>
-    );
-  }
-
   return (
-    <ReplyStrip
-      readingOn={readingOn}
-      facts={{
-        email: gmail?.email ?? '',
-        checking: inbox.checkNow.isPending,
-        lastCheck: status?.lastCheck ?? null,
-        lastError: status?.lastError ?? '',
-        moved: status?.moved ?? 0,
-        counts: status?.counts ?? {},
-      }}
-      waitingForGoogle={gmail?.signIn === 'waiting'}
-      connecting={inbox.connectGmail.isPending}
-      onCheck={() => void check()}
-      onConnect={() => void connect()}
-    />
+    <ReadBlock read={view} what="job replies">
+      {() => (
+        <ReplyStrip
+          readingOn={readingOn}
+          facts={{
+            email: gmail?.email ?? '',
+            checking: inbox.checkNow.isPending,
+            lastCheck: status?.lastCheck ?? null,
+            lastError: status?.lastError ?? '',
+            moved: status?.moved ?? 0,
+            counts: status?.counts ?? {},
+          }}
+          waitingForGoogle={gmail?.signIn === 'waiting'}
+          connecting={inbox.connectGmail.isPending}
+          onCheck={() => void check()}
+          onConnect={() => void connect()}
+        />
+      )}
+    </ReadBlock>
   );
 }

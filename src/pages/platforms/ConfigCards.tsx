@@ -3,7 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { useDraft } from '../../shared/components/draft';
-import { ReadBlock, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
+import { hasData, KeptNote, ReadBlock, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
 import { useBoardLimits } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { readJobsPerRun, readPace, useJobSearchSettings, useSpeedSettings, type Pace } from '../../shared/domain/searchSettings';
@@ -247,7 +247,7 @@ export function ProxyCard({ slug, name }: CardProps) {
   const [choice, setChoice] = useState<boolean | null>(null);
   useEffect(() => setChoice(null), [proxyQuery.data]);
   const view = viewOf(proxyQuery);
-  const proxy = view.state === 'ready' ? readProxy(view.data) : null;
+  const proxy = hasData(view) ? readProxy(view.data) : null;
   // The card shows while the proxy is on, and while that is not known.
   if (proxy && !proxy.enabled) return null;
   const routed = choice ?? (proxy ? !proxy.disabledPlatforms.includes(slug) : false);
@@ -274,6 +274,7 @@ export function ProxyCard({ slug, name }: CardProps) {
       </h2>
       {proxy ? (
         <>
+          {view.state === 'kept' && <KeptNote what="your proxy settings" view={view} />}
           <p className="card-text">
             Your proxy is on. Choose whether {name} goes through it. LinkedIn in particular is happier on a direct
             connection.

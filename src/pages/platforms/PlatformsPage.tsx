@@ -3,11 +3,15 @@ import { Link, useNavigate } from 'react-router-dom';
 import { BoardMark, TierBadge } from '../../shared/components/BoardMark';
 import {
   asView,
-  Loading,
+  dataOf,
+  hasData,
+  KeptFacts,
+  KeptTag,
   LoadFailed,
+  Loading,
   QueryFailed,
-  ReadInline,
   readFailed,
+  ReadInline,
   readMark,
   viewOf,
   viewOfAll,
@@ -31,7 +35,7 @@ import {
   type BoardRecord,
 } from '../../shared/domain/boards';
 import { backgroundTabPath } from '../../shared/domain/profile';
-import { countsWaiting, useReadiness } from '../../shared/domain/readiness';
+import { countsWaiting, readinessFacts, useReadiness } from '../../shared/domain/readiness';
 import { formatDateTime, useHour12 } from '../../shared/stores/clock';
 import { addToast } from '../../shared/toasts/store';
 import { runRowAction } from './rowActions';
@@ -77,6 +81,7 @@ const PENDING_LABEL: Record<RunAction, string> = {
 
 const NO_BOARDS: never[] = [];
 const READ: ReadView<null> = { state: 'ready', data: null };
+const LOADING: ReadView<never> = { state: 'loading' };
 
 /** What the boards standing apart wait on: loading, or each read that failed with its reason and "Try again". */
 function UnsortedState({ waiting }: { waiting: Waiting }) {
@@ -106,15 +111,21 @@ export default function PlatformsPage() {
   const profileNotReady = report != null && !report.ready;
   const boardsView = viewOf(boards);
   // No rows from a board list not read: the table below shows its loading or failure instead.
-  const list = boardsView.state === 'ready' ? boardsView.data : NO_BOARDS;
+  const list = dataOf(boardsView) ?? NO_BOARDS;
   // Today's count and the cap come from the dashboard's card of each board: both pages say the same.
   // A board whose stage stands on a read not answered yet stands apart, and the groups it could join
   // count with "…"; its actions wait on all its state and cap stand on.
-  const facts = { readiness, reads, limits };
+  const facts = { list: boardsView, readiness, reads, limits };
   const cards = boardCards(list, facts);
   const { groups, apart, waiting: apartWaiting } = groupByStage(cards);
   const summaryWaiting = countsWaiting(list, facts, summaryCounts);
   const summaryView = viewOfAll({ boards: boardsView, counts: summaryWaiting?.view ?? READ });
+  // What the groups, their counts and the rows' states stand on.
+  const keptFacts = [
+    { what: 'the platforms', read: boardsView },
+    ...readinessFacts(reads),
+    ...list.map((b) => ({ what: `the ${b.name} daily cap`, read: limits.get(b.slug) ?? LOADING })),
+  ];
   const hasRiskyTier = list.some((b) => b.tier === 'best-effort' || b.tier === 'experimental');
 
   // Connecting a board waits for the profile: say what is missing and open its tab.
@@ -149,7 +160,7 @@ export default function PlatformsPage() {
   };
 
   /** A board's row: in its stage group, or standing apart while its stage is unread. */
-  const rowOf = ({ board, card, stage, unread }: BoardCard) => {
+  const rowOf = ({ board, card, stage, unread, kept }: BoardCard) => {
     const row = boardRow(board, card, !profileNotReady);
     const capRead = limits.get(board.slug);
     const judged = (action: RowAction) => unread !== null && JUDGED.has(action);
@@ -176,6 +187,8 @@ export default function PlatformsPage() {
                     </ReadInline>
                   </>
                 )}
+                {/* Its state as last read: it may be out of date. */}
+                {!unread && kept && !pending[board.slug] && <KeptTag quiet status what={kept.what} view={kept.view} />}
               </>
             ) : (
               // The group's own block says why, and offers to read again.
@@ -220,7 +233,7 @@ export default function PlatformsPage() {
               className={`button${action === 'stop' || action === 'force-stop' ? '' : ' button-primary'}`}
               // An action chosen from a state or cap that is not read yet waits for it.
               disabled={waiting || judged(action)}
-              title={(judged(action) ? unread?.reason : undefined) ?? ACTION_TITLE[action]}
+              title={(judged(action) ? unread?.reason : JUDGED.has(action) ? kept?.reason : undefined) ?? ACTION_TITLE[action]}
               aria-label={`${ACTION_LABEL[action]} ${board.name}`}
               {...(unread && judged(action) ? readMark(unread.view) : {})}
               onClick={() => void act(action, board)}
@@ -241,7 +254,7 @@ export default function PlatformsPage() {
       <h1 className="page-title">Platforms</h1>
       <p className="page-subtitle">Sign in, configure, and run each job site from one place.</p>
 
-      {boards.isSuccess && list.length > 0 && (
+      {hasData(boardsView) && list.length > 0 && (
         <p className="platforms-summary">
           <ReadInline quiet read={summaryView} what="the summary of your platforms">
             {() => summaryLine(list, readiness)}
@@ -297,6 +310,8 @@ export default function PlatformsPage() {
         />
       ) : (
         <>
+          {/* The groups as last read: one mark with "Try again" over them, each row's state tagged. */}
+          <KeptFacts facts={keptFacts} />
           {apart.length > 0 && apartWaiting && (
             <section className="platform-group" aria-labelledby="stage-unsorted">
               <header className="platform-group-head" {...readMark(apartWaiting.view)}>

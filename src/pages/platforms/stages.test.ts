@@ -6,17 +6,27 @@ import { boardRecord as board, readiness } from '../../shared/test/boards';
 import { countsWaiting } from '../../shared/domain/readiness';
 import { boardCards, boardRow, groupByStage, summaryCounts, summaryLine, type BoardFacts, type Stage } from './stages';
 
-type ReadState = 'ready' | 'loading' | 'failed';
+type ReadState = 'ready' | 'loading' | 'failed' | 'kept';
 
-/** A read as a query gives it: its answer, still loading, or failed. */
+/** Whether a read in `state` holds its answer: fresh, or kept after a failed re-read. */
+const answered = (state: ReadState) => state === 'ready' || state === 'kept';
+
+/** A read as a query gives it: its answer, still loading, failed, or its answer kept after a failed re-read. */
 const readOf = <T,>(state: ReadState, data: T): Read<T> => ({
-  data: state === 'ready' ? data : undefined,
-  isError: state === 'failed',
+  data: answered(state) ? data : undefined,
+  isError: state === 'failed' || state === 'kept',
   error: new Error('locked'),
   refetch: vi.fn(),
+  dataUpdatedAt: 1000,
 });
 const viewAs = <T,>(state: ReadState, data: T): ReadView<T> =>
-  state === 'ready' ? { state, data } : state === 'loading' ? { state } : { state, error: new Error('locked'), retry: vi.fn() };
+  state === 'ready'
+    ? { state, data }
+    : state === 'kept'
+      ? { state, data, error: new Error('locked'), since: 1000, retry: vi.fn() }
+      : state === 'loading'
+        ? { state }
+        : { state, error: new Error('locked'), retry: vi.fn() };
 
 /** What the backend holds for every read of a list of boards. */
 interface Truth {
@@ -27,6 +37,7 @@ interface Truth {
 }
 
 interface ReadStates {
+  list?: ReadState;
   profile: ReadState;
   signin: ReadState;
   titles: ReadState;
@@ -44,10 +55,11 @@ function factsOf(boards: readonly BoardRecord[], truth: Truth, states: ReadState
   };
   const limits = new Map(boards.map((b) => [b.slug, viewAs(states.limits[b.slug] ?? 'ready', truth.limits[b.slug] ?? toLimits({}))]));
   return {
+    list: viewAs(states.list ?? 'ready', boards),
     readiness: readiness({
-      profileBlocked: states.profile === 'ready' && truth.profileBlocked,
-      sessionExpired: states.signin === 'ready' ? truth.expired : new Set(),
-      jobTitlesMissing: states.titles === 'ready' ? truth.titlesMissing : new Set(),
+      profileBlocked: answered(states.profile) && truth.profileBlocked,
+      sessionExpired: answered(states.signin) ? truth.expired : new Set(),
+      jobTitlesMissing: answered(states.titles) ? truth.titlesMissing : new Set(),
     }),
     reads,
     limits,
@@ -307,5 +319,83 @@ describe('a board whose stage stands on a read not answered', () => {
             for (const { board: b } of apart) if (ends.get(b.slug)!.size < 2) say('stands apart', b.slug);
           }
     expect(problems.slice(0, 5)).toEqual([]);
+  });
+});
+
+describe('a board whose state stands on a read kept after a failed re-read', () => {
+  // Boards of every state, session, title and cap, each read kept in turn: what was last read
+  // places and counts them as a fresh answer would, and every row and count that another
+  // answer of the kept read could change carries the mark of that read.
+  const RECORDS = [toLimits({}), toLimits({ effective: 3, applied_today: 1 }), toLimits({ effective: 3, applied_today: 3 })];
+  const shapes = (['inactive', 'active', 'paused', 'error'] as BoardStatus[]).flatMap((status) =>
+    [true, false].flatMap((authenticated) => [false, true].map((dailyLimitReached) => ({ status, authenticated, dailyLimitReached }))),
+  );
+  const boards = shapes.flatMap((shape, i) => RECORDS.map((_, r) => board(`b${i}x${r}`, shape)));
+  const limitOf = (slug: string) => RECORDS[Number(slug.split('x')[1])];
+  const slugs = (pick: (i: number) => boolean) => new Set(boards.filter((_, i) => pick(i)).map((b) => b.slug));
+  const truth: Truth = {
+    profileBlocked: false,
+    expired: slugs((i) => i % 4 === 1),
+    titlesMissing: slugs((i) => i % 5 === 2),
+    limits: Object.fromEntries(boards.map((b) => [b.slug, limitOf(b.slug)])),
+  };
+  /** The row a board gets under readiness and limits as given. */
+  const rowUnder = (b: BoardRecord, r: Readiness, limits: LimitsRecord) => {
+    const card = deriveCard(b, { readiness: r, limits });
+    return `${boardRow(b, card, true).stage} ${card.statusLine}`;
+  };
+  const truthReadiness = (over: Partial<Readiness> = {}) =>
+    readiness({ profileBlocked: truth.profileBlocked, sessionExpired: truth.expired, jobTitlesMissing: truth.titlesMissing, ...over });
+  const toggled = (set: ReadonlySet<string>, slug: string) => new Set(set.has(slug) ? [...set].filter((s) => s !== slug) : [...set, slug]);
+  /** Each readiness read, and the board's row under its other answer. */
+  const readinessReads = [
+    { key: 'profile', what: 'your profile status', other: (b: BoardRecord) => rowUnder(b, truthReadiness({ profileBlocked: !truth.profileBlocked }), limitOf(b.slug)) },
+    { key: 'signin', what: 'your sign-ins', other: (b: BoardRecord) => rowUnder(b, truthReadiness({ sessionExpired: toggled(truth.expired, b.slug) }), limitOf(b.slug)) },
+    {
+      key: 'titles',
+      what: "your platforms' job titles",
+      other: (b: BoardRecord) => rowUnder(b, truthReadiness({ jobTitlesMissing: toggled(truth.titlesMissing, b.slug) }), limitOf(b.slug)),
+    },
+  ] as const;
+  const fresh = groupByStage(boardCards(boards, allRead(boards, truth)));
+  const placed = (g: typeof fresh) => g.groups.map((x) => [x.group, x.rows.map((r) => r.board.slug), x.waiting]);
+
+  it.each([
+    ['the board list', { list: 'kept' }],
+    ['the profile status', { profile: 'kept' }],
+    ['the sign-ins', { signin: 'kept' }],
+    ['the job titles', { titles: 'kept' }],
+    ["every board's cap", { limits: Object.fromEntries(boards.map((b) => [b.slug, 'kept'])) }],
+  ] as const)('%s kept', (_label, states) => {
+    const facts = factsOf(boards, truth, { ...ALL_READ, ...(states as Partial<ReadStates>) });
+    const cards = boardCards(boards, facts);
+    const sorted = groupByStage(cards);
+    expect(placed(sorted)).toEqual(placed(fresh));
+    expect(sorted.apart).toEqual([]);
+
+    const problems: string[] = [];
+    for (const { board: b, kept, unread } of cards) {
+      if (unread) problems.push(`${b.slug} waits`);
+      const marks = new Set(kept?.facts.map((f) => f.what) ?? []);
+      const now = rowUnder(b, truthReadiness(), limitOf(b.slug));
+      // The rows another answer of the kept read would give: any list, any cap record, the other readiness.
+      const could: Array<[string, string[]]> =
+        'list' in states
+          ? [['the platforms', [`${now} (another answer)`]]]
+          : 'limits' in states
+            ? [[`the ${b.name} daily cap`, RECORDS.map((l) => rowUnder(b, truthReadiness(), l))]]
+            : readinessReads.filter((r) => r.key in states).map((r) => [r.what, [r.other(b)]]);
+      for (const [what, rows] of could) {
+        if (rows.some((row) => row !== now) && !marks.has(what)) problems.push(`${b.slug} (${now}) unmarked for ${what}`);
+      }
+    }
+    expect(problems.slice(0, 5)).toEqual([]);
+
+    // The summary line is marked when another answer of the kept read could change what it counts.
+    const summary = countsWaiting(boards, facts, summaryCounts);
+    expect(summary === null || summary.view.state === 'kept').toBe(true);
+    const counted = (r: Readiness) => boards.map((b) => summaryCounts(b, r)).join();
+    const changes = 'signin' in states && boards.some((b) => counted(truthReadiness({ sessionExpired: toggled(truth.expired, b.slug) })) !== counted(truthReadiness()));
+    if (changes) expect(summary?.what).toBe('your sign-ins');
   });
 });

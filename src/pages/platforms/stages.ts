@@ -12,9 +12,10 @@ import {
   type LimitsRecord,
   type Readiness,
 } from '../../shared/domain/boards';
-import { boardUnknowns, boardUnread, type ReadinessState } from '../../shared/domain/readiness';
+import { boardKept, boardUnknowns, boardUnread, type ReadinessState } from '../../shared/domain/readiness';
 import { groupJudged, judge, type Judged } from '../../shared/query/judge';
-import type { ReadView, Waiting } from '../../shared/query/reads';
+import type { Kept, Waiting } from '../../shared/query/facts';
+import type { ReadView } from '../../shared/query/reads';
 
 export type Stage = 'sign-in' | 'ready' | 'running' | 'paused' | 'capped' | 'error';
 
@@ -95,8 +96,9 @@ export function boardRow(b: BoardRecord, card: CardView, profileReady: boolean):
   return { stage, label: STAGE_TEXT[stage].rowLabel, actions: actions[stage] };
 }
 
-/** What the board list stands on beyond the boards: readiness as read so far, its reads, each board's limits read. */
+/** What the board list stands on beyond the boards: the list's own read, readiness as read so far, its reads, each board's limits read. */
 export interface BoardFacts {
+  list: ReadView<unknown>;
   readiness: Readiness;
   reads: ReadinessState['reads'];
   limits: ReadonlyMap<string, ReadView<LimitsRecord>>;
@@ -109,10 +111,12 @@ export interface BoardCard {
   stage: Judged<Stage>;
   /** What the actions chosen from its state and cap wait on; null for a board whose stage does not stand on them. */
   unread: Waiting | null;
+  /** What its state and cap stand on that was kept after a failed re-read: they may be out of date. */
+  kept: Kept | null;
 }
 
 /** Each board with its card, its stage as far as it was read, and what its actions wait on. */
-export function boardCards(boards: readonly BoardRecord[], { readiness, reads, limits }: BoardFacts): BoardCard[] {
+export function boardCards(boards: readonly BoardRecord[], { list, readiness, reads, limits }: BoardFacts): BoardCard[] {
   return boards.map((board) => {
     const read = limits.get(board.slug);
     const inputs = { readiness, limits: limitsOf(read) };
@@ -122,6 +126,7 @@ export function boardCards(boards: readonly BoardRecord[], { readiness, reads, l
       stage: judge(inputs, boardUnknowns(board, reads, read), (w) => boardRow(board, deriveCard(board, w), true).stage),
       // Only an idle or failed board's actions stand on readiness and the cap; a running one's do not.
       unread: stateNeedsReadiness(board) ? boardUnread(board, reads, read) : null,
+      kept: boardKept(board, list, reads, read),
     };
   });
 }

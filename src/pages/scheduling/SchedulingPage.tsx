@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
-import { Loading, QueryFailed, readFailed, readMark, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
+import { dataOf, KeptFacts, Loading, QueryFailed, readFailed, readMark, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { useDraft } from '../../shared/components/draft';
 import { useBoardList } from '../../shared/domain/boards';
 import { useBrowserCapacity } from '../../shared/domain/polls';
@@ -36,7 +36,7 @@ export default function SchedulingPage() {
   const boardList = useBoardList();
   const boardsView = viewOf(boardList);
   // No cards from a board list not read: the page shows its loading or failure instead.
-  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
+  const boards = dataOf(boardsView) ?? NONE;
   const schedules = useSchedules();
   const sessionsRead = useSessionsToday();
   const sessions = useMemo(() => viewOf(sessionsRead), [sessionsRead.data, sessionsRead.isError, sessionsRead.error]);
@@ -169,21 +169,29 @@ export default function SchedulingPage() {
       ) : boards.length === 0 ? (
         <p className="empty-state">Pick a platform in the Platforms tab, set a start time, and flip it on. That's it.</p>
       ) : (
-        <ul className="sched-list">
-          {boards.map((b) => (
-            <ScheduleCard
-              key={b.slug}
-              slug={b.slug}
-              name={b.name}
-              editor={editors[b.slug] ?? DEFAULT_EDITOR}
-              sessionsToday={sessions}
-              expanded={expanded.has(b.slug)}
-              onToggleOpen={onToggleOpen}
-              onChange={onChange}
-              onBlurNumber={onBlurNumber}
-            />
-          ))}
-        </ul>
+        <>
+          <KeptFacts
+            facts={[
+              { what: 'the platforms', read: boardList },
+              { what: 'your schedules', read: schedules },
+            ]}
+          />
+          <ul className="sched-list">
+            {boards.map((b) => (
+              <ScheduleCard
+                key={b.slug}
+                slug={b.slug}
+                name={b.name}
+                editor={editors[b.slug] ?? DEFAULT_EDITOR}
+                sessionsToday={sessions}
+                expanded={expanded.has(b.slug)}
+                onToggleOpen={onToggleOpen}
+                onChange={onChange}
+                onBlurNumber={onBlurNumber}
+              />
+            ))}
+          </ul>
+        </>
       )}
     </div>
   );

@@ -1,7 +1,7 @@
 // Settings: one form over its reads, saved by "Save settings", with sections that act at once.
 import { useState } from 'react';
 import { Link, Navigate, useSearchParams } from 'react-router-dom';
-import { LoadFailed, Loading, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
+import { KeptFacts, LoadFailed, Loading, readMark, unreadReason, viewOf } from '../../shared/components/ReadState';
 import { PageHeader, SideNav } from '../../shared/components/PageParts';
 import { scrollToSection, useScrollSpy } from '../../shared/components/scrollSpy';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
@@ -91,6 +91,15 @@ function Settings() {
         </button>
       </PageHeader>
       <ByokAlertBanner />
+      <KeptFacts
+        facts={[
+          { what: 'settings', read: s.settingsRead },
+          { what: 'the pace multiplier', read: s.reads.speed },
+          { what: 'the fallback location', read: s.reads.jobSearch },
+          { what: 'your mail settings', read: s.reads.inbox },
+          { what: 'proxy settings', read: s.reads.proxy },
+        ]}
+      />
       {s.fields ? (
         <Sections s={s} />
       ) : s.settingsRead.isError ? (

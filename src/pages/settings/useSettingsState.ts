@@ -4,7 +4,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { useDraft } from '../../shared/components/draft';
-import { viewOf, type Fact } from '../../shared/components/ReadState';
+import { dataOf, viewOf, type Fact } from '../../shared/components/ReadState';
 import { useBoardList } from '../../shared/domain/boards';
 import { useInboxSettings } from '../../shared/domain/inbox';
 import { useSettingsRead } from '../../shared/domain/settings';
@@ -52,7 +52,7 @@ export function useSettingsState() {
   const fields = useMemo(() => (settingsRead.data ? readSettingsFields(settingsRead.data) : undefined), [settingsRead.data]);
   // The proxy's routing waits for the board list (see `unread`): until then no board is named.
   const boardsView = viewOf(boardList);
-  const boardRecords = boardsView.state === 'ready' ? boardsView.data : undefined;
+  const boardRecords = dataOf(boardsView);
   const boards = useMemo(() => (boardRecords ? boardRecords.map((b) => b.slug) : NO_BOARDS), [boardRecords]);
   const proxyRead = useMemo(() => (proxyQuery.data ? readProxy(proxyQuery.data) : undefined), [proxyQuery.data]);
 

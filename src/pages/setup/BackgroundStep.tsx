@@ -5,17 +5,17 @@ import { useAutoPopulate } from '../../shared/components/autopopulate/useAutoPop
 import { backgroundTabPath, type CompletenessReport } from '../../shared/domain/profile';
 import { acceptResume, currentResume, refreshResumes, resumesQueryOptions, resumeUploadToasts, uploadResume } from '../../shared/domain/resumes';
 import { useMutation } from '../../shared/query/mutation';
-import { LoadFailed, Loading, viewOf, type Read } from '../../shared/components/ReadState';
+import { dataOf, hasData, KeptNote, LoadFailed, Loading, viewOf, type Read } from '../../shared/components/ReadState';
 import { needRows } from './logic';
 import { Placeholders } from './Placeholders';
 
 export function BackgroundStep({ completeness }: { completeness: Read<CompletenessReport | null> }) {
   const reportView = viewOf(completeness);
-  const report = reportView.state === 'ready' ? reportView.data : null;
+  const report = dataOf(reportView) ?? null;
   const client = useQueryClient();
   const resumes = useQuery(resumesQueryOptions);
   const resumesView = viewOf(resumes);
-  const current = resumesView.state === 'ready' ? currentResume(resumesView.data) : null;
+  const current = hasData(resumesView) ? currentResume(resumesView.data) : null;
   const autoPopulate = useAutoPopulate();
   const upload = useMutation({
     mutationFn: (file: File) => uploadResume(file),
@@ -37,6 +37,7 @@ export function BackgroundStep({ completeness }: { completeness: Read<Completene
         <h3 className="card-title" id="setup-resume-title">
           Résumé
         </h3>
+        {resumesView.state === 'kept' && <KeptNote what="your saved résumés" view={resumesView} />}
         {resumesView.state === 'loading' ? (
           <Loading what="your résumé" className="card-subtitle">
             Checking…
@@ -73,6 +74,7 @@ export function BackgroundStep({ completeness }: { completeness: Read<Completene
           </h3>
           {report && <span className="badge badge-muted">{report.percent}% complete</span>}
         </div>
+        {reportView.state === 'kept' && <KeptNote what="your profile status" view={reportView} />}
         {reportView.state === 'failed' ? (
           <LoadFailed
             what="your profile status"

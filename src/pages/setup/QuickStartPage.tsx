@@ -1,6 +1,6 @@
 // The quick-start checklist: four steps marked from live data, and the first run.
 import { useQueryClient } from '@tanstack/react-query';
-import { LoadFailed, Loading, QueryFailed, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
+import { dataOf, hasData, KeptNote, LoadFailed, Loading, QueryFailed, viewOf, viewOfAll, type ReadView } from '../../shared/components/ReadState';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
@@ -64,11 +64,11 @@ export function QuickStartPage() {
   const stats = useJobStats();
   // The steps are judged only once every fact was read (`facts`); until then the page shows its loading or failure.
   const reportView = viewOf(completeness);
-  const report = reportView.state === 'ready' ? reportView.data : undefined;
+  const report = dataOf(reportView);
   const boardsView = viewOf(boardList);
-  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
+  const boards = dataOf(boardsView) ?? NONE;
   const statsView = viewOf(stats);
-  const total = statsView.state === 'ready' ? statsView.data.total : 0;
+  const total = hasData(statsView) ? statsView.data.total : 0;
   const limits = useLimitsBySlug();
   const signinRead = useSigninNeeded();
   const signin = signinRead.data;
@@ -144,73 +144,76 @@ export function QuickStartPage() {
       ) : facts.state === 'loading' ? (
         <Loading what="your checklist" />
       ) : (
-        <div className="qs-layout">
-          <ol className="qs-steps">
-            {rows.map((row, i) => (
-              <li key={row.id} className={`qs-step qs-step--${row.state}`}>
-                <button
-                  type="button"
-                  className="qs-step-button"
-                  disabled={row.canStart && starting}
-                  onClick={() => (row.canStart ? void startFirstRun() : open(row.id))}
-                >
-                  <span className="qs-step-number" aria-hidden="true">
-                    {row.state === 'done' ? '✓' : i + 1}
-                  </span>
-                  <span className="qs-step-body">
-                    <span className="qs-step-title">{row.title}</span>
-                    <span className="qs-step-text">{row.description}</span>
-                  </span>
-                  <span className={`qs-step-side qs-step-side--${row.state}`}>
-                    {row.canStart && starting ? 'Starting…' : row.side}
-                  </span>
-                </button>
-              </li>
-            ))}
-          </ol>
+        <>
+          {facts.state === 'kept' && <KeptNote what="your checklist" view={facts} />}
+          <div className="qs-layout">
+            <ol className="qs-steps">
+              {rows.map((row, i) => (
+                <li key={row.id} className={`qs-step qs-step--${row.state}`}>
+                  <button
+                    type="button"
+                    className="qs-step-button"
+                    disabled={row.canStart && starting}
+                    onClick={() => (row.canStart ? void startFirstRun() : open(row.id))}
+                  >
+                    <span className="qs-step-number" aria-hidden="true">
+                      {row.state === 'done' ? '✓' : i + 1}
+                    </span>
+                    <span className="qs-step-body">
+                      <span className="qs-step-title">{row.title}</span>
+                      <span className="qs-step-text">{row.description}</span>
+                    </span>
+                    <span className={`qs-step-side qs-step-side--${row.state}`}>
+                      {row.canStart && starting ? 'Starting…' : row.side}
+                    </span>
+                  </button>
+                </li>
+              ))}
+            </ol>
 
-          <aside className="qs-side">
-            <div className="qs-progress">
-              <ProgressRing done={head.count} />
-              <div>
-                <p className="qs-headline">{head.title}</p>
-                <p className="qs-headline-text">{head.text}</p>
-              </div>
-            </div>
-            {head.missingProfile !== null && (
-              <div className="notice notice-amber qs-callout">
+            <aside className="qs-side">
+              <div className="qs-progress">
+                <ProgressRing done={head.count} />
                 <div>
-                  <p className="notice-title">A few details before applying.</p>
-                  <p className="notice-text">Your profile still needs: {head.missingProfile}.</p>
+                  <p className="qs-headline">{head.title}</p>
+                  <p className="qs-headline-text">{head.text}</p>
                 </div>
-                <Link className="button" to="/background">
-                  Finish profile
-                </Link>
               </div>
-            )}
-            {head.set && (
-              <div className="notice notice-sage qs-callout">
-                <div>
-                  <p className="notice-title">Your first run is under way.</p>
-                  <p className="notice-text">Corvane is applying for you. Nothing else needed from here.</p>
+              {head.missingProfile !== null && (
+                <div className="notice notice-amber qs-callout">
+                  <div>
+                    <p className="notice-title">A few details before applying.</p>
+                    <p className="notice-text">Your profile still needs: {head.missingProfile}.</p>
+                  </div>
+                  <Link className="button" to="/background">
+                    Finish profile
+                  </Link>
                 </div>
-                <Link className="button" to="/">
-                  See it working
-                </Link>
-              </div>
-            )}
-            <section className="card qs-habits" aria-labelledby="qs-habits-title">
-              <h2 className="card-title" id="qs-habits-title">
-                A few habits that help
-              </h2>
-              <ul>
-                <li>Keep your saved answers fresh — update them when your situation changes.</li>
-                <li>Revisit your filters weekly, so the bot searches for what you want now.</li>
-                <li>Check the jobs list daily for anything that needs you.</li>
-              </ul>
-            </section>
-          </aside>
-        </div>
+              )}
+              {head.set && (
+                <div className="notice notice-sage qs-callout">
+                  <div>
+                    <p className="notice-title">Your first run is under way.</p>
+                    <p className="notice-text">Corvane is applying for you. Nothing else needed from here.</p>
+                  </div>
+                  <Link className="button" to="/">
+                    See it working
+                  </Link>
+                </div>
+              )}
+              <section className="card qs-habits" aria-labelledby="qs-habits-title">
+                <h2 className="card-title" id="qs-habits-title">
+                  A few habits that help
+                </h2>
+                <ul>
+                  <li>Keep your saved answers fresh — update them when your situation changes.</li>
+                  <li>Revisit your filters weekly, so the bot searches for what you want now.</li>
+                  <li>Check the jobs list daily for anything that needs you.</li>
+                </ul>
+              </section>
+            </aside>
+          </div>
+        </>
       )}
     </div>
   );

@@ -3,7 +3,7 @@ import { useState, type ReactNode } from 'react';
 import { useDraft } from '../../shared/components/draft';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
-import { LoadFailed, Loading, ReadBlock, ReadInline, unreadReason, viewOf, type ReadView } from '../../shared/components/ReadState';
+import { dataOf, hasData, KeptFacts, LoadFailed, Loading, ReadBlock, ReadInline, unreadReason, viewOf, type ReadView } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { filterRulesQuery, ruleBody } from '../../shared/domain/filterRules';
 import { createResponseRule, refreshResponseRules } from '../../shared/domain/responseRules';
@@ -39,12 +39,12 @@ export function useSearchStep(
   shown: boolean,
 ): { view: ReactNode; submit: () => Promise<boolean>; unread: string | null } {
   const client = useQueryClient();
-  const signedIn = signedInView.state === 'ready' ? signedInView.data : NONE;
+  const signedIn = dataOf(signedInView) ?? NONE;
   const configs = useQueries({ queries: signedIn.map((b) => ({ ...runConfigQuery(b.slug), enabled: shown })) });
   const rulesRead = useQuery({ ...filterRulesQuery, enabled: shown });
   const rulesView = viewOf(rulesRead);
   // Saving waits for the stored rules (`unread`): until then none are compared with.
-  const rules = rulesView.state === 'ready' ? rulesView.data : NONE;
+  const rules = dataOf(rulesView) ?? NONE;
   const workRead = useWorkCompanies(shown);
   const [companies, setCompanies] = useState<string[]>([]);
   const [titles, setTitles] = useState<string[]>([]);
@@ -54,14 +54,14 @@ export function useSearchStep(
   const stored: Record<string, Edits> = {};
   signedIn.forEach((b, i) => {
     const view = configViews[i];
-    if (view.state === 'ready') stored[b.slug] = { jobTitles: view.data.jobTitles, locations: view.data.locations };
+    if (hasData(view)) stored[b.slug] = { jobTitles: view.data.jobTitles, locations: view.data.locations };
   });
   const draft = useDraft<Record<string, Edits>>(stored, NO_EDITS);
   const changed = new Set(draft.changed as string[]);
 
   const cards: BoardCard[] = signedIn.map((b, i) => {
     const view = configViews[i];
-    const config: RunConfig | null = view.state === 'ready' ? view.data : null;
+    const config: RunConfig | null = dataOf(view) ?? null;
     const e = draft.values[b.slug];
     return {
       slug: b.slug,
@@ -116,7 +116,13 @@ export function useSearchStep(
           Per site. Titles and locations are the two that matter; everything else has sensible defaults you can tune later on
           each site's Configure page.
         </p>
-        {signedInView.state !== 'ready' ? (
+        <KeptFacts
+          facts={[
+            { what: 'your sign-ins', read: signedInView },
+            ...signedIn.map((b, i) => ({ what: `the ${b.name} search settings`, read: configViews[i] })),
+          ]}
+        />
+        {!hasData(signedInView) ? (
           <ReadBlock read={signedInView} what="your sign-ins">
             {() => null}
           </ReadBlock>
@@ -169,12 +175,18 @@ export function useSearchStep(
           Companies and job titles the bot must skip — your current employer, for a start. Checked before every application,
           on every site.
         </p>
+        <KeptFacts
+          facts={[
+            { what: 'your work history', read: workView },
+            { what: 'your filter rules', read: rulesView },
+          ]}
+        />
         <div className="field">
           <label className="field-label" htmlFor="setup-never-companies">
             Companies
           </label>
           <TagList id="setup-never-companies" value={companies} onChange={setCompanies} placeholder="Add a company…" />
-          {workView.state !== 'ready' ? (
+          {!hasData(workView) ? (
             <div className="setup-suggestions">
               <span className="field-help">Your current employer:</span>
               <ReadInline read={workView} what="your work history">
@@ -194,7 +206,7 @@ export function useSearchStep(
           </label>
           <TagList id="setup-never-titles" value={titles} onChange={setTitles} placeholder="Add a job title…" />
         </div>
-        {rulesView.state !== 'ready' ? (
+        {!hasData(rulesView) ? (
           <p className="field-help">
             <span>Already skipping:</span>{' '}
             <ReadInline read={rulesView} what="your filter rules">

@@ -2,7 +2,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { mapView, ReadInline, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
+import { dataOf, hasData, mapView, ReadInline, unreadReason, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { isSignedIn, sessionExpiredFrom, useBoardList } from '../../shared/domain/boards';
 import { useSigninNeeded } from '../../shared/domain/polls';
 import { filterRulesQuery } from '../../shared/domain/filterRules';
@@ -32,11 +32,11 @@ export function SetupPage() {
   const completeness = useCompleteness();
   const reportView = viewOf(completeness);
   // Step 1 waits for the report (`unread`): no report is not a ready one.
-  const report = reportView.state === 'ready' ? reportView.data : undefined;
+  const report = dataOf(reportView);
   const boardList = useBoardList(step >= 2);
   const boardsView = viewOf(boardList);
   // No board is signed in before the list is read; step 2 and 3 wait for it (`signedInView`).
-  const boards = boardsView.state === 'ready' ? boardsView.data : NONE;
+  const boards = dataOf(boardsView) ?? NONE;
   const rulesView = viewOf(useQuery({ ...filterRulesQuery, enabled: step === 4 }));
   // Signed in as the dashboard counts it: a session the backend reports expired is not.
   const signinRead = useSigninNeeded(step >= 2);
@@ -151,7 +151,7 @@ export function SetupPage() {
                   {() => signedIn.length}
                 </ReadInline>
               </span>
-              {signedInView.state === 'ready' && (
+              {hasData(signedInView) && (
                 <span className="field-help">{signedIn.length ? signedIn.map((b) => b.name).join(', ') : 'None yet — see step 2.'}</span>
               )}
             </div>
@@ -162,7 +162,7 @@ export function SetupPage() {
                   {(rules) => skipRules(rules).length}
                 </ReadInline>
               </span>
-              {rulesView.state === 'ready' && (
+              {hasData(rulesView) && (
                 <span className="field-help">
                   {skipRules(rulesView.data).length ? 'Checked before every application.' : 'None — add some any time under Filter rules.'}
                 </span>

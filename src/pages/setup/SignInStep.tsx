@@ -1,6 +1,6 @@
 import type { UseQueryResult } from '@tanstack/react-query';
 import { BoardMark } from '../../shared/components/BoardMark';
-import { LoadFailed, viewOf, type Read } from '../../shared/components/ReadState';
+import { KeptFacts, LoadFailed, viewOf, type Read } from '../../shared/components/ReadState';
 import type { BoardRecord } from '../../shared/domain/boards';
 import { BrowserBanner } from '../../shared/components/BrowserBanner';
 import { SignInButtons } from '../../shared/components/SignInButtons';
@@ -33,25 +33,33 @@ export function SignInStep({
       ) : signinView.state === 'failed' ? (
         <LoadFailed what="your sign-ins" error={signinView.error} onRetry={signinView.retry} />
       ) : (
-        <ul className="setup-boards">
-          {listView.data.map((b) => {
-            const live = signedIn.includes(b);
-            return (
-              <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
-                <BoardMark slug={b.slug} />
-                <div className="setup-board-name">
-                  <span className="setup-board-title">{b.name}</span>
-                  <span className="field-help">{live ? 'Session saved on this machine' : 'Not signed in'}</span>
-                </div>
-                {live ? (
-                  <span className="badge badge-sage">Signed in</span>
-                ) : (
-                  <SignInButtons slug={b.slug} name={b.name} />
-                )}
-              </li>
-            );
-          })}
-        </ul>
+        <>
+          <KeptFacts
+            facts={[
+              { what: 'the platforms', read: list },
+              { what: 'your sign-ins', read: signin },
+            ]}
+          />
+          <ul className="setup-boards">
+            {listView.data.map((b) => {
+              const live = signedIn.includes(b);
+              return (
+                <li key={b.slug} className="setup-board" data-testid={`setup-board-${b.slug}`}>
+                  <BoardMark slug={b.slug} />
+                  <div className="setup-board-name">
+                    <span className="setup-board-title">{b.name}</span>
+                    <span className="field-help">{live ? 'Session saved on this machine' : 'Not signed in'}</span>
+                  </div>
+                  {live ? (
+                    <span className="badge badge-sage">Signed in</span>
+                  ) : (
+                    <SignInButtons slug={b.slug} name={b.name} />
+                  )}
+                </li>
+              );
+            })}
+          </ul>
+        </>
       )}
     </div>
   );

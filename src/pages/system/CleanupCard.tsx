@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { ReadInline, type ReadView } from '../../shared/components/ReadState';
+import { hasData, ReadInline, type ReadView } from '../../shared/components/ReadState';
 import { confirmService } from '../../shared/confirm/store';
 import { addToast } from '../../shared/toasts/store';
 import { useCleanup, useCleanupAll } from './api';
@@ -27,7 +27,7 @@ export function CleanupCard({ info, refreshing }: { info: ReadView<DatabaseInfo>
   const [ages, setAges] = useState(startAges);
   const cleanup = useCleanup();
   const cleanupAll = useCleanupAll();
-  const busy = cleanup.isPending || cleanupAll.isPending || refreshing || info.state !== 'ready';
+  const busy = cleanup.isPending || cleanupAll.isPending || refreshing || !hasData(info);
   const setAge = (id: CleanupId, patch: Partial<Age>) => setAges((a) => ({ ...a, [id]: { ...a[id], ...patch } }));
 
   const cleanOne = async (id: CleanupId) => {

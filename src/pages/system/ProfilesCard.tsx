@@ -1,4 +1,4 @@
-import { LoadFailed, Loading, firstUnread, viewOf, viewOfAll } from '../../shared/components/ReadState';
+import { dataOf, firstUnread, hasData, KeptFacts, LoadFailed, Loading, viewOf, viewOfAll } from '../../shared/components/ReadState';
 import { boardDisplayName, isKnownBoard, useBoardList } from '../../shared/domain/boards';
 import { addToast } from '../../shared/toasts/store';
 import { useProfileSizes, useTrimProfile } from './api';
@@ -13,7 +13,7 @@ export function ProfilesCard() {
   const boards = useBoardList();
   const trim = useTrimProfile();
   const sizesView = viewOf(sizes);
-  const data = sizesView.state === 'ready' ? sizesView.data : undefined;
+  const data = dataOf(sizesView);
   // Every board has a row, with a profile or not: the rows wait for the board list too,
   // and one Try again reads each that failed again.
   const table = viewOfAll({ sizes, boards });
@@ -21,7 +21,7 @@ export function ProfilesCard() {
     { what: 'sizes', read: sizes },
     { what: 'the platforms', read: boards },
   ]);
-  const rows = table.state === 'ready' ? profileRows(table.data.boards.map((b) => b.slug), table.data.sizes.sizesMb) : null;
+  const rows = hasData(table) ? profileRows(table.data.boards.map((b) => b.slug), table.data.sizes.sizesMb) : null;
 
   const trimNow = (slug: string) => {
     const name = profileName(slug);
@@ -40,6 +40,12 @@ export function ProfilesCard() {
         Browser profile storage
       </h2>
       <p className="card-subtitle">Cap Chrome profile growth without breaking sign-in.</p>
+      <KeptFacts
+        facts={[
+          { what: 'sizes', read: sizes },
+          { what: 'the platforms', read: boards },
+        ]}
+      />
       {data && (
         <p className="card-text">
           Profiles auto-trim in the background after each job when they cross {gigabytes(data.thresholdMb)}, targeting{' '}

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { copyText } from '../../shared/components/fileSave';
-import { ReadInline, readMark, TryAgain, unreadReason, viewOf } from '../../shared/components/ReadState';
+import { hasData, KeptNote, ReadInline, readMark, TryAgain, unreadReason, viewOf } from '../../shared/components/ReadState';
 import type { ReadView } from '../../shared/query/reads';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { addToast } from '../../shared/toasts/store';
@@ -184,7 +184,7 @@ export function StorageTab() {
   const info = useDatabaseInfo();
   const data = info.data;
   const view = viewOf(info);
-  const loaded = info.isSuccess;
+  const loaded = hasData(view);
   const change = lastChange(data?.modified ?? '');
   const nothingStored = loaded && data !== undefined && totalEntries(data.tables) === 0;
 
@@ -203,7 +203,8 @@ export function StorageTab() {
         Everything is stored <strong>locally</strong> — a single database file plus a few resumes, on your machine. Nothing
         is sent to the cloud.
       </p>
-      {info.isError && (
+      {view.state === 'kept' && <KeptNote what="storage details" view={view} />}
+      {view.state === 'failed' && (
         <div className="notice notice-clay" role="alert" data-read-state="failed">
           <p className="notice-title">Couldn't load storage details: {failureTextOrUnknown(info.error)}.</p>
           <TryAgain onRetry={() => void info.refetch()} />

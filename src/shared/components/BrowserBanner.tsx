@@ -1,12 +1,14 @@
 import { useState } from 'react';
 import { Banner } from './Banner';
+import { KeptFactsTag } from './ReadState';
 import { ExternalLink } from './ExternalLink';
 import { useBrowserCheck } from '../domain/polls';
 import { browserBanner, browserBannerDismissed, CHROME_DOWNLOAD_URL, dismissBrowserBanner } from '../domain/browserBanner';
 
 /** "Browser required", while the browser check says Chrome is missing; closes for the session. */
 export function BrowserBanner() {
-  const { data } = useBrowserCheck();
+  const check = useBrowserCheck();
+  const { data } = check;
   const [dismissed, setDismissed] = useState(browserBannerDismissed);
   const shown = browserBanner(data, dismissed);
   if (!shown) return null;
@@ -20,6 +22,7 @@ export function BrowserBanner() {
         setDismissed(true);
       }}
       closeLabel="Dismiss Chrome requirement banner"
+      mark={<KeptFactsTag facts={[{ what: 'the browser check', read: check }]} />}
     >
       <p className="banner-text">
         Google Chrome is required to run applications — install it from{' '}

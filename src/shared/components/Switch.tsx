@@ -1,6 +1,7 @@
 // An on/off switch with its label; the whole row takes the click.
 import { useId, type ReactNode } from 'react';
-import { asView, readMark, unreadReason, type Fact } from '../query/reads';
+import { unreadReason, type Fact } from '../query/facts';
+import { asView, hasData, readMark } from '../query/reads';
 import { ReadInline } from './ReadState';
 import './switch.css';
 
@@ -21,13 +22,15 @@ export function Switch({
   note?: ReactNode;
   /**
    * The read the switch's position comes from. Until it has data the switch shows
-   * no position, is off, and says that the read is loading or failed.
+   * no position, is off, and says that the read is loading or failed; a position
+   * kept after a failed re-read is shown with its mark.
    */
   read?: Fact;
 }) {
   const id = useId();
   const view = read ? asView(read.read) : null;
-  const unread = view !== null && view.state !== 'ready';
+  const unread = view !== null && !hasData(view);
+  const said = unread || view?.state === 'kept';
   const row = (
     <label className={disabled || unread ? 'switch-row disabled' : 'switch-row'}>
       <button
@@ -35,7 +38,7 @@ export function Switch({
         role="switch"
         aria-checked={!unread && checked}
         aria-labelledby={`${id}-label`}
-        aria-describedby={[note && `${id}-note`, unread && `${id}-read`].filter(Boolean).join(' ') || undefined}
+        aria-describedby={[note && `${id}-note`, said && `${id}-read`].filter(Boolean).join(' ') || undefined}
         className={unread ? 'switch unread' : checked ? 'switch on' : 'switch'}
         disabled={disabled || unread}
         title={read && unread ? (unreadReason([read]) ?? undefined) : undefined}
@@ -61,9 +64,9 @@ export function Switch({
   return (
     <div className="switch-block">
       {row}
-      {unread && (
+      {said && (
         <span id={`${id}-read`} className="switch-read">
-          <ReadInline read={view} what={read.what}>
+          <ReadInline status read={view} what={read.what}>
             {() => null}
           </ReadInline>
         </span>

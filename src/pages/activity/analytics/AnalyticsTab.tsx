@@ -87,11 +87,9 @@ export default function AnalyticsTab() {
         <EmptyState title="No data yet." text="Charts fill in once the bot finds and applies to jobs. Start a platform from the Dashboard to begin." />
       ) : (
         <>
-          {readFailed(overview) ? (
-            <QueryFailed what="your activity totals" query={overview} />
-          ) : (
-            <SummaryCards summary={settled} weekActual={weekActual} goal={goal} onGoalChange={setGoal} />
-          )}
+          {/* Its failure, or the mark of totals kept after a failed re-read. */}
+          <QueryFailed what="your activity totals" query={overview} />
+          {!readFailed(overview) && <SummaryCards summary={settled} weekActual={weekActual} goal={goal} onGoalChange={setGoal} />}
           {foundNoneApplied && (
             <div className="activity-callout" role="status">
               <strong>

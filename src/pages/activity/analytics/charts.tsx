@@ -1,7 +1,7 @@
 // The thirteen charts: each reads its data and hands an option to ECharts.
 import type { EChartsCoreOption } from 'echarts/core';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
-import { LoadFailed, viewOf, viewOfAll, type Read, type ReadView } from '../../../shared/components/ReadState';
+import { asView, dataOf, KeptNote, LoadFailed, viewOf, viewOfAll, type Read, type ReadView } from '../../../shared/components/ReadState';
 import { boardDisplayName } from '../../../shared/domain/boards';
 import { useApplications, useJobStats } from '../../../shared/domain/jobs';
 import { funnelSteps } from '../../../shared/domain/pipeline';
@@ -61,20 +61,25 @@ interface FrameProps {
 }
 
 function ChartFrame({ title, read, empty, emptyText = DEFAULT_EMPTY, option, height = HEIGHT, fullscreen, children }: FrameProps) {
-  const view = 'state' in read ? read : viewOf(read);
+  const view = asView(read);
   if (view.state === 'failed') return <LoadFailed what={title} error={view.error} onRetry={view.retry} />;
   if (view.state === 'loading') {
     return <div className="chart-placeholder" role="status" aria-label={`Loading ${title}`} data-read-state="loading" />;
   }
+  const kept = view.state === 'kept' && <KeptNote what={title} view={view} />;
   if (empty || !option) {
     return (
-      <div className="chart-empty" style={{ minHeight: HEIGHT }}>
-        {emptyText}
-      </div>
+      <>
+        {kept}
+        <div className="chart-empty" style={{ minHeight: HEIGHT }}>
+          {emptyText}
+        </div>
+      </>
     );
   }
   return (
     <>
+      {kept}
       <EChart option={option} label={title} style={{ height: fullscreen ? '100%' : height, minHeight: height }} />
       {children}
     </>
@@ -84,8 +89,8 @@ function ChartFrame({ title, read, empty, emptyText = DEFAULT_EMPTY, option, hei
 function TrendChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useTrend(filters, enabled);
   const view = viewOf(q);
-  // The frame draws the read's state; the points are drawn only once it is ready.
-  const trend = view.state === 'ready' ? view.data : NONE;
+  // The frame draws the read's state; the points are drawn only once it has data.
+  const trend = dataOf(view) ?? NONE;
   const points = useMemo(() => trend.map((p) => ({ date: p.date, value: p.applied })).sort((a, b) => (a.date < b.date ? -1 : 1)), [trend]);
   const option = useMemo(() => lineOption(colours, points, { name: 'Applications', area: true }), [colours, points]);
   return <ChartFrame title={title} fullscreen={fullscreen} read={q} empty={points.length === 0} option={option} />;
@@ -176,8 +181,8 @@ function SuccessRateChart({ filters, enabled, colours, title, fullscreen }: Char
 function OutcomeFunnelChart({ filters, enabled, colours, title, fullscreen }: ChartProps) {
   const q = useApplications({ enabled });
   const view = viewOf(q);
-  // The frame draws the read's state; the steps are drawn only once it is ready.
-  const records = view.state === 'ready' ? view.data : NONE;
+  // The frame draws the read's state; the steps are drawn only once it has data.
+  const records = dataOf(view) ?? NONE;
   const steps = useMemo(
     () => funnelSteps(filters.board === 'all' ? records : records.filter((r) => r.platform === filters.board)),
     [records, filters.board],

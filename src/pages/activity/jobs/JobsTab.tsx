@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { startTransition, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { LoadFailed, ReadInline, readMark, unreadReason, viewOf, type ReadView } from '../../../shared/components/ReadState';
+import { dataOf, hasData, KeptNote, LoadFailed, ReadInline, readMark, unreadReason, viewOf, type ReadView } from '../../../shared/components/ReadState';
 import { failureText } from '../../../shared/api/errorText';
 import { useApplications } from '../../../shared/domain/jobs';
 import { useHour12 } from '../../../shared/stores/clock';
@@ -45,9 +45,9 @@ function HeaderActions({ noRecords }: { noRecords: boolean }) {
   const clean = useCleanStale();
   const clear = useClearExpired();
   // Each action waits for its count (the reasons below); until then it has nothing to act on.
-  const ids = failedView.state === 'ready' ? failedView.data : NO_IDS;
+  const ids = dataOf(failedView) ?? NO_IDS;
   const retry = retryTexts(ids.length);
-  const stale = previewView.state === 'ready' ? previewView.data.staleCount : 0;
+  const stale = hasData(previewView) ? previewView.data.staleCount : 0;
   // A count that was not read is not zero: the action waits for it.
   const failedUnread = unreadReason([{ what: 'the failed jobs', read: failedView }]);
   const staleUnread = unreadReason([{ what: 'the stale jobs', read: previewView }]);
@@ -128,7 +128,7 @@ function HeaderActions({ noRecords }: { noRecords: boolean }) {
       <button
         type="button"
         className="button"
-        title={staleUnread ?? (previewView.state === 'ready' ? `${stale} pending jobs are over ${previewView.data.daysOld} days old` : 'Remove stale pending jobs')}
+        title={staleUnread ?? (hasData(previewView) ? `${stale} pending jobs are over ${previewView.data.daysOld} days old` : 'Remove stale pending jobs')}
         disabled={staleUnread !== null || clean.isPending}
         {...readMark(previewView)}
         onClick={() => void cleanStale()}
@@ -154,7 +154,7 @@ export function JobsTab() {
   const hour12 = useHour12();
   const listView = viewOf(list);
   // No rows from a list not read: its loading or failure shows below instead.
-  const records = listView.state === 'ready' ? listView.data : NO_RECORDS;
+  const records = dataOf(listView) ?? NO_RECORDS;
   const [filters, setFilters] = useState<JobFilters>(DEFAULT_FILTERS);
   const [selected, setSelected] = useState<string | null>(null);
   const search = useDeferredValue(filters.search);
@@ -231,7 +231,7 @@ export function JobsTab() {
           <h1 className="activity-title">Jobs</h1>
           <p className="activity-subtitle">Every application the bot has made.</p>
         </div>
-        <HeaderActions noRecords={listView.state === 'ready' && records.length === 0} />
+        <HeaderActions noRecords={hasData(listView) && records.length === 0} />
       </header>
 
       <div className="jobs-filters">
@@ -278,6 +278,7 @@ export function JobsTab() {
         )}
       </div>
 
+      {listView.state === 'kept' && <KeptNote what="the applications" view={listView} />}
       {listView.state === 'loading' ? (
         <div className="jobs-placeholders" role="status" aria-label="Loading applications" data-read-state="loading">
           {Array.from({ length: 5 }, (_, i) => (
@@ -315,7 +316,7 @@ export function JobsTab() {
           </div>
         </div>
       )}
-      {listView.state === 'ready' && !previewing && records.length > 0 && (
+      {hasData(listView) && !previewing && records.length > 0 && (
         <div className="jobs-footer">
           {visible} of {records.length} applications
         </div>

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { apiClient } from '../../../shared/api/client';
-import { LoadFailed, Loading, viewOf } from '../../../shared/components/ReadState';
+import { hasData, KeptNote, LoadFailed, Loading, viewOf } from '../../../shared/components/ReadState';
 import { toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { exportFileName, riskLevel, signalCards, type RiskSignals } from './risk';
@@ -30,7 +30,7 @@ export function RiskTab() {
   };
 
   const view = viewOf(signals);
-  const level = view.state === 'ready' ? riskLevel(view.data.category) : null;
+  const level = hasData(view) ? riskLevel(view.data.category) : null;
   return (
     <div className="risk-tab">
       <header className="activity-header">
@@ -54,6 +54,7 @@ export function RiskTab() {
         <p className="risk-status">Couldn’t compute risk signals right now. Try refreshing.</p>
       ) : (
         <>
+          {view.state === 'kept' && <KeptNote what="risk signals" view={view} />}
           <section className="risk-level">
             <div className="risk-level__label">{level.label}</div>
             <div className="risk-level__pips" role="img" aria-label={`${view.data.total_points ?? 0} of 7 points`}>

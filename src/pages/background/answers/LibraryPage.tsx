@@ -6,7 +6,7 @@ import { ApiError } from '../../../shared/api/client';
 import { countOf } from '../../../shared/domain/countText';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
-import { LoadFailed, readFailed, LoadingCards, viewOf } from '../../../shared/components/ReadState';
+import { dataOf, KeptFacts, LoadFailed, LoadingCards, readFailed, viewOf } from '../../../shared/components/ReadState';
 import { PageHeader } from '../../../shared/components/QaParts';
 import { useLeaveGuard } from '../../../shared/components/useLeaveGuard';
 import { VirtualList } from '../../../shared/components/VirtualList';
@@ -57,7 +57,7 @@ export default function LibraryPage() {
   const changes = useLibraryChanges();
   const libraryView = viewOf(library);
   // No entries from a library not read: the list below shows its loading or failure instead.
-  const entries = libraryView.state === 'ready' ? libraryView.data : NO_ENTRIES;
+  const entries = dataOf(libraryView) ?? NO_ENTRIES;
 
   const [filter, setFilter] = useState<LibraryFilter>(NO_FILTER);
   const [adding, setAdding] = useState(false);
@@ -253,6 +253,7 @@ export default function LibraryPage() {
           Add answer
         </button>
       </PageHeader>
+      <KeptFacts facts={[{ what: 'your saved answers', read: library }]} />
 
       {adding && (
         <div className="qa-card qa-card--editing">

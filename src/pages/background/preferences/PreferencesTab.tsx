@@ -5,7 +5,7 @@ import { useMutation } from '../../../shared/query/mutation';
 import { apiClient } from '../../../shared/api/client';
 import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
+import { KeptFacts, Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
@@ -81,6 +81,7 @@ export default function PreferencesTab() {
       <RequiredQuestions {...answers} />
 
       {loadFailed && <LoadFailure what="your preferences" error={query.error} onRetry={() => void query.refetch()} />}
+      <KeptFacts facts={[{ what: 'your preferences', read: query }]} />
 
       {query.isPending && <Loading what="your preferences" />}
       {/* The choices wait for the stored ones: defaults would read as your answers. */}
@@ -185,6 +186,7 @@ function RequiredQuestions({ query, draft, save, onSave, loadFailed }: ReturnTyp
         required ones before you can start applying.
       </p>
       {loadFailed && <LoadFailure what="your answers" error={query.error} onRetry={() => void query.refetch()} />}
+      <KeptFacts facts={[{ what: 'your answers', read: query }]} />
       {query.isPending && <Loading what="your answers" />}
       {query.data && (
         <>

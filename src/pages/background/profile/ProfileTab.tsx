@@ -6,7 +6,7 @@ import { TagList } from '../../../shared/components/TagList';
 import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
 import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
+import { KeptFacts, Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { useDraft } from '../../../shared/components/draft';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { Field, PageHeader, SideNav } from '../../../shared/components/PageParts';
@@ -106,6 +106,7 @@ export default function ProfileTab() {
       </PageHeader>
 
       {loadFailed && <LoadFailure what="your profile" error={record.error} onRetry={() => void record.refetch()} />}
+      <KeptFacts facts={[{ what: 'your profile', read: record }]} />
       {record.isPending && <Loading what="your profile" />}
 
       {/* The form waits for the stored profile: empty fields would read as an empty profile. */}

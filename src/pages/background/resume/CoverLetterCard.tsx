@@ -8,7 +8,7 @@ import { useFilePicker } from '../../../shared/components/useFilePicker';
 import { profileKeys } from '../../../shared/domain/profile';
 import { uploadFile } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
-import { Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
+import { KeptFacts, Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { refreshAfterSave } from '../calls';
 import { useDraft } from '../../../shared/components/draft';
 import { LoadFailure } from '../ui';
@@ -56,6 +56,7 @@ export function CoverLetterCard() {
         {draft.dirty && <span className="unsaved-marker">Unsaved changes</span>}
       </div>
       {loadFailed && <LoadFailure what="your cover letter" error={letter.error} onRetry={() => void letter.refetch()} />}
+      <KeptFacts facts={[{ what: 'your cover letter', read: letter }]} />
       {letter.isPending && <Loading what="your cover letter" />}
       {/* The text waits for the stored letter: an empty field would read as no letter. */}
       {stored && (

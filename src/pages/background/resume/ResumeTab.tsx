@@ -19,7 +19,7 @@ import {
 } from '../../../shared/domain/resumes';
 import { addToast } from '../../../shared/toasts/store';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { Loading, QueryFailed, ReadInline, readFailed, viewOf } from '../../../shared/components/ReadState';
+import { dataOf, KeptFacts, Loading, QueryFailed, readFailed, ReadInline, viewOf } from '../../../shared/components/ReadState';
 import { useAutoPopulate } from '../../../shared/components/autopopulate/useAutoPopulate';
 import { CoverLetterCard } from './CoverLetterCard';
 import { NameVersionDialog } from './NameVersionDialog';
@@ -32,7 +32,7 @@ export default function ResumeTab() {
   const versions = useQuery(resumesQueryOptions);
   const versionsView = viewOf(versions);
   // No versions from a list not read: the card below shows its loading or failure instead.
-  const list = versionsView.state === 'ready' ? versionsView.data : NO_VERSIONS;
+  const list = dataOf(versionsView) ?? NO_VERSIONS;
   const versionsFailed = readFailed(versions);
   const current = currentResume(list);
   const autoPopulate = useAutoPopulate();
@@ -119,6 +119,7 @@ export default function ResumeTab() {
           </button>
         )}
       </PageHeader>
+      <KeptFacts facts={[{ what: 'your saved résumés', read: versions }]} />
 
       <section className="card" aria-labelledby="resume-current-title">
         <h2 id="resume-current-title" className="card-title">

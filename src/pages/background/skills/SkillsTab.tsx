@@ -9,7 +9,7 @@ import { profileKeys, useProfileRecord } from '../../../shared/domain/profile';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { Field, PageHeader } from '../../../shared/components/PageParts';
-import { Loading, QueryFailed, ReadInline, readFailed, viewOf } from '../../../shared/components/ReadState';
+import { dataOf, KeptFacts, Loading, QueryFailed, readFailed, ReadInline, viewOf } from '../../../shared/components/ReadState';
 import {
   bulkPanelText,
   bulkResultText,
@@ -51,7 +51,7 @@ export default function SkillsTab() {
 
   const skillsView = viewOf(query);
   // Skills added here show at once; stored ones wait for the read, whose state the list below draws.
-  const stored = skillsView.state === 'ready' ? skillsView.data : undefined;
+  const stored = dataOf(skillsView);
   const skills = useMemo(() => mergeSkills(stored ?? NO_SKILLS, local).filter((s) => !hidden.has(s.id)), [stored, local, hidden]);
   const refresh = () => refreshAfterSave(client, profileKeys.skills);
   const patchCached = (id: number, patch: Partial<Skill>) =>
@@ -150,6 +150,7 @@ export default function SkillsTab() {
   return (
     <div className="page skills-tab">
       <PageHeader title="Skills" subtitle="What you know — and what the bot will mention." />
+      <KeptFacts facts={[{ what: 'your skills', read: query }]} />
 
       <section className="card" aria-labelledby="skill-add-title">
         <h2 id="skill-add-title" className="card-title">

@@ -1,5 +1,5 @@
 import { useNavigate } from 'react-router-dom';
-import { ReadBlock } from '../../../shared/components/ReadState';
+import { KeptFactsTag, ReadBlock } from '../../../shared/components/ReadState';
 import { useAnswerCheck } from '../../../shared/domain/answerCheck';
 import { answerCheckText } from './logic';
 
@@ -19,7 +19,10 @@ export function AnswerCheckPanel() {
   if (!shown) return null;
   return (
     <section className="dash-panel dash-panel--sky" aria-labelledby="answer-check-title">
-      <span className="banner-kicker">Answer check</span>
+      <span className="banner-head">
+        <span className="banner-kicker">Answer check</span>
+        <KeptFactsTag facts={[{ what: 'the answer check', read: check }]} />
+      </span>
       <div className="dash-panel-row">
         <div>
           <h2 id="answer-check-title" className="dash-panel-title">

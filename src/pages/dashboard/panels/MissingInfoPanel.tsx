@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { ExternalLink } from '../../../shared/components/ExternalLink';
-import { ReadBlock } from '../../../shared/components/ReadState';
+import { KeptFactsTag, ReadBlock } from '../../../shared/components/ReadState';
 import { backgroundTabPath } from '../../../shared/domain/profile';
 import { readStorage, writeStorage } from '../../../shared/stores/storage';
 import { toastFailure } from '../../../shared/toasts/failure';
@@ -153,7 +153,10 @@ export function MissingInfoPanel() {
 
   return (
     <section className="dash-panel dash-panel--clay" aria-labelledby="missing-info-title">
-      <span className="banner-kicker">Missing info</span>
+      <span className="banner-head">
+        <span className="banner-kicker">Missing info</span>
+        <KeptFactsTag facts={[{ what: 'the missing information', read: missing }]} />
+      </span>
       <h2 id="missing-info-title" className="dash-panel-title">
         {heading.title}
       </h2>

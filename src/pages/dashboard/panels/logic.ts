@@ -4,7 +4,7 @@ import { boardDisplayName, isKnownBoard } from '../../../shared/domain/boardTabl
 import { asObject, num, records, scalarText } from '../../../shared/domain/json';
 import { parseBackgroundTab, type BackgroundTab } from '../../../shared/domain/profile';
 import { countOf } from '../../../shared/domain/countText';
-import type { ReadView } from '../../../shared/query/reads';
+import { dataOf, hasData, type ReadView } from '../../../shared/query/reads';
 
 // ---------------------------------------------------------------------------
 // Missing info
@@ -226,10 +226,10 @@ export function joinNames(names: readonly string[]): string {
 export function botChallengeText(answer: unknown, proxyOn: ReadView<boolean>): string[] | null {
   const list = asObject(answer)?.platforms;
   const slugs = Array.isArray(list) ? list.filter((s): s is string => typeof s === 'string' && s !== '') : [];
-  if (slugs.length === 0 || (proxyOn.state === 'ready' && proxyOn.data)) return null;
+  if (slugs.length === 0 || dataOf(proxyOn) === true) return null;
   const several = slugs.length > 1;
   const blocked = `${joinNames(slugs.map(boardDisplayName))} ${several ? 'are' : 'is'} being blocked by a Cloudflare check.`;
-  if (proxyOn.state !== 'ready') return [blocked];
+  if (!hasData(proxyOn)) return [blocked];
   return [
     blocked,
     `We couldn't get past it, which usually means this device's IP has been flagged — a residential proxy fixes it, and only ${

@@ -4,7 +4,7 @@ import { useEffect, useRef, type ReactNode } from 'react';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { EmptyState } from '../../../shared/components/EmptyState';
 import { keepFocusOn } from '../../../shared/components/keepFocus';
-import { LoadFailed } from '../../../shared/components/ReadState';
+import { LoadFailed, QueryFailed } from '../../../shared/components/ReadState';
 import { confirmAndRun, type Change } from './confirmAndRun';
 import type { Id } from './historyAnswer';
 
@@ -88,11 +88,19 @@ export function HistoryView<E extends { id: Id }>({ history, actions, texts, ope
     );
   }
   if (history.isPending) return <p className="gen-muted" role="status">Loading…</p>;
-  if (history.isError) return <LoadFailed what="the history" error={history.error} onRetry={() => void history.refetch()} />;
   const entries = history.data;
-  if (entries.length === 0) return <EmptyState kind="panel" title="Nothing drafted yet." text={texts.emptyText} />;
+  if (entries === undefined) return <LoadFailed what="the history" error={history.error} onRetry={() => void history.refetch()} />;
+  if (entries.length === 0) {
+    return (
+      <>
+        <QueryFailed what="the history" query={history} />
+        <EmptyState kind="panel" title="Nothing drafted yet." text={texts.emptyText} />
+      </>
+    );
+  }
   return (
     <div className="gen-card">
+      <QueryFailed what="the history" query={history} />
       <div className="gen-list-head">
         <span className="gen-count">{texts.countLabel(entries.length)}</span>
         <button type="button" className="button" onClick={() => void onClearAll(entries.length)} disabled={clear.isPending}>

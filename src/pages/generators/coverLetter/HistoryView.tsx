@@ -1,5 +1,5 @@
 import { useHour12 } from '../../../shared/stores/clock';
-import { LoadFailed } from '../../../shared/components/ReadState';
+import { LoadFailed, QueryFailed, readFailed } from '../../../shared/components/ReadState';
 import { BackButton, DeleteButton, HistoryView as History, type EntryControls, type HistoryTexts } from '../common/HistoryView';
 import type { Id } from '../common/historyAnswer';
 import { formatDateTime } from '../common/format';
@@ -76,11 +76,11 @@ function EntryView({ id, controls, onPrint }: { id: Id; controls: EntryControls;
   const copy = useCopy('Cover letter copied');
   const back = <BackButton onBack={controls.onBack} />;
   if (entry.isPending) return <div className="gen-card">{back}<p className="gen-muted" role="status">Loading…</p></div>;
-  if (entry.isError || !entry.data) {
+  if (!entry.data) {
     return (
       <div className="gen-card">
         {back}
-        {entry.isError ? (
+        {readFailed(entry) ? (
           <LoadFailed what="the entry" error={entry.error} onRetry={() => void entry.refetch()} />
         ) : (
           <p className="gen-error">This entry is no longer in history.</p>
@@ -92,6 +92,7 @@ function EntryView({ id, controls, onPrint }: { id: Id; controls: EntryControls;
   return (
     <article className="gen-card gen-entry" aria-labelledby="letter-entry-heading">
       {back}
+      <QueryFailed what="the entry" query={entry} />
       <p className="gen-muted">{formatDateTime(e.createdAt, hour12)}</p>
       <h2 id="letter-entry-heading" className="gen-entry__heading" tabIndex={-1}>
         {entryHeading(e.companyName, e.jobTitle)}

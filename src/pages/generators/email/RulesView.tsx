@@ -1,7 +1,7 @@
 // Reply rules: the filterable list in priority order, the new-rule form and each rule's card.
 import { useId, useState } from 'react';
 import { keepFocusOn } from '../../../shared/components/keepFocus';
-import { QueryFailed, viewOf } from '../../../shared/components/ReadState';
+import { dataOf, hasData, QueryFailed, viewOf } from '../../../shared/components/ReadState';
 import { addToast } from '../../../shared/toasts/store';
 import { confirmAction } from '../../../shared/confirm/store';
 import { EmptyState } from '../../../shared/components/EmptyState';
@@ -61,7 +61,7 @@ export function RulesView({ newRule, onNewRule }: { newRule: NewRule; onNewRule:
 
   const rulesView = viewOf(rules);
   // No rules from a list not read: its loading or failure shows below instead.
-  const sorted = rulesView.state === 'ready' ? rulesView.data : NO_RULES;
+  const sorted = dataOf(rulesView) ?? NO_RULES;
   const shown = filterRules(sorted, filter);
   const [emptyTitle, emptyHint] = emptyListTexts(filter);
 
@@ -126,7 +126,7 @@ export function RulesView({ newRule, onNewRule }: { newRule: NewRule; onNewRule:
       )}
       {rules.isPending && <p className="gen-muted" role="status">Loading…</p>}
       <QueryFailed what="the rules" query={rules} />
-      {rules.isSuccess && shown.length === 0 && <EmptyState kind="panel" title={emptyTitle} text={emptyHint} />}
+      {hasData(rulesView) && shown.length === 0 && <EmptyState kind="panel" title={emptyTitle} text={emptyHint} />}
       {shown.length > 0 && (
         <ol className="gen-rules" aria-label="Reply rules">
           {shown.map((rule) => {

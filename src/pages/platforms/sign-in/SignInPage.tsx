@@ -5,13 +5,15 @@ import { failureText } from '../../../shared/api/errorText';
 import { confirmService } from '../../../shared/confirm/store';
 import { boardInfo } from '../../../shared/domain/boards';
 import { BrowserBanner } from '../../../shared/components/BrowserBanner';
-import { ReadBlock, viewOf, type ReadView } from '../../../shared/components/ReadState';
+import { hasData, mapView, ReadBlock, viewOf, type ReadView } from '../../../shared/components/ReadState';
 import { SignInButtons } from '../../../shared/components/SignInButtons';
 import { toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { useChangeSavedSignIn, useRefreshSession, useSavedSignIn, useSignInStatus, useSignOut } from './api';
 import { NOT_SIGNED_IN, SAVED_SIGN_IN_BOARDS, signedInWhen, type SignInStatus } from './logic';
 import './signin.css';
+
+const READ: ReadView<null> = { state: 'ready', data: null };
 
 /** A fresh page per board. */
 export default function SignInRoute() {
@@ -33,7 +35,9 @@ function SignInPage({ slug }: { slug: string }) {
   useEffect(() => {
     if (statusQuery.data) setStatus(statusQuery.data);
   }, [statusQuery.data]);
-  const view: ReadView<SignInStatus> = status ? { state: 'ready', data: status } : viewOf(statusQuery);
+  const queryView = viewOf(statusQuery);
+  // The page's copy is marked while the latest re-read of the status failed.
+  const view: ReadView<SignInStatus> = status ? mapView(hasData(queryView) ? queryView : READ, () => status) : queryView;
 
   const doRefresh = async () => {
     try {

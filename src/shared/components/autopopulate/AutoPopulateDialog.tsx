@@ -5,7 +5,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { ApiError } from '../../api/client';
 import { failureTextOrUnknown } from '../../api/errorText';
-import { LoadFailed, viewOf } from '../ReadState';
+import { hasData, LoadFailed, viewOf } from '../ReadState';
 import { useFilePicker } from '../useFilePicker';
 import { addToast } from '../../toasts/store';
 import { backgroundTabPath, type BackgroundTab } from '../../domain/profile';
@@ -93,12 +93,13 @@ export function AutoPopulateDialog({ onClose, onApplied }: AutoPopulateProps) {
 
   const resumesView = viewOf(resumes);
   // A count only of a list read; the dialog shows the list's loading or failure otherwise.
-  const resumeCount = resumesView.state === 'ready' ? resumesView.data.length : 0;
+  const resumesRead = hasData(resumesView);
+  const resumeCount = resumesRead ? resumesView.data.length : 0;
   useEffect(() => {
-    if (started.current || !resumes.isSuccess || resumeCount === 0 || plan || result) return;
+    if (started.current || !resumesRead || resumeCount === 0 || plan || result) return;
     started.current = true;
     void preview(false);
-  }, [resumes.isSuccess, resumeCount, plan, result, preview]);
+  }, [resumesRead, resumeCount, plan, result, preview]);
 
   const saveAndRead = async (file: File) => {
     if (!isPdfFile(file)) {
@@ -147,8 +148,8 @@ export function AutoPopulateDialog({ onClose, onApplied }: AutoPopulateProps) {
     result,
     reading,
     readErrorStatus: readError ? (readError.status ?? 0) : null,
-    resumesLoaded: resumes.isSuccess,
-    resumesFailed: resumes.isError,
+    resumesLoaded: resumesRead,
+    resumesFailed: resumesView.state === 'failed',
     resumeCount,
   });
 
