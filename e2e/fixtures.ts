@@ -263,6 +263,8 @@ export const test = base.extend<Fixtures, WorkerFixtures>({
   context: async ({ context, welcomeOverlay }, use) => {
     await context.addInitScript((ms) => {
       window.__CORVANE_TEST_RETRY_DELAY_MS = ms;
+      // The page gives it `rereadAll` (see `rereadAll` below).
+      window.__CORVANE_TEST_READS__ = {};
     }, RETRY_DELAY_MS);
     await context.addInitScript(styleBeforeScripts, welcomeOverlay ? STILL_CSS : `${STILL_CSS}\n${NO_WELCOME_CSS}`);
     await use(context);
@@ -409,7 +411,22 @@ declare global {
   interface Window {
     __e2eToasts?: Array<{ text: string; taken: boolean }>;
     __CORVANE_TEST_RETRY_DELAY_MS?: unknown;
+    __CORVANE_TEST_READS__?: { rereadAll?: () => Promise<void> };
   }
+}
+
+/** From now on every read (GET) made since the stand-in's last reset answers `status` with `detail`, retries and all. */
+export async function failReadsMade(standin: Standin, detail: string, status = 500): Promise<void> {
+  const reads = new Set((await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path));
+  for (const path of reads) await standin.script({ path, method: 'GET', status, detail, count: -1 });
+}
+
+/**
+ * Reads again every query the page shows, as when the backend's data changed: a read
+ * scripted to fail then fails on a page that had its data. Resolves once every one answered.
+ */
+export async function rereadAll(page: Page): Promise<void> {
+  await page.evaluate(() => window.__CORVANE_TEST_READS__!.rereadAll!());
 }
 
 // Toasts go after a few seconds, sooner than a loaded machine may look: the

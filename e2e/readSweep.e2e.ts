@@ -1,19 +1,23 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page, Request } from '@playwright/test';
-import { ACCEPTED_AGREEMENT, expect, nextFrames, test, type Standin } from './fixtures.ts';
+import { ACCEPTED_AGREEMENT, expect, nextFrames, rereadAll, test, type Standin } from './fixtures.ts';
 import { ROOT } from './paths.ts';
 import { ROUTES } from './routes.ts';
 
 // Every read of every route, of each walkthrough step and of the command palette,
-// one at a time: held (a slow backend), then failed for good, then answered again.
+// one at a time: held (a slow backend), then failed for good, then answered again,
+// and, once the page is whole, failed on a re-read.
 // While a read waits or has failed the screen shows that (a loading or a failed
 // state, `data-read-state`), never a fact the page does not show when every read
 // answers: no zero, empty list or all-clear in its place. Nor does a fact of the
 // whole page vanish but with the part it stood in, which then says it is loading
 // or failed. A read whose wait and failure change nothing on a page is silent
 // there (a warning that shows only on a positive answer). "Try again" brings the
-// page back whole. The reads are the GET calls the route makes, taken from the
+// page back whole. When a re-read of the read fails, what the page drew from it
+// stays as last read, each part of it under the mark of kept data that names the
+// failure (`data-read-state="kept"`: in the part, or heading it or a block that
+// holds it), or replaced by a failed state; "Try again" takes the mark away. The reads are the GET calls the route makes, taken from the
 // stand-in's log, so a new read joins by itself; a test checks that the routes
 // are the router's.
 //
@@ -87,6 +91,8 @@ function watchRequests(page: Page) {
 interface Fact {
   text: string;
   at: string;
+  /** For a row of a list that draws only the rows near the view, the list's place. */
+  list?: string;
 }
 
 /** What a page states, and how each of its places stands. */
@@ -101,6 +107,10 @@ interface View {
   places: Record<string, 'marked' | 'part' | 'plain' | 'root'>;
   /** The places whose children include a loading or failed state, or a part holding one. */
   homes: string[];
+  /** The parts of the page (cards, sections, panels, dialogs), by place. */
+  parts: string[];
+  /** The marks of kept data that say `keptSays`: the places holding one, and those with one among their children. */
+  kept: { here: string[]; beside: string[] };
 }
 
 /** Joins the keys of a place; no page text holds it. */
@@ -114,9 +124,9 @@ const SEP = '\u0001';
  * (tag, class names, id, label, test id or title, never an index), so the same
  * part of two loads of the page has the same place.
  */
-function view(page: Page, scope: string): Promise<View> {
+function view(page: Page, scope: string, keptSays = ''): Promise<View> {
   return page.evaluate(
-    ({ scope, sep }) => {
+    ({ scope, sep, keptSays }) => {
       const root = document.querySelector(scope) ?? document.body;
       const main = document.querySelector('main');
       const mark = '[data-read-state], [aria-busy="true"]';
@@ -167,6 +177,14 @@ function view(page: Page, scope: string): Promise<View> {
       for (const el of holders) {
         if (el.parentElement && (el.matches(mark) || el.matches(part))) homes.add(placeOf(el.parentElement));
       }
+      const here = new Set<string>();
+      const beside = new Set<string>();
+      const saysIt = (m: Element) => `${m.textContent ?? ''} ${m.getAttribute('title') ?? ''}`.includes(keptSays);
+      for (const m of keptSays ? Array.from(root.querySelectorAll('[data-read-state="kept"]')).filter(saysIt) : []) {
+        for (let at: Element | null = m; at; at = at.parentElement) here.add(placeOf(at));
+        if (m.parentElement) beside.add(placeOf(m.parentElement));
+      }
+      const parts: string[] = [];
       const rank = { plain: 0, part: 1, marked: 2, root: 3 };
       for (const el of [root, ...Array.from(root.querySelectorAll('*'))]) {
         const at = placeOf(el);
@@ -179,9 +197,12 @@ function view(page: Page, scope: string): Promise<View> {
                 ? 'part'
                 : 'plain';
         if (!places[at] || rank[state] > rank[places[at]]) places[at] = state;
+        if (el.matches(part)) parts.push(at);
         if (el.closest(exempt)) continue;
         if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
-        const say = (text: string) => facts.push({ text, at });
+        const row = el.closest('[aria-posinset]');
+        const list = row?.parentElement ? placeOf(row.parentElement) : undefined;
+        const say = (text: string) => facts.push({ text, at, ...(list ? { list } : {}) });
         let own = '';
         for (const n of Array.from(el.childNodes)) if (n.nodeType === Node.TEXT_NODE) own += n.textContent;
         own = own.replace(/\s+/g, ' ').trim();
@@ -199,9 +220,9 @@ function view(page: Page, scope: string): Promise<View> {
           say(`[field] ${name} = ${value}`);
         }
       }
-      return { facts, places, homes: [...homes] };
+      return { facts, places, homes: [...homes], parts, kept: { here: [...here], beside: [...beside] } };
     },
-    { scope, sep: SEP },
+    { scope, sep: SEP, keptSays },
   );
 }
 
@@ -246,7 +267,6 @@ function lostFrom(whole: Fact[], shown: Fact[]): Fact[] {
  */
 function unexplained(lost: Fact[], shown: View): string[] {
   const homes = new Set(shown.homes);
-  const up = (at: string) => at.slice(0, Math.max(0, at.lastIndexOf(SEP)));
   const nearest = (f: Fact): { at: string; said: boolean } => {
     for (let at = f.at; at; at = up(at)) {
       const now = shown.places[at];
@@ -259,6 +279,46 @@ function unexplained(lost: Fact[], shown: View): string[] {
     const { at, said } = nearest(f);
     return said ? [] : [`${f.text} (in ${at.split(SEP).slice(-2).join(' > ')})`];
   });
+}
+
+const up = (at: string) => at.slice(0, Math.max(0, at.lastIndexOf(SEP)));
+
+/**
+ * Facts of `drew` still standing with no mark of kept data near: going up from where
+ * each stands to the app's root, its part (card, section, panel or dialog) or a place
+ * within it must hold such a mark, or some place on the way must have one among its
+ * children (a mark heading the part, or a block holding it).
+ */
+function unmarked(drew: Fact[], now: View): string[] {
+  const { here, beside } = { here: new Set(now.kept.here), beside: new Set(now.kept.beside) };
+  const parts = new Set(now.parts);
+  const standing = new Set(now.facts.map((f) => `${f.at}${SEP}${SEP}${f.text}`));
+  return drew.flatMap((f) => {
+    if (!standing.has(`${f.at}${SEP}${SEP}${f.text}`)) return [];
+    let inPart = true;
+    for (let at = f.at; at && now.places[at] !== 'root'; at = up(at)) {
+      if ((inPart && here.has(at)) || beside.has(up(at))) return [];
+      if (parts.has(at)) inPart = false;
+    }
+    return [`${f.text} (in ${f.at.split(SEP).slice(-2).join(' > ')})`];
+  });
+}
+
+/** Lets the page rest as the user left it: the pointer away, nothing focused, hover tools faded out. */
+async function atRest(page: Page, palette = false): Promise<void> {
+  // What the pointer rests on shows its hover tools: the page is read as the user left it.
+  if (!palette) {
+    await page.mouse.move(0, 0);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  }
+  // Hover tools fade out: read the page once its transitions have ended. The welcome
+  // overlay, which the view leaves out, pulses until it goes: its own clock is not waited out.
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => {
+      const target = a.effect instanceof KeyframeEffect ? a.effect.target : null;
+      return a.playState !== 'running' || target?.closest('[data-testid="welcome-overlay"]');
+    }),
+  );
 }
 
 type Watch = ReturnType<typeof watchRequests>;
@@ -403,12 +463,18 @@ test.describe('every read on its own', () => {
 
       const problems: string[] = [];
       const say = (read: string, when: string, what: unknown) => problems.push(`${read} ${when}: ${JSON.stringify(what)}`);
+      /** The page as `differs` last read it. */
+      let last: View | undefined;
       /** Whether the page differs from the whole page; says what it shows beyond it and what it lost unexplained. */
-      const differs = async (read: string, when: string) => {
-        const now = await view(page, scope);
+      const differs = async (read: string, when: string, keptSays = '') => {
+        const now = await view(page, scope, keptSays);
+        last = now;
         const shown = beyond(texts(now.facts), texts(whole));
         if (shown.length) say(read, `${when}, shows`, shown);
-        const lost = lostFrom(whole, now.facts);
+        // A mark over kept data moves what stands below it: a list that draws only the rows
+        // near the view may draw fewer, which are not lost while it draws some.
+        const drawing = new Set(now.facts.map((f) => f.list));
+        const lost = lostFrom(whole, now.facts).filter((f) => !(keptSays && f.list && drawing.has(f.list)));
         const silently = unexplained(lost, now);
         if (silently.length) say(read, `${when}, lost outside a loading or failed state`, silently);
         return shown.length > 0 || lost.length > 0;
@@ -462,6 +528,8 @@ test.describe('every read on its own', () => {
           if ((await differs(read, 'waiting')) && (await part.locator('[data-read-state="loading"]').count()) === 0) {
             say(read, 'waiting', 'no loading state');
           }
+          // What the page drew from the read: what it lost while the read waited.
+          const drew = lostFrom(whole, last!.facts);
 
           // Failed for good.
           await standin.release(read);
@@ -483,24 +551,39 @@ test.describe('every read on its own', () => {
             await watch.settled([]);
           }
           if ((await failure.count()) > 0) say(read, 'after Try again', 'still failed');
-          // What the pointer rests on shows its hover tools: the page is read as the user left it.
-          if (!sweep.palette) {
-            await page.mouse.move(0, 0);
-            await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+          /** Says what the page, at rest, lost or shows beyond the whole page. */
+          const checkWhole = async (when: string) => {
+            await atRest(page, sweep.palette);
+            const back = texts((await view(page, scope)).facts);
+            const lost = beyond(texts(whole), back);
+            if (lost.length) say(read, `${when}, lost`, lost);
+            const more = beyond(back, texts(whole));
+            if (more.length) say(read, `${when}, shows`, more);
+          };
+          await checkWhole('after Try again');
+
+          // Kept: with the page whole, a re-read of the read fails. A read that drew nothing here
+          // (silent while it waited), or that is not read again, keeps nothing to mark.
+          if (drew.length === 0) return;
+          await standin.control('reset', {});
+          await standin.script({ path: read, method: 'GET', status: STATUS, detail: failureText(read), count: -1 });
+          await rereadAll(page);
+          await watch.settled([]);
+          if (!(await readsMade(standin)).includes(read)) return;
+          await differs(read, 'kept', failureText(read));
+          const bare = unmarked(drew, last!);
+          if (bare.length) say(read, 'kept, drawn without the mark of kept data', bare);
+          const kept = part.locator('[data-read-state="kept"]');
+          // Answered again, one "Try again" takes every mark away.
+          await standin.control('reset', {});
+          if ((await kept.count()) > 0) {
+            const again = kept.getByRole('button', { name: 'Try again' });
+            if ((await again.count()) === 0) say(read, 'kept', 'no Try again');
+            else await again.first().click({ timeout: 5000 }).catch(() => {});
+            await watch.settled([]);
           }
-          // Hover tools fade out: read the page once its transitions have ended. The welcome
-          // overlay, which the view leaves out, pulses until it goes: its own clock is not waited out.
-          await page.waitForFunction(() =>
-            document.getAnimations().every((a) => {
-              const target = a.effect instanceof KeyframeEffect ? a.effect.target : null;
-              return a.playState !== 'running' || target?.closest('[data-testid="welcome-overlay"]');
-            }),
-          );
-          const back = texts((await view(page, scope)).facts);
-          const lost = beyond(texts(whole), back);
-          if (lost.length) say(read, 'after Try again, lost', lost);
-          const more = beyond(back, texts(whole));
-          if (more.length) say(read, 'after Try again, shows', more);
+          if ((await kept.count()) > 0) say(read, 'kept, after Try again', 'still marked');
+          await checkWhole('kept, after Try again');
         });
       }
       expect(problems, `reads of ${sweep.name} that show what they do not know`).toEqual([]);

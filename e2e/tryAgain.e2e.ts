@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, holdClock, test } from './fixtures.ts';
+import { expect, failReadsMade, holdClock, test } from './fixtures.ts';
 
 // Every read of a page failing for a while (a backend answering errors after its
 // retries), then answering again: one "Try again" reads again every read that
@@ -24,10 +24,9 @@ test('every read failing: one Try again brings the page back whole once the back
       await page.goto(route.path);
       await expect(route.whole(page)).toBeVisible();
       await expect(marked(page, 'loading', 'failed', 'unread')).toHaveCount(0);
-      const reads = new Set((await standin.requests()).filter((r) => r.method === 'GET').map((r) => r.path));
 
       // 500 each time: every read fails after the client's retries.
-      for (const path of reads) await standin.script({ path, method: 'GET', status: 500, detail: 'The store is locked', count: -1 });
+      await failReadsMade(standin, 'The store is locked');
       await page.goto(route.path);
       await expect(marked(page, 'failed').first()).toBeVisible();
       await expect(marked(page, 'loading')).toHaveCount(0);
