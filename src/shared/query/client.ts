@@ -117,6 +117,21 @@ export function rereadShownQueries(client: QueryClient): Promise<void> {
   return client.refetchQueries({ type: 'active', stale: true });
 }
 
+/**
+ * Writes `update` into a query's cached data as a patch (a socket message that
+ * names a few records): a read whose latest re-read failed stays so, its data
+ * kept as of that read, the patch in it; any other read takes the data as new.
+ */
+export function patchQueryData<T>(client: QueryClient, queryKey: QueryKey, update: (data: T | undefined) => T | undefined): void {
+  const query = client.getQueryCache().find<T>({ queryKey, exact: true });
+  if (query?.state.status === 'error' && query.state.data !== undefined) {
+    const data = update(query.state.data);
+    if (data !== undefined) query.setState({ data });
+    return;
+  }
+  client.setQueryData<T>(queryKey, update);
+}
+
 declare global {
   interface Window {
     /**

@@ -1,4 +1,4 @@
-import { QueryClient } from '@tanstack/react-query';
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBackendStateForTests } from '../api/backend';
 import { boardKeys, type BoardRecord } from '../domain/boards';
@@ -7,6 +7,7 @@ import { inboxKeys } from '../domain/inboxKeys';
 import { jobKeys, toApplicationRecord } from '../domain/jobs';
 import { jsonResponse } from '../api/testing';
 import { clearToastsForTests, useToastStore } from '../toasts/store';
+import { viewOf } from '../query/reads';
 import { createJobStatusHandler } from './jobStatus';
 
 const toasts = () => useToastStore.getState().toasts.map((t) => ({ type: t.type, message: t.message }));
@@ -166,6 +167,14 @@ describe('cache updates', () => {
     const [dice, indeed] = qc.getQueryData<BoardRecord[]>(boardKeys.list)!;
     expect(dice).toEqual(board('dice'));
     expect(indeed).toMatchObject({ status: 'active', applicationsSubmitted: 5, jobsFound: 10, dailyLimitReached: false, errorMessage: null });
+  });
+
+  it('patches a board list kept after a failed re-read and leaves it kept, as of its last read', async () => {
+    qc.setQueryData(boardKeys.list, [board('dice')], { updatedAt: 1000 });
+    await qc.fetchQuery({ queryKey: boardKeys.list, queryFn: () => Promise.reject(new Error('The store is locked')) }).catch(() => {});
+    handle(status({ dice: { status: 'running', jobs_applied: 3 } }));
+    const view = viewOf(new QueryObserver<BoardRecord[]>(qc, { queryKey: boardKeys.list, enabled: false }).getCurrentResult());
+    expect(view).toMatchObject({ state: 'kept', since: 1000, data: [{ slug: 'dice', status: 'active', applicationsSubmitted: 3 }] });
   });
 
   it("updates a cached job in place with the list's reader", () => {

@@ -9,7 +9,7 @@ import { DAILY_PATH } from '../domain/dailySeries';
 import { inboxKeys } from '../domain/inboxKeys';
 import { jobKeys, updateApplication, type ApplicationRecord } from '../domain/jobs';
 import { asObject } from '../domain/json';
-import { rereadFailedQueries } from '../query/client';
+import { patchQueryData, rereadFailedQueries } from '../query/client';
 import { addToast, type ToastType } from '../toasts/store';
 import { useBackendSocket, type SocketStatus } from './socket';
 
@@ -74,7 +74,7 @@ function runEndToast(slug: string, run: BoardRunStatus): RunEndToast | Promise<R
 }
 
 function patchBoards(queryClient: QueryClient, jobs: Record<string, BoardRunStatus>): void {
-  queryClient.setQueryData<BoardRecord[]>(boardKeys.list, (boards) => {
+  patchQueryData<BoardRecord[]>(queryClient, boardKeys.list, (boards) => {
     if (!Array.isArray(boards)) return boards;
     return boards.map((b) => {
       const run = jobs[b.slug];
@@ -98,7 +98,7 @@ function applyJobUpdate(queryClient: QueryClient, id: string, job: Record<string
     void queryClient.invalidateQueries({ queryKey: jobKeys.list, exact: true });
     return;
   }
-  queryClient.setQueryData<ApplicationRecord[]>(jobKeys.list, (jobs) =>
+  patchQueryData<ApplicationRecord[]>(queryClient, jobKeys.list, (jobs) =>
     jobs?.map((j) => (j.id === id ? updateApplication(j, job) : j)),
   );
 }
