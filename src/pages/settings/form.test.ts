@@ -125,6 +125,12 @@ describe('the settings write: only what the user changed', () => {
     });
   });
 
+  it('carries the provider shown along with the AI section while none is stored', () => {
+    const form = { ...stored, aiChoice: 'builtin' as const };
+    expect(settingsWriteBody(form, ['aiChoice'], false)).toEqual({ ai: { use_own_ai_provider: false, provider: 'openai' } });
+    expect(settingsWriteBody({ ...stored, theme: 'dark' }, ['theme'], false)).toEqual({ display: { theme: 'dark' } });
+  });
+
   it.each([
     ['nothing changed', stored],
     ['a key of blanks', { ...stored, apiKey: '   ' }],

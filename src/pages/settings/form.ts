@@ -232,17 +232,20 @@ const STORED_AS: ReadonlyArray<[Exclude<keyof SettingsForm, 'apiKey'>, Section, 
  * given, so a member the user left keeps what is stored, whoever stored it. A
  * section without a change is left out; nothing changed is no write (null). A
  * typed key goes along with the provider it belongs to; an empty key is never
- * sent, so a save never clears the stored one.
+ * sent, so a save never clears the stored one. While no provider is stored
+ * (`providerStored` false), a write of the AI section carries the one shown.
  */
-export function settingsWriteBody(form: SettingsForm, changed: readonly (keyof SettingsForm)[]): SettingsWrite | null {
+export function settingsWriteBody(
+  form: SettingsForm,
+  changed: readonly (keyof SettingsForm)[],
+  providerStored = true,
+): SettingsWrite | null {
   const body: Record<string, Record<string, unknown>> = {};
   const put = (section: Section, member: string, value: unknown) => (body[section] = { ...body[section], [member]: value });
   for (const [field, section, member, value] of STORED_AS) if (changed.includes(field)) put(section, member, value(form));
   const key = form.apiKey.trim();
-  if (changed.includes('apiKey') && key !== '') {
-    put('ai', 'api_key', key);
-    put('ai', 'provider', form.provider);
-  }
+  if (changed.includes('apiKey') && key !== '') put('ai', 'api_key', key);
+  if ((changed.includes('apiKey') && key !== '') || (body.ai && !providerStored)) put('ai', 'provider', form.provider);
   return Object.keys(body).length > 0 ? (body as SettingsWrite) : null;
 }
 

@@ -143,7 +143,7 @@ export function useSettingsState() {
     const normal = settingsNormal(settings.values);
     settings.update({ concurrentBrowsers: normal.concurrentBrowsers });
     const changed = settings.changed;
-    const body = settingsWriteBody(normal, changed);
+    const body = settingsWriteBody(normal, changed, fields?.ai?.provider != null);
     const others: Promise<boolean>[] = [];
     if (body) {
       const sent = Object.fromEntries(changed.map((k) => [k, normal[k]])) as Partial<SettingsForm>;
