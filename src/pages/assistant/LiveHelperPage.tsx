@@ -100,8 +100,10 @@ export default function LiveHelperPage() {
       update.mutate(saving, {
         onError: (e) => {
           reopen();
-          if (isNotFound(e)) draft.gone(pair.id);
-          else toastFailure('save', e);
+          if (!isNotFound(e)) return toastFailure('save', e);
+          // Gone since the list was read: said on the card; the list reads again.
+          draft.gone(pair.id);
+          void client.invalidateQueries({ queryKey: helperQuery.queryKey });
         },
         // A change made while the call ran is still not saved.
         onSuccess: () => {

@@ -17,6 +17,7 @@ import { addToast } from '../../../shared/toasts/store';
 import { sameValue, useKeptPlaces, useOpenDraft } from '../../../shared/components/draft';
 import { RemovedElsewhere } from '../../../shared/components/RemovedElsewhere';
 import { readFresh } from '../../../shared/query/fresh';
+import { qaKeys } from '../../../shared/domain/qaKeys';
 import { draftOf, editBody, libraryQueryOptions, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
 import {
   ALL_CATEGORIES,
@@ -166,7 +167,12 @@ export default function LibraryPage() {
           edit.close(editingId);
           addToast('success', 'Answer saved');
         },
-        onError: (e) => (isNotFound(e) ? edit.gone() : addToast('error', `Failed to save: ${failureTextOrUnknown(e)}`)),
+        onError: (e) => {
+          if (!isNotFound(e)) return addToast('error', `Failed to save: ${failureTextOrUnknown(e)}`);
+          // Gone since the form read it: as a removal seen on a read, said in the form; the list reads again.
+          edit.gone();
+          void client.invalidateQueries({ queryKey: qaKeys.library });
+        },
       },
     );
   };

@@ -1,4 +1,6 @@
 import { useRef } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { profileKeys } from '../../../shared/domain/profile';
 import { Modal } from '../../../shared/components/Modal';
 import { RemovedElsewhere } from '../../../shared/components/RemovedElsewhere';
 import type { useOpenDraft } from '../../../shared/components/draft';
@@ -45,6 +47,7 @@ export function SkillYearsDialog({
   draft: ReturnType<typeof useOpenDraft<Skill, SkillForm>>;
   onSaved: (id: number, patch: Partial<Skill>) => void;
 }) {
+  const client = useQueryClient();
   const { years, level } = draft.values;
   const parsed = parseYears(years);
   const save = useMutation({
@@ -67,7 +70,10 @@ export function SkillYearsDialog({
     },
     onError: (e) => {
       // Gone since the dialog read it: as a removal seen on a read, said in the dialog.
-      if (isNotFound(e) && !draft.isNew) return draft.gone();
+      if (isNotFound(e) && !draft.isNew) {
+        draft.gone();
+        return void client.invalidateQueries({ queryKey: profileKeys.skills });
+      }
       addToast('error', `Failed to save "${skill.name}": ${failureTextOrUnknown(e)}`);
     },
   });
