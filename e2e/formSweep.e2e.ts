@@ -447,10 +447,7 @@ test('every form takes newer stored values into the fields the user left, and ke
   const readStraight = async (reads: readonly string[]) =>
     new Map(
       await Promise.all(
-        reads.map(async (read) => {
-          const res = await fetch(`${standin.url}${read}`, { headers: { 'X-API-Key': standin.key } });
-          return [read, res.ok ? ((await res.json()) as unknown) : undefined] as const;
-        }),
+        reads.map(async (read) => [read, await standin.api<unknown>('GET', read).catch(() => undefined)] as const),
       ),
     );
   /** Leaves the backend works out for itself (a count, a default), which no writer stores. */
