@@ -55,6 +55,8 @@ test.describe('saved answers library', () => {
     await page.getByRole('searchbox', { name: 'Search answers' }).fill('');
 
     const salary = card(page, 'What are your salary expectations?');
+    // Another writer changes its answer: pausing writes the whole entry, over the answer as stored now.
+    await standin.control('store', { read: `${LIBRARY}?include_inactive=true&limit=500`, at: ['qa_pairs', 3, 'answer'], value: 'Changed elsewhere.' });
     await salary.getByRole('button', { name: 'Deactivate' }).click();
     await expectToast(page, 'Answer paused');
     // Paused entries leave the list until "Show inactive" is ticked.
@@ -68,9 +70,9 @@ test.describe('saved answers library', () => {
     await expect(card(page, 'What are your salary expectations?')).toContainText('Open to discussing a fair range.');
 
     const updates = (await callsTo(standin, 'PUT', `${LIBRARY}/4`)).map((r) => r.body as Record<string, unknown>);
-    expect(updates.map((b) => [b.active, b.usageCount])).toEqual([
-      [false, 21],
-      [false, 0],
+    expect(updates.map((b) => [b.active, b.usageCount, b.answer])).toEqual([
+      [false, 21, 'Changed elsewhere.'],
+      [false, 0, 'Open to discussing a fair range.'],
     ]);
   });
 

@@ -223,6 +223,17 @@ describe('the form hook', () => {
     expect(result.current).toMatchObject({ ...state, values: { answer } });
   });
 
+  it('a list that leaves records out (a search) tells nothing of the open one it does not hold', () => {
+    const { result, rerender } = renderHook(
+      ({ entries }) => useOpenDraft(entries, formOfEntry, { answer: '', note: '' }, { partial: true }),
+      { initialProps: { entries: [A, B] } },
+    );
+    act(() => result.current.open(A));
+    act(() => result.current.update({ answer: 'typed' }));
+    rerender({ entries: [B] });
+    expect(result.current).toMatchObject({ openId: 'a', removed: false, values: { answer: 'typed', note: 'n' } });
+  });
+
   it('a save of the whole record reads it again and sends the typing over the newest stored values', async () => {
     let stored = [A, B];
     const { result, rerender } = renderOpen([A, B], async () => stored);

@@ -116,15 +116,25 @@ export default function LibraryPage() {
     });
   }, []);
 
-  const onToggle = useCallback((entry: LibraryEntry) => {
+  const onToggle = useCallback(async (entry: LibraryEntry) => {
+    const outcome = entry.active ? 'The answer was not paused.' : 'The answer was not enabled.';
+    // The update writes the whole entry: the flip goes over the entry as stored now.
+    let now: LibraryEntry | undefined;
+    try {
+      now = (await readFresh(client, libraryQueryOptions)).find((e) => e.id === entry.id);
+    } catch (e) {
+      return failedSo(outcome)(e);
+    }
+    // Removed elsewhere: the list just read no longer shows it.
+    if (!now) return;
     latest.current.update.mutate(
-      { id: entry.id, body: toggleBody(entry) },
+      { id: entry.id, body: toggleBody(now) },
       {
-        onSuccess: () => addToast('success', entry.active ? 'Answer paused' : 'Answer enabled'),
-        onError: failedSo(entry.active ? 'The answer was not paused.' : 'The answer was not enabled.'),
+        onSuccess: () => addToast('success', now.active ? 'Answer paused' : 'Answer enabled'),
+        onError: failedSo(outcome),
       },
     );
-  }, []);
+  }, [client]);
 
   const onEdit = useCallback((entry: LibraryEntry) => latest.current.openEdit(entry), []);
 
