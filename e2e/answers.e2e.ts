@@ -55,6 +55,8 @@ test.describe('saved answers library', () => {
     await page.getByRole('searchbox', { name: 'Search answers' }).fill('');
 
     const salary = card(page, 'What are your salary expectations?');
+    // Another writer changes its answer: pausing writes the whole entry, over the answer as stored now.
+    await standin.control('store', { read: `${LIBRARY}?include_inactive=true&limit=500`, at: ['qa_pairs', 3, 'answer'], value: 'Changed elsewhere.' });
     await salary.getByRole('button', { name: 'Deactivate' }).click();
     await expectToast(page, 'Answer paused');
     // Paused entries leave the list until "Show inactive" is ticked.
@@ -68,10 +70,66 @@ test.describe('saved answers library', () => {
     await expect(card(page, 'What are your salary expectations?')).toContainText('Open to discussing a fair range.');
 
     const updates = (await callsTo(standin, 'PUT', `${LIBRARY}/4`)).map((r) => r.body as Record<string, unknown>);
-    expect(updates.map((b) => [b.active, b.usageCount])).toEqual([
-      [false, 21],
-      [false, 0],
+    expect(updates.map((b) => [b.active, b.usageCount, b.answer])).toEqual([
+      [false, 21, 'Changed elsewhere.'],
+      [false, 0, 'Open to discussing a fair range.'],
     ]);
+  });
+
+  test('an answer removed elsewhere while open: said and kept when typed into, closed when not, added again only on request', async ({
+    openApp,
+    standin,
+    page,
+    checkA11y,
+    screenshots,
+  }) => {
+    await openApp({ path: '/qa/library', waitForShell: true });
+    const removeElsewhere = (id: number) => standin.api('DELETE', `${LIBRARY}/${id}`);
+    const stored = async () => (await standin.api<{ qa_pairs: { answer: string }[] }>('GET', `${LIBRARY}?include_inactive=true&limit=500`)).qa_pairs;
+    const editor = page.getByRole('form', { name: 'Edit answer' });
+    const save = editor.getByRole('button', { name: 'Save', exact: true });
+    const notice = page.getByRole('status').filter({ hasText: 'This entry was removed elsewhere.' });
+    const sent = async () => (await standin.requests()).filter((r) => r.method === 'PUT' || (r.method === 'POST' && r.path === LIBRARY));
+
+    // Untouched: the editor closes and nothing is sent.
+    await card(page, 'What is your greatest strength?').getByRole('button', { name: 'Edit answer' }).click();
+    await removeElsewhere(2);
+    await save.click();
+    await expect(editor).toHaveCount(0);
+    await expect(card(page, 'What is your greatest strength?')).toHaveCount(0);
+
+    // Typed into: said where it stood, the typing kept, and Save waits for the user's choice.
+    await card(page, 'Why do you want to work here?').getByRole('button', { name: 'Edit answer' }).click();
+    await editor.getByLabel('Answer').fill('Typed while it was removed.');
+    await removeElsewhere(1);
+    await save.click();
+    await expect(notice).toBeVisible();
+    await expect(editor.getByLabel('Answer')).toHaveValue('Typed while it was removed.');
+    await expect(save).toBeDisabled();
+    expect(await sent()).toEqual([]);
+    await checkA11y();
+    await screenshots('answers-removed-elsewhere');
+    await notice.getByRole('button', { name: 'Add it again' }).click();
+    await save.click();
+    await expectToast(page, 'Answer added to your library');
+    await expect(editor).toHaveCount(0);
+    expect((await stored()).filter((e) => e.answer === 'Typed while it was removed.')).toHaveLength(1);
+
+    // Removed while its update is under way: the answer that it is gone says so alike; "Discard" lets it go.
+    await card(page, 'What are your salary expectations?').getByRole('button', { name: 'Edit answer' }).click();
+    await editor.getByLabel('Answer').fill('Typed before the update.');
+    const held = await holdCalls(page, `**${LIBRARY}/4`);
+    const update = page.waitForRequest((r) => r.method() === 'PUT' && r.url().endsWith(`${LIBRARY}/4`));
+    await save.click();
+    await update;
+    await removeElsewhere(4);
+    await held.release();
+    await expect(notice).toBeVisible();
+    await expect(editor.getByLabel('Answer')).toHaveValue('Typed before the update.');
+    await notice.getByRole('button', { name: 'Discard' }).click();
+    await expect(editor).toHaveCount(0);
+    await expect(card(page, 'What are your salary expectations?')).toHaveCount(0);
+    expect((await stored()).some((e) => e.answer.startsWith('Typed before'))).toBe(false);
   });
 
   test('a double click on "Save" adds one entry', async ({ openApp, standin, page }) => {

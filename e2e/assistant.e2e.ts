@@ -214,6 +214,31 @@ test.describe('live helper', () => {
     await expect(bug.getByText('not saved', { exact: true })).toHaveCount(0);
   });
 
+  test('a pair removed elsewhere while typed into is said where it stood, its typing kept, and created again only on request', async ({
+    page,
+    openApp,
+    standin,
+  }) => {
+    await openApp({ path: '/assistant?tab=helper', waitForShell: true });
+    const bug = article(page, 'Walk me through a hard bug you fixed.');
+    await bug.getByRole('button', { name: 'Edit answer' }).click();
+    const editor = page.getByRole('form', { name: 'Edit question and answer' });
+    await editor.getByLabel('Your answer').fill('A race in the retry loop.');
+    await standin.api('DELETE', '/api/manual-qa/qa/p-2');
+    await editor.getByRole('button', { name: 'Save' }).click();
+    const notice = page.getByRole('status').filter({ hasText: 'This entry was removed elsewhere.' });
+    await expect(notice).toBeVisible();
+    await expect(editor.getByLabel('Your answer')).toHaveValue('A race in the retry loop.');
+    expect((await standin.requests()).filter((r) => r.method === 'PUT' || r.method === 'POST')).toEqual([]);
+
+    await notice.getByRole('button', { name: 'Add it again' }).click();
+    await editor.getByRole('button', { name: 'Save' }).click();
+    await expectToast(page, 'Saved.');
+    await expect(notice).toHaveCount(0);
+    const { sessions } = await standin.api<{ sessions: { qa_pairs: { answer: string }[] }[] }>('GET', '/api/manual-qa/sessions');
+    expect(sessions.flatMap((s) => s.qa_pairs).filter((p) => p.answer === 'A race in the retry loop.')).toHaveLength(1);
+  });
+
   test('an edit closed without saving stays marked through a new read of the list, and leaving asks first', async ({ page, openApp, standin }) => {
     await openApp({ path: '/assistant?tab=helper', waitForShell: true });
     const bug = article(page, 'Walk me through a hard bug you fixed.');

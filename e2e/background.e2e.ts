@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, expectToast, filePickers, type Standin, test } from './fixtures.ts';
+import { expect, expectToast, filePickers, holdCalls, type Standin, test } from './fixtures.ts';
 
 // Tab id, its label, and the heading its page shows.
 const TABS = [
@@ -153,8 +153,8 @@ test('a résumé upload lands in the versions and another version becomes the de
   await page.getByTestId('resume-file').setInputFiles(pdf('Design Portfolio.pdf'));
   await expectToast(page, 'Uploaded Design Portfolio.pdf');
   await expect(page.getByText('2 saved versions')).toBeVisible();
-  const { resumes } = await (await fetch(`${standin.url}/api/resumes`, { headers: { 'X-API-Key': standin.key } })).json();
-  expect(resumes.map((r: { name: string; file_size: number }) => [r.name, r.file_size])).toEqual([
+  const { resumes } = await standin.api<{ resumes: { name: string; file_size: number }[] }>('GET', '/api/resumes');
+  expect(resumes.map((r) => [r.name, r.file_size])).toEqual([
     ['General', expect.any(Number)],
     ['Design Portfolio', 2048],
   ]);
@@ -251,9 +251,82 @@ test('saving work history walks the list; an entry the backend does not confirm 
 
   await page.getByRole('button', { name: 'Save work history' }).click();
   await expectToast(page, 'Saved — 1 added, 3 updated.');
-  const { experiences } = await (await fetch(`${standin.url}/api/user-profile/work-experience`, { headers: { 'X-API-Key': standin.key } })).json();
-  expect(experiences.map((e: { title: string }) => e.title)).toEqual(['Senior Software Engineer', 'Software Engineer', 'Teaching Assistant', 'Intern']);
+  const { experiences } = await standin.api<{ experiences: { title: string }[] }>('GET', '/api/user-profile/work-experience');
+  expect(experiences.map((e) => e.title)).toEqual(['Senior Software Engineer', 'Software Engineer', 'Teaching Assistant', 'Intern']);
   await expect(page.locator('.entry-card', { hasText: 'Unsaved' })).toHaveCount(0);
+});
+
+test.describe('a card removed elsewhere', () => {
+  // Each card list: its route, its calls, the list's member, its save button and a second record for it.
+  const LISTS = [
+    ['work history', '/experience', '/api/user-profile/work-experience', 'experiences', 'Save work history', { company: 'Acme', position: 'Intern' }],
+    ['education', '/education', '/api/user-profile/education', 'education', 'Save education', { institution: 'Duke University', start_year: '2018' }],
+    ['certifications', '/background?tab=certifications', '/api/user-profile/certifications', 'certifications', 'Save certifications', { name: 'CKA' }],
+    ['projects', '/background?tab=projects', '/api/user-profile/projects', 'projects', 'Save projects', { name: 'Ledger Lite' }],
+  ] as const;
+
+  for (const [name, route, path, member, saveLabel, another] of LISTS) {
+    test(`${name}: one typed into is said where it stood and kept, one untouched goes, and only "Add it again" creates it`, async ({ openApp, standin }) => {
+      const stored = async () => (await standin.api('GET', path))[member] as Array<Record<string, unknown>>;
+      if ((await stored()).length < 2) await standin.api('POST', path, another);
+      const [typedInto, untouched, ...others] = await stored();
+      const page = await openApp({ path: route, waitForShell: true });
+      const cards = page.locator('.entry-card');
+      await expect(cards).toHaveCount(2 + others.length);
+      const field = cards.first().getByRole('textbox').first();
+      const typed = `${await field.inputValue()} (typed here)`;
+      await field.fill(typed);
+
+      await standin.api('DELETE', `${path}/${String(typedInto.id)}`);
+      await standin.api('DELETE', `${path}/${String(untouched.id)}`);
+      const before = (await standin.requests()).length;
+      await page.getByRole('button', { name: saveLabel }).click();
+      await expectToast(page, /^1 entry removed elsewhere was not saved\./);
+      await expect(cards).toHaveCount(1 + others.length);
+      await expect(cards.first()).toContainText('This entry was removed elsewhere.');
+      await expect(cards.first().getByRole('textbox').first()).toHaveValue(typed);
+      const created = (await standin.requests()).slice(before).filter((r) => r.method === 'POST' || r.path.endsWith(`/${String(typedInto.id)}`));
+      expect(created, 'nothing sent for the removed card').toEqual([]);
+
+      await cards.first().getByRole('button', { name: 'Add it again' }).click();
+      await expect(cards.first()).toContainText('Unsaved');
+      await page.getByRole('button', { name: saveLabel }).click();
+      await expectToast(page, /^Saved — 1 added/);
+      const after = await stored();
+      expect([after.length, after.filter((r) => Object.values(r).includes(typed)).length]).toEqual([1 + others.length, 1]);
+      await expect(cards.filter({ hasText: 'Unsaved' })).toHaveCount(0);
+    });
+  }
+
+  test('a role removed while its update is under way is said where it stood, in both themes, and let go on discard', async ({
+    openApp,
+    standin,
+    checkA11y,
+    screenshots,
+  }) => {
+    const page = await openApp({ path: '/experience', waitForShell: true });
+    const cards = page.locator('.entry-card');
+    await expect(cards).toHaveCount(2);
+    await cards.first().getByLabel('Description').fill('Led the ingest team — typed here.');
+    // The save reads the list (the role is there), then another writer removes it before its update lands.
+    const held = await holdCalls(page, '**/api/user-profile/work-experience/11');
+    const update = page.waitForRequest((r) => r.method() === 'PUT' && r.url().endsWith('/work-experience/11'));
+    await page.getByRole('button', { name: 'Save work history' }).click();
+    await update;
+    await standin.api('DELETE', '/api/user-profile/work-experience/11');
+    await held.release();
+    await expectToast(page, '1 entry removed elsewhere was not saved. (1 updated.)');
+    await expect(cards.first()).toContainText('This entry was removed elsewhere.');
+    await expect(cards.first().getByLabel('Description')).toHaveValue('Led the ingest team — typed here.');
+    await expect(page.getByText('Unsaved changes')).toBeVisible();
+    await checkA11y();
+    await screenshots('background-experience-removed-elsewhere');
+
+    await cards.first().getByRole('button', { name: 'Discard' }).click();
+    await expect(cards).toHaveCount(1);
+    await expect(page.getByText('Unsaved changes')).toHaveCount(0);
+    expect(((await standin.api('GET', '/api/user-profile/work-experience')).experiences as unknown[]).length).toBe(1);
+  });
 });
 
 test('education dates in red block the save; the completeness report follows the save', async ({ openApp, standin }) => {
@@ -334,6 +407,35 @@ test.describe('skills', () => {
     await expectToast(page, 'Removed "Kubernetes"');
     await expect(page.getByRole('heading', { name: 'Your skills (6)' })).toBeVisible();
     await expect(chip(page, 'Kubernetes')).toHaveCount(0);
+  });
+
+  test('a skill removed elsewhere while its dialog is open: said there with the typing kept, created again only on request', async ({
+    openApp,
+    standin,
+  }) => {
+    const page = await openApp({ path: '/skills', waitForShell: true });
+    const dialog = page.getByRole('dialog');
+    // Untouched: the dialog closes, nothing is sent.
+    await chip(page, 'Docker').locator('.chip-main').click();
+    await standin.api('DELETE', '/api/user-skills/54');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await expect(dialog).toBeHidden();
+    await expect(chip(page, 'Docker')).toHaveCount(0);
+
+    // Typed into: said in the dialog, the typing kept, nothing saved until it is added again.
+    await chip(page, 'Python').locator('.chip-main').click();
+    await dialog.getByLabel('Years of experience').fill('12');
+    await standin.api('DELETE', '/api/user-skills/51');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await expect(dialog.getByRole('status')).toContainText('This entry was removed elsewhere.');
+    await expect(dialog.getByLabel('Years of experience')).toHaveValue('12');
+    await expect(dialog.getByRole('button', { name: 'Save' })).toBeDisabled();
+    expect((await standin.requests()).filter((r) => r.method === 'PUT' || (r.method === 'POST' && r.path === '/api/user-skills'))).toEqual([]);
+    await dialog.getByRole('button', { name: 'Add it again' }).click();
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await expectToast(page, '"Python": 12 years');
+    await expect(chip(page, 'Python')).toContainText('12y');
+    expect((await calls(standin, 'POST', '/api/user-skills')).map((c) => c.body)).toEqual([{ name: 'Python', skill_category: 'Languages' }]);
   });
 
   test('a refused add, years save, bulk write and removal each say so and keep the list as stored', async ({ openApp, standin }) => {

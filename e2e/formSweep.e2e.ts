@@ -9,7 +9,11 @@ import { ROUTES } from './routes.ts';
 // leaves are answered with newer values; back on the page, the controls show the
 // newer values and nothing says unsaved. Then one control is typed into and the
 // reads are read again with newer values still, as after a backend restart: the
-// typed value stays, the other controls follow.
+// typed value stays, the other controls follow. Last, another writer stores newer
+// values straight into the backend between the page's read and the user's save of
+// one field: every value the other writer stored survives, and the typed one is
+// stored. Entry editors ("Edit") and a form behind a dialog (a skill's chip) are
+// opened too.
 
 interface Sweep {
   name: string;
@@ -41,9 +45,14 @@ interface Control {
   /** A select's option values. */
   options: string[];
   max: number | null;
+  /** In a dialog over the page. */
+  dialog: boolean;
 }
 
-/** The filled controls of the page's main part, with their values. */
+/** Where forms stand: the page's main part and a dialog over it (never a question asked before leaving). */
+const FORM_ROOTS = 'main, [role="dialog"]';
+
+/** The filled controls of the page's main part and of a dialog over it, with their values. */
 function controlsOf(page: Page): Promise<Control[]> {
   return page.evaluate(() => {
     const kindOf = (el: Element): Kind | null => {
@@ -57,7 +66,8 @@ function controlsOf(page: Page): Promise<Control[]> {
     const seen = new Map<string, number>();
     const parts: Element[] = [];
     const found: Control[] = [];
-    for (const el of Array.from(document.querySelectorAll('main input, main textarea, main select'))) {
+    const fields = ['input', 'textarea', 'select'].flatMap((tag) => [`main ${tag}`, `[role="dialog"] ${tag}`]).join(', ');
+    for (const el of Array.from(document.querySelectorAll(fields))) {
       const kind = kindOf(el);
       if (!kind) continue;
       const field = el as HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement;
@@ -85,7 +95,7 @@ function controlsOf(page: Page): Promise<Control[]> {
       const value = field instanceof HTMLInputElement && kind === 'checkbox' ? String(field.checked) : field.value;
       if (kind !== 'checkbox' && value.trim() === '') continue;
       const key = `${named} #${n + 1}`;
-      const part = field.closest('form, section, article, li, .card, [class*="-card"]') ?? document.body;
+      const part = field.closest('form, section, article, li, .card, [class*="-card"], [role="dialog"]') ?? document.body;
       if (!parts.includes(part)) parts.push(part);
       // The control is found again by its key to type into it.
       field.dataset.sweepKey = key;
@@ -97,6 +107,7 @@ function controlsOf(page: Page): Promise<Control[]> {
         part: parts.indexOf(part),
         options: field instanceof HTMLSelectElement ? Array.from(field.options, (o) => o.value) : [],
         max: field instanceof HTMLInputElement && field.max !== '' ? Number(field.max) : null,
+        dialog: field.closest('[role="dialog"]') !== null,
       });
     }
     return found;
@@ -190,24 +201,38 @@ function traceAll(controls: Control[], all: Leaf[]): Array<{ control: Control; l
   });
 }
 
-/** A newer value for a leaf the control shows, as the control will show it. */
-function newer(control: Control, leaf: Leaf): string | number | boolean | null {
+/**
+ * A newer value for a leaf the control shows, as the control will show it; `step`
+ * tells writers apart (each steps its own way, so that no two store alike).
+ */
+function newer(control: Control, leaf: Leaf, step = 1): string | number | boolean | null {
   const v = leaf.value;
   if (typeof v === 'boolean') return !v;
   if (control.kind === 'select') {
-    const other = control.options.find((o) => o !== '' && o !== String(v));
-    if (other === undefined) return null;
+    const others = control.options.filter((o) => o !== '' && o !== String(v));
+    if (others.length === 0) return null;
+    const other = others[(step - 1) % others.length];
     return typeof v === 'number' ? Number(other) : other;
   }
   // A date: a year later.
   const date = typeof v === 'string' ? /^(\d{4})(-\d\d(-\d\d)?)$/.exec(v) : null;
-  if (date) return `${Number(date[1]) + 1}${date[2]}`;
+  if (date) return `${Number(date[1]) + step}${date[2]}`;
   const n = Number(v);
   if (String(v).trim() !== '' && Number.isFinite(n)) {
-    const next = control.max !== null && n + 1 > control.max ? n - 1 : n + 1;
+    const next = control.max !== null && n + step > control.max ? n - step : n + step;
     return typeof v === 'number' ? next : String(next);
   }
-  return `${v} 2`;
+  return `${v} ${step + 1}`;
+}
+
+/** A newer value no writer stored in the leaf before (`held`): a save of what the page held can never match it. */
+function unheard(control: Control, leaf: Leaf, held: ReadonlySet<string>): string | number | boolean | null {
+  for (let step = 2; step < 2 + Math.max(8, control.options.length); step++) {
+    const value = newer(control, leaf, step);
+    if (value === null) return null;
+    if (!held.has(String(value))) return value;
+  }
+  return null;
 }
 
 /** `node` with the value at `at` replaced. */
@@ -272,6 +297,81 @@ function watch(page: Page) {
   };
 }
 
+/** The value at a leaf's place in a read's answer, into texts holding JSON too. */
+function valueAt(answer: unknown, at: readonly (string | number)[]): unknown {
+  let v = answer;
+  for (const step of at) {
+    if (step === IN_TEXT) {
+      try {
+        v = JSON.parse(String(v));
+      } catch {
+        return undefined;
+      }
+    } else if (v !== null && typeof v === 'object') v = (v as Record<string | number, unknown>)[step];
+    else return undefined;
+  }
+  return v;
+}
+
+type Traced = { control: Control; leaves: Leaf[] };
+
+/**
+ * The control to type into among `candidates`: in a dialog when one is open (the
+ * page behind it is out of reach), and one whose record holds another traced
+ * control's value before one whose read does, before any other: the save of a
+ * field then has the most to keep.
+ */
+function pickTyped(candidates: readonly Traced[], all: readonly Traced[], kinds: readonly Kind[]): Traced | undefined {
+  const typable = candidates.filter((t) => kinds.includes(t.control.kind));
+  const reachable = typable.some((t) => t.control.dialog) ? typable.filter((t) => t.control.dialog) : typable;
+  const rank = (t: Traced) => {
+    const mine = new Set(t.leaves.map(leafId));
+    const others = all.filter((o) => o !== t).flatMap((o) => o.leaves.filter((l) => !mine.has(leafId(l))));
+    if (others.some((l) => t.leaves.some((m) => recordOf(m) === recordOf(l)))) return 0;
+    return others.some((l) => t.leaves.some((m) => m.read === l.read)) ? 1 : 2;
+  };
+  return [...reachable].sort((a, b) => rank(a) - rank(b))[0];
+}
+
+/** A value typed into a control: a text with more words, a number moved by three within its range. */
+function typedValue(control: Control): string {
+  if (!isNumber(control.value)) return `${control.value} typed`;
+  const n = Number(control.value);
+  return String(control.max !== null && n + 3 > control.max ? n - 3 : n + 3);
+}
+
+/** The parts a control or a button stands in: a form, a card, a section, a dialog. */
+const PARTS = 'form, section, article, li, .card, [class*="-card"], [role="dialog"]';
+
+/**
+ * The button that saves each control, as a key into the buttons it marks: the
+ * "Save…" of the smallest part that holds both, else the first "Save…" of the
+ * page that stands in no part (a page's own, in its header); none for a control
+ * that saves by itself or belongs to no form.
+ */
+function savesOf(page: Page): Promise<Record<string, string | null>> {
+  return page.evaluate(
+    ([roots, parts]) => {
+      const buttons = Array.from(document.querySelectorAll<HTMLElement>(roots.split(', ').map((r) => `${r} button`).join(', '))).filter(
+        (b) => /^Save\b/.test((b.getAttribute('aria-label') ?? b.textContent ?? '').trim()) && b.checkVisibility(),
+      );
+      buttons.forEach((b, i) => (b.dataset.sweepSave = String(i)));
+      const saves: Record<string, string | null> = {};
+      for (const field of Array.from(document.querySelectorAll<HTMLElement>('[data-sweep-key]'))) {
+        const root = field.closest(roots);
+        const holding = buttons.filter((b) => b.closest(parts)?.contains(field));
+        // The smallest part: one that holds no other's.
+        const own = holding.find((b) => !holding.some((o) => o !== b && b.closest(parts)!.contains(o.closest(parts)!) && o.closest(parts) !== b.closest(parts)));
+        const page = buttons.find((b) => !b.closest(parts) && b.closest(roots) === root);
+        const found = own ?? page;
+        saves[field.dataset.sweepKey ?? ''] = found ? (found.dataset.sweepSave ?? null) : null;
+      }
+      return saves;
+    },
+    [FORM_ROOTS, PARTS] as const,
+  );
+}
+
 /** Goes to `path` inside the app, as a link would: the router moves, the page's cache stays. */
 async function goInApp(page: Page, path: string): Promise<void> {
   await page.evaluate((to) => {
@@ -291,8 +391,7 @@ test('every form takes newer stored values into the fields the user left, and ke
   screenshots,
 }) => {
   test.setTimeout(1_200_000);
-  // A form that saves as it is typed in (the filter rules) writes to a stand-in of the test's own.
-  void standin;
+  // Saves write to a stand-in of the test's own, and another writer stores values straight into it.
   // Moved on a minute before each newer read: every read the page keeps fresh for a while is due again.
   await tab.clock.install();
   const page = await openApp({ path: ELSEWHERE, waitForShell: true });
@@ -315,7 +414,23 @@ test('every form takes newer stored values into the fields the user left, and ke
     // A list whose entries open in a form (a rule, an answer) opens its first one.
     const edit = page.getByRole('main').getByRole('button', { name: /^Edit\b/ }).filter({ visible: true });
     if (openEntry && (await edit.count()) > 0) await edit.first().click();
+    // So does a list whose entries open a form in a dialog (a skill's chip): its first one that holds stored values.
+    if (openEntry) await openFormDialog();
     await seen.quiet();
+  };
+  const openFormDialog = async () => {
+    const openers = page.getByRole('main').locator('[aria-haspopup="dialog"]').filter({ visible: true });
+    const dialog = page.getByRole('dialog');
+    for (let i = 0, n = Math.min(await openers.count(), 4); i < n; i++) {
+      await openers.nth(i).click();
+      await expect(dialog).toBeVisible();
+      const filled = await dialog.evaluate((d) =>
+        Array.from(d.querySelectorAll<HTMLInputElement>('input:not([type=checkbox]), textarea, select')).some((f) => f.value.trim() !== ''),
+      );
+      if (filled) return;
+      await page.keyboard.press('Escape');
+      await expect(dialog).toBeHidden();
+    }
   };
   const later = () => page.clock.fastForward(61_000);
   const leave = async () => {
@@ -327,6 +442,94 @@ test('every form takes newer stored values into the fields the user left, and ke
     await seen.quiet();
   };
   const byKey = async () => new Map((await controlsOf(page)).map((c) => [c.key, c]));
+
+  /** What a read answers now, straight from the backend. */
+  const readStraight = async (reads: readonly string[]) =>
+    new Map(
+      await Promise.all(
+        reads.map(async (read) => [read, await standin.api<unknown>('GET', read).catch(() => undefined)] as const),
+      ),
+    );
+  /** Leaves the backend works out for itself (a count, a default), which no writer stores. */
+  const workedOut: string[] = [];
+
+  /**
+   * For each form of the page (each Save, and each form that saves by itself): another writer stores a newer
+   * value in every traced field but one, straight into the backend, between the page's read and the user's
+   * save of that one field. Every value the other writer stored survives the save, and the typed one is stored.
+   */
+  const secondWriter = async (sweep: Sweep, traced: Traced[], changes: ReadonlyMap<string, { value: unknown }>) => {
+    await visit(sweep, { openEntry: true });
+    const shown = await byKey();
+    const drawn = traced.filter((t) => shown.has(t.control.key));
+    const saves = await savesOf(page);
+    const reads = [...new Set(drawn.flatMap((t) => t.leaves.map((l) => l.read)))];
+    // Every value each leaf held while the page stood on it: the first read, the newer ones, each writer's.
+    const held = new Map(drawn.flatMap((t) => t.leaves.map((l) => [leafId(l), new Set([String(l.value)])] as const)));
+    for (const [id, { value }] of changes) held.get(id)?.add(String(value));
+    for (const form of new Set(drawn.map((t) => saves[t.control.key] ?? null))) {
+      const typed = pickTyped(
+        drawn.filter((t) => (saves[t.control.key] ?? null) === form),
+        drawn,
+        ['text', 'textarea', 'number', 'select'],
+      );
+      if (!typed) continue;
+      const mine = new Set(typed.leaves.map(leafId));
+      const before = await readStraight(reads);
+      const written = new Map<string, { leaf: Leaf; value: unknown }>();
+      for (const { control, leaves } of drawn) {
+        for (const leaf of leaves) {
+          const now = valueAt(before.get(leaf.read), leaf.at);
+          if (mine.has(leafId(leaf)) || written.has(leafId(leaf)) || !['string', 'number'].includes(typeof now)) continue;
+          const heard = held.get(leafId(leaf)) ?? new Set();
+          heard.add(String(now));
+          const value = unheard({ ...control, value: String(now) }, { ...leaf, value: now as Leaf['value'] }, heard);
+          if (value === null) continue;
+          heard.add(String(value));
+          const at = leaf.at.map((step) => (step === IN_TEXT ? { json: true } : step));
+          const stored = await standin.control('store', { read: leaf.read, at, value }).then(
+            () => true,
+            () => false,
+          );
+          if (stored) written.set(leafId(leaf), { leaf, value });
+          else if (!workedOut.includes(leafId(leaf))) workedOut.push(leafId(leaf));
+        }
+      }
+
+      // The user changes the one field and saves it, on the values the page read before the other writer.
+      const { control } = typed;
+      const value = control.kind === 'select' ? String(newer(control, { ...typed.leaves[0], value: control.value })) : typedValue(control);
+      const field = page.locator(`[data-sweep-key=${JSON.stringify(control.key)}]`);
+      const typing = seen.mark();
+      if (control.kind === 'select') await field.selectOption(value);
+      else await field.fill(value);
+      if (form !== null) await page.locator(`[data-sweep-save="${form}"]`).click();
+      // A form without a Save sends what is typed after a moment.
+      else await page.clock.runFor(1_000);
+      await seen.quiet();
+      if (form === null && seen.wrote(typing).length === 0) continue;
+
+      const after = await readStraight(reads);
+      const where = `${sweep.name} ${control.key}, saved with another writer's values stored`;
+      for (const { leaf, value: theirs } of written.values()) {
+        const got = valueAt(after.get(leaf.read), leaf.at);
+        if (String(got) !== String(theirs)) problems.push(`${where}: ${leafId(leaf)} holds ${JSON.stringify(got)}, not ${JSON.stringify(theirs)}`);
+      }
+      // A save may move its record out of the read (a flagged answer, resolved): the typed value is stored elsewhere.
+      const moved = typed.leaves.some((l) => {
+        const place = l.at.findLastIndex((step) => typeof step === 'number');
+        const length = (answer: unknown) => {
+          const list = valueAt(answer, l.at.slice(0, place));
+          return Array.isArray(list) ? list.length : 0;
+        };
+        return place >= 0 && length(after.get(l.read)) < length(before.get(l.read));
+      });
+      const stored = typed.leaves.some((l) => String(valueAt(after.get(l.read), l.at)) === value);
+      if (!stored && !moved) problems.push(`${where}: the typed ${JSON.stringify(value)} was not stored`);
+      forms.push(`${sweep.name}: ${control.key} typed over ${[...written.keys()].join(' | ') || 'nothing else'} stored elsewhere`);
+    }
+    await leave();
+  };
   const unsavedShown = () => page.getByRole('main').getByText(UNSAVED).filter({ visible: true }).allTextContents();
 
   for (const sweep of SWEEPS.filter((s) => !process.env.SWEEP_ONLY || s.name.includes(process.env.SWEEP_ONLY))) {
@@ -382,14 +585,11 @@ test('every form takes newer stored values into the fields the user left, and ke
       try {
         // Typed into one control, then the store changes every traced value (that one's too) and the page reads
         // again, as after a backend restart: the typed value stays and the others follow.
-        const typedInto = traced.find((t) => t.control.kind === 'text' || t.control.kind === 'textarea' || t.control.kind === 'number');
+        const typedInto = pickTyped(traced, traced, ['text', 'textarea', 'number']);
         if (typedInto) {
           const control = typedInto.control;
           // A number is typed as another number: a field that brings what it holds into range keeps it.
-          const n = Number(control.value);
-          const value = !isNumber(control.value)
-            ? `${control.value} typed`
-            : String(control.max !== null && n + 3 > control.max ? n - 3 : n + 3);
+          const value = typedValue(control);
           const field = page.locator(`[data-sweep-key=${JSON.stringify(control.key)}]`);
           if ((await field.count()) === 0) throw new Error(`${sweep.name}: ${control.key} is gone before it could be typed into`);
           const typing = seen.mark();
@@ -425,9 +625,12 @@ test('every form takes newer stored values into the fields the user left, and ke
         await page.unroute(isTraced, answerNewer);
         await leave();
       }
+
+      await secondWriter(sweep, traced, changes);
     });
   }
-  await test.info().attach('traces', { body: forms.join('\n'), contentType: 'text/plain' });
+  const notStored = workedOut.map((leaf) => `worked out by the backend, stored by no writer: ${leaf}`);
+  await test.info().attach('traces', { body: [...forms, ...notStored].join('\n'), contentType: 'text/plain' });
   expect(forms.length, 'routes with a form').toBeGreaterThan(0);
   expect(problems, 'forms that do not follow their reads').toEqual([]);
 });

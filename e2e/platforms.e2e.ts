@@ -182,9 +182,10 @@ test('configuration page: edits show "Unsaved" until saved; each side card saves
   await page.getByRole('spinbutton', { name: /^Jobs per run/ }).fill('30');
   await page.getByRole('button', { name: 'Save', exact: true }).click();
   await expectToast(page, 'Dice will pull up to 30 jobs per run.');
-  expect(await bodiesOf(standin, 'POST', '/api/settings/job-search')).toEqual([
-    { num_jobs_to_apply: { linkedin: 15, indeed: 10, dice: 30 } },
-  ]);
+  // This board's value alone goes; the others stay as stored, whoever stored them.
+  expect(await bodiesOf(standin, 'POST', '/api/settings/job-search')).toEqual([{ num_jobs_to_apply: { dice: 30 } }]);
+  const stored = await standin.api<{ settings: { num_jobs_to_apply: unknown } }>('GET', '/api/settings/job-search');
+  expect(stored.settings.num_jobs_to_apply).toEqual({ linkedin: 15, indeed: 10, dice: 30 });
 
   await page.getByRole('checkbox', { name: /Route through proxy/ }).uncheck();
   await expectToast(page, 'Dice will connect directly, without the proxy.');

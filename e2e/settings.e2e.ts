@@ -58,12 +58,9 @@ test.describe('settings', () => {
     await expectToast(page, 'Proxy settings saved');
     await expectToast(page, 'delay_multiplier is locked');
 
+    // Only what changed: no provider is stored, so the one shown goes with the AI section.
     expect(await sent(standin, 'POST', '/api/settings')).toEqual([
-      {
-        display: { time_format: '12h', theme: 'light', show_ticker: false, browser_visible: true },
-        performance: { max_concurrent_browsers: 10, aggressive_memory_saving: false },
-        ai: { use_own_ai_provider: true, provider: 'gemini', llm_model: '' },
-      },
+      { performance: { max_concurrent_browsers: 10 }, ai: { use_own_ai_provider: true, provider: 'gemini' } },
     ]);
     expect(await sent(standin, 'POST', '/api/settings/job-search'), 'a cleared location is sent empty').toEqual([{ location: '' }]);
     expect(await sent(standin, 'POST', '/api/settings/speed')).toEqual([{ delay_multiplier: 2 }]);
@@ -132,6 +129,11 @@ test.describe('settings', () => {
     await page.getByRole('button', { name: 'Save settings' }).click();
     await expectToast(page, 'Settings saved');
     await expect(unsaved(page)).toHaveCount(0);
+    // The location alone changed: it alone is written, the settings write is not sent.
+    expect([await sent(standin, 'POST', '/api/settings/job-search'), await sent(standin, 'POST', '/api/settings')]).toEqual([
+      [{ location: 'Denver, CO' }],
+      [],
+    ]);
     await dashboard.click();
     await expect(page).toHaveURL(/\/$/);
     await expect(question).toHaveCount(0);
@@ -348,8 +350,9 @@ test.describe('settings', () => {
       { email: 'jordan@fastmail.com', host: 'imap.fastmail.com', label: 'Jobs' },
     ]);
 
-    // A settings-wide refresh reads the inbox again; the address being edited stays.
+    // A settings write refreshes every settings read, the inbox too; the address being edited stays.
     await page.getByLabel('Email address').fill('jordan.avery@fastmail.com');
+    await page.getByLabel('Concurrent browsers').fill('4');
     const reads = (await sent(standin, 'GET', '/api/settings/inbox')).length;
     await page.getByRole('button', { name: 'Save settings' }).click();
     await expectToast(page, 'Settings saved');

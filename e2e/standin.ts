@@ -35,6 +35,8 @@ export interface Standin {
   dataDir: string;
   /** Any call of the test control: POST with a body, GET without. */
   control<T = unknown>(path: string, body?: unknown): Promise<T>;
+  /** A call of the backend's own, with its key, past any page (another writer, or a look at what is stored); an error status rejects. */
+  api<T = Record<string, unknown>>(method: string, path: string, body?: unknown): Promise<T>;
   script(script: Script): Promise<void>;
   /** Lets held calls (of one path, or all) answer; resolves to how many were waiting. */
   release(path?: string): Promise<number>;
@@ -106,6 +108,16 @@ export async function startStandin(): Promise<Standin> {
     if (!res.ok) throw new Error(`stand-in control ${path}: HTTP ${res.status} ${text}`);
     return (text ? JSON.parse(text) : null) as T;
   };
+  const api = async <T>(method: string, path: string, body?: unknown): Promise<T> => {
+    const res = await fetch(`${current.url}${path}`, {
+      method,
+      headers: { 'X-API-Key': current.key, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await res.text();
+    if (!res.ok) throw new Error(`${method} ${path}: HTTP ${res.status} ${text}`);
+    return (text ? JSON.parse(text) : null) as T;
+  };
   const push = async (message: unknown, path = JOBS_STATUS) =>
     (await control<{ sent: number }>('push', { path, message })).sent;
 
@@ -121,6 +133,7 @@ export async function startStandin(): Promise<Standin> {
     },
     dataDir,
     control,
+    api,
     async script(script) {
       await control('script', script);
     },

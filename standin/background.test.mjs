@@ -83,6 +83,30 @@ describe('profile and completeness', () => {
   });
 });
 
+describe('a write to a record removed elsewhere', () => {
+  // Each record a form writes: its list, the list's member, the record's address and an update.
+  const RECORDS = [
+    ['/api/user-profile/work-experience', 'experiences', '/api/user-profile/work-experience', { company: 'Acme', position: 'Dev' }],
+    ['/api/user-profile/education', 'education', '/api/user-profile/education', { institution: 'MIT' }],
+    ['/api/user-profile/certifications', 'certifications', '/api/user-profile/certifications', { name: 'AWS' }],
+    ['/api/user-profile/projects', 'projects', '/api/user-profile/projects', { name: 'Ledger' }],
+    ['/api/user-skills', 'skills', '/api/user-skills', { years_experience: 3 }],
+    ['/api/qa-library?include_inactive=true&limit=500', 'qa_pairs', '/api/qa-library', { question: 'Why?', answer: 'Because.' }],
+    ['/api/response-rules', 'rules', '/api/response-rules', { rule_name: 'Skip interns' }],
+    ['/api/ai-cache', 'cache', '/api/ai-cache', { answer: 'Eight years.' }],
+  ];
+
+  it.each(RECORDS)('%s: answers 404 and creates nothing', async (list, member, at, update) => {
+    const before = (await get(list)).body[member];
+    const id = before[0].id;
+    expect((await call('DELETE', `${at}/${id}`)).status).toBe(200);
+    const res = await call('PUT', `${at}/${id}`, update);
+    expect([res.status, typeof res.body.detail]).toEqual([404, 'string']);
+    const after = (await get(list)).body[member];
+    expect([after.length, after.some((r) => String(r.id) === String(id))]).toEqual([before.length - 1, false]);
+  });
+});
+
 describe('auto-populate', () => {
   it('reads a plan from the file name and applies the chosen items', async () => {
     const file = { data: Buffer.from('PK docx'), type: 'application/octet-stream' };

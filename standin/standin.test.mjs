@@ -352,6 +352,39 @@ describe('route files', () => {
     });
   });
 
+  it('let a test store a value where a read shows it, as another writer would', async () => {
+    const notes = (router, state) => {
+      state.notes ??= [{ id: 1, text: 'first', rule: JSON.stringify({ field: 'title', value: 'intern' }) }];
+      router.get('/api/notes', () => ({ notes: state.notes }));
+      // Built afresh: the stored objects are given apart.
+      router.get('/api/notes/copied', () => ({ notes: state.notes.map((n) => ({ ...n })) }), { stored: () => ({ notes: state.notes }) });
+      router.get('/api/notes/count', () => ({ count: state.notes.length }));
+    };
+    await withStandin([notes], async ({ get, post }) => {
+      const store = async (read, at, value) => {
+        const res = await post('/__control/store', { read, at, value });
+        return [res.status, res.body];
+      };
+      expect(await store('/api/notes', ['notes', 0, 'text'], 'from elsewhere')).toEqual([200, { stored: 'from elsewhere' }]);
+      expect(await store('/api/notes/copied', ['notes', 0, 'rule', { json: true }, 'value'], 'senior')).toEqual([200, { stored: 'senior' }]);
+      expect((await get('/api/notes')).body.notes[0]).toEqual({
+        id: 1,
+        text: 'from elsewhere',
+        rule: JSON.stringify({ field: 'title', value: 'senior' }),
+      });
+      const [status, refusal] = await store('/api/notes/count', ['count'], 5);
+      expect([status, refusal.detail]).toEqual([409, expect.stringContaining('does not show what was stored')]);
+      const refused = [
+        [{ read: '/api/notes', at: ['notes', 0, 'nothing'], value: 1 }, 422],
+        [{ read: '/api/notes', at: [], value: 1 }, 422],
+        [{ read: '/elsewhere', at: ['x'], value: 1 }, 422],
+        [{ read: '/api/nowhere', at: ['x'], value: 1 }, 404],
+        [{ read: '/api/notes', at: ['notes', 0, 'text'] }, 422],
+      ];
+      for (const [body, code] of refused) expect([body, (await post('/__control/store', body)).status]).toEqual([body, code]);
+    });
+  });
+
   it('may not answer a call another route file answers', async () => {
     const again = (router) => router.get('/api/jobs/{other}/browser-disconnected', () => ({}));
     const clash = (router) => router.delete('/api/jobs/{other}/browser-disconnected', () => ({}));

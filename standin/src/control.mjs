@@ -17,6 +17,10 @@
 //   GET  /__control/requests                        the recorded /api/ requests and socket upgrades
 //   GET  /__control/telemetry                       the UI error events received
 //   POST /__control/reset                           drop scripts and recorded requests; held calls answer
+//   POST /__control/store    {read, at, value}      another writer: stores `value` where GET `read` (path and
+//                                                   query) shows it, at the members `at` (a step {"json": true}
+//                                                   goes into a text holding JSON); 409 when that read does
+//                                                   not show it stored there afterwards
 //   POST /__control/<name>                          a call a route file added with helpers.control(name, fn)
 import { HttpError } from './router.mjs';
 
@@ -91,7 +95,50 @@ export function takeScript(scripts, method, path, search = '') {
   return scripted;
 }
 
-export function registerControl({ state, scripts, recorded, sockets, seeders, controls = new Map(), push }) {
+const isJsonStep = (step) => isObject(step) && step.json === true;
+const isStep = (step) => typeof step === 'string' || (Number.isInteger(step) && step >= 0) || isJsonStep(step);
+
+/** The value at `at` inside `node`, or undefined. */
+export function valueAt(node, at) {
+  let v = node;
+  for (const step of at) {
+    if (isJsonStep(step)) {
+      if (typeof v !== 'string') return undefined;
+      try {
+        v = JSON.parse(v);
+      } catch {
+        return undefined;
+      }
+    } else {
+      if (v === null || typeof v !== 'object') return undefined;
+      v = v[step];
+    }
+  }
+  return v;
+}
+
+/** Sets the value at `at` inside `node` (objects in place; a text of JSON written anew). */
+export function storeAt(node, at, value) {
+  const [step, ...rest] = at;
+  if (node === null || typeof node !== 'object' || isJsonStep(step) || !(step in node)) {
+    throw new HttpError(422, `nothing is stored at ${JSON.stringify(at)}`);
+  }
+  if (rest.length === 0) {
+    node[step] = value;
+  } else if (isJsonStep(rest[0])) {
+    const inner = valueAt(node[step], [rest[0]]);
+    if (inner === undefined) throw new HttpError(422, `${JSON.stringify(step)} holds no JSON`);
+    if (rest.length === 1) node[step] = JSON.stringify(value);
+    else {
+      storeAt(inner, rest.slice(1), value);
+      node[step] = JSON.stringify(inner);
+    }
+  } else {
+    storeAt(node[step], rest, value);
+  }
+}
+
+export function registerControl({ state, scripts, recorded, sockets, seeders, controls = new Map(), push, read }) {
   const addScript = (b, defaults) => {
     scripts.push(readScript(b, defaults));
     return { body: { ok: true, scripts: scripts.length } };
@@ -149,6 +196,17 @@ export function registerControl({ state, scripts, recorded, sockets, seeders, co
           const calls = released.reduce((n, s) => n + s.waiting.length, 0);
           released.forEach(release);
           return { body: { released: calls } };
+        }
+        case 'POST /__control/store': {
+          if (!isObject(b) || typeof b.read !== 'string' || !b.read.startsWith('/api/')) throw new HttpError(422, 'read names a GET path under /api/');
+          if (!Array.isArray(b.at) || b.at.length === 0 || !b.at.every(isStep)) throw new HttpError(422, 'at lists the members leading to the value');
+          if (!('value' in b)) throw new HttpError(422, 'value is required');
+          storeAt(await read(b.read, { stored: true }), b.at, b.value);
+          const shown = valueAt(await read(b.read), b.at);
+          if (JSON.stringify(shown) !== JSON.stringify(b.value)) {
+            throw new HttpError(409, `GET ${b.read} does not show what was stored at ${JSON.stringify(b.at)}: its answer is built afresh`);
+          }
+          return { body: { stored: shown } };
         }
         case 'POST /__control/reset':
           scripts.forEach(release);

@@ -89,13 +89,19 @@ export class Router {
     return null;
   }
 
-  add(method, pattern, handler) {
+  /**
+   * `stored`, for a read whose answer is built afresh: gives the answer as the
+   * stored state's own objects, for the test control that stores a value where
+   * the answer shows it (`POST /__control/store`). Without it the answer is taken
+   * to hold them already.
+   */
+  add(method, pattern, handler, { stored } = {}) {
     this.claim(method, pattern);
-    insert(this.routes, { method, pattern, handler, ...compile(pattern) });
+    insert(this.routes, { method, pattern, handler, stored, ...compile(pattern) });
     return this;
   }
 
-  get(p, h) { return this.add('GET', p, h); }
+  get(p, h, options) { return this.add('GET', p, h, options); }
   post(p, h) { return this.add('POST', p, h); }
   put(p, h) { return this.add('PUT', p, h); }
   delete(p, h) { return this.add('DELETE', p, h); }
@@ -108,7 +114,7 @@ export class Router {
       if (!m) continue;
       pathMatched = true;
       if (r.method !== method) continue;
-      return { handler: r.handler, params: decodeParams(r.names, m) };
+      return { handler: r.handler, stored: r.stored, params: decodeParams(r.names, m) };
     }
     return pathMatched ? { notAllowed: true } : null;
   }

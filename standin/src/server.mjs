@@ -182,8 +182,17 @@ export async function startStandin({
   };
   await loadRoutes(router, state, helpers, extraRoutes);
 
+  /** A read's answer, as GET `target` gives it, or (`stored`) as the stored state's own objects. */
+  const read = async (target, { stored = false } = {}) => {
+    const t = splitTarget(target);
+    const found = t && router.match('GET', t.path);
+    if (!found || found.notAllowed) throw new HttpError(404, `No read at ${target}`);
+    const context = { params: found.params, query: t.query, body: undefined, state, push, req: null };
+    return (stored && found.stored ? found.stored : found.handler)(context);
+  };
+
   const control = testControl
-    ? registerControl({ state, scripts, recorded, sockets, seeders, controls, push })
+    ? registerControl({ state, scripts, recorded, sockets, seeders, controls, push, read })
     : null;
 
   let shuttingDown = false;

@@ -35,8 +35,8 @@ export default function AutoAnsweredPage() {
   const listView = viewOf(list);
   // Nothing is listed, exported or cleared from a list not read; the section below says why.
   const entries = dataOf(listView) ?? NO_ENTRIES;
-  // The answer open for editing follows the newest read of it where the user left it.
-  const editing = useOpenDraft(entries, answerForm, NO_TEXT, { question: false });
+  // The answer open for editing follows the newest read of it where the user left it; a search leaves entries out.
+  const editing = useOpenDraft(dataOf(listView), answerForm, NO_TEXT, { question: false, partial: true });
   const headerUnread = unreadReason([{ what: 'the cached answers', read: listView }]);
   const headerDisabled = headerUnread !== null || entries.length === 0;
   const headerTitle = headerUnread ?? undefined;

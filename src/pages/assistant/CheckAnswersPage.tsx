@@ -14,7 +14,6 @@ import { RESOLUTION_TOASTS, showFigures, statusLine, type Resolution } from './c
 import { FlaggedCard } from './FlaggedCard';
 import './assistant.css';
 
-const NO_ITEMS: never[] = [];
 const NO_TEXT = { text: '' };
 const editForm = (item: FlaggedAnswer) => ({ text: item.suggestedAnswer || item.answer });
 
@@ -25,7 +24,7 @@ export default function CheckAnswersPage() {
   const [resolving, setResolving] = useState<ReadonlySet<string>>(new Set());
   const data = check.data;
   // The answer open for editing follows the newest check of it where the user left it.
-  const editing = useOpenDraft(data?.items ?? NO_ITEMS, editForm, NO_TEXT, { question: false });
+  const editing = useOpenDraft(data?.items, editForm, NO_TEXT, { question: false });
   const running = data?.status.running ?? false;
 
   const start = () =>

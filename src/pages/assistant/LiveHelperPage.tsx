@@ -6,10 +6,14 @@ import { EmptyState } from '../../shared/components/EmptyState';
 import { KeptFacts, LoadFailed, LoadingCards, readFailed } from '../../shared/components/ReadState';
 import { PageHeader } from '../../shared/components/QaParts';
 import { confirmAction } from '../../shared/confirm/store';
-import { useDraft } from '../../shared/components/draft';
+import { useDraft, useKeptPlaces } from '../../shared/components/draft';
+import { RemovedElsewhere } from '../../shared/components/RemovedElsewhere';
+import { readFresh } from '../../shared/query/fresh';
+import { isNotFound } from '../../shared/api/errorText';
+import { useQueryClient } from '@tanstack/react-query';
 import { toastFailure } from '../../shared/toasts/failure';
 import { addToast } from '../../shared/toasts/store';
-import { useHelperChanges, useHelperPairs } from './api';
+import { helperQuery, useHelperChanges, useHelperPairs } from './api';
 import { utcDateStamp } from './format';
 import {
   copiedText,
@@ -39,9 +43,18 @@ export default function LiveHelperPage() {
   const query = useHelperPairs();
   const { create, update, remove } = useHelperChanges();
   // One form over the saved pairs: each pair follows the newest list where the user left it.
+  const client = useQueryClient();
   const stored = useMemo(() => (query.data ? pairsById(query.data) : undefined), [query.data]);
-  const draft = useDraft<Pairs>(stored, NO_PAIRS, { normal: withoutBlankNew });
-  const pairs = pairsInOrder(query.data, draft.values);
+  // A pair's update writes it whole: a save reads the pairs again and sends the user's changes over them.
+  const draft = useDraft<Pairs>(stored, NO_PAIRS, {
+    normal: withoutBlankNew,
+    reread: async () => pairsById(await readFresh(client, helperQuery)),
+  });
+  const ids = useMemo(() => query.data?.map((p) => p.id), [query.data]);
+  // A pair removed elsewhere that the user changed stays where it stood.
+  const order = useKeptPlaces(ids, Object.keys(draft.values));
+  const pairs = pairsInOrder(query.data && order.map((id) => ({ id })), draft.values);
+  const removed = new Set<string>(draft.removed);
   const [openId, setOpenId] = useState<string | null>(null);
   // Saved pairs changed here and not saved yet: what is on screen is not what the backend holds.
   const changed = new Set(draft.changed as string[]);
@@ -59,25 +72,42 @@ export default function LiveHelperPage() {
     setOpenId(pair.id);
   };
 
-  const save = (pair: HelperPair) => {
+  const save = async (pair: HelperPair) => {
     if (isBlankPair(pair)) {
       addToast('error', 'Add a question or answer before saving.');
       return;
     }
     setOpenId(null);
     // A refused save opens the pair again with what was typed, unless another pair is open by now.
+    const reopen = () => setOpenId((open) => open ?? pair.id);
     const done = {
       onError: (e: unknown) => {
-        setOpenId((open) => open ?? pair.id);
+        reopen();
         toastFailure('save', e);
       },
     };
     if (pair.saved) {
-      update.mutate(pair, {
-        ...done,
+      let sent: HelperPair | undefined;
+      try {
+        const now = await draft.fresh();
+        // Removed elsewhere meanwhile: the card says so, and nothing is sent.
+        sent = now.removed.has(pair.id) ? undefined : now.values[pair.id];
+      } catch (e) {
+        return done.onError(e);
+      }
+      if (!sent) return reopen();
+      const saving = sent;
+      update.mutate(saving, {
+        onError: (e) => {
+          reopen();
+          if (!isNotFound(e)) return toastFailure('save', e);
+          // Gone since the list was read: said on the card; the list reads again.
+          draft.gone(pair.id);
+          void client.invalidateQueries({ queryKey: helperQuery.queryKey });
+        },
         // A change made while the call ran is still not saved.
         onSuccess: () => {
-          draft.markSaved({ [pair.id]: pair });
+          draft.markSaved({ [pair.id]: saving });
           addToast('success', 'Saved.');
         },
       });
@@ -119,6 +149,8 @@ export default function LiveHelperPage() {
     remove.mutate(pair.id, {
       onSuccess: () => addToast('success', `Removed ${label}.`),
       onError: (e) => {
+        // Removed elsewhere already: what the user asked for is so.
+        if (isNotFound(e)) return addToast('success', `Removed ${label}.`);
         // Back in its place: the list's order puts it there.
         draft.update((all) => ({ ...all, [pair.id]: pair }));
         toastFailure(`remove ${label}`, e);
@@ -170,6 +202,16 @@ export default function LiveHelperPage() {
           <ul className="qa-list qa-list--plain" aria-label="Your questions and answers">
             {pairs.map((pair) => (
               <li key={pair.id}>
+                {removed.has(pair.id) && (
+                  <RemovedElsewhere
+                    onRestore={() => {
+                      // Added again: a new pair, created on save.
+                      draft.restore(pair.id);
+                      edit(pair, { saved: false });
+                    }}
+                    onDiscard={() => draft.discard(pair.id)}
+                  />
+                )}
                 <PairCard
                   pair={pair}
                   changed={pair.saved && changed.has(pair.id)}
@@ -177,7 +219,7 @@ export default function LiveHelperPage() {
                   open={openId === pair.id}
                   onOpen={() => setOpenId(pair.id)}
                   onChange={(patch) => edit(pair, patch)}
-                  onSave={() => save(pair)}
+                  onSave={() => void save(pair)}
                   onCancel={() => cancel(pair)}
                   onDelete={() => drop(pair)}
                 />

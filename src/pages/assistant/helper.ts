@@ -75,9 +75,8 @@ export type Pairs = Record<string, HelperPair>;
 
 export const pairsById = (pairs: readonly HelperPair[]): Pairs => Object.fromEntries(pairs.map((p) => [p.id, p]));
 
-/** The pairs as the page lists them: the saved ones in the backend's order, then those added here. */
 /** The form's pairs, stored ones in the list's order (none while the list is unread), then those added here. */
-export function pairsInOrder(listed: readonly HelperPair[] | undefined, pairs: Readonly<Pairs>): HelperPair[] {
+export function pairsInOrder(listed: readonly { id: string }[] | undefined, pairs: Readonly<Pairs>): HelperPair[] {
   if (!listed) return Object.values(pairs);
   const saved = listed.filter((p) => p.id in pairs).map((p) => pairs[p.id]);
   const ids = new Set(listed.map((p) => p.id));

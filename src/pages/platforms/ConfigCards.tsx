@@ -88,7 +88,6 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
   }, [settings.data, slug]);
   const draft = useDraft(stored, { perRun: '' }, { saving: save.isPending });
   const value = draft.values.perRun;
-  // A save sends every board's value: it waits for them.
   const unread = unreadReason([{ what: 'jobs per run', read: settings }]);
 
   const submit = async () => {
@@ -97,8 +96,8 @@ export function JobsPerRunCard({ slug, name }: CardProps) {
     const checked = checkJobsPerRun(sent.perRun);
     if (!checked.ok) return void addToast('error', checked.message);
     try {
-      // Every board's value goes along, so no other board loses its own.
-      await save.mutateAsync({ ...readJobsPerRun(settings.data), [slug]: checked.value });
+      // This board's value alone: another board's, stored by another writer meanwhile, stays.
+      await save.mutateAsync({ [slug]: checked.value });
       draft.markSaved(sent);
       addToast('success', `${name} will pull up to ${checked.value} jobs per run.`);
     } catch (error) {
@@ -256,7 +255,7 @@ export function ProxyCard({ slug, name }: CardProps) {
     if (!proxy) return;
     setChoice(next);
     try {
-      await save.mutateAsync({ proxy, slug, routed: next });
+      await save.mutateAsync({ slug, routed: next });
       addToast(
         'success',
         next ? `${name} will route through your proxy.` : `${name} will connect directly, without the proxy.`,

@@ -1,4 +1,7 @@
-import { type InputHTMLAttributes, type ReactNode } from 'react';
+import { useState, type InputHTMLAttributes, type ReactNode } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { readFresh } from '../../shared/query/fresh';
+import { runConfigQuery } from '../../shared/domain/runConfig';
 import { Link, useParams } from 'react-router-dom';
 import { BoardMark } from '../../shared/components/BoardMark';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
@@ -40,11 +43,17 @@ function ConfigPage({ slug }: { slug: string }) {
   const { name } = boardInfo(slug);
   const config = useRunConfig(slug);
   const save = useSaveRunConfig(slug);
-  const draft = useDraft<RunConfig>(config.data, DEFAULT_RUN_CONFIG, { saving: save.isPending });
+  const client = useQueryClient();
+  const [rereading, setRereading] = useState(false);
+  // The save posts the whole configuration: it reads it again and sends the user's changes over it.
+  const draft = useDraft<RunConfig>(config.data, DEFAULT_RUN_CONFIG, {
+    saving: save.isPending || rereading,
+    reread: () => readFresh(client, runConfigQuery(slug)),
+  });
   const form = draft.values;
 
   // A form that never loaded stays shut, so a save never writes the defaults over the stored filters.
-  const disabled = config.data === undefined || save.isPending;
+  const disabled = config.data === undefined || save.isPending || rereading;
   const unread = unreadReason([{ what: `the ${name} filters`, read: config }]);
   const edit = <K extends keyof RunConfig>(key: K, value: RunConfig[K]) => draft.update({ [key]: value } as Partial<RunConfig>);
   const toggleLevel = (level: ExperienceLevel, on: boolean) =>
@@ -54,8 +63,9 @@ function ConfigPage({ slug }: { slug: string }) {
     );
 
   const submit = async () => {
-    const sent = form;
     try {
+      setRereading(true);
+      const sent = await draft.fresh().finally(() => setRereading(false)).then((now) => now.values);
       const titles = await save.mutateAsync(sent);
       draft.markSaved(sent);
       addToast('success', filtersSavedText(titles.length));

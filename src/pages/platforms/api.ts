@@ -3,7 +3,8 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../shared/api/client';
 import { boardKeys } from '../../shared/domain/boards';
 import { useMutation } from '../../shared/query/mutation';
-import { postProxy, type ProxySettings } from '../../shared/domain/proxySettings';
+import { postProxy, proxySettingsQuery, readProxy } from '../../shared/domain/proxySettings';
+import { readFresh } from '../../shared/query/fresh';
 import { refreshAfterRunConfigSave, runConfigQuery, saveRunConfig, type RunConfig } from '../../shared/domain/runConfig';
 import { postJobSearch, postPace } from '../../shared/domain/searchSettings';
 import { settingsKeys } from '../../shared/domain/settings';
@@ -38,7 +39,7 @@ export function useSavePace() {
   });
 }
 
-/** Sends every board's jobs per run, so a save never loses another board's value. */
+/** Sends one board's jobs per run: the write takes the boards it is given and keeps the others as stored. */
 export function useSaveJobsPerRun() {
   const qc = useQueryClient();
   return useMutation({
@@ -50,11 +51,12 @@ export function useSaveJobsPerRun() {
   });
 }
 
+/** One board's routing; the proxy write takes the whole record, so it goes over the proxy as stored now. */
 export function useSaveRouting() {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: ({ proxy, slug, routed }: { proxy: ProxySettings; slug: string; routed: boolean }) =>
-      postProxy(proxyRoutingBody(proxy, slug, routed)),
+    mutationFn: async ({ slug, routed }: { slug: string; routed: boolean }) =>
+      postProxy(proxyRoutingBody(readProxy(await readFresh(qc, proxySettingsQuery)), slug, routed)),
     onSuccess: () => void qc.invalidateQueries({ queryKey: settingsKeys.proxy }),
   });
 }

@@ -18,6 +18,7 @@ import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { keepFocusOn } from '../../shared/components/keepFocus';
 import { LoadingCards, QueryFailed, readFailed } from '../../shared/components/ReadState';
 import { useDraft } from '../../shared/components/draft';
+import { readFresh } from '../../shared/query/fresh';
 import { useLeaveGuard } from '../../shared/components/useLeaveGuard';
 import { confirmAction } from '../../shared/confirm/store';
 import {
@@ -60,7 +61,11 @@ export default function RulesPage() {
   // One form over the stored rules: each field follows the newest read where the user left it.
   const stored = useMemo(() => (query.data ? rulesForm(query.data) : undefined), [query.data]);
   // Leaving asks only about what is not sent by itself (see `unsaved`).
-  const draft = useDraft<RulesForm>(stored, NO_RULES, { question: false });
+  // A rule's update writes it whole: each save reads the rules again and sends the user's changes over them.
+  const draft = useDraft<RulesForm>(stored, NO_RULES, {
+    question: false,
+    reread: async () => rulesForm(await readFresh(client, filterRulesQuery)),
+  });
   const rules = rulesInOrder(draft.values);
   const latest = useRef(draft);
   latest.current = draft;
@@ -83,9 +88,12 @@ export default function RulesPage() {
       new RuleSaver<FilterRule>({
         // A late update carries the order the rule has now, so it cannot undo a reorder.
         send: async (r) => {
-          const order = latest.current.values.rules[r.id]?.order ?? r.order;
-          await track(() => updateResponseRule(r.id, ruleBody({ ...r, order })));
-          latest.current.markSaved({ rules: { [r.id]: r } });
+          const sent = await track(async () => {
+            const now = (await latest.current.fresh()).values.rules[r.id] ?? r;
+            await updateResponseRule(r.id, ruleBody(now));
+            return now;
+          });
+          latest.current.markSaved({ rules: { [r.id]: sent } });
         },
         onSaved: () => refresh(),
         onError: (e) => addToast('error', `Couldn't save rule: ${failureTextOrUnknown(e)}`),

@@ -7,7 +7,8 @@ import { useDraft } from '../../shared/components/draft';
 import { useBoardList } from '../../shared/domain/boards';
 import { useBrowserCapacity } from '../../shared/domain/polls';
 import { addToast } from '../../shared/toasts/store';
-import { saveSchedule, scheduleKeys, useSchedules, useSessionsToday } from './calls';
+import { saveSchedule, scheduleKeys, schedulesQuery, useSchedules, useSessionsToday } from './calls';
+import { readFresh } from '../../shared/query/fresh';
 import { LaunchAtSignInNote } from './LaunchAtSignInNote';
 import { Note } from './Note';
 import {
@@ -43,7 +44,11 @@ export default function SchedulingPage() {
   const capacity = useBrowserCapacity().data;
   // One editor per listed board, each field following the newest read unless the user changed it.
   const stored = useMemo(() => (schedules.data && boardList.data ? editorsFor(boards, schedules.data) : undefined), [boards, schedules.data, boardList.data]);
-  const draft = useDraft<Editors>(stored, NO_EDITORS, { normal: inRange });
+  // A board's save writes its whole schedule: the save reads them again and sends the user's changes over them.
+  const draft = useDraft<Editors>(stored, NO_EDITORS, {
+    normal: inRange,
+    reread: async () => editorsFor(boards, await readFresh(client, schedulesQuery)),
+  });
   const editors = draft.values;
   const edited = new Set(draft.changed as string[]);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
@@ -95,8 +100,16 @@ export default function SchedulingPage() {
       return;
     }
     setSaving(true);
+    let now: Editors;
+    try {
+      now = (await draft.fresh()).values;
+    } catch (error) {
+      addToast('error', `Couldn't save: ${failureTextOrUnknown(error)}`);
+      setSaving(false);
+      return;
+    }
     // What is sent is also what the fields show: each number in its range.
-    const sent = inRange(Object.fromEntries(toSave.map((slug) => [slug, editors[slug] ?? DEFAULT_EDITOR])));
+    const sent = inRange(Object.fromEntries(toSave.map((slug) => [slug, now[slug] ?? DEFAULT_EDITOR])));
     draft.update((all) => ({ ...all, ...sent }));
     const results = await Promise.allSettled(toSave.map((slug) => saveSchedule(scheduleBody(slug, sent[slug]))));
     const outcomes: SaveOutcome[] = results.map((r, i) => ({

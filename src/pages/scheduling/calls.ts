@@ -10,12 +10,12 @@ export const scheduleKeys = {
   sessionsToday: ['jobs', 'sessions', 'today'] as const,
 };
 
-export const useSchedules = () =>
-  useQuery({
-    queryKey: scheduleKeys.schedules,
-    queryFn: async ({ signal }) => readSchedules(await apiClient.get('/api/schedule', { signal })),
-    refetchInterval: MINUTE,
-  });
+export const schedulesQuery = {
+  queryKey: scheduleKeys.schedules,
+  queryFn: async ({ signal }: { signal?: AbortSignal }) => readSchedules(await apiClient.get('/api/schedule', { signal })),
+};
+
+export const useSchedules = () => useQuery({ ...schedulesQuery, refetchInterval: MINUTE });
 
 export const useSessionsToday = () =>
   useQuery({

@@ -33,13 +33,11 @@ const refreshAllSettings = (client: ReturnType<typeof useQueryClient>) =>
 
 /** The settings read as it stands after `body` was written; a key is never read back. */
 export function withSettingsWrite(read: SettingsRead, body: SettingsWrite): SettingsRead {
-  const { api_key: _key, ...ai } = body.ai;
-  return {
-    ...read,
-    display: { ...(read.display ?? {}), ...body.display },
-    performance: { ...asObject(read.performance), ...body.performance },
-    ai: { ...asObject(read.ai), ...ai },
-  };
+  const { api_key: _key, ...ai } = body.ai ?? {};
+  const written: Record<string, object | undefined> = { display: body.display, performance: body.performance, ai: body.ai && ai };
+  const next: SettingsRead = { ...read };
+  for (const [section, members] of Object.entries(written)) if (members) next[section] = { ...asObject(read[section]), ...members };
+  return next;
 }
 
 /** The settings write; the written values show at once, then everything is read again. */

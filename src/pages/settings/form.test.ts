@@ -23,6 +23,7 @@ import {
   type PaceForm,
   type ProxyForm,
   type SettingsForm,
+  type SettingsWrite,
 } from './form';
 import { repliesFromRead, type RepliesForm } from './replies';
 import { parseInboxSettings } from '../../shared/domain/inbox';
@@ -91,18 +92,51 @@ describe('numbers are clamped when the field is left and on save', () => {
   });
 });
 
-describe('the settings write', () => {
-  it.each([
-    ['an untouched key field is left out', '', undefined],
-    ['blanks count as untouched', '   ', undefined],
-    ['a typed key goes along, trimmed', ' sk-abc ', 'sk-abc'],
-  ])('%s', (_name, apiKey, sent) => {
-    const body = settingsWriteBody({ ...DEFAULT_FORM, aiChoice: 'byok', apiKey });
-    expect(body.ai).toEqual({ use_own_ai_provider: true, provider: 'gemini', llm_model: '', ...(sent ? { api_key: sent } : {}) });
+describe('the settings write: only what the user changed', () => {
+  // One field changed at a time, each to a value other than stored: the write holds that member alone.
+  const stored: SettingsForm = { ...DEFAULT_FORM, aiChoice: 'byok', provider: 'openai', model: 'gpt-4o', timeFormat: '24h' };
+  const changes: Array<[keyof SettingsForm, unknown, SettingsWrite]> = [
+    ['timeFormat', '12h', { display: { time_format: '12h' } }],
+    ['theme', 'dark', { display: { theme: 'dark' } }],
+    ['ticker', true, { display: { show_ticker: true } }],
+    ['browserVisible', false, { display: { browser_visible: false } }],
+    ['concurrentBrowsers', '42', { performance: { max_concurrent_browsers: 10 } }],
+    ['memorySaving', true, { performance: { aggressive_memory_saving: true } }],
+    ['aiChoice', 'builtin', { ai: { use_own_ai_provider: false } }],
+    ['provider', 'anthropic', { ai: { provider: 'anthropic' } }],
+    ['model', 'gpt-4o-mini', { ai: { llm_model: 'gpt-4o-mini' } }],
+    ['apiKey', ' sk-abc ', { ai: { api_key: 'sk-abc', provider: 'openai' } }],
+  ];
+
+  it('covers every field of the form', () => {
+    expect(changes.map(([field]) => field).sort()).toEqual(Object.keys(DEFAULT_FORM).sort());
   });
 
-  it('sends the clamped browser count', () => {
-    expect(settingsWriteBody({ ...DEFAULT_FORM, concurrentBrowsers: '42' }).performance.max_concurrent_browsers).toBe(10);
+  it.each(changes)('a change of %s alone writes %j, as the draft tells it', (field, value, written) => {
+    const form = { ...stored, [field]: value };
+    expect(settingsWriteBody(form, changedFields(stored, form, settingsNormal))).toEqual(written);
+  });
+
+  it('writes each changed member in its own section, and nothing for a section left alone', () => {
+    const form = { ...stored, theme: 'dark' as const, model: 'gpt-4o-mini' };
+    expect(settingsWriteBody(form, changedFields(stored, form, settingsNormal))).toEqual({
+      display: { theme: 'dark' },
+      ai: { llm_model: 'gpt-4o-mini' },
+    });
+  });
+
+  it('carries the provider shown along with the AI section while none is stored', () => {
+    const form = { ...stored, aiChoice: 'builtin' as const };
+    expect(settingsWriteBody(form, ['aiChoice'], false)).toEqual({ ai: { use_own_ai_provider: false, provider: 'openai' } });
+    expect(settingsWriteBody({ ...stored, theme: 'dark' }, ['theme'], false)).toEqual({ display: { theme: 'dark' } });
+  });
+
+  it.each([
+    ['nothing changed', stored],
+    ['a key of blanks', { ...stored, apiKey: '   ' }],
+    ['a browser count typed as the stored one brings into range', { ...stored, concurrentBrowsers: '3.2' }],
+  ])('no write for %s', (_name, form) => {
+    expect(settingsWriteBody(form, changedFields(stored, form, settingsNormal))).toBeNull();
   });
 });
 

@@ -207,24 +207,46 @@ export function proxyTestBlocked(form: ProxyForm): string | null {
 // The settings write and what counts as unsaved
 
 export interface SettingsWrite {
-  display: { time_format: TimeFormat; theme: 'light' | 'dark'; show_ticker: boolean; browser_visible: boolean };
-  performance: { max_concurrent_browsers: number; aggressive_memory_saving: boolean };
-  ai: { use_own_ai_provider: boolean; provider: AiProvider; llm_model: string; api_key?: string };
+  display?: Partial<{ time_format: TimeFormat; theme: 'light' | 'dark'; show_ticker: boolean; browser_visible: boolean }>;
+  performance?: Partial<{ max_concurrent_browsers: number; aggressive_memory_saving: boolean }>;
+  ai?: Partial<{ use_own_ai_provider: boolean; provider: AiProvider; llm_model: string; api_key: string }>;
 }
 
-/** The settings write; the key goes along only when one was typed, so a save never clears the stored key. */
-export function settingsWriteBody(form: SettingsForm): SettingsWrite {
+type Section = keyof SettingsWrite;
+
+/** Where each field of the form is stored, and as what. The key is written apart (below). */
+const STORED_AS: ReadonlyArray<[Exclude<keyof SettingsForm, 'apiKey'>, Section, string, (form: SettingsForm) => unknown]> = [
+  ['timeFormat', 'display', 'time_format', (f) => f.timeFormat],
+  ['theme', 'display', 'theme', (f) => f.theme],
+  ['ticker', 'display', 'show_ticker', (f) => f.ticker],
+  ['browserVisible', 'display', 'browser_visible', (f) => f.browserVisible],
+  ['concurrentBrowsers', 'performance', 'max_concurrent_browsers', (f) => clampBrowsers(f.concurrentBrowsers)],
+  ['memorySaving', 'performance', 'aggressive_memory_saving', (f) => f.memorySaving],
+  ['aiChoice', 'ai', 'use_own_ai_provider', (f) => f.aiChoice === 'byok'],
+  ['provider', 'ai', 'provider', (f) => f.provider],
+  ['model', 'ai', 'llm_model', (f) => f.model],
+];
+
+/**
+ * The settings write of the `changed` fields: the write takes the members it is
+ * given, so a member the user left keeps what is stored, whoever stored it. A
+ * section without a change is left out; nothing changed is no write (null). A
+ * typed key goes along with the provider it belongs to; an empty key is never
+ * sent, so a save never clears the stored one. While no provider is stored
+ * (`providerStored` false), a write of the AI section carries the one shown.
+ */
+export function settingsWriteBody(
+  form: SettingsForm,
+  changed: readonly (keyof SettingsForm)[],
+  providerStored = true,
+): SettingsWrite | null {
+  const body: Record<string, Record<string, unknown>> = {};
+  const put = (section: Section, member: string, value: unknown) => (body[section] = { ...body[section], [member]: value });
+  for (const [field, section, member, value] of STORED_AS) if (changed.includes(field)) put(section, member, value(form));
   const key = form.apiKey.trim();
-  return {
-    display: { time_format: form.timeFormat, theme: form.theme, show_ticker: form.ticker, browser_visible: form.browserVisible },
-    performance: { max_concurrent_browsers: clampBrowsers(form.concurrentBrowsers), aggressive_memory_saving: form.memorySaving },
-    ai: {
-      use_own_ai_provider: form.aiChoice === 'byok',
-      provider: form.provider,
-      llm_model: form.model,
-      ...(key ? { api_key: key } : {}),
-    },
-  };
+  if (changed.includes('apiKey') && key !== '') put('ai', 'api_key', key);
+  if ((changed.includes('apiKey') && key !== '') || (body.ai && !providerStored)) put('ai', 'provider', form.provider);
+  return Object.keys(body).length > 0 ? (body as SettingsWrite) : null;
 }
 
 /** The settings form as its write compares: the browser count in range, a key of blanks as none. */

@@ -1,12 +1,14 @@
 // The settings page's state: one form of five parts, each standing on its own
 // read (the settings, the pace, the job search, the proxy with the board list,
 // the inbox), what is unsaved, and "Save settings".
-import { useQuery } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { useDraft } from '../../shared/components/draft';
 import { dataOf, viewOf, type Fact } from '../../shared/components/ReadState';
 import { useBoardList } from '../../shared/domain/boards';
-import { useInboxSettings } from '../../shared/domain/inbox';
+import { inboxSettingsQuery, useInboxSettings } from '../../shared/domain/inbox';
+import { readFresh } from '../../shared/query/fresh';
+import { failedWith } from '../../shared/toasts/failure';
 import { useSettingsRead } from '../../shared/domain/settings';
 import { proxySettingsQuery, readProxy } from '../../shared/domain/proxySettings';
 import { readDelayMultiplier, readLocation, useJobSearchSettings, useSpeedSettings } from '../../shared/domain/searchSettings';
@@ -41,7 +43,21 @@ const NO_BOARDS: never[] = [];
 // The page asks once for all its parts (SettingsPage).
 const PART = { question: false } as const;
 
+/** Resolves true once a write succeeded, false once it failed (its own toast says why). */
+function written<V>(mutation: { mutate: (v: V, handlers: { onSuccess: () => void; onSettled: (_d: unknown, e: unknown) => void }) => void }, v: V, onSuccess: () => void) {
+  return new Promise<boolean>((resolve) =>
+    mutation.mutate(v, {
+      onSuccess: () => {
+        onSuccess();
+        resolve(true);
+      },
+      onSettled: (_d, error) => error && resolve(false),
+    }),
+  );
+}
+
 export function useSettingsState() {
+  const client = useQueryClient();
   const settingsRead = useSettingsRead();
   const boardList = useBoardList();
   const proxyQuery = useQuery(proxySettingsQuery);
@@ -68,8 +84,15 @@ export function useSettingsState() {
   const settings = useDraft<SettingsForm>(settingsStored, DEFAULT_FORM, { ...PART, normal: settingsNormal });
   const pace = useDraft<PaceForm>(paceStored, paceFormOf(1), { ...PART, normal: paceNormal });
   const location = useDraft<LocationForm>(locationStored, { location: '' }, { ...PART, normal: locationNormal });
-  const proxy = useDraft<ProxyForm>(proxyStored, DEFAULT_PROXY_FORM, PART);
-  const replies = useDraft<RepliesForm>(repliesStored, DEFAULT_REPLIES_FORM, PART);
+  // The proxy and the inbox writes take the whole record: each save reads it again first.
+  const proxy = useDraft<ProxyForm>(proxyStored, DEFAULT_PROXY_FORM, {
+    ...PART,
+    reread: async () => proxyFormFromRead(readProxy(await readFresh(client, proxySettingsQuery)), boards),
+  });
+  const replies = useDraft<RepliesForm>(repliesStored, DEFAULT_REPLIES_FORM, {
+    ...PART,
+    reread: async () => repliesFromRead(await readFresh(client, inboxSettingsQuery)),
+  });
 
   const parts: DirtyParts = {
     settings: settings.dirty,
@@ -91,38 +114,56 @@ export function useSettingsState() {
     settings.update((f) => ({ ...f, concurrentBrowsers: String(clampBrowsers(f.concurrentBrowsers)) }));
   const clampMultiplierField = () => pace.update((p) => paceNormal(p));
 
-  /** "Save proxy", and the proxy part of "Save settings". */
-  const saveProxyNow = () => {
+  /** "Save proxy", and the proxy part of "Save settings": the typing laid over the proxy as stored now. */
+  const saveProxyNow = async () => {
     if (!proxyRead || !proxyStored) return;
-    const sent = proxy.values;
+    let sent: ProxyForm;
+    try {
+      sent = (await proxy.fresh()).values;
+    } catch (error) {
+      return failedWith('Failed to save')(error);
+    }
     if (sent.port.trim() !== '' && !validPort(sent.port)) {
       addToast('error', 'Proxy not saved: the port must be a whole number from 1 to 65535.');
       return;
     }
-    saveProxy.mutate(proxyWriteBody(sent, proxyRead, boards), {
+    // Boards outside the list keep their stored routing, as read just now.
+    const read = readProxy(client.getQueryData(proxySettingsQuery.queryKey) ?? proxyQuery.data);
+    saveProxy.mutate(proxyWriteBody(sent, read, boards), {
       // A saved password is stored: the field empties unless the user typed on meanwhile.
       onSuccess: () => proxy.markSaved(sent, { ...sent, password: '' }),
     });
   };
 
-  /** Sends the form as it stands after the newest reads: the settings whole, the other parts where changed. */
+  /**
+   * Sends what the user changed, part by part: the settings write takes the members it
+   * is given, so only changed fields go, and a part without a change sends nothing.
+   */
   const saveAll = () => {
-    const sent = { ...settings.values, concurrentBrowsers: String(clampBrowsers(settings.values.concurrentBrowsers)) };
-    settings.update({ concurrentBrowsers: sent.concurrentBrowsers });
-    saveSettings.mutate(settingsWriteBody(sent), {
+    const normal = settingsNormal(settings.values);
+    settings.update({ concurrentBrowsers: normal.concurrentBrowsers });
+    const changed = settings.changed;
+    const body = settingsWriteBody(normal, changed, fields?.ai?.provider != null);
+    const others: Promise<boolean>[] = [];
+    if (body) {
+      const sent = Object.fromEntries(changed.map((k) => [k, normal[k]])) as Partial<SettingsForm>;
       // A saved key is stored: the field empties unless the user typed on meanwhile.
-      onSuccess: () => settings.markSaved(sent, { ...sent, apiKey: '' }),
-    });
+      saveSettings.mutate(body, { onSuccess: () => settings.markSaved(sent, 'apiKey' in sent ? { ...sent, apiKey: '' } : sent) });
+    }
     if (pace.dirty) {
       const paced = paceNormal(pace.values);
       pace.update(paced);
-      saveMultiplier.mutate(clampMultiplier(paced.multiplier), { onSuccess: () => pace.markSaved(paced) });
+      others.push(written(saveMultiplier, clampMultiplier(paced.multiplier), () => pace.markSaved(paced)));
     }
     if (location.dirty) {
       const placed = location.values;
-      saveLocation.mutate(placed.location.trim(), { onSuccess: () => location.markSaved(placed) });
+      others.push(written(saveLocation, placed.location.trim(), () => location.markSaved(placed)));
     }
-    if (proxy.dirty) saveProxyNow();
+    if (proxy.dirty) void saveProxyNow();
+    // The settings write says "Settings saved"; without it, the other writes of the save say it once all are stored.
+    if (!body && (others.length > 0 || !proxy.dirty)) {
+      void Promise.all(others).then((ok) => ok.every(Boolean) && addToast('success', 'Settings saved'));
+    }
   };
 
   return {
@@ -150,7 +191,7 @@ export function useSettingsState() {
     updateProxy: proxy.update,
     proxyRead: proxyStored ? proxyRead : undefined,
     boards,
-    saveProxyNow,
+    saveProxyNow: () => void saveProxyNow(),
     proxySaving: saveProxy.isPending,
     replies: replies.values,
     repliesLoaded: repliesStored !== undefined,
@@ -159,6 +200,8 @@ export function useSettingsState() {
     repliesPasswordSet: inboxQuery.data?.passwordSet === true,
     updateReplies: replies.update,
     repliesSaved,
+    /** Before "Save job replies": the inbox settings as stored now, with the user's changes over them. */
+    freshReplies: replies.fresh,
     parts,
     dirty: anyDirty(parts),
     saving: saveSettings.isPending || saveMultiplier.isPending || saveLocation.isPending || saveProxy.isPending,

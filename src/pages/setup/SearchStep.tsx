@@ -1,6 +1,7 @@
 import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState, type ReactNode } from 'react';
-import { useDraft } from '../../shared/components/draft';
+import { changedFields, useDraft } from '../../shared/components/draft';
+import { readFresh } from '../../shared/query/fresh';
 import { failureTextOrUnknown } from '../../shared/api/errorText';
 import { TagList } from '../../shared/components/TagList';
 import { dataOf, hasData, KeptFacts, LoadFailed, Loading, ReadBlock, ReadInline, unreadReason, viewOf, type ReadView } from '../../shared/components/ReadState';
@@ -56,7 +57,13 @@ export function useSearchStep(
     const view = configViews[i];
     if (hasData(view)) stored[b.slug] = { jobTitles: view.data.jobTitles, locations: view.data.locations };
   });
-  const draft = useDraft<Record<string, Edits>>(stored, NO_EDITS);
+  // A save posts a board's whole configuration: it reads them again and sends the user's changes over them.
+  const draft = useDraft<Record<string, Edits>>(stored, NO_EDITS, {
+    reread: async () => {
+      const read = await Promise.all(signedIn.map((b) => readFresh(client, runConfigQuery(b.slug))));
+      return Object.fromEntries(read.map((c, i) => [signedIn[i].slug, { jobTitles: c.jobTitles, locations: c.locations }]));
+    },
+  });
   const changed = new Set(draft.changed as string[]);
 
   const cards: BoardCard[] = signedIn.map((b, i) => {
@@ -78,8 +85,23 @@ export function useSearchStep(
 
   const submit = async () => {
     let created = false;
+    let now: Awaited<ReturnType<typeof draft.fresh>>;
     try {
-      return await submitSearchStep(cards, { companies, titles, rules }, {
+      now = await draft.fresh();
+    } catch (error) {
+      addToast('error', `Could not save filters: ${failureTextOrUnknown(error)}`);
+      return false;
+    }
+    const edited = new Set(changedFields(now.base, now.values));
+    const sent = cards.map((c) => ({
+      ...c,
+      config: client.getQueryData<RunConfig>(runConfigQuery(c.slug).queryKey) ?? c.config,
+      jobTitles: now.values[c.slug]?.jobTitles ?? '',
+      locations: now.values[c.slug]?.locations ?? '',
+      edited: edited.has(c.slug),
+    }));
+    try {
+      return await submitSearchStep(sent, { companies, titles, rules }, {
         saveConfig: async (slug, config) => {
           const active = await saveRunConfig(slug, config);
           refreshAfterRunConfigSave(client, slug);
@@ -91,7 +113,7 @@ export function useSearchStep(
         },
         toast: addToast,
         onCardSaved: (slug) => {
-          const card = cards.find((c) => c.slug === slug);
+          const card = sent.find((c) => c.slug === slug);
           if (card) draft.markSaved({ [slug]: { jobTitles: card.jobTitles, locations: card.locations } });
         },
         errorText: failureTextOrUnknown,

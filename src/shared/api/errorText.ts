@@ -17,3 +17,8 @@ export function failureTextOrUnknown(error: unknown): string {
 export function isAbortError(error: unknown): boolean {
   return (error as { name?: unknown } | null)?.name === 'AbortError';
 }
+
+/** The backend has no such record (HTTP 404): it was removed, or never was. */
+export function isNotFound(error: unknown): boolean {
+  return (error as { status?: unknown } | null)?.status === 404;
+}

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { useEffect } from 'react';
 import { describe, expect, it } from 'vitest';
-import { changedFields, rebase, sameValue, settle, useDraft, useOpenDraft, type Normal } from './draft';
+import { changedFields, placeKept, rebase, removedAfter, sameValue, settle, useDraft, useOpenDraft, type Normal } from './draft';
 
 type Form = Record<string, unknown>;
 
@@ -72,6 +72,48 @@ describe('a form over what is stored', () => {
     },
   );
 
+});
+
+
+describe('a list form whose records go elsewhere', () => {
+  // A record of the list lives one story: what the user did to it, whether it was marked removed
+  // before, and whether the new read still holds it.
+  const DID = ['left', 'typed', 'added here'] as const;
+  const READ = ['holds it', 'no longer holds it'] as const;
+  const stories = DID.flatMap((did) =>
+    // Only a record the user changed is ever marked removed.
+    [false, true].flatMap((wasRemoved) => (did !== 'typed' && wasRemoved ? [] : READ.map((read) => ({ did, wasRemoved, read })))),
+  );
+
+  it.each(stories.map((s, i) => [`${s.did}${s.wasRemoved ? ', already removed' : ''}, the read ${s.read}`, i]))(
+    'a record %s: stays when typed or added, and is removed exactly when a stored record the user changed is gone (case %i)',
+    (_name, i) => {
+      const s = stories[i];
+      const stored = { name: 'stored' };
+      // A record already marked removed is no longer in the base.
+      const base: Record<string, { name: string }> = s.did === 'added here' || s.wasRemoved ? {} : { r: stored };
+      const draft = { r: s.did === 'left' ? stored : { name: 'typed' } };
+      const incoming: Record<string, { name: string }> = s.read === 'holds it' ? { r: { name: 'newer' } } : {};
+      const values = rebase(base, draft, incoming);
+      const removed = removedAfter(base, new Set(s.wasRemoved ? ['r'] : []), values, incoming);
+
+      const kept = s.did !== 'left' || (s.read === 'holds it' && !s.wasRemoved);
+      expect('r' in values).toBe(kept || s.read === 'holds it');
+      expect(removed.has('r')).toBe(s.read === 'no longer holds it' && s.did !== 'added here' && (s.did === 'typed' || s.wasRemoved));
+      if (s.did !== 'left') expect(values.r).toEqual(s.did === 'typed' && s.read === 'holds it' && !s.wasRemoved ? { name: 'typed' } : draft.r);
+    },
+  );
+
+  it.each<[string, string[], string[], Array<[string, string | null]>, string[]]>([
+    ['stays where it stood', ['a', 'c'], ['b'], [['a', null], ['b', 'a'], ['c', 'b']], ['a', 'b', 'c']],
+    ['first when it stood first', ['b'], ['a'], [['a', null], ['b', 'a']], ['a', 'b']],
+    ['after the nearest record still listed', ['a', 'd'], ['c'], [['a', null], ['b', 'a'], ['c', 'b'], ['d', 'c']], ['a', 'c', 'd']],
+    ['a run of kept records keeps its order', ['a'], ['c', 'b'], [['a', null], ['b', 'a'], ['c', 'b']], ['a', 'b', 'c']],
+    ['one never listed is left out', ['a'], ['tmp-1'], [['a', null]], ['a']],
+    ['one listed again is not doubled', ['a', 'b'], ['b'], [['a', null], ['b', 'a']], ['a', 'b']],
+  ])('a record the list no longer holds %s', (_name, order, kept, before, placed) => {
+    expect(placeKept(order, kept, new Map(before))).toEqual(placed);
+  });
 });
 
 describe('the form hook', () => {
@@ -152,5 +194,75 @@ describe('the form hook', () => {
     expect(result.current.openId).toBe('b');
     act(() => result.current.close());
     expect(result.current.openId).toBeNull();
+  });
+
+  type Entry = { id: string; answer: string; note: string };
+  const formOfEntry = (e: Entry) => ({ answer: e.answer, note: e.note });
+  const renderOpen = (entries: Entry[] | undefined, reread?: () => Promise<Entry[]>) =>
+    renderHook(({ entries }) => useOpenDraft(entries, formOfEntry, { answer: '', note: '' }, { reread }), {
+      initialProps: { entries },
+    });
+  const A = { id: 'a', answer: 'A', note: 'n' };
+  const B = { id: 'b', answer: 'B', note: 'm' };
+
+  it.each<[string, boolean, 'restore' | 'discard' | null, { openId: string | null; removed: boolean; isNew: boolean; answer: string }]>([
+    ['untouched: the form closes quietly', false, null, { openId: null, removed: false, isNew: false, answer: '' }],
+    ['typed: it stays open, removed, with the typing', true, null, { openId: 'a', removed: true, isNew: false, answer: 'typed' }],
+    ['typed, then added again: a new record to create', true, 'restore', { openId: 'a', removed: false, isNew: true, answer: 'typed' }],
+    ['typed, then let go: the form closes', true, 'discard', { openId: null, removed: false, isNew: false, answer: '' }],
+  ])('an open record removed elsewhere, %s', (_name, typed, then, expected) => {
+    const { result, rerender } = renderOpen([A, B]);
+    act(() => result.current.open(A));
+    if (typed) act(() => result.current.update({ answer: 'typed' }));
+    rerender({ entries: [B] });
+    if (then) act(() => result.current[then]());
+    const { answer, ...state } = expected;
+    expect(result.current).toMatchObject({ ...state, values: { answer }, dirty: state.openId !== null });
+    // A list not read tells nothing: the form stays as it was.
+    rerender({ entries: undefined });
+    expect(result.current).toMatchObject({ ...state, values: { answer } });
+  });
+
+  it('a list that leaves records out (a search) tells nothing of the open one it does not hold', () => {
+    const { result, rerender } = renderHook(
+      ({ entries }) => useOpenDraft(entries, formOfEntry, { answer: '', note: '' }, { partial: true }),
+      { initialProps: { entries: [A, B] } },
+    );
+    act(() => result.current.open(A));
+    act(() => result.current.update({ answer: 'typed' }));
+    rerender({ entries: [B] });
+    expect(result.current).toMatchObject({ openId: 'a', removed: false, values: { answer: 'typed', note: 'n' } });
+  });
+
+  it('a save of the whole record reads it again and sends the typing over the newest stored values', async () => {
+    let stored = [A, B];
+    const { result, rerender } = renderOpen([A, B], async () => stored);
+    act(() => result.current.open(A));
+    act(() => result.current.update({ answer: 'typed' }));
+    stored = [{ ...A, note: 'changed elsewhere' }, B];
+    let sent: Awaited<ReturnType<typeof result.current.fresh>> | undefined;
+    await act(async () => void (sent = await result.current.fresh()));
+    expect(sent).toEqual({ values: { answer: 'typed', note: 'changed elsewhere' }, removed: false });
+    expect(result.current.values).toEqual({ answer: 'typed', note: 'changed elsewhere' });
+    stored = [B];
+    rerender({ entries: [{ ...A, note: 'changed elsewhere' }, B] });
+    await act(async () => void (sent = await result.current.fresh()));
+    expect(sent?.removed).toBe(true);
+    expect(result.current).toMatchObject({ openId: 'a', removed: true, values: { answer: 'typed' } });
+  });
+
+  it('a record the store answers is gone is removed when changed, and stays so until a read holds it again', () => {
+    type Cards = Record<string, { name: string }>;
+    const { result, rerender } = renderHook(({ stored }) => useDraft<Cards>(stored, {}), {
+      initialProps: { stored: { '1': { name: 'one' }, '2': { name: 'two' } } as Cards },
+    });
+    act(() => result.current.update((c) => ({ ...c, '1': { name: 'typed' } })));
+    act(() => result.current.gone('1'));
+    act(() => result.current.gone('2'));
+    expect(result.current).toMatchObject({ removed: ['1'], values: { '1': { name: 'typed' } } });
+    rerender({ stored: { '2': { name: 'two' } } });
+    expect(result.current.removed).toEqual(['1']);
+    rerender({ stored: { '1': { name: 'back' }, '2': { name: 'two' } } });
+    expect(result.current).toMatchObject({ removed: [], values: { '1': { name: 'typed' }, '2': { name: 'two' } } });
   });
 });

@@ -3,7 +3,15 @@
 // list); a list or a plain value is one field. A new read takes the place of every
 // field the user has not changed; changed fields stay. A save's outcome becomes
 // the base. What is unsaved, and whether leaving asks, is what differs from the base.
-import { useCallback, useRef, useState } from 'react';
+//
+// A save sends the user's changes over what is stored now. A write that takes the
+// members it is given sends the changed fields (`changed`); a write that takes the
+// whole record first reads it again (`fresh`, with the `reread` option) and sends
+// the draft as it stands over that read. A record of a list form the store no longer
+// holds goes with the read, unless the user changed it: then it stays, marked
+// `removed`, and no save sends it until the user adds it again (`restore`) or lets
+// it go (`discard`).
+import { useCallback, useMemo, useRef, useState } from 'react';
 import type { ConfirmRequest } from '../confirm/store';
 import { UNSAVED_QUESTION, useLeaveGuard } from './useLeaveGuard';
 
@@ -93,6 +101,22 @@ function lay(base: unknown, part: unknown): unknown {
   return next;
 }
 
+/**
+ * The records (top-level fields) a read no longer holds that stay in the draft
+ * because the user changed them: removed elsewhere. `before` are the ones already
+ * removed; a record the read holds again is no longer one.
+ */
+export function removedAfter<T extends object>(base: T, before: ReadonlySet<string>, values: T, incoming: T): Set<string> {
+  const gone = (k: string) => k in values && !(k in incoming);
+  return new Set(Object.keys(values).filter((k) => gone(k) && (k in base || before.has(k))));
+}
+
+const without = <T extends object>(fields: T, key: string): T => {
+  const next = { ...fields } as Fields;
+  delete next[key];
+  return next as T;
+};
+
 export interface DraftOptions<T> {
   /** How the values compare for what is unsaved (see `Normal`); as given by default. */
   normal?: Normal<T>;
@@ -100,6 +124,8 @@ export interface DraftOptions<T> {
   saving?: boolean;
   /** What leaving with unsaved fields asks; false where the page asks once for several forms. */
   question?: ConfirmRequest | false;
+  /** Reads the record again, past any cache, as the form holds it: what `fresh` lays the draft over. */
+  reread?: () => Promise<T>;
 }
 
 export interface Draft<T> {
@@ -120,6 +146,26 @@ export interface Draft<T> {
   markSaved: (sent: Partial<T>, stored?: Partial<T>) => void;
   /** Starts over on `values` as stored (another record opened in the same form). */
   reset: (values: T) => void;
+  /** Records the user changed that the store no longer holds; no save sends them. */
+  removed: (keyof T & string)[];
+  /**
+   * Before a write of the whole record: reads it again (`reread`) and lays the
+   * draft over that read. Gives the values to send, the read, and the records removed.
+   */
+  fresh: () => Promise<Fresh<T>>;
+  /** The store answered that record `key` is gone (a write to it found nothing): as a read without it. */
+  gone: (key: keyof T & string) => void;
+  /** A removed record is to be added again: it stays as a new one, and a save creates it. */
+  restore: (key: keyof T & string) => void;
+  /** A removed record, and what was typed into it, is let go. */
+  discard: (key: keyof T & string) => void;
+}
+
+export interface Fresh<T> {
+  values: T;
+  /** The read just taken. */
+  base: T;
+  removed: ReadonlySet<string>;
 }
 
 interface DraftState<T> {
@@ -127,6 +173,15 @@ interface DraftState<T> {
   read: T | undefined;
   base: T;
   values: T;
+  removed: ReadonlySet<string>;
+}
+
+const NONE: ReadonlySet<string> = new Set();
+
+/** The draft after a read of `incoming`. */
+function takeRead<T extends object>(s: DraftState<T>, incoming: T): DraftState<T> {
+  const values = rebase(s.base, s.values, incoming);
+  return { read: incoming, base: incoming, values, removed: removedAfter(s.base, s.removed, values, incoming) };
 }
 
 /**
@@ -135,13 +190,19 @@ interface DraftState<T> {
  * the page with unsaved fields asks first, about the running save while `saving`.
  */
 export function useDraft<T extends object>(stored: T | undefined, initial: T, options: DraftOptions<T> = {}): Draft<T> {
-  const [state, setState] = useState<DraftState<T>>(() => ({ read: stored, base: stored ?? initial, values: stored ?? initial }));
+  const [state, setState] = useState<DraftState<T>>(() => ({
+    read: stored,
+    base: stored ?? initial,
+    values: stored ?? initial,
+    removed: NONE,
+  }));
+  // The draft as last drawn and the latest way to read the record, for a save that awaits a read.
+  const latest = useRef({ state, reread: options.reread });
+  latest.current = { state, reread: options.reread };
 
   // A newer read lands before this draw: the form never shows the values it replaces.
   if (stored !== undefined && stored !== state.read && !sameValue(stored, state.read)) {
-    setState((s) =>
-      s.read === stored ? s : { read: stored, base: stored, values: rebase(s.base, s.values, stored) },
-    );
+    setState((s) => (s.read === stored ? s : takeRead(s, stored)));
   }
 
   const update = useCallback(
@@ -162,38 +223,221 @@ export function useDraft<T extends object>(stored: T | undefined, initial: T, op
       })),
     [],
   );
-  const reset = useCallback((values: T) => setState((s) => ({ ...s, base: values, values })), []);
+  const reset = useCallback((values: T) => setState((s) => ({ ...s, base: values, values, removed: NONE })), []);
+
+  const fresh = useCallback(async (): Promise<Fresh<T>> => {
+    const { reread } = latest.current;
+    if (!reread) throw new Error('This form has no way to read its record again');
+    const incoming = await reread();
+    const now = latest.current.state;
+    // The form's own read stays as it was: it follows the cache, which catches up with this read.
+    const after = (s: DraftState<T>) => ({ ...takeRead(s, incoming), read: s.read });
+    const next = sameValue(incoming, now.base) ? now : after(now);
+    if (next !== now) setState((s) => (s === now ? next : after(s)));
+    return { values: next.values, base: next.base, removed: next.removed };
+  }, []);
+  // The read stays as taken: the next one tells whether the record is back.
+  const gone = useCallback(
+    (key: string) => setState((s) => ({ ...takeRead(s, without(s.base, key)), read: s.read })),
+    [],
+  );
+  const restore = useCallback(
+    (key: string) => setState((s) => ({ ...s, removed: new Set([...s.removed].filter((k) => k !== key)) })),
+    [],
+  );
+  const discard = useCallback(
+    (key: string) =>
+      setState((s) => ({ ...s, values: without(s.values, key), removed: new Set([...s.removed].filter((k) => k !== key)) })),
+    [],
+  );
 
   const changed = changedFields(state.base, state.values, options.normal);
   const dirty = changed.length > 0;
+  const removed = useMemo(() => [...state.removed] as (keyof T & string)[], [state.removed]);
   useLeaveGuard(dirty && options.question !== false, options.question || UNSAVED_QUESTION, options.saving);
-  return { values: state.values, base: state.base, changed, dirty, update, revert, markSaved, reset };
+  return {
+    values: state.values,
+    base: state.base,
+    changed,
+    dirty,
+    update,
+    revert,
+    markSaved,
+    reset,
+    removed,
+    fresh,
+    gone,
+    restore,
+    discard,
+  };
+}
+
+type Keyed<T> = Record<string, T>;
+
+export interface OpenDraftOptions<R, T> extends Omit<DraftOptions<T>, 'reread'> {
+  /** Reads the list again, past any cache: what `fresh` lays the open record over. */
+  reread?: () => Promise<readonly R[]>;
+  /** The list leaves records out (a search, a page): a record it does not hold may still be stored. */
+  partial?: boolean;
 }
 
 /**
- * One record of a list open in a form at a time (an entry's edit form): the form
- * stands on the newest read of that record. `open` starts the form over on a
- * record; `close` closes it, or only while `id` is the one open.
+ * One record of a list open in a form at a time (an entry's edit form, a dialog):
+ * a list form that holds one record. The form stands on the newest read of that
+ * record; `records` is undefined while the list is not read (a read still loading
+ * or failing tells nothing about the record). `open` starts the form over on a
+ * record; `close` closes it, or only while `id` is the one open. A record removed
+ * elsewhere closes the form unless the user changed it: then it stays open,
+ * `removed`, until added again (`restore`, and `isNew` until a save creates it) or
+ * let go (`discard`).
  */
-export function useOpenDraft<R extends { id: string }, T extends object>(
-  records: readonly R[],
+export function useOpenDraft<R extends { id: string | number }, T extends object>(
+  records: readonly R[] | undefined,
   formOf: (record: R) => T,
   initial: T,
-  options: DraftOptions<T> = {},
+  { reread, normal, partial = false, ...options }: OpenDraftOptions<R, T> = {},
 ) {
   const [openId, setOpenId] = useState<string | null>(null);
-  const record = openId === null ? undefined : records.find((r) => r.id === openId);
-  const draft = useDraft(record && formOf(record), initial, options);
-  const latestForm = useRef(formOf);
-  latestForm.current = formOf;
-  const { reset } = draft;
+  const found = openId === null || records === undefined ? undefined : records.find((r) => String(r.id) === openId);
+  // The record as last read, drawn where it stood while it is gone.
+  const lastSeen = useRef<R | undefined>(undefined);
+  if (found) lastSeen.current = found;
+  const latest = useRef({ formOf, openId });
+  latest.current = { formOf, openId };
+
+  const keyedOf = useCallback((list: readonly R[], id: string | null): Keyed<T> => {
+    const r = id === null ? undefined : list.find((x) => String(x.id) === id);
+    return r && id !== null ? { [id]: latest.current.formOf(r) } : {};
+  }, []);
+  const stored = openId === null || records === undefined ? undefined : found ? { [openId]: formOf(found) } : partial ? undefined : {};
+  const keyedNormal = useMemo(
+    () => (normal ? (all: Keyed<T>) => Object.fromEntries(Object.entries(all).map(([k, v]) => [k, normal(v)])) : undefined),
+    [normal],
+  );
+  const draft = useDraft<Keyed<T>>(stored, {}, {
+    ...options,
+    normal: keyedNormal,
+    reread: reread && (async () => keyedOf(await reread(), latest.current.openId)),
+  });
+
+  // A record gone elsewhere untouched leaves the draft, and the form closes.
+  const shown = openId !== null && openId in draft.values ? openId : null;
+  if (openId !== null && shown === null) setOpenId(null);
+  const { reset, update: updateAll, markSaved: markAll, fresh: freshAll, gone: goneAll, restore: restoreAll, discard: discardAll } = draft;
   const open = useCallback(
     (r: R) => {
-      reset(latestForm.current(r));
-      setOpenId(r.id);
+      lastSeen.current = r;
+      reset({ [String(r.id)]: latest.current.formOf(r) });
+      setOpenId(String(r.id));
     },
     [reset],
   );
-  const close = useCallback((id?: string) => setOpenId((now) => (id === undefined || now === id ? null : now)), []);
-  return { ...draft, openId, open, close };
+  const close = useCallback(
+    (id?: string | number) => {
+      const now = latest.current.openId;
+      if (now === null || (id !== undefined && now !== String(id))) return;
+      reset({});
+      setOpenId(null);
+    },
+    [reset],
+  );
+  const update = useCallback(
+    (patch: Partial<T> | ((values: T) => T)) =>
+      updateAll((all) => {
+        const id = latest.current.openId;
+        if (id === null || !(id in all)) return all;
+        return { ...all, [id]: typeof patch === 'function' ? patch(all[id]) : { ...all[id], ...patch } };
+      }),
+    [updateAll],
+  );
+  const markSaved = useCallback(
+    (sent: Partial<T>, kept: Partial<T> = sent) => {
+      const id = latest.current.openId;
+      if (id !== null) markAll({ [id]: sent } as Keyed<T>, { [id]: kept } as Keyed<T>);
+    },
+    [markAll],
+  );
+  const fresh = useCallback(async () => {
+    const id = latest.current.openId;
+    const { values, removed } = await freshAll();
+    return { values: id === null ? undefined : values[id], removed: id !== null && removed.has(id) };
+  }, [freshAll]);
+  const onOpen = (f: (key: string) => void) => () => {
+    const id = latest.current.openId;
+    if (id !== null) f(id);
+  };
+
+  const values = shown === null ? initial : draft.values[shown];
+  const base = shown !== null && shown in draft.base ? draft.base[shown] : initial;
+  const removed = shown !== null && draft.removed.includes(shown);
+  const isNew = shown !== null && !removed && !(shown in draft.base);
+  const changed = shown === null ? [] : isNew || removed ? (Object.keys(values) as (keyof T)[]) : changedFields(base, values, normal);
+  return {
+    values,
+    base,
+    changed,
+    dirty: changed.length > 0,
+    update,
+    markSaved,
+    openId: shown,
+    /** The open record as last read: while it is removed, the form stands where it stood. */
+    record: shown === null ? undefined : (found ?? lastSeen.current),
+    open,
+    close,
+    removed,
+    isNew,
+    fresh,
+    gone: onOpen(goneAll),
+    restore: onOpen(restoreAll),
+    discard: onOpen((id) => {
+      discardAll(id);
+      close(id);
+    }),
+  };
+}
+
+/**
+ * The order of a list as read, with the records it no longer holds that a form
+ * keeps (`kept`) back where they stood: each after the record that last stood
+ * before it (`before`, by key), or first. Kept records without a place (added
+ * here) are left to the caller.
+ */
+export function placeKept(order: readonly string[], kept: readonly string[], before: ReadonlyMap<string, string | null>): string[] {
+  const out = [...order];
+  let waiting = kept.filter((k) => !out.includes(k) && before.has(k));
+  /** The record to stand after: the nearest one before `key` still listed, a kept one still waiting, or none. */
+  const anchor = (key: string): string | null => {
+    const seen = new Set([key]);
+    let prev = before.get(key) ?? null;
+    while (prev !== null && !out.includes(prev) && !waiting.includes(prev) && !seen.has(prev)) {
+      seen.add(prev);
+      prev = before.get(prev) ?? null;
+    }
+    return prev !== null && seen.has(prev) ? null : prev;
+  };
+  while (waiting.length > 0) {
+    // Each round places the kept records whose anchor is placed; a kept anchor goes first.
+    const ready = waiting.filter((k) => {
+      const a = anchor(k);
+      return a === null || out.includes(a);
+    });
+    const placing = ready.length > 0 ? ready : waiting.slice(0, 1);
+    for (const key of placing) {
+      const a = anchor(key);
+      out.splice(a !== null && out.includes(a) ? out.indexOf(a) + 1 : 0, 0, key);
+    }
+    waiting = waiting.filter((k) => !placing.includes(k));
+  }
+  return out;
+}
+
+/** `placeKept` over the orders a list was read in: where each record last stood is remembered. */
+export function useKeptPlaces(order: readonly string[] | undefined, kept: readonly string[]): string[] {
+  const before = useRef(new Map<string, string | null>());
+  const seenOrder = useRef<readonly string[] | undefined>(undefined);
+  if (order && order !== seenOrder.current) {
+    seenOrder.current = order;
+    order.forEach((key, i) => before.current.set(key, i === 0 ? null : order[i - 1]));
+  }
+  return placeKept(order ?? [], kept, before.current);
 }

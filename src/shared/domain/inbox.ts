@@ -2,7 +2,7 @@
 // status, and the Gmail link made through the user's browser. The settings
 // and pipeline pages word their own toasts; the operations here report
 // failures by rejecting.
-import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { queryOptions, useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useMutation } from '../query/mutation';
 import { apiClient } from '../api/client';
 import { openExternal } from '../desktop/openExternal';
@@ -189,8 +189,10 @@ export interface InboxQueryOptions {
   enabled?: boolean;
 }
 
+export const inboxSettingsQuery = queryOptions({ queryKey: inboxKeys.settings, queryFn: fetchInboxSettings });
+
 export function useInboxSettings({ enabled = true }: InboxQueryOptions = {}) {
-  return useQuery({ queryKey: inboxKeys.settings, queryFn: fetchInboxSettings, enabled });
+  return useQuery({ ...inboxSettingsQuery, enabled });
 }
 
 export function useInboxStatus({ enabled = true }: InboxQueryOptions = {}) {

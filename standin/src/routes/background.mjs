@@ -361,11 +361,15 @@ export function register(router, state) {
   });
 
   // Cover letter
-  router.get('/api/user-profile/cover-letter', () => {
-    const b = bg();
-    const file = b.coverLetterFile;
-    return { cover_letter: { ...b.coverLetter, ...(file ? { file_path: `/data/cover-letter/${file.filename}`, file_size: file.size } : {}) } };
-  });
+  router.get(
+    '/api/user-profile/cover-letter',
+    () => {
+      const b = bg();
+      const file = b.coverLetterFile;
+      return { cover_letter: { ...b.coverLetter, ...(file ? { file_path: `/data/cover-letter/${file.filename}`, file_size: file.size } : {}) } };
+    },
+    { stored: () => ({ cover_letter: bg().coverLetter }) },
+  );
   router.post('/api/user-profile/cover-letter/text', ({ body }) => {
     const { text } = requireObject(body);
     if (typeof text !== 'string') throw new HttpError(422, 'text must be a string');

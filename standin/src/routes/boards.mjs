@@ -157,11 +157,15 @@ export function register(router, state, { push, jobsStatusMessage, onClose }) {
   });
 
   // Daily caps and the first-start acknowledgement.
-  router.get('/api/platforms/{slug}/limits', ({ params }) => {
-    boardOf(params.slug);
-    const l = cfg.limits[params.slug];
-    return { ...l, effective: effectiveCap(params.slug) };
-  });
+  router.get(
+    '/api/platforms/{slug}/limits',
+    ({ params }) => {
+      boardOf(params.slug);
+      const l = cfg.limits[params.slug];
+      return { ...l, effective: effectiveCap(params.slug) };
+    },
+    { stored: ({ params }) => cfg.limits[params.slug] },
+  );
 
   router.put('/api/platforms/{slug}/limits', ({ params, body }) => {
     boardOf(params.slug);
@@ -189,18 +193,22 @@ export function register(router, state, { push, jobsStatusMessage, onClose }) {
     ready: Object.fromEntries(Object.keys(state.boards).map((slug) => [slug, resolvedTitles(slug).length > 0])),
   }));
 
-  router.get('/api/jobs/{slug}/run-config', ({ params }) => {
-    boardOf(params.slug);
-    const config = cfg.runConfigs[params.slug];
-    const resolved = resolvedTitles(params.slug);
-    return {
-      config: {
-        ...config,
-        resolvedJobTitles: resolved,
-        jobTitlesInherited: splitTitles(config.jobTitles).length === 0 && resolved.length > 0,
-      },
-    };
-  });
+  router.get(
+    '/api/jobs/{slug}/run-config',
+    ({ params }) => {
+      boardOf(params.slug);
+      const config = cfg.runConfigs[params.slug];
+      const resolved = resolvedTitles(params.slug);
+      return {
+        config: {
+          ...config,
+          resolvedJobTitles: resolved,
+          jobTitlesInherited: splitTitles(config.jobTitles).length === 0 && resolved.length > 0,
+        },
+      };
+    },
+    { stored: ({ params }) => ({ config: cfg.runConfigs[params.slug] }) },
+  );
 
   router.post('/api/jobs/{slug}/run-config', ({ params, body }) => {
     boardOf(params.slug);
@@ -246,10 +254,14 @@ export function register(router, state, { push, jobsStatusMessage, onClose }) {
     return { success: true, settings: cfg.jobSearch };
   });
 
-  router.get('/api/settings/proxy', () => {
-    const { password, ...shown } = cfg.proxy;
-    return { proxy: { ...shown, password_set: Boolean(password) } };
-  });
+  router.get(
+    '/api/settings/proxy',
+    () => {
+      const { password, ...shown } = cfg.proxy;
+      return { proxy: { ...shown, password_set: Boolean(password) } };
+    },
+    { stored: () => ({ proxy: cfg.proxy }) },
+  );
   router.post('/api/settings/proxy', ({ body }) => {
     const b = asObject(body);
     const next = { ...cfg.proxy };

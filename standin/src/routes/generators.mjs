@@ -207,7 +207,9 @@ export function register(router, state) {
     return { tone: g().tone };
   });
 
-  router.get('/api/settings/ai-voice', () => ({ samples: g().samples.map((s) => ({ text: s.text })) }));
+  router.get('/api/settings/ai-voice', () => ({ samples: g().samples.map((s) => ({ text: s.text })) }), {
+    stored: () => ({ samples: g().samples }),
+  });
 
   // The save answers plain texts, the read objects: the interface takes either.
   router.post('/api/settings/ai-voice', ({ body }) => {

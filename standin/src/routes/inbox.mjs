@@ -30,10 +30,14 @@ export function register(router, state, { push }) {
     return g;
   };
 
-  router.get('/api/settings/inbox', () => {
-    const i = inbox();
-    return { enabled: i.enabled, email: i.email, host: i.host, label: i.label, password_set: Boolean(i.password) };
-  });
+  router.get(
+    '/api/settings/inbox',
+    () => {
+      const i = inbox();
+      return { enabled: i.enabled, email: i.email, host: i.host, label: i.label, password_set: Boolean(i.password) };
+    },
+    { stored: () => inbox() },
+  );
 
   router.put('/api/settings/inbox', ({ body }) => {
     const b = readFields(body, { needEnabled: true });

@@ -9,6 +9,8 @@ export interface EntryFormProps {
   onChange: (draft: EntryDraft) => void;
   categories: readonly string[];
   busy: boolean;
+  /** Saving waits for the user's choice (the entry was removed elsewhere). */
+  held?: boolean;
   /** The form differs from what it opened with. */
   unsaved: boolean;
   onSave: () => void;
@@ -18,7 +20,7 @@ export interface EntryFormProps {
 export const draftReady = (d: EntryDraft) => d.question.trim() !== '' && d.answer.trim() !== '';
 
 /** The add form and a card's edit form. */
-export function EntryForm({ mode, draft, onChange, categories, busy, unsaved, onSave, onCancel }: EntryFormProps) {
+export function EntryForm({ mode, draft, onChange, categories, busy, held = false, unsaved, onSave, onCancel }: EntryFormProps) {
   const id = useId();
   const set = <K extends keyof EntryDraft>(key: K, value: EntryDraft[K]) => onChange({ ...draft, [key]: value });
   const adding = mode === 'add';
@@ -32,7 +34,7 @@ export function EntryForm({ mode, draft, onChange, categories, busy, unsaved, on
       aria-label={adding ? undefined : 'Edit answer'}
       onSubmit={(e) => {
         e.preventDefault();
-        if (draftReady(draft) && !busy) onSave();
+        if (draftReady(draft) && !busy && !held) onSave();
       }}
     >
       {adding && (
@@ -88,7 +90,7 @@ export function EntryForm({ mode, draft, onChange, categories, busy, unsaved, on
         <button type="button" className="button" onClick={onCancel}>
           Cancel
         </button>
-        <button type="submit" className="button button-primary" disabled={!draftReady(draft) || busy}>
+        <button type="submit" className="button button-primary" disabled={!draftReady(draft) || busy || held}>
           {busy && !adding ? 'Saving…' : 'Save'}
         </button>
       </div>

@@ -2,9 +2,10 @@
 // asks a question the user answered once.
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
+import { useQueryClient } from '@tanstack/react-query';
 import { ApiError } from '../../../shared/api/client';
 import { countOf } from '../../../shared/domain/countText';
-import { failureTextOrUnknown } from '../../../shared/api/errorText';
+import { failureTextOrUnknown, isNotFound } from '../../../shared/api/errorText';
 import { EmptyState } from '../../../shared/components/EmptyState';
 import { dataOf, KeptFacts, LoadFailed, LoadingCards, readFailed, viewOf } from '../../../shared/components/ReadState';
 import { PageHeader } from '../../../shared/components/QaParts';
@@ -13,8 +14,11 @@ import { VirtualList } from '../../../shared/components/VirtualList';
 import { confirmAction } from '../../../shared/confirm/store';
 import { failedSo, failedText, toastFailure } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
-import { sameValue, useOpenDraft } from '../../../shared/components/draft';
-import { draftOf, editBody, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
+import { sameValue, useKeptPlaces, useOpenDraft } from '../../../shared/components/draft';
+import { RemovedElsewhere } from '../../../shared/components/RemovedElsewhere';
+import { readFresh } from '../../../shared/query/fresh';
+import { qaKeys } from '../../../shared/domain/qaKeys';
+import { draftOf, editBody, libraryQueryOptions, toggleBody, useLibrary, useLibraryChanges, type EntryDraft } from './api';
 import {
   ALL_CATEGORIES,
   bulkDeleteTitle,
@@ -50,27 +54,40 @@ function professionRefusal(e: unknown): string | null {
 }
 
 const NO_ENTRIES: never[] = [];
+const NO_IDS: never[] = [];
 
 export default function LibraryPage() {
   const navigate = useNavigate();
   const library = useLibrary();
   const changes = useLibraryChanges();
   const libraryView = viewOf(library);
+  const client = useQueryClient();
   // No entries from a library not read: the list below shows its loading or failure instead.
-  const entries = dataOf(libraryView) ?? NO_ENTRIES;
+  const read = dataOf(libraryView);
+  const entries = read ?? NO_ENTRIES;
 
   const [filter, setFilter] = useState<LibraryFilter>(NO_FILTER);
   const [adding, setAdding] = useState(false);
   const [addDraft, setAddDraft] = useState<EntryDraft>(EMPTY_DRAFT);
-  // The entry open for editing; its form follows the newest read of it where the user left it.
-  const edit = useOpenDraft(entries, draftOf, EMPTY_DRAFT, { question: false });
+  // The entry open for editing; its form follows the newest read of it where the user left it. Its update
+  // writes the whole entry, so a save reads the library again and sends the typing over the entry as stored.
+  const edit = useOpenDraft(read, draftOf, EMPTY_DRAFT, { question: false, reread: () => readFresh(client, libraryQueryOptions) });
   const editingId = edit.openId;
+  const [rereading, setRereading] = useState(false);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
 
   const categories = useMemo(() => categoryList(entries), [entries]);
   const tags = useMemo(() => tagList(entries), [entries]);
+  // The entry open in its form stays where it stood once gone elsewhere, and whatever the filters say.
+  const ids = useMemo(() => read?.map((e) => e.id), [read]);
+  const kept = useMemo(() => (edit.record && !read?.some((e) => e.id === edit.openId) ? edit.record : null), [edit.record, edit.openId, read]);
+  const placed = useKeptPlaces(ids, kept ? [kept.id] : NO_IDS);
   // The list follows each keystroke in the same frame: it draws only the rows in view.
-  const shown = useMemo(() => filterEntries(entries, filter), [entries, filter]);
+  const shown = useMemo(() => {
+    const listed = placed.flatMap((id) => (id === kept?.id ? [kept] : entries.filter((e) => e.id === id)));
+    const passing = new Set(filterEntries(listed, filter).map((e) => e.id));
+    return listed.filter((e) => passing.has(e.id) || e.id === editingId);
+  }, [placed, kept, entries, filter, editingId]);
   const coveredCount = useMemo(() => entries.filter((e) => e.covered).length, [entries]);
   const selection = useMemo(() => selectedShown(selected, shown), [selected, shown]);
 
@@ -99,15 +116,25 @@ export default function LibraryPage() {
     });
   }, []);
 
-  const onToggle = useCallback((entry: LibraryEntry) => {
+  const onToggle = useCallback(async (entry: LibraryEntry) => {
+    const outcome = entry.active ? 'The answer was not paused.' : 'The answer was not enabled.';
+    // The update writes the whole entry: the flip goes over the entry as stored now.
+    let now: LibraryEntry | undefined;
+    try {
+      now = (await readFresh(client, libraryQueryOptions)).find((e) => e.id === entry.id);
+    } catch (e) {
+      return failedSo(outcome)(e);
+    }
+    // Removed elsewhere: the list just read no longer shows it.
+    if (!now) return;
     latest.current.update.mutate(
-      { id: entry.id, body: toggleBody(entry) },
+      { id: entry.id, body: toggleBody(now) },
       {
-        onSuccess: () => addToast('success', entry.active ? 'Answer paused' : 'Answer enabled'),
-        onError: failedSo(entry.active ? 'The answer was not paused.' : 'The answer was not enabled.'),
+        onSuccess: () => addToast('success', now.active ? 'Answer paused' : 'Answer enabled'),
+        onError: failedSo(outcome),
       },
     );
-  }, []);
+  }, [client]);
 
   const onEdit = useCallback((entry: LibraryEntry) => latest.current.openEdit(entry), []);
 
@@ -128,25 +155,42 @@ export default function LibraryPage() {
     });
   }, []);
 
-  const saveEdit = () => {
+  const saveEdit = async () => {
     if (editingId === null) return;
+    // Added again after it was removed elsewhere: the entry is created anew.
+    if (edit.isNew) return saveNew(edit.values, () => edit.close(editingId));
+    let now: Awaited<ReturnType<typeof edit.fresh>>;
+    setRereading(true);
+    try {
+      now = await edit.fresh();
+    } catch (e) {
+      return addToast('error', `Failed to save: ${failureTextOrUnknown(e)}`);
+    } finally {
+      setRereading(false);
+    }
+    // Removed elsewhere meanwhile: the form says so, and nothing is sent.
+    if (now.removed || !now.values) return;
     update.mutate(
-      { id: editingId, body: editBody(edit.values) },
+      { id: editingId, body: editBody(now.values) },
       {
         onSuccess: () => {
-          edit.close();
+          edit.close(editingId);
           addToast('success', 'Answer saved');
         },
-        onError: (e) => addToast('error', `Failed to save: ${failureTextOrUnknown(e)}`),
+        onError: (e) => {
+          if (!isNotFound(e)) return addToast('error', `Failed to save: ${failureTextOrUnknown(e)}`);
+          // Gone since the form read it: as a removal seen on a read, said in the form; the list reads again.
+          edit.gone();
+          void client.invalidateQueries({ queryKey: qaKeys.library });
+        },
       },
     );
   };
 
-  const saveNew = () => {
-    create.mutate(addDraft, {
+  const saveNew = (draft: EntryDraft, done: () => void) => {
+    create.mutate(draft, {
       onSuccess: () => {
-        setAddDraft(EMPTY_DRAFT);
-        setAdding(false);
+        done();
         addToast('success', 'Answer added to your library');
       },
       onError: (e) => addToast('error', `Failed to add: ${failureTextOrUnknown(e)}`),
@@ -210,14 +254,16 @@ export default function LibraryPage() {
   const renderEntry = (entry: LibraryEntry) =>
     editingId === entry.id ? (
       <div className="qa-card qa-card--editing">
+        {edit.removed && <RemovedElsewhere onRestore={edit.restore} onDiscard={edit.discard} />}
         <EntryForm
           mode="edit"
           draft={edit.values}
           onChange={edit.update}
           categories={categories}
-          busy={updating(entry.id)}
+          busy={updating(entry.id) || rereading || (edit.isNew && create.isPending)}
+          held={edit.removed}
           unsaved={editUnsaved}
-          onSave={saveEdit}
+          onSave={() => void saveEdit()}
           onCancel={() => edit.close()}
         />
       </div>
@@ -264,7 +310,12 @@ export default function LibraryPage() {
             categories={categories}
             busy={create.isPending || changing}
             unsaved={addUnsaved}
-            onSave={saveNew}
+            onSave={() =>
+              saveNew(addDraft, () => {
+                setAddDraft(EMPTY_DRAFT);
+                setAdding(false);
+              })
+            }
             onCancel={() => setAdding(false)}
           />
         </div>
@@ -353,10 +404,10 @@ export default function LibraryPage() {
         <>
           <div className="qa-listbar">
             <span className="qa-muted">
-              {shown.length} of {entries.length} answers
+              {shown.length - (kept && shown.includes(kept) ? 1 : 0)} of {entries.length} answers
             </span>
             {selection.length === 0 ? (
-              <button type="button" className="link-button" onClick={() => setSelected(new Set(shown.map((e) => e.id)))}>
+              <button type="button" className="link-button" onClick={() => setSelected(new Set(shown.filter((e) => e !== kept).map((e) => e.id)))}>
                 Select all visible
               </button>
             ) : (

@@ -2,14 +2,16 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '../../../shared/api/client';
-import { failureTextOrUnknown } from '../../../shared/api/errorText';
+import { failureTextOrUnknown, isNotFound } from '../../../shared/api/errorText';
 import { LoadingCards, QueryFailed, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { confirmAction } from '../../../shared/confirm/store';
 import { asObject, listMember } from '../../../shared/domain/json';
 import { addToast } from '../../../shared/toasts/store';
 import { refreshAfterSave } from '../calls';
 import { PageHeader } from '../../../shared/components/PageParts';
-import { useDraft } from '../../../shared/components/draft';
+import { changedFields, useDraft, useKeptPlaces } from '../../../shared/components/draft';
+import { RemovedElsewhere } from '../../../shared/components/RemovedElsewhere';
+import { readFresh } from '../../../shared/query/fresh';
 import { cardsOf, saveWalk, sameBody, storedCards, tempKey, walkMessage, type CardEntry, type Cards, type StoredEntry } from './cardList';
 import type { CardListConfig, FieldSpec } from './lists';
 import { MonthYearPicker } from './MonthYearPicker';
@@ -36,11 +38,17 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       const id = idText(r.id);
       return id === null ? [] : [{ id, values: config.read(r) }];
     });
-  const query = useQuery({ queryKey: config.queryKey, queryFn: ({ signal }) => fetchList(signal) });
+  const listQuery = { queryKey: config.queryKey, queryFn: ({ signal }: { signal?: AbortSignal }) => fetchList(signal) };
+  const query = useQuery(listQuery);
   // One form over the stored list: each card's fields follow the newest read where the user left them.
+  // A card is written whole, so a save reads the list again and sends each card over its stored fields.
   const stored = useMemo(() => (query.data ? storedCards(query.data) : undefined), [query.data]);
-  const draft = useDraft<Cards<V>>(stored, {});
-  const entries = cardsOf(query.data, draft.values, draft.base, new Set(draft.changed as string[]));
+  const draft = useDraft<Cards<V>>(stored, {}, { reread: async () => storedCards(await readFresh(client, listQuery)) });
+  const storedOrder = useMemo(() => query.data?.map((s) => s.id), [query.data]);
+  // A card removed elsewhere that the user changed stays where it stood.
+  const order = useKeptPlaces(storedOrder, Object.keys(draft.values));
+  const removed = useMemo(() => new Set<string>(draft.removed), [draft.removed]);
+  const entries = cardsOf(order, draft.values, draft.base, new Set(draft.changed as string[]), removed);
   const [busy, setBusy] = useState(false);
   const [showInvalid, setShowInvalid] = useState(false);
   const unsaved = draft.dirty;
@@ -62,7 +70,10 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
     draft.update((cards) => without(cards, entry.key));
     setBusy(true);
     try {
-      await apiClient.delete(`${config.path}/${encodeURIComponent(entry.id)}`);
+      await apiClient.delete(`${config.path}/${encodeURIComponent(entry.id)}`).catch((error: unknown) => {
+        // Removed elsewhere already: what the user asked for is so.
+        if (!isNotFound(error)) throw error;
+      });
       addToast('success', `Removed ${label}.`);
       void refresh();
     } catch (error) {
@@ -83,17 +94,30 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       return;
     }
     setBusy(true);
-    const sent = entries;
+    let now: Awaited<ReturnType<typeof draft.fresh>>;
+    try {
+      now = await draft.fresh();
+    } catch (error) {
+      setBusy(false);
+      addToast('error', `Couldn't save: ${failureTextOrUnknown(error)}`);
+      return;
+    }
+    // The stored order as read just now, then the cards as shown; a card removed elsewhere is not sent.
+    const freshOrder = (client.getQueryData<StoredEntry<V>[]>(config.queryKey) ?? []).map((e) => e.id);
+    const all = cardsOf([...freshOrder, ...entries.map((e) => e.key)], now.values, now.base, new Set(changedFields(now.base, now.values)), now.removed);
+    const sent = all.filter((e) => !e.removed);
     const result = await saveWalk(sent, {
       create: async (v) => createdId(await apiClient.post(config.path, config.body(v)), config.createdMember),
       update: (id, v) => apiClient.put(`${config.path}/${encodeURIComponent(id)}`, config.body(v)),
       list: () => fetchList(),
       same: sameBody(config.body),
+      gone: isNotFound,
     });
     // The walk answers in the order it was given: a created card takes its id as its key, and what saved is stored.
     const done = sent.flatMap((e, i) => {
       const after = result.entries[i];
-      return after.id !== null && !after.edited && (e.id === null || e.edited) ? [{ from: e.key, id: after.id, values: e.values }] : [];
+      const saved = after.id !== null && !after.edited && !result.gone.includes(e.key);
+      return saved && (e.id === null || e.edited) ? [{ from: e.key, id: after.id as string, values: e.values }] : [];
     });
     draft.update((cards) => {
       let next = cards;
@@ -101,11 +125,14 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
       return next;
     });
     draft.markSaved(Object.fromEntries(done.map((d) => [d.id, d.values])));
+    // An update that found its card gone is as a read without it: said on the card when changed, else quietly dropped.
+    for (const key of result.gone) draft.gone(key);
     setBusy(false);
     if (result.error !== null) {
       addToast('error', `Couldn't save: ${failureTextOrUnknown(result.error)}`);
     } else {
-      const msg = walkMessage(result);
+      const removedTyped = all.filter((e) => e.removed).length + result.gone.filter((key) => sent.some((e) => e.key === key && e.edited)).length;
+      const msg = walkMessage({ ...result, removed: removedTyped });
       addToast(msg.type, msg.text);
     }
     void refresh();
@@ -147,6 +174,8 @@ export function CardListPage<V extends object>({ config, emptyExtra }: { config:
               errors={showInvalid ? invalid(entry.values) : {}}
               onEdit={(patch) => edit(entry.key, patch)}
               onRemove={() => void remove(entry)}
+              onRestore={() => draft.restore(entry.key)}
+              onDiscard={() => draft.discard(entry.key)}
             />
           ))}
         </div>
@@ -163,6 +192,8 @@ function EntryCard<V extends object>({
   errors,
   onEdit,
   onRemove,
+  onRestore,
+  onDiscard,
 }: {
   config: CardListConfig<V>;
   entry: CardEntry<V>;
@@ -171,6 +202,8 @@ function EntryCard<V extends object>({
   errors: Partial<Record<keyof V, string>>;
   onEdit: (patch: Partial<V>) => void;
   onRemove: () => void;
+  onRestore: () => void;
+  onDiscard: () => void;
 }) {
   const title = config.cardTitle(entry.values) || `${config.fallbackTitle} ${index + 1}`;
   const titleId = `${config.id}-${entry.key}-title`;
@@ -180,14 +213,17 @@ function EntryCard<V extends object>({
         <h2 id={titleId} className="card-title">
           {title}
         </h2>
-        <div className="page-actions">
-          {entry.id === null && <span className="badge badge-amber">Unsaved</span>}
-          {entry.edited && <span className="badge badge-sky">Edited</span>}
-          <button type="button" className="button button-small" aria-label={`Remove ${title}`} disabled={disabled} onClick={onRemove}>
-            Remove
-          </button>
-        </div>
+        {!entry.removed && (
+          <div className="page-actions">
+            {entry.id === null && <span className="badge badge-amber">Unsaved</span>}
+            {entry.edited && <span className="badge badge-sky">Edited</span>}
+            <button type="button" className="button button-small" aria-label={`Remove ${title}`} disabled={disabled} onClick={onRemove}>
+              Remove
+            </button>
+          </div>
+        )}
       </div>
+      {entry.removed && <RemovedElsewhere disabled={disabled} onRestore={onRestore} onDiscard={onDiscard} />}
       <div className="field-grid entry-fields">
         {config.fields.map((f) => (
           <EntryField

@@ -2,7 +2,8 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { failureTextOrUnknown } from '../../../shared/api/errorText';
-import { refreshAfterProfileSave, resaveProfileBody, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
+import { profileQueryOptions, refreshAfterProfileSave, resaveProfileBody, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
+import { readFresh } from '../../../shared/query/fresh';
 import { addToast } from '../../../shared/toasts/store';
 import { ReadBlock } from '../../../shared/components/ReadState';
 
@@ -10,10 +11,8 @@ export function NoPriorExperience() {
   const client = useQueryClient();
   const profile = useProfileRecord();
   const save = useMutation({
-    mutationFn: (value: boolean) => {
-      if (!profile.data) throw new Error('no profile');
-      return saveProfile(resaveProfileBody(profile.data, { noPriorExperience: value }));
-    },
+    // The write takes the whole record: the profile as stored now, with the one change.
+    mutationFn: async (value: boolean) => saveProfile(resaveProfileBody(await readFresh(client, profileQueryOptions), { noPriorExperience: value })),
     onSuccess: (_a, value) => {
       addToast('success', value ? 'Marked: no prior experience' : 'Updated');
       void refreshAfterProfileSave(client);

@@ -1,12 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
-import { changedFields, rebase } from '../../../shared/components/draft';
+import { changedFields, rebase, removedAfter } from '../../../shared/components/draft';
 import { cardsOf, isValidYearMonth, pickerYears, saveWalk, splitYearMonth, storedCards, walkMessage, type CardEntry, type WalkOps } from './cardList';
 import { CERTIFICATIONS, EDUCATION, PROJECTS, WORK } from './lists';
 import { createdId } from './CardListPage';
 
 type V = { name: string };
-const saved = (id: string, name: string, edited = false): CardEntry<V> => ({ key: id, id, edited, values: { name } });
-const unsaved = (key: string, name: string): CardEntry<V> => ({ key, id: null, edited: false, values: { name } });
+const saved = (id: string, name: string, edited = false): CardEntry<V> => ({ key: id, id, edited, removed: false, values: { name } });
+const unsaved = (key: string, name: string): CardEntry<V> => ({ key, id: null, edited: false, removed: false, values: { name } });
 
 describe('a new read of a card list', () => {
   const stored = [
@@ -18,26 +18,33 @@ describe('a new read of a card list', () => {
   const after = (read: typeof stored) => {
     const incoming = storedCards(read);
     const values = rebase(base, local, incoming);
-    return cardsOf(read, values, incoming, new Set(changedFields(incoming, values))).map((e) => [e.key, e.values.name, e.id !== null, e.edited]);
+    const removed = removedAfter(base, new Set(), values, incoming);
+    return cardsOf(['1', '2', ...read.map((r) => r.id)], values, incoming, new Set(changedFields(incoming, values)), removed).map((e) => [
+      e.key,
+      e.values.name,
+      e.id !== null,
+      e.edited,
+      e.removed,
+    ]);
   };
 
   it('takes the stored cards in stored order, keeps edits of saved ones and the unsaved ones', () => {
     expect(after(stored)).toEqual([
-      ['1', 'one (stored)', true, false],
-      ['2', 'two (edited)', true, true],
-      ['tmp-1', 'new', false, false],
+      ['1', 'one (stored)', true, false, false],
+      ['2', 'two (edited)', true, true, false],
+      ['tmp-1', 'new', false, false, false],
     ]);
   });
 
-  it('drops an entry removed elsewhere, and keeps one edited here as unsaved', () => {
+  it('drops an entry removed elsewhere, and keeps one edited here in its place, removed, never as a new one', () => {
     expect(after(stored.slice(1))).toEqual([
-      ['2', 'two (edited)', true, true],
-      ['tmp-1', 'new', false, false],
+      ['2', 'two (edited)', true, true, false],
+      ['tmp-1', 'new', false, false, false],
     ]);
     expect(after(stored.slice(0, 1))).toEqual([
-      ['1', 'one (stored)', true, false],
-      ['2', 'two (edited)', false, false],
-      ['tmp-1', 'new', false, false],
+      ['1', 'one (stored)', true, false, false],
+      ['2', 'two (edited)', false, false, true],
+      ['tmp-1', 'new', false, false, false],
     ]);
   });
 });
@@ -50,6 +57,7 @@ describe('the save walk', () => {
       update: vi.fn(async () => undefined),
       list: vi.fn(async () => listed),
       same: (a: V, b: V) => a.name === b.name,
+      gone: (e: unknown) => (e as Error).message === 'HTTP 404',
     } satisfies WalkOps<V>;
   }
 
@@ -80,8 +88,17 @@ describe('the save walk', () => {
     expect(r.entries[0].edited).toBe(true);
   });
 
+  it('goes on past an entry an update finds removed elsewhere, and names it', async () => {
+    const o = ops(['5']);
+    o.update.mockRejectedValueOnce(new Error('HTTP 404'));
+    const r = await saveWalk([saved('1', 'a', true), saved('2', 'b'), unsaved('tmp-1', 'c')], o);
+    expect([r.gone, r.added, r.updated, r.failed, r.error]).toEqual([['1'], 1, 1, 0, null]);
+  });
+
   it.each([
     [{ added: 1, updated: 0, failed: 0 }, 'success', 'Saved — 1 added.'],
+    [{ added: 0, updated: 1, failed: 0, removed: 1 }, 'error', '1 entry removed elsewhere was not saved. (1 updated.)'],
+    [{ added: 0, updated: 0, failed: 1, removed: 2 }, 'error', "1 entry didn't save — still shown as unsaved. 2 entries removed elsewhere were not saved."],
     [{ added: 2, updated: 3, failed: 0 }, 'success', 'Saved — 2 added, 3 updated.'],
     [{ added: 0, updated: 0, failed: 0 }, 'success', 'Saved.'],
     [{ added: 0, updated: 0, failed: 2 }, 'error', "2 entries didn't save — still shown as unsaved."],

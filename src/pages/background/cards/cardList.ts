@@ -10,6 +10,8 @@ export interface CardEntry<V> {
   id: string | null;
   /** A saved entry changed since it was read. */
   edited: boolean;
+  /** Changed here and removed elsewhere: kept, never saved unless added again. */
+  removed: boolean;
   values: V;
 }
 
@@ -32,22 +34,23 @@ export type Cards<V> = Record<string, V>;
 export const storedCards = <V>(stored: readonly StoredEntry<V>[]): Cards<V> => Object.fromEntries(stored.map((s) => [s.id, s.values]));
 
 /**
- * The cards as the page shows them: the stored entries in stored order, then
- * the ones added here. A card the store does not hold (added here, or removed
- * elsewhere while it was edited here) is unsaved; a stored one is edited while
- * its fields differ from what is stored.
+ * The cards as the page shows them, in `order` (the stored order, with records
+ * removed elsewhere where they stood), then the ones added here. A card the store
+ * does not hold is unsaved, unless it is one the user changed that was removed
+ * elsewhere; a stored one is edited while its fields differ from what is stored.
  */
 export function cardsOf<V>(
-  order: readonly StoredEntry<V>[] | undefined,
+  order: readonly string[],
   values: Readonly<Cards<V>>,
   base: Readonly<Cards<V>>,
   changed: ReadonlySet<string>,
+  removed: ReadonlySet<string> = new Set(),
 ): CardEntry<V>[] {
-  const listed = (order ?? []).map((s) => s.id).filter((id) => id in values);
+  const listed = [...new Set(order)].filter((key) => key in values);
   const added = Object.keys(values).filter((key) => !listed.includes(key));
   return [...listed, ...added].map((key) => {
     const id = key in base ? key : null;
-    return { key, id, edited: id !== null && changed.has(key), values: values[key] };
+    return { key, id, edited: id !== null && changed.has(key), removed: removed.has(key), values: values[key] };
   });
 }
 
@@ -59,6 +62,8 @@ export interface WalkOps<V> {
   list: () => Promise<StoredEntry<V>[]>;
   /** Whether a stored entry is the one just sent. */
   same: (sent: V, stored: V) => boolean;
+  /** Whether a failed update found the entry removed elsewhere. */
+  gone: (error: unknown) => boolean;
 }
 
 export interface WalkResult<V> {
@@ -66,6 +71,8 @@ export interface WalkResult<V> {
   added: number;
   updated: number;
   failed: number;
+  /** Keys of the entries an update found removed elsewhere: not saved, the walk goes on. */
+  gone: string[];
   /** A call that failed outright and stopped the walk. */
   error: unknown;
 }
@@ -78,7 +85,7 @@ export interface WalkResult<V> {
 export async function saveWalk<V>(entries: readonly CardEntry<V>[], ops: WalkOps<V>): Promise<WalkResult<V>> {
   const out = entries.map((e) => ({ ...e }));
   const known = new Set(out.flatMap((e) => (e.id === null ? [] : [e.id])));
-  const result: WalkResult<V> = { entries: out, added: 0, updated: 0, failed: 0, error: null };
+  const result: WalkResult<V> = { entries: out, added: 0, updated: 0, failed: 0, gone: [], error: null };
   for (const entry of out) {
     try {
       if (entry.id === null) {
@@ -102,6 +109,10 @@ export async function saveWalk<V>(entries: readonly CardEntry<V>[], ops: WalkOps
         result.updated++;
       }
     } catch (error) {
+      if (entry.id !== null && ops.gone(error)) {
+        result.gone.push(entry.key);
+        continue;
+      }
       result.error = error ?? new Error('');
       break;
     }
@@ -109,13 +120,20 @@ export async function saveWalk<V>(entries: readonly CardEntry<V>[], ops: WalkOps
   return result;
 }
 
-/** The toast after a walk that was not stopped. */
-export function walkMessage(r: Pick<WalkResult<unknown>, 'added' | 'updated' | 'failed'>): { type: 'success' | 'error'; text: string } {
+/**
+ * The toast after a walk that was not stopped. Entries removed elsewhere
+ * (`removed`: skipped, or found gone by their update) were not saved, and it says so.
+ */
+export function walkMessage(
+  r: Pick<WalkResult<unknown>, 'added' | 'updated' | 'failed'> & { removed?: number },
+): { type: 'success' | 'error'; text: string } {
   const parts = [r.added && `${r.added} added`, r.updated && `${r.updated} updated`].filter(Boolean).join(', ');
-  if (r.failed > 0) {
-    const head = `${countOf(r.failed, 'entry', 'entries')} didn't save — still shown as unsaved.`;
-    return { type: 'error', text: parts ? `${head} (${parts}.)` : head };
-  }
+  const removed = r.removed ?? 0;
+  const heads = [
+    r.failed > 0 && `${countOf(r.failed, 'entry', 'entries')} didn't save — still shown as unsaved.`,
+    removed > 0 && `${countOf(removed, 'entry', 'entries')} removed elsewhere ${removed === 1 ? 'was' : 'were'} not saved.`,
+  ].filter(Boolean);
+  if (heads.length > 0) return { type: 'error', text: parts ? `${heads.join(' ')} (${parts}.)` : heads.join(' ') };
   return { type: 'success', text: parts ? `Saved — ${parts}.` : 'Saved.' };
 }
 

@@ -8,6 +8,7 @@ import { addToast } from '../../../shared/toasts/store';
 import { KeptFacts, Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
 import { preferenceKeys, refreshAfterSave } from '../calls';
 import { useDraft } from '../../../shared/components/draft';
+import { readFresh } from '../../../shared/query/fresh';
 import { scrollToSection, useScrollSpy } from '../../../shared/components/scrollSpy';
 import { PageHeader, SideNav } from '../../../shared/components/PageParts';
 import { LoadFailure, YesNo } from '../ui';
@@ -28,20 +29,33 @@ import {
 
 const UNANSWERED: Answers = Object.fromEntries(QUESTIONS.map((q) => [q.key, null]));
 
+const preferencesQuery = {
+  queryKey: preferenceKeys.preferences,
+  queryFn: async ({ signal }: { signal?: AbortSignal }) => readPreferences(await apiClient.get('/api/application-preferences', { signal })),
+};
+
+const answersQuery = {
+  queryKey: preferenceKeys.sensitive,
+  queryFn: async ({ signal }: { signal?: AbortSignal }) =>
+    readAnswers(await apiClient.get('/api/application-preferences/sensitive', { signal })),
+};
+
 export default function PreferencesTab() {
   const client = useQueryClient();
-  const query = useQuery({
-    queryKey: preferenceKeys.preferences,
-    queryFn: async ({ signal }) => readPreferences(await apiClient.get('/api/application-preferences', { signal })),
-  });
-  const draft = useDraft<Prefs>(query.data, DEFAULT_PREFS);
+  const query = useQuery(preferencesQuery);
+  // The save writes every preference: it reads them again and sends the user's changes over them.
+  const draft = useDraft<Prefs>(query.data, DEFAULT_PREFS, { reread: () => readFresh(client, preferencesQuery) });
   const prefs = draft.values;
   const loadFailed = readFailed(query);
   const answers = useRequiredAnswers();
 
   const save = useMutation({
-    mutationFn: (values: Prefs) => apiClient.post('/api/application-preferences', values),
-    onSuccess: (_a, values) => {
+    mutationFn: async () => {
+      const { values } = await draft.fresh();
+      await apiClient.post('/api/application-preferences', values);
+      return values;
+    },
+    onSuccess: (values) => {
       addToast('success', 'Preferences saved');
       draft.markSaved(values);
       void refreshAfterSave(client, preferenceKeys.preferences);
@@ -53,7 +67,7 @@ export default function PreferencesTab() {
   // The page's save also sends answers the user changed above it, which are easy to miss.
   const onSave = () => {
     if (answers.draft.dirty) answers.onSave();
-    save.mutate(prefs);
+    save.mutate();
   };
 
   const ids = PREF_SECTIONS.map((s) => `pref-section-${s.id}`);
@@ -151,16 +165,18 @@ function PrefRow({ spec, value, onChange }: { spec: PrefSpec; value: boolean | s
 
 function useRequiredAnswers() {
   const client = useQueryClient();
-  const query = useQuery({
-    queryKey: preferenceKeys.sensitive,
-    queryFn: async ({ signal }) => readAnswers(await apiClient.get('/api/application-preferences/sensitive', { signal })),
-  });
-  const draft = useDraft<Answers>(query.data, UNANSWERED);
+  const query = useQuery(answersQuery);
+  // The save writes all ten answers: it reads them again and sends the user's changes over them.
+  const draft = useDraft<Answers>(query.data, UNANSWERED, { reread: () => readFresh(client, answersQuery) });
   const loadFailed = readFailed(query);
 
   const save = useMutation({
-    mutationFn: (values: Answers) => apiClient.post('/api/application-preferences/sensitive', values),
-    onSuccess: (_a, values) => {
+    mutationFn: async () => {
+      const { values } = await draft.fresh();
+      await apiClient.post('/api/application-preferences/sensitive', values);
+      return values;
+    },
+    onSuccess: (values) => {
       addToast('success', answersSavedText(unansweredRequired(values)));
       draft.markSaved(values);
       void refreshAfterSave(client, preferenceKeys.sensitive);
@@ -168,7 +184,7 @@ function useRequiredAnswers() {
     onError: (e) => addToast('error', withReason('Could not save your answers.', e)),
   });
   // Drawn only once the answers were read.
-  const onSave = () => save.mutate(draft.values);
+  const onSave = () => save.mutate();
   return { query, draft, save, onSave, loadFailed };
 }
 

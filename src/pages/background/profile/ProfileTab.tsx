@@ -3,7 +3,8 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useMutation } from '../../../shared/query/mutation';
 import { TagList } from '../../../shared/components/TagList';
-import { refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
+import { profileQueryOptions, refreshAfterProfileSave, saveProfile, useProfileRecord } from '../../../shared/domain/profile';
+import { readFresh } from '../../../shared/query/fresh';
 import { withReason } from '../../../shared/toasts/failure';
 import { addToast } from '../../../shared/toasts/store';
 import { KeptFacts, Loading, readFailed, readMark, unreadReason, viewOf } from '../../../shared/components/ReadState';
@@ -39,7 +40,10 @@ export default function ProfileTab() {
   const client = useQueryClient();
   const record = useProfileRecord();
   const stored = useMemo(() => (record.data ? formFromRecord(record.data) : undefined), [record.data]);
-  const draft = useDraft<ProfileForm>(stored, EMPTY_FORM);
+  // The save writes the whole record: it reads the profile again and sends the user's changes over it.
+  const draft = useDraft<ProfileForm>(stored, EMPTY_FORM, {
+    reread: async () => formFromRecord(await readFresh(client, profileQueryOptions)),
+  });
   const form = draft.values;
   // Page-only: sent by no call, so it never marks the form unsaved.
   const [salaryType, setSalaryType] = useState('Annual');
@@ -56,8 +60,12 @@ export default function ProfileTab() {
   }, [stored]);
 
   const save = useMutation({
-    mutationFn: (values: ProfileForm) => saveProfile(profileTabSaveBody(values, record.data)),
-    onSuccess: (_answer, values) => {
+    mutationFn: async () => {
+      const { values } = await draft.fresh();
+      await saveProfile(profileTabSaveBody(values, client.getQueryData(profileQueryOptions.queryKey)));
+      return values;
+    },
+    onSuccess: (values) => {
       addToast('success', 'Profile saved');
       draft.markSaved(values);
       void refreshAfterProfileSave(client);
@@ -99,7 +107,7 @@ export default function ProfileTab() {
           disabled={save.isPending || unread !== null}
           title={unread ?? undefined}
           {...readMark(viewOf(record))}
-          onClick={() => save.mutate(form)}
+          onClick={() => save.mutate()}
         >
           {save.isPending ? 'Saving…' : 'Save profile'}
         </button>

@@ -22,22 +22,25 @@ import {
   readSkill,
   type Skill,
 } from './skills';
-import { SkillYearsDialog } from './SkillYearsDialog';
-import { useDraft } from '../../../shared/components/draft';
+import { NO_SKILL_FORM, skillForm, SkillYearsDialog } from './SkillYearsDialog';
+import { readFresh } from '../../../shared/query/fresh';
+import { useDraft, useOpenDraft } from '../../../shared/components/draft';
 import '../background.css';
 
 export const SKILLS_FRESH_MS = 60_000;
 const NO_SKILLS: never[] = [];
+
+const skillsQuery = {
+  queryKey: profileKeys.skills,
+  queryFn: async ({ signal }: { signal?: AbortSignal }) =>
+    listMember(await apiClient.get('/api/user-skills', { signal }), 'skills').flatMap((r) => readSkill(r) ?? []),
+  staleTime: SKILLS_FRESH_MS,
+};
 const NO_YEARS = { years: '' };
 
 export default function SkillsTab() {
   const client = useQueryClient();
-  const query = useQuery({
-    queryKey: profileKeys.skills,
-    queryFn: async ({ signal }) =>
-      listMember(await apiClient.get('/api/user-skills', { signal }), 'skills').flatMap((r) => readSkill(r) ?? []),
-    staleTime: SKILLS_FRESH_MS,
-  });
+  const query = useQuery(skillsQuery);
   const profile = useProfileRecord();
   const [local, setLocal] = useState<Skill[]>([]);
   const [hidden, setHidden] = useState<ReadonlySet<number>>(new Set());
@@ -45,13 +48,14 @@ export default function SkillsTab() {
   const [category, setCategory] = useState<string>('Technical');
   const [inlineError, setInlineError] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
-  const [editing, setEditing] = useState<Skill | null>(null);
   const [bulkBusy, setBulkBusy] = useState(false);
   const nextTemp = useRef(-1);
 
   const skillsView = viewOf(query);
   // Skills added here show at once; stored ones wait for the read, whose state the list below draws.
   const stored = dataOf(skillsView);
+  // The skill open in its dialog follows its newest read where the user left it; a save reads it again first.
+  const dialog = useOpenDraft(stored, skillForm, NO_SKILL_FORM, { reread: () => readFresh(client, skillsQuery) });
   const skills = useMemo(() => mergeSkills(stored ?? NO_SKILLS, local).filter((s) => !hidden.has(s.id)), [stored, local, hidden]);
   const refresh = () => refreshAfterSave(client, profileKeys.skills);
   const patchCached = (id: number, patch: Partial<Skill>) =>
@@ -236,7 +240,8 @@ export default function SkillsTab() {
                         className="chip-main"
                         disabled={s.id < 0}
                         title={s.id > 0 ? `Set the years of ${s.name}` : undefined}
-                        onClick={() => setEditing(s)}
+                        aria-haspopup="dialog"
+                        onClick={() => dialog.open(s)}
                       >
                         {s.name}
                         {chipYears(s) && <span className="chip-years">{chipYears(s)}</span>}
@@ -255,13 +260,13 @@ export default function SkillsTab() {
         )}
       </section>
 
-      {editing && (
+      {dialog.openId !== null && dialog.record && (
         <SkillYearsDialog
-          skill={editing}
-          onClose={() => setEditing(null)}
-          onSaved={(patch) => {
-            patchCached(editing.id, patch);
-            setEditing(null);
+          skill={dialog.record}
+          draft={dialog}
+          onSaved={(id, patch) => {
+            patchCached(id, patch);
+            dialog.close();
             void refresh();
           }}
         />

@@ -60,7 +60,8 @@ describe('writing samples', () => {
     fireEvent.change(screen.getAllByRole('textbox')[2], { target: { value: ` ${words(52, 'new')}  ` } });
     await userEvent.click(screen.getByRole('button', { name: 'Save samples' }));
     await until(() => expect(fields()).toEqual([words(55, 'old'), words(52, 'new'), '']));
-    expect(backend.count('GET /api/settings/ai-voice')).toBe(2);
+    // Read on opening, again just before the save (which writes them whole), and once after it.
+    expect(backend.count('GET /api/settings/ai-voice')).toBe(3);
   });
 });
 

@@ -4,7 +4,9 @@ import { Loading, QueryFailed, ReadBlock, readMark, unreadReason, viewOf } from 
 import { useDraft } from '../../../shared/components/draft';
 import { addToast } from '../../../shared/toasts/store';
 import { failureMessage } from '../common/format';
-import { useSamples, useTone, useVoiceActions } from './api';
+import { samplesQuery, useSamples, useTone, useVoiceActions } from './api';
+import { useQueryClient } from '@tanstack/react-query';
+import { readFresh } from '../../../shared/query/fresh';
 import {
   canAddSample,
   countWords,
@@ -99,8 +101,15 @@ function SamplesCard({ shown }: { shown: boolean }) {
   const samples = useSamples();
   const { saveSamples, preview } = useVoiceActions();
   const stored = useMemo(() => (samples.data ? sampleFields(samples.data) : undefined), [samples.data]);
-  const saving = saveSamples.isPending;
-  const draft = useDraft(stored, EMPTY_FIELDS, { normal: samplesNormal, saving });
+  const client = useQueryClient();
+  const [rereading, setRereading] = useState(false);
+  const saving = saveSamples.isPending || rereading;
+  // The samples are written as a whole: a save reads them again and sends the user's changes over them.
+  const draft = useDraft(stored, EMPTY_FIELDS, {
+    normal: samplesNormal,
+    saving,
+    reread: async () => sampleFields(await readFresh(client, samplesQuery)),
+  });
   const fields = sampleTexts(draft.values);
   const [previewText, setPreviewText] = useState<string | null>(null);
   // The preview is kept until the tab is left.
@@ -115,9 +124,17 @@ function SamplesCard({ shown }: { shown: boolean }) {
   const unread = unreadReason([{ what: 'your samples', read: samples }]);
   const waits = { title: unread ?? undefined, ...readMark(viewOf(samples)) };
   const edited = samples.data !== undefined && draft.dirty;
-  const onSave = () => {
-    const sent = draft.values;
-    const texts = samplesToSend(fields);
+  const onSave = async () => {
+    let sent: typeof draft.values;
+    setRereading(true);
+    try {
+      sent = (await draft.fresh()).values;
+    } catch (error) {
+      return addToast('error', failureMessage('Save failed', error, 'unknown error'));
+    } finally {
+      setRereading(false);
+    }
+    const texts = samplesToSend(sampleTexts(sent));
     saveSamples.mutate(texts, { onSuccess: (saved) => draft.markSaved(sent, sampleFields(saved ?? texts)) });
   };
 
@@ -198,7 +215,7 @@ function SamplesCard({ shown }: { shown: boolean }) {
             className="button button-primary"
             disabled={unread !== null || messages.length > 0 || saving}
             {...waits}
-            onClick={onSave}
+            onClick={() => void onSave()}
           >
             {saving ? 'Saving…' : 'Save samples'}
           </button>

@@ -22,12 +22,13 @@ export function useTone() {
   });
 }
 
+export const samplesQuery = {
+  queryKey: voiceKeys.samples,
+  queryFn: async () => readSamples(await apiClient.get('/api/settings/ai-voice')) ?? [],
+};
+
 export function useSamples() {
-  return useQuery({
-    queryKey: voiceKeys.samples,
-    queryFn: async () => readSamples(await apiClient.get('/api/settings/ai-voice')) ?? [],
-    staleTime: 30_000,
-  });
+  return useQuery({ ...samplesQuery, staleTime: 30_000 });
 }
 
 export function useVoiceActions() {

@@ -150,10 +150,16 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
       },
     });
 
-  const save = () => {
-    const sent = { ...f };
+  // The inbox write takes the whole record: the user's changes go over the settings as stored now.
+  const save = async () => {
+    let sent: typeof f;
+    try {
+      sent = (await s.freshReplies()).values;
+    } catch (error) {
+      return failedWith("Couldn't save")(error);
+    }
     inbox.save.mutate(
-      { ...input, enabled: f.enabled },
+      { email: sent.email, host: sent.host, label: sent.label, password: sent.password || undefined, enabled: sent.enabled },
       {
         onSuccess: () => {
           s.repliesSaved(sent);
@@ -228,7 +234,7 @@ function AppPassword({ s, inbox, showCheckNow }: { s: SettingsState; inbox: Inbo
           <button type="button" className="button" disabled={!f.email.trim() || inbox.test.isPending} onClick={test}>
             {inbox.test.isPending ? 'Testing…' : 'Test'}
           </button>
-          <button type="button" className="button button-primary" disabled={inbox.save.isPending} onClick={save}>
+          <button type="button" className="button button-primary" disabled={inbox.save.isPending} onClick={() => void save()}>
             {inbox.save.isPending ? 'Saving…' : 'Save job replies'}
           </button>
           {showCheckNow && <CheckNowButton inbox={inbox} />}
