@@ -487,6 +487,7 @@ struct Name {
   bool listed = false;          // a tuple's or list's first member
   bool separated = false;       // a separator stands between it and its value
   bool cell = false;            // a table's column bar stands between: the value is the next cell
+  bool in_cell = false;         // a column bar stands before it: it is a table's cell
   std::size_t word = 0;         // where its word begins
 };
 
@@ -717,6 +718,7 @@ class LineScan {
 
   void begin_word(std::size_t ws) {
     in_word_ = true;
+    prev_word_end_ = words_ == 0 ? kNowhere : we_;
     ws_ = ws;
     we_ = ws;
     while (we_ < n_ && whitespace_len(s_, we_) == 0) ++we_;
@@ -761,7 +763,10 @@ class LineScan {
     }
     if (login_words_ > 0 && --login_words_ == 0) from = ws_;
     if (jar_value(w)) from = ws_;
-    if (is_login_tag(prev_word_) && (equals_lower(w, "login") || equals_lower(w, "authenticate"))) login_words_ = 2;
+    // A client sends its commands in capitals; in small letters only after a short tag ("a1 login").
+    if (is_login_tag(prev_word_) && (w == "LOGIN" || w == "AUTHENTICATE" ||
+                                     (prev_word_.size() <= 5 && (equals_lower(w, "login") || equals_lower(w, "authenticate")))))
+      login_words_ = 2;
     if (equals_lower_any(w, kLoginMechanisms) || login_wait_ > 0) {
       const bool last = next_word_start(we_) == n_;
       // A mail client's answer to the prompt above: the line's one word, or
@@ -984,7 +989,7 @@ class LineScan {
       if (await_ == Await::Separator && one_of(s_[i], ")]}")) return t.end;
       // "| password | x |": a column bar alone in its word stands before
       // the name's cell.
-      if (t.kind == Tok::Bar && i == ws_ && t.end == we_) {
+      if (t.kind == Tok::Bar && i == ws_ && t.end == we_ && name_.in_cell) {
         await_ = Await::Value;
         name_.cell = true;
         return t.end;
@@ -1047,7 +1052,7 @@ class LineScan {
     count_work(c - b);
     const std::size_t sep = c < we_ ? separator_len(s_.substr(0, we_), c) : 0;
     // "|password|x|": a column bar right after the name.
-    const std::size_t bar = c < we_ && sep == 0 ? bar_len(s_.substr(0, we_), c) : 0;
+    const std::size_t bar = c < we_ && sep == 0 && in_cell(a) ? bar_len(s_.substr(0, we_), c) : 0;
     const bool element = a > ws_ && s_[a - 1] == '<' && b + 1 < we_ && s_[b] == '>' && s_[b + 1] != '<';
     const bool comma = c < we_ && s_[c] == ',';
     // Alone in its word, punctuation aside: "--api-key", "'password'", "Token:", "(password).".
@@ -1078,6 +1083,7 @@ class LineScan {
     name.listed = tuple;
     name.separated = sep != 0;
     name.cell = bar != 0;
+    name.in_cell = in_cell(a);
     name.word = ws_;
     name_ = name;
     // A cookie header's pairs follow it.
@@ -1090,6 +1096,19 @@ class LineScan {
     }
     word_name_ = name;
     return c;
+  }
+
+  // Whether a column bar stands right before the name at `a`, quotes aside,
+  // in its word or ending the word before: the name is a table's cell
+  // ("| password |"), not a word before a shell's pipe ("$PASSWORD | cmd").
+  bool in_cell(std::size_t a) const {
+    std::size_t i = a;
+    while (i > ws_ && is_quote(s_[i - 1])) --i;
+    const auto bar_ends_at = [this](std::size_t e) {
+      return e > 0 && (s_[e - 1] == '|' || (e >= 3 && bar_len(s_, e - 3) == 3));
+    };
+    if (i > ws_) return bar_ends_at(i);
+    return prev_word_end_ != kNowhere && bar_ends_at(prev_word_end_);
   }
 
   // Whether the value awaited at `v` is taken. After a separator, a column
@@ -1324,6 +1343,7 @@ class LineScan {
   std::size_t value_word_ = kNowhere;  // where a word masked whole as a value begins
   // The current word and the two before it, as bare_word gives them.
   std::string_view word_, prev_word_, prev2_word_;
+  std::size_t prev_word_end_ = kNowhere;
   std::size_t words_ = 0;
   bool cell_run_ = false;                   // the words up to a column bar are a cell's value
   const PasswordOptions* tool_ = nullptr;  // the command the line runs

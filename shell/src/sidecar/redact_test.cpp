@@ -260,6 +260,9 @@ const std::vector<RedactCase>& redact_cases() {
       {"words_like_a_mail_key_kept", "key-value store, monkey-patched key-0123 key-0123456789abcdef0123456789abcdef0",
        "key-value store, monkey-patched key-0123 key-0123456789abcdef0123456789abcdef0"},
       {"percent_signs_kept", "100%25 done, 50% of %zz and user%3Dbob", "100%25 done, 50% of %zz and user%3Dbob"},
+      // a shell's pipe after a name is no table's bar: only the word after the name goes
+      {"pipe_after_a_name_is_no_table", "+ echo $DB_PASSWORD | docker login --username ci registry.example.com",
+       "+ echo $DB_PASSWORD [redacted] docker login --username ci registry.example.com"},
   };
   return cases;
 }
@@ -725,10 +728,10 @@ TEST(RedactLogTail, GeneratedProtocolLogIns) {
         expect_masked(filled(print, {{"@", "A7 AUTHENTICATE " + mechanism + " " + response}}), response, {"A7 AUTHENTICATE"});
         checked += 2;
       }
-    for (const std::string tag : {"A001", "a1", "KLMB3"})
+    for (const std::string command : {"A001 LOGIN", "a1 LOGIN", "KLMB3 LOGIN", "a1 login", "A0001 Login"})
       for (const std::string password : {"Imap-S3cret", "\"Imap-S3cret Pa55\"", "hunter22x"}) {
-        expect_masked(filled(print, {{"@", tag + " LOGIN ana.lima " + password}}), filled(password, {{"\"", ""}}),
-                      {tag + " LOGIN ana.lima"});
+        expect_masked(filled(print, {{"@", command + " ana.lima " + password}}), filled(password, {{"\"", ""}}),
+                      {command + " ana.lima"});
         ++checked;
       }
   }
@@ -745,6 +748,7 @@ TEST(RedactLogTail, GeneratedProtocolLogIns) {
   EXPECT_EQ(redact_log_tail("reply: b'250 AUTH PLAIN LOGIN XOAUTH2\\r\\n'"), "reply: b'250 AUTH [redacted] LOGIN XOAUTH2\\r\\n'");
   EXPECT_EQ(redact_log_tail("AUTH failed for user ana, retrying"), "AUTH [redacted] for user ana, retrying");
   for (const std::string line : {"user ana.lima logged in via LOGIN page", "LOGIN failed for ana.lima after 3 tries",
+                                 "user42 login succeeded from 10.0.0.1 at 09:14",
                                  "send: 'QUIT\\r\\n'", "reply: b'235 2.7.0 Authentication successful\\r\\n'"})
     EXPECT_EQ(redact_log_tail(line), line);
 }
