@@ -211,6 +211,34 @@ test.describe('after the backend starts again with a new key, on a port of its o
   }
 });
 
+test('a shell slow to give the port: no request goes anywhere meanwhile, and the page comes up once it gives the port', async ({
+  page: tab,
+  openApp,
+  sharedStandin,
+}) => {
+  await tab.clock.install();
+  const calls: string[] = [];
+  tab.on('request', (r) => {
+    if (/^(https?|wss?):\/\/[^/]+\/(api|ws)\//.test(r.url())) calls.push(r.url());
+  });
+  const page = await openApp({ bridge: { answers: { get_backend_port: 0 } } });
+  await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
+  // Sixteen seconds of the page's time, a quarter of a second at a time: well past the
+  // 40 asks of 250 ms after which a page would give up on the shell and guess.
+  for (let t = 0; t < 16_000; t += 250) await page.clock.runFor(250);
+  expect(calls, 'no call before the shell gave the port').toEqual([]);
+  const asks = (await shellCalls(page)).filter((c) => c.cmd === 'get_backend_port').length;
+  expect(asks, 'the page still asks the shell for the port').toBeGreaterThan(45);
+
+  // The backend is ready: the shell answers its port and says so.
+  await answerCommand(page, 'get_backend_port', sharedStandin.port);
+  await emitShellEvent(page, 'backend-ready', sharedStandin.port);
+  await expect(page.getByTestId('applied-today')).toBeVisible();
+  await expect(page.getByText(/^Couldn't load/)).toHaveCount(0);
+  expect(calls.length).toBeGreaterThan(0);
+  expect(calls.filter((url) => !url.replace(/^ws/, 'http').startsWith(`${sharedStandin.url}/`))).toEqual([]);
+});
+
 test('"Relaunch Corvane" without a shell reloads the page', async ({ openApp }) => {
   const page = await openApp({ bridge: { failures: { restart_app: 'unavailable' } }, waitForShell: true });
   await listening(page, 'backend-died');

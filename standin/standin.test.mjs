@@ -1,7 +1,7 @@
 // @vitest-environment node
 // Contract tests against the real stand-in, started as the shell starts it.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -15,8 +15,8 @@ import { caller } from './testing.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const bin = join(here, 'corvane-sidecar');
 
-/** Starts the stand-in from an unrelated working directory and waits for its ready line. */
-function start({ testControl = true, env = {} } = {}) {
+/** Starts the stand-in from an unrelated working directory and waits for its ready line; `onOutput` sees its output so far. */
+function start({ testControl = true, env = {}, onOutput = () => {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'standin-'));
   const args = ['--port', '0', '--host', '127.0.0.1'];
   if (testControl) args.push('--test-control');
@@ -31,6 +31,7 @@ function start({ testControl = true, env = {} } = {}) {
     const timer = setTimeout(() => reject(new Error(`no ready line; output: ${out}`)), 60_000);
     child.stdout.on('data', (d) => {
       out += d;
+      onOutput(out);
       const m = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
       if (m) {
         clearTimeout(timer);
@@ -416,6 +417,28 @@ describe('stand-in lifecycle', () => {
       await expect(s.exited).resolves.toEqual({ code: 0, signal: null });
     } finally {
       s.stop();
+    }
+  });
+
+  it('listens only once the file CORVANE_STANDIN_LISTEN_WHEN names exists: a backend slow to become ready', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'standin-when-'));
+    const go = join(folder, 'listen');
+    let out = '';
+    let up = false;
+    const started = start({ testControl: false, env: { CORVANE_STANDIN_LISTEN_WHEN: go }, onOutput: (o) => (out = o) });
+    void started.then(
+      () => (up = true),
+      () => {},
+    );
+    try {
+      await until(() => out.includes(`waiting for ${go} before listening`));
+      expect(up).toBe(false);
+      writeFileSync(go, '');
+      const s = await started;
+      expect((await s.api('/api/settings')).status).toBe(200);
+      s.stop();
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 

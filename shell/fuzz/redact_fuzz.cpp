@@ -34,6 +34,14 @@ constexpr std::string_view kPlantings[] = {
     "pem='-----BEGIN EC PRIVATE KEY-----\\nV\\n-----END EC PRIVATE KEY-----\\n'",
     "{\"pem\": \"-----BEGIN PRIVATE KEY-----\\\\nV\\\\n-----END PRIVATE KEY-----\"}",
     "-----BEGIN PRIVATE KEY----- V -----END PRIVATE KEY-----",
+    // Cookie records and jar lines, names as words or plurals, tools'
+    // password options, protocol log-ins, table cells, curly quotes.
+    "{\"name\": \"li_at\", \"value\": \"V\", \"domain\": \".x.com\"}", "{'name': 'DB_PASSWORD', 'value': 'V'}",
+    "Cookie(name='li_at', value='V', domain='.x.com')", ".x.com\tTRUE\t/\tTRUE\t0\tli_at\tV",
+    "API key: V", "api_keys: ['V']", "passwords = V", "+ curl -u ana:V https://x", "+ mysql -u root -pV db",
+    "+ docker login -u ci -p 'two V' r.example.com", "redis-cli -a V ping", "sshpass -p V ssh host",
+    "['mysql', '-pV', 'db']", "send: 'AUTH PLAIN V\\r\\n'", "A1 LOGIN ana \"two V\"", "\"AUTH\" \"default\" \"V\"",
+    "| password | V |", "\u2502 api_key \u2502 V \u2502", "password: \u201Ctwo V\u201D", "token=\u2018V\u2019",
 };
 
 // A pair built from parts: a name (K) in a wrapper with a value (V).
@@ -49,7 +57,8 @@ constexpr std::string_view kWrappers[] = {
     "body=\"{\\\\\\\"K\\\\\\\": \\\\\\\"V\\\\\\\"}\"", "GET /cb?a=1&K=V&b=2", "<K>V</K>", "<r><K>V</K></r>",
     "{\\\"ctx\\\":[[\\\"K\\\",\\\"V\\\"]]}", "params[\"K\"] = \"V\"", "cfg['db']['K']='V'",
     "self.config[:K] = 'V'", "{:K=>\"V\"}", "$env:K = \"V\"", "ENV['K'] = 'V'", "obj.K = \"V\"",
-    "{\"K\"=>\"V\"}", "K := V", "K\t=\tV",
+    "{\"K\"=>\"V\"}", "K := V", "K\t=\tV", "K: \u201CV\u201D", "{\u201CK\u201D: \u2018V\u2019}", "| K | V |",
+    "|K|V|", "\u2503 K \u2503 V \u2503",
 };
 
 // Where a form marks its value: its last "V" but those of "PRIVATE".

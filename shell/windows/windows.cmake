@@ -75,7 +75,7 @@ corvane_windows_module(data_dir LINKS corvane_runtime corvane_config corvane_pla
 corvane_windows_module(crash_reporter LINKS corvane_runtime corvane_data_dir corvane_platform
   PORTABLE_TESTS crash_reporter_test.cpp)
 corvane_windows_module(sidecar LINKS corvane_runtime corvane_platform corvane_data_dir corvane_desktop_api
-  PORTABLE_TESTS redact_test.cpp diagnostics_test.cpp launch_test.cpp lifecycle_test.cpp log_test.cpp)
+  PORTABLE_TESTS redact_test.cpp redact_corpus_test.cpp diagnostics_test.cpp launch_test.cpp lifecycle_test.cpp log_test.cpp)
 # The shell's commands, exit path and panic log; the program itself (window,
 # tray, embedded interface) belongs to the desktop layer, not built here.
 corvane_windows_module(main_lib DIR main

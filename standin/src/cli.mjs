@@ -1,4 +1,5 @@
 // Command line of the stand-in: --port N --host H [--data-dir D] [--test-control]
+import { existsSync } from 'node:fs';
 import { baseDataDir, newApiKey, writeApiKey } from './dataDir.mjs';
 import { startStandin } from './server.mjs';
 
@@ -53,6 +54,13 @@ export async function runCli(argv) {
   };
   process.on('SIGTERM', () => void stop('SIGTERM'));
   process.on('SIGINT', () => void stop('SIGINT'));
+
+  // Tests of a backend slow to become ready: it listens only once this file exists.
+  const listenWhen = process.env.CORVANE_STANDIN_LISTEN_WHEN;
+  if (listenWhen) {
+    console.log(`[standin] waiting for ${listenWhen} before listening`);
+    while (!existsSync(listenWhen)) await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 
   try {
     standin = await startStandin({ host: opts.host, port: opts.port, apiKey, dataDir: dir, testControl: opts.testControl, onShutdown: stop });

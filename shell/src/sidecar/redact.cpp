@@ -9,13 +9,24 @@
 // (in quotes, in a subscript, after "$env:", a symbol's ":", "obj." or
 // "ENV["), when its closing quotes and brackets are followed by a separator
 // (blanks around it or not), it masks the value token after it whole: a
-// quoted string up to its closing quote, a group up to its close, a PEM
-// block up to its END, otherwise the rest of the word. A tuple's first
-// member ("('api_key', ...)") has its "," for a separator, an XML element
-// ("<password>...</") its ">", and a name alone in its word ("--api-key",
-// "Token") the blank before the next word. A name that ends a masked value
-// still masks its own. A name of kGeneratedOnlyNames masks only a value that
-// looks generated. Besides pairs: words of a known token shape are masked
+// quoted string up to its closing quote (curly quotes too), a group up to
+// its close, a PEM block up to its END, otherwise the rest of the word. A
+// tuple's first member ("('api_key', ...)") has its "," for a separator, an
+// XML element ("<password>...</") its ">", a table's row its column bar
+// (the value is the next cell), and a name alone in its word ("--api-key",
+// "Token") the blank before the next word, unless that word is another
+// option's name ("--api-key, --password"). A name that ends a masked value
+// still masks its own; a masked value that holds a name but reads as a
+// password (digits in it) masks itself only. A name of kGeneratedOnlyNames
+// masks only a value that looks generated; a name that is an ordinary word
+// too (kPluralNameEnds, kNameFirstWords: "passwords", "API key") after a
+// separator, or else only a word that reads as a value. A record's "value"
+// member is a name when the record is a cookie's or named for a secret
+// (kCookieRecordMembers). Rules of whole words follow a command's password
+// options (kPasswordOptions), a cookie jar line's fields, IMAP's "<tag>
+// LOGIN", a log-in's "AUTH" (a mechanism and its response, or a user and a
+// password) and a mail client's answer to the server's password prompt on
+// a later line. Besides pairs: words of a known token shape are masked
 // wherever they stand, also after a separator inside a word, and a private
 // key from its BEGIN to its END, on one line or across lines.
 #include "sidecar/redact.h"
@@ -123,10 +134,36 @@ bool has_secret_word(std::string_view key) {
 // Characters stripped from both ends of a word before its shape is judged.
 bool is_wrapping_char(char c) { return one_of(c, "\"'(),;[]"); }
 
+// Curly quotes, opening and closing ones: an opening one's value ends at its
+// closing one.
+constexpr std::string_view kCurlyDoubleOpen = "\u201C", kCurlyDoubleClose = "\u201D";
+constexpr std::string_view kCurlySingleOpen = "\u2018", kCurlySingleClose = "\u2019";
+constexpr std::array<std::string_view, 4> kCurlyQuotes = {kCurlyDoubleOpen, kCurlyDoubleClose, kCurlySingleOpen,
+                                                          kCurlySingleClose};
+
+// The curly quote `t` starts (or, with `at_end`, ends) with: its length, or 0.
+std::size_t curly_quote_len(std::string_view t, bool at_end) {
+  for (std::string_view q : kCurlyQuotes)
+    if (at_end ? t.ends_with(q) : t.starts_with(q)) return q.size();
+  return 0;
+}
+
+// `t` without the characters `strip` holds and the curly quotes at its
+// start (or, with `at_end`, at its end).
+std::string_view strip_end(std::string_view t, bool (*strip)(char), bool at_end) {
+  for (;;) {
+    if (!t.empty() && strip(at_end ? t.back() : t.front())) {
+      at_end ? t.remove_suffix(1) : t.remove_prefix(1);
+    } else if (const std::size_t q = curly_quote_len(t, at_end); q != 0) {
+      at_end ? t.remove_suffix(q) : t.remove_prefix(q);
+    } else {
+      return t;
+    }
+  }
+}
+
 std::string_view strip_wrapping(std::string_view t) {
-  while (!t.empty() && is_wrapping_char(t.front())) t.remove_prefix(1);
-  while (!t.empty() && is_wrapping_char(t.back())) t.remove_suffix(1);
-  return t;
+  return strip_end(strip_end(t, is_wrapping_char, false), is_wrapping_char, true);
 }
 
 // A word without the mask an earlier pass put at its end: its length and
@@ -229,12 +266,12 @@ bool is_generated_only_name(std::string_view key) { return equals_lower_any(key,
 
 // The value of a pair as far as its generated look is judged: without
 // opening quotes and brackets, up to where the pair ends (a query's "&", a
-// closing quote or bracket, a list's ";" or ",", another pair's "=";
-// Base64's "=" padding stays).
+// closing quote or bracket, a list's ";" or ",", a table's bar, another
+// pair's "="; Base64's "=" padding stays). A byte of a curly quote ends it.
 bool is_opener(char c) { return one_of(c, "\"'\\([{"); }
 std::string_view value_extent(std::string_view v) {
-  while (!v.empty() && is_opener(v.front())) v.remove_prefix(1);
-  constexpr std::string_view kEnds = "&;,\"'\\)]}<>:";
+  v = strip_end(v, is_opener, false);
+  constexpr std::string_view kEnds = "&;,\"'\\)]}<>:|\xE2";
   std::size_t end = 0;
   while (end < v.size() && !one_of(v[end], kEnds)) {
     if (v[end] != '=') {
@@ -409,13 +446,23 @@ bool is_private_key(const Marker& m) { return m.closed && m.label.find("PRIVATE 
 // What closes an XML element's content.
 constexpr std::string_view kElementEnd = "</";
 // Quotes, escaped ones first (JSON logged inside a string, once or twice).
-constexpr std::array<std::string_view, 5> kQuotes = {"\\\\\\\"", "\\\"", "\\'", "\"", "'"};
+constexpr std::array<std::string_view, 9> kQuotes = {"\\\\\\\"",    "\\\"",           "\\'",
+                                                     "\"",          "'",             kCurlyDoubleOpen,
+                                                     kCurlyDoubleClose, kCurlySingleOpen, kCurlySingleClose};
+
+// The quote that closes one opened as `q`.
+std::string_view closing_quote(std::string_view q) {
+  if (q == kCurlyDoubleOpen) return kCurlyDoubleClose;
+  if (q == kCurlySingleOpen) return kCurlySingleClose;
+  return q;
+}
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
 // Tokens as the scan tells them apart: a word token (letters, digits, "_",
-// "-", "."), a quote, a separator, a key's "-----BEGIN", any other byte.
-enum class Tok { Key, Quote, Sep, Begin, Other };
+// "-", "."), a quote, a separator, a key's "-----BEGIN", a table's column
+// bar, any other byte.
+enum class Tok { Key, Quote, Sep, Begin, Bar, Other };
 struct Token {
   Tok kind;
   std::size_t end;
@@ -433,10 +480,188 @@ struct Close {
 // A name whose value is awaited.
 struct Name {
   bool generated_only = false;  // its value is masked only when it looks generated
+  bool weak = false;            // also an ordinary word: masks only what reads as a value
   bool authorization = false;   // a scheme and the credentials follow
+  bool login = false;           // a log-in's "AUTH": a mechanism and a response, or a user and a password
   bool bare = false;            // alone in its word: the next word is its value
+  bool listed = false;          // a tuple's or list's first member
+  bool separated = false;       // a separator stands between it and its value
+  bool cell = false;            // a table's column bar stands between: the value is the next cell
+  bool in_cell = false;         // a column bar stands before it: it is a table's cell
   std::size_t word = 0;         // where its word begins
 };
+
+// Prefixes of string literals as a program prints them (b'...', r"...").
+constexpr std::array<std::string_view, 6> kLiteralPrefixes = {"b", "r", "u", "f", "br", "rb"};
+
+// Table column bars: "|" and the box-drawing ones.
+constexpr std::array<std::string_view, 3> kBoxBars = {"\u2502", "\u2503", "\u2551"};
+
+// The length of the column bar at `i`, or 0.
+std::size_t bar_len(std::string_view s, std::size_t i) {
+  if (s[i] == '|') return 1;
+  if (s[i] != '\xE2') return 0;
+  for (std::string_view b : kBoxBars)
+    if (s.substr(i, b.size()) == b) return b.size();
+  return 0;
+}
+
+// Where the first column bar in [from, to) of `s` begins, or kNowhere.
+std::size_t find_bar(std::string_view s, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (bar_len(s, i) == 0) continue;
+    count_work(i - from + 1);
+    return i;
+  }
+  count_work(to - from);
+  return kNowhere;
+}
+
+// A word as the rules of whole words compare it: without its wrapping, a
+// bytes literal's "b'" and the escaped line end a client printed after it
+// ("b'334 UGFzc3dvcmQ6\r\n'"). A view into the word.
+std::string_view bare_word(std::string_view w) {
+  w = strip_wrapping(w);
+  if (w.size() >= 2 && w[0] == 'b' && is_quote(w[1])) w = strip_wrapping(w.substr(1));
+  while (w.ends_with("\\r") || w.ends_with("\\n")) w = strip_wrapping(w.substr(0, w.size() - 2));
+  return w;
+}
+
+bool all_digits(std::string_view w) { return !w.empty() && std::all_of(w.begin(), w.end(), is_digit); }
+
+// An IMAP command's tag ("A001", "KLMB3"): letters and digits, both.
+bool is_login_tag(std::string_view w) {
+  if (w.empty() || w.size() > 16 || !std::all_of(w.begin(), w.end(), is_alnum)) return false;
+  return std::any_of(w.begin(), w.end(), is_digit) && !all_digits(w);
+}
+
+// A server's reply code before a word ("250", "250-AUTH").
+bool is_reply_code(std::string_view w) { return w.size() == 3 && all_digits(w); }
+
+// What a mail client printed as its side of a log-in: Base64 of at least 4
+// bytes that is no command word ("QUIT"): a digit, a sign or both cases.
+bool is_login_payload(std::string_view w) {
+  if (w.size() < 4 || w == kPasswordPrompt) return false;
+  const std::size_t body = w.find_last_not_of('=');
+  if (body == kNowhere || w.size() - body - 1 > 2) return false;
+  const std::size_t pad = w.size() - body - 1;
+  bool lower = false, upper = false, other = false;
+  for (char c : w.substr(0, w.size() - pad)) {
+    if (!is_alnum(c) && c != '+' && c != '/') return false;
+    lower = lower || is_lower(c);
+    upper = upper || is_upper(c);
+    other = other || is_digit(c) || c == '+' || c == '/';
+  }
+  return !all_digits(w) && (pad > 0 || other || (lower && upper));
+}
+
+// A mark that a client's line follows ("send:", "C:", ">", "->").
+bool is_send_mark(std::string_view w) {
+  return w.ends_with(':') || w == ">" || w == "->" || w == ">>" || w == ">>>";
+}
+
+// Lines after a mail server's prompt for a password (or a log-in that gave
+// no response) in which the client's answer is looked for.
+constexpr int kLoginAnswerLines = 4;
+
+// What a line hands on to the next.
+struct LineCarry {
+  bool in_key = false;  // inside a private key's block
+  int login_wait = 0;   // lines left in which a mail client's credentials answer a prompt
+};
+
+// Records of a line whose "value" member is a secret: a cookie's (a "name"
+// member and one of kCookieRecordMembers) or one whose "name" names a secret.
+struct RecordMarks {
+  std::vector<std::size_t> values;  // where such "value" keys begin
+  std::vector<std::size_t> names;   // where the secret names that name such records begin
+};
+
+// Finds such records in one pass over the line: "{...}" and "(...)"
+// (a repr's "Cookie(name='a', value='b')"), members "key: value" or
+// "key=value", keys and values quoted or not.
+RecordMarks secret_records(std::string_view s) {
+  struct Open {
+    explicit Open(bool is_record) : record(is_record) {}
+    bool record;
+    bool named = false, secret_name = false, cookie = false;
+    std::size_t name_at = kNowhere;
+    std::vector<std::size_t> values;
+  };
+  RecordMarks marks;
+  std::vector<Open> open;
+  const auto close = [&] {
+    Open o = std::move(open.back());
+    open.pop_back();
+    if (!o.record || !o.named || o.values.empty() || !(o.secret_name || o.cookie)) return;
+    marks.values.insert(marks.values.end(), o.values.begin(), o.values.end());
+    if (o.secret_name) marks.names.push_back(o.name_at);
+  };
+  // Quotes, backslashes and blanks around keys and values.
+  const auto skip_around = [&](std::size_t i, std::string_view also) {
+    while (i < s.size()) {
+      if (one_of(s[i], "\"'\\ \t") || one_of(s[i], also)) {
+        ++i;
+      } else if (const std::size_t q = curly_quote_len(s.substr(i), false); q != 0) {
+        i += q;
+      } else {
+        break;
+      }
+    }
+    return i;
+  };
+  const auto member = [&](Open& o, std::size_t k, std::size_t k_end, std::size_t sep) {
+    const std::string_view key = s.substr(k, k_end - k);
+    if (equals_lower_any(key, kRecordNameMembers)) {
+      const std::size_t v = skip_around(sep, "=:>");
+      const std::size_t v_end = run_end(s, v, is_key_char);
+      o.named = true;
+      o.name_at = v;
+      o.secret_name = v_end > v && is_secret_name(s.substr(v, v_end - v));
+    } else if (equals_lower_any(key, kCookieRecordMembers)) {
+      o.cookie = true;
+    } else if (equals_lower(key, kRecordValueMember)) {
+      o.values.push_back(k);
+    }
+  };
+  count_work(s.size());
+  bool expect_key = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (one_of(c, "{([")) {
+      open.emplace_back(c != '[');
+      expect_key = c != '[';
+      ++i;
+    } else if (one_of(c, "})]")) {
+      if (!open.empty()) close();
+      expect_key = false;
+      ++i;
+    } else if (c == ',') {
+      expect_key = !open.empty() && open.back().record;
+      ++i;
+    } else if (expect_key && is_name_char(c)) {
+      const std::size_t k_end = run_end(s, i, is_name_char);
+      const std::size_t sep = skip_around(k_end, "");
+      if (sep < s.size() && one_of(s[sep], ":=")) member(open.back(), i, k_end, sep);
+      expect_key = false;
+      i = k_end;
+    } else if (expect_key) {
+      const std::size_t next = skip_around(i, "");
+      if (next == i) expect_key = false;
+      i = std::max(next, i + 1);
+    } else {
+      ++i;
+    }
+  }
+  while (!open.empty()) close();
+  std::sort(marks.values.begin(), marks.values.end());
+  std::sort(marks.names.begin(), marks.names.end());
+  return marks;
+}
+
+bool is_marked(const std::vector<std::size_t>& marks, std::size_t at) {
+  return std::binary_search(marks.begin(), marks.end(), at);
+}
 
 // The scan of one line (see the rule at the top). Writes the line with its
 // masks to `out`.
@@ -445,13 +670,16 @@ class LineScan {
   // `line` as written; `s` the text that is judged (percent-escapes decoded),
   // `origin` where in `line` each byte of `s` came from (empty: the same place).
   LineScan(std::string_view line, std::string_view s, const std::vector<std::size_t>& origin, std::string& out)
-      : line_(line), s_(s), origin_(origin), out_(out), n_(s.size()) {}
+      : line_(line), s_(s), origin_(origin), out_(out), n_(s.size()) {
+    if (s_.find_first_of("{(") != kNowhere) records_ = secret_records(s_);
+  }
 
-  // Scans the line; `in_key` when it begins inside a private key's block.
-  // Returns whether the line ends inside one.
-  bool run(bool in_key) {
+  // Scans the line, which begins as `carry` says (inside a private key's
+  // block, after a mail server's prompt); returns what it hands on.
+  LineCarry run(const LineCarry& carry) {
+    login_wait_ = carry.login_wait;
     std::size_t i = 0;
-    if (in_key) i = key_span(0, key_end(0));
+    if (carry.in_key) i = key_span(0, key_end(0));
     while (i < n_) {
       count_work(1);
       // A word runs up to the blank begin_word found.
@@ -471,7 +699,8 @@ class LineScan {
       i = step(i);
     }
     if (in_word_) end_word(n_);
-    return open_key_;
+    const int wait = login_answered_ ? 0 : login_prompted_ ? kLoginAnswerLines : std::max(login_wait_ - 1, 0);
+    return {open_key_, wait};
   }
 
  private:
@@ -489,6 +718,7 @@ class LineScan {
 
   void begin_word(std::size_t ws) {
     in_word_ = true;
+    prev_word_end_ = words_ == 0 ? kNowhere : we_;
     ws_ = ws;
     we_ = ws;
     while (we_ < n_ && whitespace_len(s_, we_) == 0) ++we_;
@@ -502,9 +732,155 @@ class LineScan {
     }
     if (next_word_) {
       next_word_ = false;
+      // A name that ended the word before still counts: "Auth \"AUTH\" \"user\" \"pw\"".
+      if (await_ == Await::None || name_.generated_only) name_ = {};
       await_ = Await::Value;
-      name_ = {};
+      name_.separated = true;
     }
+    prev2_word_ = prev_word_;
+    prev_word_ = word_;
+    word_ = bare_word(s_.substr(ws_, we_ - ws_));
+    ++words_;
+    word_rules();
+  }
+
+  // Rules of whole words, judged as a word begins: a table cell's further
+  // words, a tool's password option and its value, a cookie jar line's
+  // value, an IMAP log-in's credentials, a mail client's answer to a prompt.
+  // Each rule follows every word, whatever another one masks.
+  void word_rules() {
+    const std::string_view w = word_;
+    bool whole = false;                             // a cell's word
+    std::size_t from = kNowhere, quote = kNowhere;  // a value's start, and the quote it is in
+    if (cell_run_) {
+      const std::size_t bar = find_bar(s_, ws_, we_);
+      cell_run_ = bar == kNowhere;
+      whole = bar != ws_;
+    }
+    if (option_value_) {
+      option_value_ = false;
+      if (!is_option_word(w)) from = ws_;
+    }
+    if (login_words_ > 0 && --login_words_ == 0) from = ws_;
+    if (jar_value(w)) from = ws_;
+    // A client sends its commands in capitals; in small letters only after a short tag ("a1 login").
+    if (is_login_tag(prev_word_) && (w == "LOGIN" || w == "AUTHENTICATE" ||
+                                     (prev_word_.size() <= 5 && (equals_lower(w, "login") || equals_lower(w, "authenticate")))))
+      login_words_ = 2;
+    if (equals_lower_any(w, kLoginMechanisms) || login_wait_ > 0) {
+      const bool last = next_word_start(we_) == n_;
+      // A mail client's answer to the prompt above: the line's one word, or
+      // its last after a mark of the client's side.
+      if (last && login_wait_ > 0 && is_login_payload(w) && (words_ == 1 || is_send_mark(prev_word_))) {
+        login_answered_ = true;
+        from = ws_;
+      }
+      // A log-in whose mechanism ends the line: the server prompts, the
+      // client answers below.
+      if (last && equals_lower_any(w, kLoginMechanisms) &&
+          (equals_lower(prev_word_, "auth") || equals_lower(prev_word_, "authenticate")) && !is_reply_code(prev2_word_))
+        login_prompted_ = true;
+    }
+    if (w == kPasswordPrompt) login_prompted_ = true;
+    if (const auto [joined, quoted] = tool_rule(w); joined != kNowhere && from == kNowhere) {
+      from = joined;
+      quote = quoted;
+    }
+    // Inside a value masked from a word before, the word is that value's.
+    if (ws_ < masked_until_) return;
+    if (whole) return mask_word();
+    if (from != kNowhere) swallow(from, quote);
+  }
+
+  // Masks the current word whole as a value.
+  void mask_word() {
+    mask_from(ws_);
+    value_word_ = ws_;
+  }
+
+  // Masks a value from `v` in the current word as a whole, to the end of
+  // its word or up to the close of a quote that opens at `q_at` (at `v`
+  // when none is given). Its words are read as a value's: a pair in them
+  // still masks its own, a name in them not the next word. A name before
+  // that awaits this word as its value takes it as always (its quote, its
+  // scheme's credentials).
+  void swallow(std::size_t v, std::size_t q_at = kNowhere) {
+    mask_from(v);
+    value_word_ = ws_;
+    if (await_ != Await::None && v == ws_) return;
+    await_ = Await::None;
+    // A value an earlier pass masked lost its closing quote with it.
+    if (q_at == kNowhere || s_.substr(v, kRedacted.size()) == kRedacted) q_at = v;
+    const std::size_t q = q_at < we_ ? opening_quote_len(q_at) : 0;
+    if (q != 0) after_value(q_at, quote_close(s_.substr(q_at, q), q_at + q));
+  }
+
+  // A cookie jar's line: "<domain> TRUE /path TRUE <expiry> <name> <value>".
+  // Whether `w` is such a line's value.
+  bool jar_value(std::string_view w) {
+    const bool flag = w == "TRUE" || w == "FALSE";
+    int next = flag ? 1 : 0;
+    if (jar_step_ == 1 && w.starts_with('/')) next = 2;
+    if (jar_step_ == 2 && flag) next = 3;
+    if (jar_step_ == 3 && all_digits(w)) next = 4;
+    if (jar_step_ == 4) next = 5;
+    if (jar_step_ == 5) next = 0;
+    const bool value = jar_step_ == 5;
+    jar_step_ = next;
+    return value;
+  }
+
+  // Follows the command a word names (kPasswordOptions) up to a shell's
+  // separator, and its password options: the next word is an option's
+  // value, or the value is joined to the option in this word; then where
+  // it begins and where the quote it is in opens (kNowhere for none).
+  std::pair<std::size_t, std::size_t> tool_rule(std::string_view w) {
+    const std::pair<std::size_t, std::size_t> none = {kNowhere, kNowhere};
+    const std::string_view raw = s_.substr(ws_, we_ - ws_);
+    if (raw == "|" || raw == "||" || raw == "&&" || raw == "&" || raw.ends_with(';')) {
+      tool_ = nullptr;
+      return none;
+    }
+    std::string_view base = w.substr(w.rfind('/') == kNowhere ? 0 : w.rfind('/') + 1);
+    if (base.ends_with(".exe")) base.remove_suffix(4);
+    for (const PasswordOptions& t : kPasswordOptions) {
+      if (base != t.tool) continue;
+      tool_ = &t;
+      tool_ready_ = t.subcommand.empty();
+      return none;
+    }
+    if (tool_ == nullptr) return none;
+    if (!tool_ready_) {
+      tool_ready_ = w == tool_->subcommand;
+      return none;
+    }
+    for (std::string_view o : tool_->options) {
+      if (o.empty()) continue;
+      if (w == o) {
+        option_value_ = true;
+        return none;
+      }
+      // Joined: "-pPASS", "--user=ana:PASS".
+      const std::size_t joint = o.starts_with("--") ? 1 : 0;
+      if (w.size() <= o.size() + joint || !w.starts_with(o) || (joint == 1 && w[o.size()] != '=')) continue;
+      const std::size_t at = static_cast<std::size_t>(w.data() - s_.data());
+      // Quoted whole: "'-pmy pass'".
+      const bool quoted = at > ws_ && opening_quote_len(ws_) != 0;
+      return {at + o.size() + joint, quoted ? ws_ : kNowhere};
+    }
+    return none;
+  }
+
+  // Where the word at or after `p` begins (n_ when none does).
+  std::size_t next_word_start(std::size_t p) const {
+    const std::size_t from = p;
+    while (p < n_) {
+      const std::size_t wl = whitespace_len(s_, p);
+      if (wl == 0) break;
+      p += wl;
+    }
+    count_work(p - from);
+    return p;
   }
 
   // Ends the current word at `end` (a blank, the line's end or a key's
@@ -577,14 +953,22 @@ class LineScan {
       return {Tok::Key, e};
     }
     if (const std::size_t q = quote_len(i); q != 0) return {Tok::Quote, i + q};
+    if (const std::size_t bar = bar_len(s_, i); bar != 0) return {Tok::Bar, i + bar};
     return {Tok::Other, i + 1};
   }
 
   std::size_t quote_len(std::size_t i) const {
-    if (!one_of(s_[i], "\"'\\")) return 0;
+    if (!one_of(s_[i], "\"'\\\xE2")) return 0;
     for (std::string_view q : kQuotes)
       if (s_.substr(i, q.size()) == q) return q.size();
     return 0;
+  }
+
+  // A quote at `i` that can open a value (not a closing curly one).
+  std::size_t opening_quote_len(std::size_t i) const {
+    const std::size_t q = quote_len(i);
+    const std::string_view quote = s_.substr(i, q);
+    return quote == kCurlyDoubleClose || quote == kCurlySingleClose ? 0 : q;
   }
 
   // One token at `i`, with what it does to the line. Returns where the next
@@ -597,15 +981,23 @@ class LineScan {
       if (t.kind == Tok::Sep) {
         // "password = x", "'k' => 'v'": the separator stands alone.
         await_ = Await::Value;
+        name_.separated = true;
         return t.end;
       }
       // "params[ \"token\" ] = x": closing brackets a blank apart from
       // the name still stand before its separator.
       if (await_ == Await::Separator && one_of(s_[i], ")]}")) return t.end;
+      // "| password | x |": a column bar alone in its word stands before
+      // the name's cell.
+      if (t.kind == Tok::Bar && i == ws_ && t.end == we_ && name_.in_cell) {
+        await_ = Await::Value;
+        name_.cell = true;
+        return t.end;
+      }
       const bool take = await_ == Await::Value || name_.bare;
       await_ = Await::None;
       // Inside a masked value, a value is masked with it.
-      if (take && i >= masked_to_) {
+      if (take && i >= masked_to_ && takes(i)) {
         if (const std::size_t next = take_value(i); next != i) return next;
       }
     }
@@ -642,6 +1034,8 @@ class LineScan {
   // A word token at [a, b): a name, when a separator, a tuple's ",", an
   // element's ">" or the word's end follows its closing quotes and brackets.
   std::size_t key_token(std::size_t a, std::size_t b) {
+    // A string literal's prefix ("b'AUTH PLAIN ...'") is no word of its own.
+    if (a == ws_ && b < we_ && is_quote(s_[b]) && equals_lower_any(s_.substr(a, b - a), kLiteralPrefixes)) return b;
     const bool first = !named_seen_;
     named_seen_ = named_seen_ || std::any_of(s_.begin() + a, s_.begin() + b, is_name_char);
     std::size_t c = b;
@@ -657,33 +1051,75 @@ class LineScan {
     }
     count_work(c - b);
     const std::size_t sep = c < we_ ? separator_len(s_.substr(0, we_), c) : 0;
+    // "|password|x|": a column bar right after the name.
+    const std::size_t bar = c < we_ && sep == 0 && in_cell(a) ? bar_len(s_.substr(0, we_), c) : 0;
     const bool element = a > ws_ && s_[a - 1] == '<' && b + 1 < we_ && s_[b] == '>' && s_[b + 1] != '<';
     const bool comma = c < we_ && s_[c] == ',';
     // Alone in its word, punctuation aside: "--api-key", "'password'", "Token:", "(password).".
-    const bool bare = first && run_end(s_.substr(0, we_), c, [](char ch) { return !is_name_char(ch); }) == we_;
-    if (sep == 0 && !element && !comma && !bare && c != we_) return b;
+    const bool alone = first && run_end(s_.substr(0, we_), c, [](char ch) { return !is_name_char(ch); }) == we_;
+    if (sep == 0 && bar == 0 && !element && !comma && !alone && c != we_) return b;
+    // The name of a record named for a secret is that record's, not a name of its own.
+    if (is_marked(records_.names, a)) return b;
     const std::string_view key = s_.substr(a, b - a);
-    const bool secret = is_secret_name(key);
+    const bool secret = is_marked(records_.values, a) || is_secret_name(key);
+    // "passwords", "API key": names that are ordinary words too.
+    const bool weak = !secret && (is_plural_secret_name(key) || (first && equals_lower_any(key, kNameSecondWords) &&
+                                                                 equals_lower_any(prev_word_, kNameFirstWords)));
+    // A word masked as a value (quoted or not) masks the next word too when it reads
+    // as a name ("token token x", "= --api-key x"), not when it holds digits as a
+    // password does ("Rt00t-pass-2026", "'pass-word-9'"): that masks itself only.
+    const bool bare = alone && (ws_ != value_word_ || weak || std::none_of(key.begin(), key.end(), is_digit));
     // "obj.code": the last part names it.
-    if (!secret && !is_generated_only_name(key.substr(key.rfind('.') == kNowhere ? 0 : key.rfind('.') + 1))) return b;
-    const bool tuple = sep == 0 && !element && comma && is_tuple_name(a, b);
-    if (sep == 0 && !element && !tuple && !bare && c != we_) return b;
+    if (!secret && !weak && !is_generated_only_name(key.substr(key.rfind('.') == kNowhere ? 0 : key.rfind('.') + 1)))
+      return b;
+    const bool tuple = sep == 0 && bar == 0 && !element && comma && is_tuple_name(a, b);
+    if (sep == 0 && bar == 0 && !element && !tuple && !bare && c != we_) return b;
     Name name;
-    name.generated_only = !secret;
+    name.generated_only = !secret && !weak;
+    name.weak = weak;
     name.authorization = secret && holds_letters(key, "authorization");
+    name.login = secret && bare && equals_lower(key, "auth");
     name.bare = bare;
+    name.listed = tuple;
+    name.separated = sep != 0;
+    name.cell = bar != 0;
+    name.in_cell = in_cell(a);
     name.word = ws_;
     name_ = name;
     // A cookie header's pairs follow it.
     if (secret && holds_letters(key, "cookie")) cookies_ = true;
     if (element) return a < masked_to_ ? b : element_value(b + 1);
-    if (sep != 0 || tuple) {
+    if (sep != 0 || bar != 0 || tuple) {
       if (sep != 0) cookie_pair(c, c + sep);
       await_ = Await::Value;
-      return sep != 0 ? c + sep : c + 1;
+      return c + (sep != 0 ? sep : bar != 0 ? bar : 1);
     }
     word_name_ = name;
     return c;
+  }
+
+  // Whether a column bar stands right before the name at `a`, quotes aside,
+  // in its word or ending the word before: the name is a table's cell
+  // ("| password |"), not a word before a shell's pipe ("$PASSWORD | cmd").
+  bool in_cell(std::size_t a) const {
+    std::size_t i = a;
+    while (i > ws_ && is_quote(s_[i - 1])) --i;
+    const auto bar_ends_at = [this](std::size_t e) {
+      return e > 0 && (s_[e - 1] == '|' || (e >= 3 && bar_len(s_, e - 3) == 3));
+    };
+    if (i > ws_) return bar_ends_at(i);
+    return prev_word_end_ != kNowhere && bar_ends_at(prev_word_end_);
+  }
+
+  // Whether the value awaited at `v` is taken. After a separator, a column
+  // bar or a scheme it is; after a name alone or a list's first member not
+  // when it is another option's name ("--api-key, --password"); and a name
+  // that is an ordinary word too takes only what reads as a value.
+  bool takes(std::size_t v) const {
+    if (name_.separated || name_.cell) return true;
+    const std::string_view word = s_.substr(v, we_ - v);
+    if (is_option_word(word)) return false;
+    return !name_.weak || opening_quote_len(v) != 0 || one_of(s_[v], "[{") || looks_like_value(word);
   }
 
   // Whether the name at [a, b) is the quoted first member of a tuple or
@@ -702,7 +1138,7 @@ class LineScan {
   // the value itself (a word's value, or one that stays).
   std::size_t take_value(std::size_t v) {
     const Name name = name_;
-    const bool opens = quote_len(v) != 0 || one_of(s_[v], "([{") || s_.substr(v, kPemBegin.size()) == kPemBegin;
+    const bool opens = opening_quote_len(v) != 0 || one_of(s_[v], "([{") || s_.substr(v, kPemBegin.size()) == kPemBegin;
     // The next word that is a secret pair of its own masks its own value:
     // "token api_key=x", "code refresh_token=\"...\"".
     if (!opens && v == ws_ && is_pair_of_its_own(v)) return v;
@@ -714,8 +1150,27 @@ class LineScan {
     const std::string_view word = strip_wrapping(s_.substr(v, we_ - v));
     if (!name.generated_only && ((name.authorization && ws_ != name.word) || equals_lower_any(word, kAuthSchemes)))
       next_word_ = true;
+    if (name.login && ws_ != name.word && login_goes_on(bare_word(word))) next_word_ = true;
+    value_word_ = ws_;
     if (opens) return after_value(v, value_close(v));
+    // A cell's words are its value, up to the next column bar.
+    if (name.cell) cell_run_ = find_bar(s_, v, we_) == kNowhere;
     return v;
+  }
+
+  // After a log-in's "AUTH" and the word it masked (`value`): whether the
+  // next word is credentials too. After a mechanism it is its response,
+  // unless it is another mechanism (a server's list of them); after a user
+  // the password, when it is quoted or ends the line.
+  bool login_goes_on(std::string_view value) const {
+    const std::size_t next = next_word_start(we_);
+    if (next == n_) return false;
+    std::size_t end = next;
+    while (end < n_ && whitespace_len(s_, end) == 0) ++end;
+    count_work(end - next);
+    const std::string_view w = bare_word(s_.substr(next, end - next));
+    if (equals_lower_any(value, kLoginMechanisms)) return !w.empty() && !equals_lower_any(w, kLoginMechanisms);
+    return opening_quote_len(next) != 0 || next_word_start(end) == n_;
   }
 
   // An element named for a secret: its content up to "</".
@@ -749,22 +1204,25 @@ class LineScan {
 
   // Where a value at `v` that opens a quote, a group or a PEM block closes.
   Close value_close(std::size_t v) const {
-    if (const std::size_t q = quote_len(v); q != 0) return quote_close(s_.substr(v, q), v + q);
+    if (const std::size_t q = opening_quote_len(v); q != 0) return quote_close(s_.substr(v, q), v + q);
     if (const auto kind = std::string_view("([{").find(s_[v]); kind != kNowhere) return group_close(v, kind);
     const std::size_t at = s_.find(kPemEnd, v + kPemBegin.size());
     count_work((at == kNowhere ? n_ : at) - v);
     return {v + kPemBegin.size(), at != kNowhere, at, at == kNowhere ? n_ : at + kPemEnd.size()};
   }
 
-  // The quote that closes one opened as `q`: the same escaped quote, or a
-  // plain one that no backslash escapes and no letter or digit follows
-  // ("it's" goes on).
+  // The quote that closes one opened as `q`: the same escaped quote, the
+  // closing curly quote of an opening one, or a plain one that no backslash
+  // escapes and no letter or digit follows ("it's", "it\u2019s" go on).
   Close quote_close(std::string_view q, std::size_t from) const {
-    std::size_t i = s_.find(q, from);
-    while (q.size() == 1 && i != kNowhere && ((i > 0 && s_[i - 1] == '\\') || (i + 1 < n_ && is_alnum(s_[i + 1]))))
-      i = s_.find(q, i + 1);
+    const std::string_view closer = closing_quote(q);
+    const bool escaped = q.front() == '\\';
+    std::size_t i = s_.find(closer, from);
+    while (!escaped && i != kNowhere &&
+           ((i > 0 && s_[i - 1] == '\\') || (i + closer.size() < n_ && is_alnum(s_[i + closer.size()]))))
+      i = s_.find(closer, i + 1);
     count_work((i == kNowhere ? n_ : i) - from);
-    return {from, i != kNowhere, i, i == kNowhere ? n_ : i + q.size()};
+    return {from, i != kNowhere, i, i == kNowhere ? n_ : i + closer.size()};
   }
 
   // The bracket that closes the group opened at `v` ("(", "[" or "{").
@@ -880,31 +1338,46 @@ class LineScan {
   bool begin_searched_ = false;
   bool open_key_ = false;
   bool masked_last_ = false;
+
+  RecordMarks records_;
+  std::size_t value_word_ = kNowhere;  // where a word masked whole as a value begins
+  // The current word and the two before it, as bare_word gives them.
+  std::string_view word_, prev_word_, prev2_word_;
+  std::size_t prev_word_end_ = kNowhere;
+  std::size_t words_ = 0;
+  bool cell_run_ = false;                   // the words up to a column bar are a cell's value
+  const PasswordOptions* tool_ = nullptr;  // the command the line runs
+  bool tool_ready_ = false;                 // its subcommand (if any) came
+  bool option_value_ = false;               // the next word is a password option's value
+  int login_words_ = 0;                     // words up to an IMAP log-in's credentials
+  int jar_step_ = 0;                        // fields of a cookie jar's line seen
+  int login_wait_ = 0;                      // as carried in
+  bool login_prompted_ = false, login_answered_ = false;
 };
 
-// The line with its secrets masked once; `in_key` when it begins inside a
-// private key's block, which it tells on return whether it ends inside.
-std::string redact_once(std::string_view line, bool& in_key) {
+// The line with its secrets masked once; `carry` what the line above handed
+// on, and on return what this one hands on.
+std::string redact_once(std::string_view line, LineCarry& carry) {
   std::string out;
   out.reserve(line.size() + 16);
   static const std::vector<std::size_t> kSamePlaces;
   if (line.find('%') == kNowhere) {
-    in_key = LineScan(line, line, kSamePlaces, out).run(in_key);
+    carry = LineScan(line, line, kSamePlaces, out).run(carry);
   } else {
     const Decoded d = percent_decoded(line);
-    in_key = LineScan(line, d.text, d.origin, out).run(in_key);
+    carry = LineScan(line, d.text, d.origin, out).run(carry);
   }
   return out;
 }
 
 // `line` masked until nothing changes: what a mask leaves of a word can have
 // another shape ("eyJ...=" once its tail is gone), and a masked line is final.
-std::string redact_line(std::string_view line, bool& in_key) {
-  std::string out = redact_once(line, in_key);
+std::string redact_line(std::string_view line, LineCarry& carry) {
+  std::string out = redact_once(line, carry);
   if (out == line) return out;
   for (int pass = 0; pass < 8; ++pass) {
-    bool inside = false;
-    std::string again = redact_once(out, inside);
+    LineCarry fresh;
+    std::string again = redact_once(out, fresh);
     if (again == out) break;
     out = std::move(again);
   }
@@ -962,6 +1435,34 @@ bool looks_generated(std::string_view v) {
   return letters && (turns >= 3 || (base64 && v.size() >= 12));
 }
 
+bool is_plural_secret_name(std::string_view key) {
+  if (key.size() < 2 || ascii_lower(key.back()) != 's') return false;
+  const std::string_view singular = key.substr(0, key.size() - 1);
+  if (!is_secret_name(singular)) return false;
+  const std::string letters = squeeze(singular);
+  return std::any_of(kPluralNameEnds.begin(), kPluralNameEnds.end(),
+                     [&](std::string_view end) { return letters.ends_with(end); });
+}
+
+bool looks_like_value(std::string_view word) {
+  std::string_view w = strip_wrapping(word);
+  // A sentence's punctuation after it.
+  while (!w.empty() && one_of(w.back(), ".:!?")) w.remove_suffix(1);
+  if (looks_generated(w)) return true;
+  if (w.size() < 8) return false;
+  count_work(w.size());
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (!is_lower(w[i]) && !(i == 0 && is_upper(w[i]))) return true;
+  return false;
+}
+
+bool is_option_word(std::string_view word) {
+  const std::string_view w = strip_wrapping(word);
+  const std::size_t dashes = w.starts_with("--") ? 2 : w.starts_with('-') ? 1 : 0;
+  if (dashes == 0 || w.size() <= dashes || !(is_lower(w[dashes]) || is_upper(w[dashes]))) return false;
+  return std::all_of(w.begin() + static_cast<std::ptrdiff_t>(dashes), w.end(), is_name_char);
+}
+
 std::vector<std::string_view> split_log_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -1001,32 +1502,32 @@ std::string redact_log_tail(std::string_view text) {
   const auto lines = split_log_lines(text);
   std::vector<std::string> out_lines;
   out_lines.reserve(lines.size());
-  bool in_key = false;
+  LineCarry carry;
   // Where the run of body-like lines just before this one began, and
   // whether it holds a full one.
   std::size_t body_from = 0;
   bool full_body = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    if (in_key) {
-      out_lines.push_back(redact_line(line, in_key));
+    if (carry.in_key) {
+      out_lines.push_back(redact_line(line, carry));
       body_from = i + 1;
       full_body = false;
       continue;
     }
     if (is_key_body_line(line)) {
       full_body = full_body || line.size() >= kFullBodyLine;
-      out_lines.push_back(redact_line(line));
+      out_lines.push_back(redact_line(line, carry));
       continue;
     }
     // A private key's END after lines of its body whose BEGIN is not in the
     // text (or not a block's): those lines go with it.
-    in_key = full_body && ends_private_key(line);
-    if (in_key)
+    carry.in_key = full_body && ends_private_key(line);
+    if (carry.in_key)
       for (std::size_t j = body_from; j < i; ++j) out_lines[j] = kRedacted;
     // Begun inside that key, the line is masked up to its END; it may begin
     // another that its END ends below.
-    out_lines.push_back(redact_line(line, in_key));
+    out_lines.push_back(redact_line(line, carry));
     body_from = i + 1;
     full_body = false;
   }
@@ -1041,8 +1542,8 @@ std::string redact_log_tail(std::string_view text) {
 }
 
 std::string redact_line(std::string_view line) {
-  bool in_key = false;
-  return redact_line(line, in_key);
+  LineCarry carry;
+  return redact_line(line, carry);
 }
 
 bool is_not_name_char(char32_t c) {

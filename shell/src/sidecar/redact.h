@@ -48,6 +48,86 @@ inline constexpr std::array<std::string_view, 9> kCookieAttributes = {
     "path", "domain", "expires", "max-age", "samesite", "secure", "httponly", "partitioned", "priority",
 };
 
+// Names written as words or in the plural, which are ordinary words in
+// prose ("API key not set", "passwords do not match"): such a name masks a
+// value after a separator, or a next word that reads as a value
+// (looks_like_value). Plurals of names whose letters end in one of these
+// ("passwords", "API_KEYS", "client_secrets"); "tokens" and "cookies" count
+// things here and are no names.
+inline constexpr std::array<std::string_view, 5> kPluralNameEnds = {"password", "passwd", "secret", "passphrase",
+                                                                    "key"};
+// Two words, the first of these and then "key", "keys" or "tokens" ("API
+// key", "access tokens").
+inline constexpr std::array<std::string_view, 8> kNameFirstWords = {"api",     "access",     "secret", "private",
+                                                                    "client",  "encryption", "signing", "master"};
+inline constexpr std::array<std::string_view, 3> kNameSecondWords = {"key", "keys", "tokens"};
+
+// Members of a record that make it a cookie's: such a record's "value"
+// member is a secret, and so is that of a record whose "name" (or "key")
+// member is a secret's name ({"name": "DB_PASSWORD", "value": "..."}).
+inline constexpr std::array<std::string_view, 6> kCookieRecordMembers = {"domain",   "expires", "expiry",
+                                                                         "httponly", "samesite", "secure"};
+inline constexpr std::array<std::string_view, 2> kRecordNameMembers = {"name", "key"};
+inline constexpr std::string_view kRecordValueMember = "value";
+
+// Command-line tools whose options take a password, as a shell trace or an
+// argument list shows them: the option's value (the next word, or the rest
+// of the word: "-pPASS", "--user=ana:PASS") is masked as a whole. A tool
+// with a subcommand takes them only after it ("docker login -p", not
+// "docker run -p 8080:80").
+struct PasswordOptions {
+  std::string_view tool;
+  std::string_view subcommand;
+  std::array<std::string_view, 4> options;
+};
+inline constexpr std::array<PasswordOptions, 31> kPasswordOptions = {{
+    // HTTP clients: user:password.
+    {"curl", "", {"-u", "--user", "-U", "--proxy-user"}},
+    {"http", "", {"-a"}},
+    {"https", "", {"-a"}},
+    {"xh", "", {"-a"}},
+    {"xhs", "", {"-a"}},
+    // user,password.
+    {"lftp", "", {"-u"}},
+    // Database clients.
+    {"mysql", "", {"-p"}},
+    {"mysqldump", "", {"-p"}},
+    {"mysqladmin", "", {"-p"}},
+    {"mysqlimport", "", {"-p"}},
+    {"mysqlshow", "", {"-p"}},
+    {"mysqlcheck", "", {"-p"}},
+    {"mariadb", "", {"-p"}},
+    {"mariadb-dump", "", {"-p"}},
+    {"mongo", "", {"-p"}},
+    {"mongosh", "", {"-p"}},
+    {"mongodump", "", {"-p"}},
+    {"mongorestore", "", {"-p"}},
+    {"mongoexport", "", {"-p"}},
+    {"mongoimport", "", {"-p"}},
+    // Registry clients.
+    {"docker", "login", {"-p"}},
+    {"podman", "login", {"-p"}},
+    {"nerdctl", "login", {"-p"}},
+    {"buildah", "login", {"-p"}},
+    {"skopeo", "login", {"-p"}},
+    {"helm", "login", {"-p"}},
+    {"oras", "login", {"-p"}},
+    // Key-value store clients.
+    {"redis-cli", "", {"-a"}},
+    {"valkey-cli", "", {"-a"}},
+    {"keydb-cli", "", {"-a"}},
+    {"sshpass", "", {"-p"}},
+}};
+
+// Mechanisms of a mail or IMAP log-in ("AUTH PLAIN <response>"); the word
+// after one is the credentials, the line after a server's prompt for the
+// password ("334 UGFzc3dvcmQ6") too.
+inline constexpr std::array<std::string_view, 12> kLoginMechanisms = {
+    "plain",   "login",      "xoauth2",  "oauthbearer", "cram-md5",      "digest-md5",
+    "ntlm",    "gssapi",     "external", "scram-sha-1", "scram-sha-256", "apop",
+};
+inline constexpr std::string_view kPasswordPrompt = "UGFzc3dvcmQ6";  // Base64 of "Password:"
+
 struct TokenPrefix {
   std::string_view prefix;
   std::string_view marks;
@@ -157,7 +237,9 @@ std::vector<std::string_view> split_log_lines(std::string_view text);
 // masked, up to the END (or to the end of the text). Base64 lines just above
 // a private key's END whose BEGIN opened no block (it lies before the text,
 // or in a quoted value that closes on its line) go with the END when one of
-// them is a full body line. Time is linear in the length of the text.
+// them is a full body line. A mail client's credentials on the line after
+// the server's prompt for the password ("334 UGFzc3dvcmQ6") are masked too.
+// Time is linear in the length of the text.
 std::string redact_log_tail(std::string_view text);
 
 // One line (no "\n" inside) with its secrets masked.
@@ -173,6 +255,20 @@ std::size_t count_char(std::string_view text, char c);
 
 // Whether a key or word names a secret (kSecretNames, kSecretWords).
 bool is_secret_name(std::string_view key);
+
+// Whether a key or word is a name written in the plural ("passwords",
+// "API_KEYS"; kPluralNameEnds).
+bool is_plural_secret_name(std::string_view key);
+
+// Whether a word after a name that is also an ordinary word reads as its
+// value rather than prose: a generated look, or at least 8 bytes with a
+// digit, a sign or a capital past the first letter ("Tr0ub4dor&3"; not
+// "rejected", "stored").
+bool looks_like_value(std::string_view word);
+
+// Whether a word is a command-line option's name ("-p", "--api-key,"):
+// after a name alone, such a word is another name of a list, not its value.
+bool is_option_word(std::string_view word);
 
 // Whether a value reads as generated rather than written: at least 8 bytes of
 // letters, digits and "+/=_.~-", a letter among them, and either at least

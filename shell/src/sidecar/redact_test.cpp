@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sidecar {
@@ -258,6 +260,9 @@ const std::vector<RedactCase>& redact_cases() {
       {"words_like_a_mail_key_kept", "key-value store, monkey-patched key-0123 key-0123456789abcdef0123456789abcdef0",
        "key-value store, monkey-patched key-0123 key-0123456789abcdef0123456789abcdef0"},
       {"percent_signs_kept", "100%25 done, 50% of %zz and user%3Dbob", "100%25 done, 50% of %zz and user%3Dbob"},
+      // a shell's pipe after a name is no table's bar: only the word after the name goes
+      {"pipe_after_a_name_is_no_table", "+ echo $DB_PASSWORD | docker login --username ci registry.example.com",
+       "+ echo $DB_PASSWORD [redacted] docker login --username ci registry.example.com"},
   };
   return cases;
 }
@@ -296,6 +301,29 @@ TEST(RedactLogTail, SecretNames) {
       {"passwords", false},      {"session_identifier", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_secret_name(c.key), c.secret) << c.key;
+}
+
+// Plurals that name secrets, and those that count things here.
+TEST(RedactLogTail, PluralNames) {
+  for (std::string_view key : {"passwords", "PASSWORDS", "api_keys", "API_KEYS", "apiKeys", "api-keys", "secrets",
+                               "client_secrets", "db_passwords", "passphrases", "passwds", "signing_keys"})
+    EXPECT_TRUE(is_plural_secret_name(key)) << key;
+  for (std::string_view key : {"tokens", "max_tokens", "cookies", "keys", "monkeys", "sessions", "codes", "passes",
+                               "bypasses", "password", "api_key", "s"})
+    EXPECT_FALSE(is_plural_secret_name(key)) << key;
+}
+
+// After a name that is an ordinary word too, what reads as a value; after a
+// name alone, another option's name is no value.
+TEST(RedactLogTail, WordsThatReadAsValuesOrOptions) {
+  for (std::string_view w : {"7f3c9e2a51b84d06", "Tr0ub4dor&3", "correct-horse", "Hunter2go", "'S3cr3t!pw',", "aBcDeFgHiJ"})
+    EXPECT_TRUE(looks_like_value(w)) << w;
+  for (std::string_view w : {"not", "rejected", "keychain", "expired.", "Missing", "unavailable,", "(401)", "hunter2"})
+    EXPECT_FALSE(looks_like_value(w)) << w;
+  for (std::string_view w : {"-p", "--password,", "'--api-key',", "-e", "--no-auth-warning"})
+    EXPECT_TRUE(is_option_word(w)) << w;
+  for (std::string_view w : {"-----BEGIN", "-", "--", "-1", "--=x", "-p@ss", "value"})
+    EXPECT_FALSE(is_option_word(w)) << w;
 }
 
 // Every secret pair, built from its parts: names (list words, compounds, case
@@ -379,6 +407,18 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
       {"'K' =>'V'", true, false, false},
       {"K:=V", false, false, false},
       {"K := \"V\"", true, false, false},
+      // Curly quotes, around the value and the name.
+      {"K: \u201CV\u201D", true, false, false},
+      {"K=\u2018V\u2019", true, false, false},
+      {"{\u201CK\u201D: \u201CV\u201D}", true, false, false},
+      {"\u2018K\u2019 => \u2018V\u2019,", true, false, false},
+      // A table's cell beside the name's, the cells parted by bars.
+      {"| K | V |", true, false, false},
+      {"|K|V|", true, false, false},
+      {"| K   |   V   | x |", true, false, false},
+      {"\u2502 K \u2502 V \u2502", true, false, false},
+      {"\u2503 K \u2503 V \u2503 x \u2503", true, false, false},
+      {"\u2551 K \u2551 V \u2551", true, false, false},
   };
   struct Value {
     std::string text;
@@ -450,6 +490,292 @@ TEST(RedactLogTail, GeneratedPairsNeverShowTheirValue) {
       for (const auto& name : generated_only_names) check(name, w, v);
     }
   EXPECT_GT(checked, 1000);
+}
+
+// A line built around a secret: no blank-separated word of the secret
+// survives, every text of `kept` does, and masking again changes nothing.
+void expect_masked(const std::string& text, const std::string& secret, const std::vector<std::string>& kept) {
+  const std::string out = redact_log_tail(text);
+  for (std::size_t from = 0; from < secret.size();) {
+    const std::size_t blank = std::min(secret.find(' ', from), secret.size());
+    EXPECT_EQ(out.find(secret.substr(from, blank - from)), std::string::npos) << text << "\n-> " << out;
+    from = blank + 1;
+  }
+  for (const auto& part : kept) EXPECT_NE(out.find(part), std::string::npos) << "lost " << part << "\n" << text << "\n-> " << out;
+  EXPECT_EQ(redact_log_tail(out), out) << text;
+}
+
+// `form` with each "@X" of `fills` replaced.
+std::string filled(std::string form, const std::vector<std::pair<std::string, std::string>>& fills) {
+  for (const auto& [mark, with] : fills)
+    for (auto at = form.find(mark); at != std::string::npos; at = form.find(mark, at + with.size()))
+      form.replace(at, mark.size(), with);
+  return form;
+}
+
+// Values of secrets as they come: generated ones of several kinds, and
+// written ones (one with blanks, one that holds a secret's name).
+const std::vector<std::string>& secret_values() {
+  static const std::vector<std::string> values = {
+      "9f86d081884c7d65ab12", "QWxhZGRpbjpvcGVuU2VzYW1l==", "QwErTyUiOpAsDfGh", "Ab3/Xy+9_k.Q-zzT7",
+      "Tr0ub4dor&3", "pass-word-2026x", "correct Horse9 battery",
+  };
+  return values;
+}
+
+// A cookie's record (a "name" member and a member only cookies have) and a
+// record named for a secret (a form's field, an environment's entry) never
+// show their "value" member, whatever the record's notation and order; the
+// records around them, and records named otherwise, stay.
+TEST(RedactLogTail, GeneratedRecordsOfCookiesAndSecretsNeverShowTheirValue) {
+  // @N the record's name, @V its value, @K another member's key (its value true).
+  const std::vector<std::string> forms = {
+      "{\"name\": \"@N\", \"value\": \"@V\", \"@K\": true}",
+      "{\"value\":\"@V\",\"name\":\"@N\",\"@K\":true}",
+      "[{\"name\": \"@N\", \"value\": \"@V\", \"@K\": true}, {\"name\": \"theme\", \"value\": \"dark\"}]",
+      "{'@K': True, 'name': '@N', 'value': '@V'}",
+      "{ name: '@N', value: '@V', @K: true }",
+      "{\"name\"=>\"@N\", \"value\"=>\"@V\", \"@K\"=>true}",
+      "{\\\"name\\\":\\\"@N\\\",\\\"value\\\":\\\"@V\\\",\\\"@K\\\":true}",
+      "Cookie(version=0, name='@N', value='@V', @K=True)",
+      "fill(name='@N', value='@V', @K=1)",
+  };
+  const std::vector<std::string> cookie_names = {"li_at", "CTK", "JSESSIONID", "_ga", "session_token", "csrftoken"};
+  const std::vector<std::string> cookie_members = {"domain", "expires", "expiry", "httpOnly", "sameSite", "secure"};
+  const std::vector<std::string> secret_names = {"password", "DB_PASSWORD", "api_key", "client_secret", "token"};
+  const std::vector<std::string> other_names = {"first_name", "email_opt_in", "theme", "q"};
+  const std::string before = "12:00:01 DEBUG state ", after = " status=ok";
+  int checked = 0;
+  for (const auto& form : forms)
+    for (const auto& value : secret_values()) {
+      // What precedes the value survives, but for the quote that opens it.
+      const auto up_to_value = [&](const std::string& name, const std::string& key) {
+        std::string head = filled(form.substr(0, form.find("@V")), {{"@N", name}, {"@K", key}});
+        while (!head.empty() && (head.back() == '"' || head.back() == '\'' || head.back() == '\\')) head.pop_back();
+        return head;
+      };
+      const auto check = [&](const std::string& name, const std::string& key) {
+        const std::string line = before + filled(form, {{"@N", name}, {"@V", value}, {"@K", key}}) + after;
+        expect_masked(line, value, {before + up_to_value(name, key), after});
+        ++checked;
+      };
+      for (const auto& name : cookie_names)
+        for (const auto& member : cookie_members) check(name, member);
+      for (const auto& name : secret_names) check(name, "type");
+      // Named otherwise, with no member of a cookie's: the record stays.
+      for (const auto& name : other_names) {
+        const std::string line = before + filled(form, {{"@N", name}, {"@V", "Ana Lima"}, {"@K", "type"}}) + after;
+        EXPECT_EQ(redact_log_tail(line), line);
+      }
+    }
+  // A cookie's record without a value stays.
+  for (const auto& member : cookie_members) {
+    const std::string line = before + "{\"name\": \"li_at\", \"" + member + "\": true, \"path\": \"/\"}" + after;
+    EXPECT_EQ(redact_log_tail(line), line);
+  }
+  EXPECT_GT(checked, 2000);
+}
+
+// A cookie jar's line (domain, subdomains flag, path, secure flag, expiry,
+// name, value, parted by tabs) never shows the value.
+TEST(RedactLogTail, GeneratedCookieJarLinesNeverShowTheValue) {
+  int checked = 0;
+  for (const std::string prefix : {"", "DEBUG jar: "})
+    for (const std::string domain : {".linkedin.com", "#HttpOnly_.indeed.com", "www.dice.com"})
+      for (const std::string flags : {"TRUE\t/\tTRUE", "FALSE\t/jobs\tFALSE"})
+        for (const std::string expiry : {"0", "1781234567"})
+          for (const std::string name : {"li_at", "CTK", "session_token"})
+            for (const auto& value : secret_values()) {
+              if (value.find(' ') != std::string::npos) continue;
+              const std::string head = prefix + domain + "\t" + flags + "\t" + expiry + "\t" + name + "\t";
+              expect_masked(head + value, value, {prefix + domain + "\t" + flags + "\t" + expiry});
+              ++checked;
+            }
+  EXPECT_GT(checked, 100);
+  for (const std::string line : {"flags TRUE / FALSE mean subdomains and secure", "TRUE\t/\tTRUE\t0\tli_at",
+                                 "the jar said TRUE\t/\tTRUE\tnever\tx\ty"})
+    EXPECT_EQ(redact_log_tail(line), line);
+}
+
+// A secret's name written as words or in the plural masks a value after a
+// separator, or a next word that reads as a value; followed by prose, the
+// line stays as it is.
+TEST(RedactLogTail, GeneratedNamesAsWordsOrPlurals) {
+  const std::vector<std::string> names = {
+      "API key",   "API Key",   "api key",  "API keys", "access key", "private key", "client key", "API tokens",
+      "passwords", "Passwords", "PASSWORDS", "api_keys", "API_KEYS",  "apiKeys",     "client_secrets",
+      "db_passwords", "passphrases",
+  };
+  const std::vector<std::string> separators = {" ", ": ", ":", "=", " = ", " => "};
+  const std::string before = "12:00:01 INFO ", after = " (from settings)";
+  int checked = 0;
+  for (const auto& name : names) {
+    for (const auto& sep : separators)
+      for (const auto& value : secret_values()) {
+        const std::string written = value.find(' ') == std::string::npos ? value : "\"" + value + "\"";
+        expect_masked(before + name + sep + written + after, value, {before + name, after});
+        ++checked;
+      }
+    const std::string list = "['Zq8rTy2uIo77', 'Ab3Xy9kQzT55']";
+    expect_masked(before + name + ": " + list + after, "Zq8rTy2uIo77 Ab3Xy9kQzT55", {before + name, after});
+    for (const std::string prose : {"not set; AI answers are off", "is stored in your keychain", "do not match",
+                                    "expired.", "missing, using none", "rotated (3 of them)", "--from-file"}) {
+      const std::string line = before + name + " " + prose;
+      EXPECT_EQ(redact_log_tail(line), line);
+    }
+  }
+  EXPECT_GT(checked, 600);
+}
+
+// The password options of command-line tools, as a shell trace or a
+// program's list of arguments shows them: the value never shows, whatever
+// it holds, and the words after it stay. {...}: the argument a trace quotes
+// when the value holds a blank; U: a user, V: the password.
+TEST(RedactLogTail, GeneratedPasswordOptionsOfTools) {
+  const std::vector<std::string> commands = {
+      "curl -sS -u {@U:@V} https://api.example.com/x",
+      "curl --user {@U:@V} -X POST https://api.example.com/x",
+      "curl {--user=@U:@V} -o out.json https://api.example.com/x",
+      "curl {-u@U:@V} https://api.example.com/x",
+      "curl -U {@U:@V} -x proxy.example.com:3128 https://api.example.com/x",
+      "http -a {@U:@V} POST https://api.example.com/x",
+      "xh -a {@U:@V} https://api.example.com/x",
+      "lftp -u {@U,@V} sftp://files.example.com",
+      "mysql -h db -u @U {-p@V} jobs",
+      "mysql -h db -u @U -p {@V} jobs",
+      "/usr/bin/mysqldump -u @U {-p@V} --single-transaction jobs",
+      "mariadb -u @U {-p@V} jobs",
+      "mongosh mongodb://db:27017/jobs -u @U -p {@V} --quiet",
+      "mongodump -u @U -p {@V} --out /backup",
+      "docker login -u @U -p {@V} registry.example.com",
+      "podman login registry.example.com -u @U -p {@V} --tls-verify",
+      "helm registry login registry.example.com -u @U -p {@V} --insecure",
+      "redis-cli -h cache -a {@V} ping",
+      "valkey-cli -a {@V} --raw info",
+      "sshpass -p {@V} ssh deploy uptime",
+      "sshpass {-p@V} rsync -a out/ deploy:/srv",
+  };
+  const std::string user = "ci-bot";
+  // Each argument quoted, as a program's list of them prints it.
+  const auto as_list = [](const std::string& command) {
+    std::string out = "[";
+    bool quoted = false;
+    std::string arg;
+    const auto add = [&] {
+      if (arg.empty()) return;
+      out += (out.size() > 1 ? ", '" : "'") + arg + "'";
+      arg.clear();
+    };
+    for (char c : command) {
+      if (c == '{' || c == '}') {
+        quoted = c == '{';
+      } else if (c == ' ' && !quoted) {
+        add();
+      } else {
+        arg.push_back(c);
+      }
+    }
+    add();
+    return out + "]";
+  };
+  int checked = 0;
+  for (const auto& command : commands)
+    for (const auto& value : secret_values()) {
+      const bool blank = value.find(' ') != std::string::npos;
+      const std::string rest = command.substr(command.find('}') + 1);
+      for (const std::string trace : {"+ @", "++ @", "[backup] running: @"}) {
+        // The shell quotes an argument with a blank.
+        const std::string with = filled(command, {{"{", blank ? "'" : ""}, {"}", blank ? "'" : ""}});
+        const std::string line = filled(trace, {{"@", filled(with, {{"@U", user}, {"@V", value}})}});
+        expect_masked(line, value, {rest.empty() ? line.substr(0, 2) : filled(rest, {{"@U", user}})});
+        ++checked;
+      }
+      const std::string listed = "DEBUG backup: running " + as_list(filled(command, {{"@U", user}, {"@V", value}}));
+      expect_masked(listed, value, {"DEBUG backup: running ['"});
+      ++checked;
+    }
+  EXPECT_GT(checked, 500);
+  // The same tools without a password, other options that take a value,
+  // and a list of option names stay as they are.
+  for (const std::string line : {
+           "+ docker run -p 8080:80 -e TZ=UTC nginx:1.27",
+           "+ psql -h db.internal -p 5432 -U corvane -d jobs",
+           "+ ssh -p 2222 deploy uptime",
+           "+ curl -sS -o /dev/null --user-agent 'Mozilla/5.0 (X11)' https://www.example.com/robots.txt",
+           "+ mysql -u root -p",
+           "+ mysql -u root -p -e 'select 1'",
+           "+ redis-cli -h cache -p 6379 ping",
+           "+ docker login registry.example.com",
+           "+ sshpass -e ssh deploy uptime",
+           "mysql options: -u, -p, -h, --port",
+       })
+    EXPECT_EQ(redact_log_tail(line), line);
+}
+
+// Log-ins in clients' debug output: a mail client's AUTH with a mechanism
+// and its response, a key-value store's AUTH with a user and a password,
+// IMAP's LOGIN and AUTHENTICATE after a tag; each as a client prints what it
+// sends.
+TEST(RedactLogTail, GeneratedProtocolLogIns) {
+  const std::vector<std::string> prints = {"@", "send: '@\\r\\n'", "C: @", "> b'@\\r\\n'", "[smtp] >>> @"};
+  const std::vector<std::string> responses = {"AGFuYUBleGFtcGxlLmNvbQBIdW50ZXIy", "dXNlcj1hbmEBYXV0aD1CZWFyZXIgeWEyOQEB",
+                                              "YW5hIDVmNGRjYzNiNWFhNzY1ZDYxZDgzMjdkZWI4ODJjZjk5"};
+  int checked = 0;
+  for (const auto& print : prints) {
+    for (const std::string mechanism : {"PLAIN", "LOGIN", "XOAUTH2", "OAUTHBEARER", "CRAM-MD5", "plain"})
+      for (const auto& response : responses) {
+        expect_masked(filled(print, {{"@", "AUTH " + mechanism + " " + response}}), response, {});
+        expect_masked(filled(print, {{"@", "A7 AUTHENTICATE " + mechanism + " " + response}}), response, {"A7 AUTHENTICATE"});
+        checked += 2;
+      }
+    for (const std::string command : {"A001 LOGIN", "a1 LOGIN", "KLMB3 LOGIN", "a1 login", "A0001 Login"})
+      for (const std::string password : {"Imap-S3cret", "\"Imap-S3cret Pa55\"", "hunter22x"}) {
+        expect_masked(filled(print, {{"@", command + " ana.lima " + password}}), filled(password, {{"\"", ""}}),
+                      {command + " ana.lima"});
+        ++checked;
+      }
+  }
+  for (const std::string password : {"kv-S3cret-77", "Zq8rTy2uIoZx7Vb"}) {
+    expect_masked("redis> AUTH default " + password, password, {"redis> AUTH"});
+    expect_masked("redis> AUTH " + password, password, {"redis> AUTH"});
+    expect_masked("1715332442.123456 [0 127.0.0.1:51234] \"AUTH\" \"corvane\" \"" + password + "\"", password,
+                  {"[0 127.0.0.1:51234] \"AUTH\""});
+    checked += 3;
+  }
+  EXPECT_GT(checked, 150);
+  // A server's list of mechanisms keeps its names after the one masked
+  // with "AUTH"; prose keeps its words.
+  EXPECT_EQ(redact_log_tail("reply: b'250 AUTH PLAIN LOGIN XOAUTH2\\r\\n'"), "reply: b'250 AUTH [redacted] LOGIN XOAUTH2\\r\\n'");
+  EXPECT_EQ(redact_log_tail("AUTH failed for user ana, retrying"), "AUTH [redacted] for user ana, retrying");
+  for (const std::string line : {"user ana.lima logged in via LOGIN page", "LOGIN failed for ana.lima after 3 tries",
+                                 "user42 login succeeded from 10.0.0.1 at 09:14",
+                                 "send: 'QUIT\\r\\n'", "reply: b'235 2.7.0 Authentication successful\\r\\n'"})
+    EXPECT_EQ(redact_log_tail(line), line);
+}
+
+// A mail client's log-in over several lines: the server prompts for the
+// password (or the client's AUTH gave no response), and the client's next
+// line sent is the credentials; the lines after stay.
+TEST(RedactLogTail, GeneratedMailLogInDialogues) {
+  const std::vector<std::vector<std::string>> openings = {
+      {"send: 'AUTH LOGIN YW5hQGV4YW1wbGUuY29t\\r\\n'", "reply: b'334 UGFzc3dvcmQ6\\r\\n'",
+       "reply: retcode (334); Msg: b'UGFzc3dvcmQ6'"},
+      {"C: AUTH LOGIN", "S: 334 VXNlcm5hbWU6", "C: YW5hQGV4YW1wbGUuY29t", "S: 334 UGFzc3dvcmQ6"},
+      {"send: 'AUTH PLAIN\\r\\n'", "reply: b'334 \\r\\n'"},
+      {"> AUTH CRAM-MD5", "< 334 PDQxOTI5NDIzNDEuMTI4Mjg0NzJAc291cmNlZm91ci5hbmRyZXcuY211LmVkdT4="},
+  };
+  const std::vector<std::string> answers = {"send: '@\\r\\n'", "C: @", "> @", "@"};
+  const std::vector<std::string> after = {"reply: b'235 2.7.0 Authentication successful\\r\\n'", "send: 'QUIT\\r\\n'"};
+  for (const auto& opening : openings)
+    for (const auto& answer : answers)
+      for (const std::string secret : {"SHVudGVyMi1zdzByZGZpc2g=", "dGVzdHBhc3N3b3Jk", "YW5hIGIxM2Q0ZjZh"}) {
+        std::string text;
+        for (const auto& line : opening) text += line + "\n";
+        text += filled(answer, {{"@", secret}}) + "\n";
+        std::string tail;
+        for (const auto& line : after) tail += line + "\n";
+        expect_masked(text + tail, secret, {tail});
+      }
 }
 
 // Lines with nothing secret come out as they went in: words near the names
@@ -651,6 +977,11 @@ TEST(RedactLogTail, WorkIsLinearInTheLine) {
       "p[\"token\"] = ", "$env:", "'secret' =>'a ", "{:token=>\"", "token=\"", "\\n-----END", "'\"(",
       "-----BEGIN PRIVATE KEY-----\\nMIIE\\n-----END PRIVATE KEY-----\\n",
       "-----BEGIN PRIVATE KEY----- ",
+      // Records, table cells, curly quotes, names as words, tools' options
+      // and log-ins.
+      "{'name': 'password', 'value': ", "{\"value\":", "Cookie(name='a', domain='b', value=", "| token ",
+      "\u2502token\u2502", "\u201Ctoken\u201D: \u2018", "API key ", "passwords: ", "TRUE\t/\tTRUE\t0\t",
+      "+ curl -u ", "mysql -p", "'-p", "AUTH ", "AUTH PLAIN ", "A1 LOGIN ", "b'334 UGFzc3dvcmQ6 ",
       // Lines of a private key's block, closed and not.
       "-----BEGIN PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3\n-----END PRIVATE KEY----- x\n",
       "MIIEowIBAAKCAQEA0Z3VS5JJcds3xfnBZ3VS5JJcds3\n-----END PRIVATE KEY-----\n",

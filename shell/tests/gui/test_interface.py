@@ -4,6 +4,7 @@ edit kept through it), and the end."""
 
 import json
 import os
+import re
 import signal
 import sys
 import unittest
@@ -143,6 +144,29 @@ PAGE_BODY = """
   }
   setInterval(observe, 50);
 """ + DIRECTOR_POLL
+
+
+# Page script part: logs each call the page makes to a backend's /api/ or /ws/
+# ("call"), and when twelve seconds of the page's own time have passed
+# ("waited").
+CALLS_AND_CLOCK = """
+  var realFetch = window.fetch;
+  function logCall(url) {
+    if (/^(https?|wss?):\\/\\/[^/]+\\/(api|ws)\\//.test(url)) log("call", {url: url});
+  }
+  window.fetch = function (input, init) {
+    logCall(String(typeof input === "string" ? input : input.url));
+    return realFetch.call(this, input, init);
+  };
+  var RealSocket = window.WebSocket;
+  window.WebSocket = class extends RealSocket {
+    constructor(url, protocols) {
+      super(url, protocols);
+      logCall(String(url));
+    }
+  };
+  setTimeout(function () { log("waited", {}); }, 12000);
+"""
 
 
 def cmdline(pid):
@@ -333,17 +357,32 @@ class InterfaceTest(DirectedTest):
         self.assertEqual(app.wait_exit(), 0, app.stderr())
         wait_until(lambda: not backends_of_session(s.data_dir), 10, what="the backend to end")
 
-    def test_start_lands_on_the_dashboard(self):
+    def test_start_lands_on_the_dashboard_with_a_backend_slow_to_listen(self):
         s = self.session
-        page = page_logger_script(ACCEPTED_AGREEMENT + PAGE_BODY % json.dumps(self.director.url))
+        page = page_logger_script(ACCEPTED_AGREEMENT + PAGE_BODY % json.dumps(self.director.url) + CALLS_AND_CLOCK)
         self.director.send("release-splash")
-        app = s.launch(PROGRAM, [], {}, page)
+        # The backend listens only once the test says so, after ten seconds and more of
+        # the page's own time: the page waits for the port the shell gives all along.
+        listen = os.path.join(s.tmp, "listen")
+        app = s.launch(PROGRAM, [], {"CORVANE_STANDIN_TEST_CONTROL": "1", "CORVANE_STANDIN_LISTEN_WHEN": listen}, page)
         shell = self.wait_state(
             app, "the shell at the start route",
             lambda st: st["sidebar"] and st["splash"] == "gone" and st["path"] != "/index.html" and st["active"],
         )
-        s.screenshot("interface-5-start-route.png", app.main_window())
         self.assertEqual((shell["path"], shell["active"]), ("/", ["Dashboard"]), shell)
+        wait_for(app, lambda: app.page_records("waited"), 60, what="ten seconds and more of the page's time")
+        self.assertEqual(ready_ports(app.stdout()), [], "the backend was ready early")
+        with open(listen, "w"):
+            pass
+        port = wait_for(app, lambda: ready_ports(app.stdout()), 60, what="the backend to be ready")[0]
+        self.assert_talks_to(app, port, 3)
+        now = self.wait_state(app, "the dashboard's reads", lambda st: st["readFailures"] == [])
+        s.screenshot("interface-5-start-route.png", app.main_window())
+        self.assertEqual(now["path"], "/")
+        # Every call went to the port the shell gave, none to an address of the page's own guessing.
+        calls = [r["url"] for r in app.page_records("call")]
+        self.assertTrue(calls)
+        self.assertEqual([u for u in calls if not re.match(rf"(http|ws)://127\.0\.0\.1:{port}/", u)], [], calls)
         app.kill()
 
 

@@ -1,12 +1,21 @@
 // Where the backend listens and which key it wants. Both are asked of the shell
 // once and cached; a backend that starts again may take another port and writes
 // a new key, so `backend-ready` drops the address and a refused key is dropped.
-import { invoke } from '../desktop/core';
+//
+// Inside the shell the backend is only where the shell says it is: the page waits
+// for the port the shell gives (the start-up screen covers it meanwhile) and never
+// sends a request, nor the key with it, anywhere else. The shell picks another port
+// when 8080 is taken, so "http://localhost:8080" may well be another program's.
+// That address serves only a page opened in an ordinary browser, with no shell.
+import { isDesktop, invoke } from '../desktop/core';
 
 export const FALLBACK_BACKEND_URL = 'http://localhost:8080';
 
-const PORT_POLL_ATTEMPTS = 40;
+/** The shell is asked for the port this often while the backend is not ready... */
 const PORT_POLL_INTERVAL_MS = 250;
+/** ...for the first this many times, then once a second; `backend-ready` ends any wait at once. */
+const PORT_POLL_ATTEMPTS = 40;
+const PORT_POLL_SLOW_INTERVAL_MS = 1000;
 
 declare global {
   interface Window {
@@ -17,6 +26,10 @@ declare global {
 let cachedUrl: string | null = null;
 let pendingUrl: Promise<string> | null = null;
 let readyListener: Promise<void> | null = null;
+/** The waits between two questions for the port, each ended early by `backend-ready`. */
+const portWaits = new Set<() => void>();
+/** Counts the test resets: a resolution begun before one gives up. */
+let resets = 0;
 
 let cachedKey: string | null = null;
 let pendingKey: Promise<string | null> | null = null;
@@ -32,17 +45,33 @@ async function askPort(): Promise<number | null> {
 }
 
 const urlForPort = (port: number) => `http://127.0.0.1:${port}`;
-const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
+
+/** Waits `ms`, or less when `backend-ready` comes first. */
+function waitForPort(ms: number): Promise<void> {
+  return new Promise<void>((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      portWaits.delete(done);
+      resolve();
+    };
+    const timer = setTimeout(done, ms);
+    portWaits.add(done);
+  });
+}
 
 /**
  * Listens for `backend-ready` once per page: a backend that starts (again) may
- * listen on another port, so the next request asks the shell afresh.
+ * listen on another port, so the next request asks the shell afresh, and a
+ * request waiting for the port asks at once.
  */
 function listenForReady(): Promise<void> {
   readyListener ??= (async () => {
     // The event bridge is loaded on first use only.
     const { listen } = await import('../desktop/event');
-    await listen<number>('backend-ready', () => clearBackendUrlCache());
+    await listen<number>('backend-ready', () => {
+      cachedUrl = null;
+      for (const wake of [...portWaits]) wake();
+    });
   })().catch(() => {
     readyListener = null;
   });
@@ -50,28 +79,24 @@ function listenForReady(): Promise<void> {
 }
 
 async function resolveFresh(): Promise<string> {
-  let port = await askPort();
-  if (port === null) {
+  // An ordinary browser: no shell, the backend a developer runs by hand.
+  if (!isDesktop()) {
     cachedUrl = FALLBACK_BACKEND_URL;
     return cachedUrl;
   }
+  const begun = resets;
   void listenForReady();
-  // Port 0: the backend has not been ready yet.
-  for (let i = 0; port === 0 && i < PORT_POLL_ATTEMPTS; i++) {
-    await sleep(PORT_POLL_INTERVAL_MS);
-    port = await askPort();
-    if (port === null) break;
+  // Port 0 (the backend has not been ready yet) or no usable answer: ask again.
+  for (let asked = 1; ; asked++) {
+    const port = await askPort();
+    if (begun !== resets) return new Promise<string>(() => {});
+    if (port !== null && port > 0) {
+      cachedUrl = urlForPort(port);
+      return cachedUrl;
+    }
+    await waitForPort(asked < PORT_POLL_ATTEMPTS ? PORT_POLL_INTERVAL_MS : PORT_POLL_SLOW_INTERVAL_MS);
+    if (begun !== resets) return new Promise<string>(() => {});
   }
-  if (port !== null && port > 0) {
-    cachedUrl = urlForPort(port);
-    return cachedUrl;
-  }
-  cachedUrl = FALLBACK_BACKEND_URL;
-  await listenForReady();
-  // The backend may have become ready while the listener was being registered.
-  const late = await askPort();
-  if (late !== null && late > 0) cachedUrl = urlForPort(late);
-  return cachedUrl ?? FALLBACK_BACKEND_URL;
 }
 
 /** The backend's base URL, without a trailing slash. */
@@ -138,8 +163,10 @@ export function dropRefusedApiKey(key: string | null): void {
   if (cachedKey !== null && cachedKey === key) cachedKey = null;
 }
 
-/** Forgets everything, including the ready listener. For tests. */
+/** Forgets everything, including the ready listener, and ends the waits for a port. For tests. */
 export function resetBackendStateForTests(): void {
+  resets++;
+  for (const wake of [...portWaits]) wake();
   clearBackendUrlCache();
   clearApiKeyCache();
   readyListener = null;

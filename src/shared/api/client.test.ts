@@ -553,34 +553,71 @@ describe('backend address and key', () => {
     expect(shell!.listenerCount('backend-ready')).toBe(1);
   });
 
-  it('falls back after 40 waits of 250 ms and picks up the port at the next backend-ready', async () => {
+  it('inside the shell waits past 40 asks without a fallback, then asks once a second, and takes the port backend-ready brings at once', async () => {
     let port = 0;
     useShell(() => port);
     const url = track(resolveBackendUrl());
-    await vi.advanceTimersByTimeAsync(9_999);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(shell!.calls('get_backend_port')).toBe(40);
+    await vi.advanceTimersByTimeAsync(20_000);
     expect(url.done).toBe(false);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(url.value).toBe('http://localhost:8080');
+    expect(shell!.calls('get_backend_port')).toBe(60);
     expect(shell!.listenerCount('backend-ready')).toBe(1);
-    await expect(resolveBackendUrl()).resolves.toBe('http://localhost:8080');
 
     port = 6060;
     shell!.emit('backend-ready', 6060);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(url).toEqual({ done: true, value: 'http://127.0.0.1:6060' });
     await expect(resolveBackendUrl()).resolves.toBe('http://127.0.0.1:6060');
     // The listener is registered once per page.
     expect(shell!.listenerCount('backend-ready')).toBe(1);
   });
 
-  it('stops waiting at once when the shell stops answering', async () => {
-    let answer: () => unknown = () => 0;
-    useShell(() => answer());
-    const url = track(resolveBackendUrl());
-    await vi.advanceTimersByTimeAsync(500);
-    answer = () => {
-      throw 'bridge gone';
-    };
-    await vi.advanceTimersByTimeAsync(250);
-    expect(url.value).toBe('http://localhost:8080');
+  // Whatever the shell says while the backend is not ready, nothing is sent, and so no
+  // key leaves, until it gives a port; then the call goes there with the key.
+  const notReady: Array<[string, () => unknown]> = [
+    ['port 0', () => 0],
+    ['a failure', () => Promise.reject('bridge busy')],
+    ['no answer', () => undefined],
+    ['a port as text', () => '8080'],
+    ['a port out of range', () => 70_000],
+    ['a negative port', () => -1],
+    ['a fraction', () => 80.5],
+  ];
+  for (const [what, answer] of notReady)
+    for (const given of ['by the next ask', 'with backend-ready'] as const) {
+      it(`sends nothing while the shell answers ${what}, then only to the port given ${given}`, async () => {
+        let port: () => unknown = answer;
+        useShell(() => port());
+        const fetchMock = stubFetch(jsonResponse(200, { ok: true }));
+        const call = track(apiClient.get('/api/settings'));
+        await vi.advanceTimersByTimeAsync(60_000);
+        expect(call.done).toBe(false);
+        expect(fetchMock).not.toHaveBeenCalled();
+
+        port = () => 5055;
+        if (given === 'with backend-ready') shell!.emit('backend-ready', 5055);
+        else await vi.advanceTimersByTimeAsync(1000);
+        await vi.advanceTimersByTimeAsync(0);
+        expect(call).toEqual({ done: true, value: { ok: true } });
+        const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
+        expect(fetchMock).toHaveBeenCalledTimes(1);
+        expect(url).toBe('http://127.0.0.1:5055/api/settings');
+        expect(new Headers(init.headers).get('X-API-Key')).toBe('k-123');
+      });
+    }
+
+  it('lets a caller give up a call that waits for the port, without sending it', async () => {
+    useShell(() => 0);
+    const fetchMock = stubFetch(jsonResponse(200, {}));
+    const caller = new AbortController();
+    const call = track(apiClient.get('/api/settings', { signal: caller.signal }));
+    await vi.advanceTimersByTimeAsync(5000);
+    caller.abort(new DOMException('gone', 'AbortError'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(call.done).toBe(true);
+    expect((call.error as DOMException).name).toBe('AbortError');
+    expect(fetchMock).not.toHaveBeenCalled();
   });
 
   it('uses http://localhost:8080 in an ordinary browser, without a key', async () => {

@@ -221,8 +221,10 @@ export class APIClient {
     // A refused key is looked up again and the call sent once more, outside the retry count.
     let keyRefused = false;
     for (let attempt = 0; ; ) {
-      // Per attempt: a backend started again meanwhile may listen elsewhere.
-      const url = (this.baseUrlOverride ?? (await resolveBackendUrl())) + path;
+      // Per attempt: a backend started again meanwhile may listen elsewhere. Inside the
+      // shell the address waits for the backend to be ready; the caller may give up meanwhile.
+      const resolving = this.baseUrlOverride ?? resolveBackendUrl();
+      const url = (await (callerSignal ? untilAborted(Promise.resolve(resolving), callerSignal) : resolving)) + path;
       const key = await getApiKey();
       if (key) headers.set('X-API-Key', key);
       // A lane's place is held while the attempt has the connection: not while it waits to retry.
