@@ -1,5 +1,5 @@
-import type { Locator, Page } from '@playwright/test';
-import { expect, failReadsMade, test } from './fixtures.ts';
+import type { Locator, Page, Request } from '@playwright/test';
+import { expect, failReadsMade, nextFrames, test } from './fixtures.ts';
 
 // A backend whose store is locked: every read answers 500 for a while, through the
 // client's retries. What each page showed stays, as last read, and says so: what
@@ -9,6 +9,26 @@ import { expect, failReadsMade, test } from './fixtures.ts';
 // go with no press.
 
 const kept = (scope: Page | Locator) => scope.locator('[data-read-state="kept"]');
+
+/**
+ * Waits until none of the page's backend calls is open. A jump of the clock times
+ * out a call still on its way: the jumps wait for this, or a busy machine would
+ * see a timeout in place of the backend's answer.
+ */
+function backendCalls(page: Page): { quiet(): Promise<void> } {
+  const open = new Set<Request>();
+  page.on('request', (r) => {
+    if (/^\/(api|ws)\//.test(new URL(r.url()).pathname)) open.add(r);
+  });
+  page.on('requestfinished', (r) => open.delete(r));
+  page.on('requestfailed', (r) => open.delete(r));
+  return {
+    async quiet() {
+      // A retry starts a moment after its failure: quiet for a few frames running.
+      for (let still = 0; still < 3; still = open.size === 0 ? still + 1 : 0) await nextFrames(page);
+    },
+  };
+}
 const REASON = 'The store is locked';
 
 interface Route {
@@ -68,6 +88,7 @@ test('reads failing for half a minute: each page keeps what it showed, marked, u
 }) => {
   test.setTimeout(600_000);
   await tab.clock.install();
+  const calls = backendCalls(tab);
   const page = await openApp({ waitForShell: true });
   for (const route of ROUTES) {
     await test.step(route.path, async () => {
@@ -76,6 +97,8 @@ test('reads failing for half a minute: each page keeps what it showed, marked, u
       await expect(route.whole(page)).toBeVisible();
       await expect(kept(page)).toHaveCount(0);
 
+      // The frame's reads go after the page's own: every read made, then every one fails.
+      await calls.quiet();
       await failReadsMade(standin, REASON);
       if (route.revisit) {
         await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Dashboard' }).click();
@@ -83,6 +106,7 @@ test('reads failing for half a minute: each page keeps what it showed, marked, u
         await page.goBack();
         await expect(route.whole(page)).toBeVisible();
       }
+      await calls.quiet();
       await page.clock.fastForward('00:30');
       for (const part of route.marked(page)) {
         await expect(kept(part).first()).toBeVisible();
@@ -94,6 +118,7 @@ test('reads failing for half a minute: each page keeps what it showed, marked, u
       // What the page showed stays (the read sweep checks it part by part).
       await expect(route.whole(page)).toBeVisible();
       if (route.later) {
+        await calls.quiet();
         await page.clock.fastForward('00:30');
         for (const part of route.later(page)) await expect(part).toBeVisible();
       }
@@ -106,6 +131,7 @@ test('reads failing for half a minute: each page keeps what it showed, marked, u
 
       // The backend answers again: the next poll that answers reads every failed read again.
       await standin.control('reset', {});
+      await calls.quiet();
       await page.clock.fastForward('00:30');
       await expect(kept(page)).toHaveCount(0);
       await expect(route.whole(page)).toBeVisible();
@@ -120,10 +146,12 @@ test('a status kept from an earlier read says it may be out of date, and its Sta
 }) => {
   await standin.setState({ boardConfig: { limits: { dice: { risk_warning_acknowledged: true } } } });
   await tab.clock.install();
+  const calls = backendCalls(tab);
   const page = await openApp({ path: '/platforms', waitForShell: true });
   const start = page.getByRole('button', { name: 'Start Dice' });
   await expect(start).toBeEnabled();
   await standin.script({ path: '/api/system/signin-needed', method: 'GET', status: 500, detail: REASON, count: -1 });
+  await calls.quiet();
   await page.clock.fastForward('00:30');
   const row = page.getByTestId('platform-row-dice');
   await expect(kept(row)).toContainText('may be out of date');
