@@ -816,17 +816,19 @@ class LineScan {
   }
 
   // A cookie jar's line: "<domain> TRUE /path TRUE <expiry> <name> <value>".
-  // Whether `w` is such a line's value.
+  // Whether `w` is such a line's value. Every word may begin the fields
+  // anew, so each start is followed at once: bit k of jar_steps_ is set
+  // when the last words were the first k fields after the domain.
   bool jar_value(std::string_view w) {
+    const auto seen = [&](int k) { return (jar_steps_ >> k & 1U) != 0; };
     const bool flag = w == "TRUE" || w == "FALSE";
-    int next = flag ? 1 : 0;
-    if (jar_step_ == 1 && w.starts_with('/')) next = 2;
-    if (jar_step_ == 2 && flag) next = 3;
-    if (jar_step_ == 3 && all_digits(w)) next = 4;
-    if (jar_step_ == 4) next = 5;
-    if (jar_step_ == 5) next = 0;
-    const bool value = jar_step_ == 5;
-    jar_step_ = next;
+    unsigned next = flag ? 1U << 1 : 0U;
+    if (seen(1) && w.starts_with('/')) next |= 1U << 2;
+    if (seen(2) && flag) next |= 1U << 3;
+    if (seen(3) && all_digits(w)) next |= 1U << 4;
+    if (seen(4)) next |= 1U << 5;
+    const bool value = seen(5);
+    jar_steps_ = next;
     return value;
   }
 
@@ -1350,7 +1352,7 @@ class LineScan {
   bool tool_ready_ = false;                 // its subcommand (if any) came
   bool option_value_ = false;               // the next word is a password option's value
   int login_words_ = 0;                     // words up to an IMAP log-in's credentials
-  int jar_step_ = 0;                        // fields of a cookie jar's line seen
+  unsigned jar_steps_ = 0;                  // fields of a cookie jar's line seen, for each start
   int login_wait_ = 0;                      // as carried in
   bool login_prompted_ = false, login_answered_ = false;
 };

@@ -577,10 +577,11 @@ TEST(RedactLogTail, GeneratedRecordsOfCookiesAndSecretsNeverShowTheirValue) {
 }
 
 // A cookie jar's line (domain, subdomains flag, path, secure flag, expiry,
-// name, value, parted by tabs) never shows the value.
+// name, value, parted by tabs) never shows the value, also after words that
+// began such a line's fields and broke off.
 TEST(RedactLogTail, GeneratedCookieJarLinesNeverShowTheValue) {
   int checked = 0;
-  for (const std::string prefix : {"", "DEBUG jar: "})
+  for (const std::string prefix : {"", "DEBUG jar: ", "TRUE\t/\tTRUE\t0 ", "x\tTRUE\t/x ", "FALSE FALSE\t"})
     for (const std::string domain : {".linkedin.com", "#HttpOnly_.indeed.com", "www.dice.com"})
       for (const std::string flags : {"TRUE\t/\tTRUE", "FALSE\t/jobs\tFALSE"})
         for (const std::string expiry : {"0", "1781234567"})
@@ -588,7 +589,10 @@ TEST(RedactLogTail, GeneratedCookieJarLinesNeverShowTheValue) {
             for (const auto& value : secret_values()) {
               if (value.find(' ') != std::string::npos) continue;
               const std::string head = prefix + domain + "\t" + flags + "\t" + expiry + "\t" + name + "\t";
-              expect_masked(head + value, value, {prefix + domain + "\t" + flags + "\t" + expiry});
+              std::vector<std::string> kept = {prefix + domain, "\t" + expiry + "\t" + name + "\t"};
+              // Whole fields before take the domain for a name and mask the flag after it.
+              if (!prefix.starts_with("TRUE")) kept.push_back(prefix + domain + "\t" + flags + "\t" + expiry);
+              expect_masked(head + value, value, kept);
               ++checked;
             }
   EXPECT_GT(checked, 100);
