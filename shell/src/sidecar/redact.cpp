@@ -730,7 +730,10 @@ class LineScan {
       skip_to_ = ws;
       rescan_ = false;
     }
-    if (next_word_) {
+    // In a table, a column bar between the scheme and the credentials parts
+    // their cells.
+    const bool cell_bar = (name_.cell || name_.in_cell) && we_ > ws && bar_len(s_, ws) == we_ - ws;
+    if (next_word_ && !cell_bar) {
       next_word_ = false;
       // A name that ended the word before still counts: "Auth \"AUTH\" \"user\" \"pw\"".
       if (await_ == Await::None || name_.generated_only) name_ = {};
@@ -1288,8 +1291,9 @@ class LineScan {
 
   // Masks a private key from `b` up to its END (or the line's end) as one.
   // An END that no dashes close may end in a name ("-----END EC PRIVATE
-  // PASSWORD: x"): like any masked value's last word, that word is read
-  // again, masked, so that it still masks its own value.
+  // PASSWORD: x") or in a log-in ("-----END A1 LOGIN ana pass"): its
+  // label's words are read again, masked, so that they still mask what
+  // follows them.
   std::size_t key_span(std::size_t b, const Close& end) {
     if (!end.found) open_key_ = true;
     const std::size_t next = span(b, end.end);
@@ -1298,7 +1302,7 @@ class LineScan {
     if (m.closed || m.last_word >= m.end) return next;
     masked_until_ = std::max(masked_until_, m.end);
     masked_to_ = std::max(masked_to_, m.end);
-    return m.last_word;
+    return end.at + kPemEnd.size() + m.label.find_first_not_of(' ');
   }
 
   // "-----BEGIN" at [b, e): a private key's is masked as one up to its END,

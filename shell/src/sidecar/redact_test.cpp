@@ -171,6 +171,15 @@ const std::vector<RedactCase>& redact_cases() {
       {"private_key_whose_end_is_cut_short",
        "a -----BEGIN PRIVATE KEY----- MIIEvQ -----END PRIVATE b -----BEGIN PRIVATE KEY----- MIIEvg -----END PRIVATE KEY----- c",
        "a [redacted] b [redacted] c"},
+      // a table's scheme and credentials in cells of their own, the next cell
+      // after a name in a cell too
+      {"scheme_and_credentials_in_cells", "| Authorization | Bearer | abc123XYZ | ok |",
+       "| Authorization | [redacted] | [redacted] | ok |"},
+      {"credentials_cell_after_a_named_cell", "| authorization | session | LdReBoXrGlBwGjSsAtNmAh |",
+       "| authorization | [redacted] | [redacted] |"},
+      // an END cut short by a log-in: the log-in's words still mask its password
+      {"private_key_whose_end_is_a_log_in", "a -----BEGIN PRIVATE KEY----- MIIEvQ -----END A1 LOGIN ana \"two words\" ok",
+       "a [redacted] [redacted] ana [redacted] [redacted] ok"},
       {"private_key_unquoted_up_to_its_end_line", "private_key=-----BEGIN PRIVATE KEY-----MIIEvQIBADAN -----END PRIVATE KEY----- done",
        "private_key=[redacted] [redacted] [redacted] [redacted] PRIVATE KEY----- done"},
 
