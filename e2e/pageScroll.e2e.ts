@@ -63,6 +63,8 @@ for (const { way, from, fromDrawn, go, to, top } of WAYS) {
   test(`a page reached by ${way} opens at its top; Back and Forward return to where the user was`, async ({ openApp }) => {
     const page = await openApp({ path: from, waitForShell: true });
     await expect(fromDrawn(page)).toBeVisible();
+    // Every read drawn: a part still loading may stand taller than it ends, and the end would move up.
+    await expect(area(page).locator('[data-read-state="loading"]')).toHaveCount(0);
     const left = await scrollTo(page);
 
     await go(page);
