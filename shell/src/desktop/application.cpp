@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "build_config.h"
 #include "bridge/download_name.h"
 #include "bridge/navigation.h"
 #include "bridge/request.h"
@@ -81,6 +82,9 @@ constexpr guint kWebProcessMemoryLimitMb = 300;
 
 // A web context whose web process gives memory back at the limit above.
 WebKitWebContext* new_web_context() {
+  if constexpr (!build_config::kWebMemorySettings) {
+    return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, nullptr));
+  }
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMb);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
