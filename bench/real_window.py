@@ -35,6 +35,8 @@ from Xlib import X  # noqa: E402
 
 # The benchmarks' own optimised build of the program (bench/build.sh).
 SHELL = os.path.join(ROOT, "build-bench", "corvane")
+# The same program built without the web process's memory settings, to compare with.
+SHELL_WITHOUT_MEMORY_SETTINGS = os.path.join(ROOT, "build-bench-no-memory-settings", "corvane")
 
 # The bare program both benchmarks compare with.
 FLOOR = os.path.join(ROOT, "bench", "floor.c")

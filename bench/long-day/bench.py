@@ -1,12 +1,17 @@
 #!/usr/bin/python3
-"""A long day in one window: does memory stay flat?
+"""A long day in one window, two builds side by side: does memory stay flat,
+and what does keeping it so cost?
 
-Runs the built program in a real window (Xvfb, a private session bus) with
-the stand-in backend, every board's live log writing a line a second (and the
-all-boards log carrying them), and visits ten pages in turn, one every six
-seconds, the way a user does: the command palette (Ctrl+K, the page's name,
-Enter) typed on the keyboard. The first start is a new user's: the agreement
-is read to its end and accepted, the guided tour is closed.
+Runs two builds of the program at once, each in a real window of its own
+(Xvfb, a private session bus, its own data folder and backend port) with the
+stand-in backend: A, the program as users get it, and B, the same program
+built without the web process's memory settings (CORVANE_WEB_MEMORY_SETTINGS
+off). Every board's live log writes a line a second (and the all-boards log
+carries them), and both windows visit ten pages in turn, one every six
+seconds, on the same clock, the way a user does: the command palette (Ctrl+K,
+the page's name, Enter) typed on the keyboard. The first start is a new
+user's: the agreement is read to its end and accepted, the guided tour is
+closed.
 
 Each visit is checked: the page's own read must reach the backend while it is
 shown (the stand-in's record of requests, through its test control); a run
@@ -15,21 +20,26 @@ be that of the cycle.
 
 Before each visit the resident memory of the web process (RSS, and its
 anonymous and file-backed parts) and of the whole tree (the program, its web
-and network processes and the backend) is read from /proc. After the warm-up,
-the slope of each (least squares, MB a minute; 1 MB = 10^6 bytes) is printed,
-and two goals are judged:
+and network processes and the backend) is read from /proc, with the CPU time
+the web process has used. After the warm-up, each figure of both windows is
+printed side by side: the slope of each memory figure (least squares, MB a
+minute; 1 MB = 10^6 bytes), the web process's size at the span's start and
+its peak, and its CPU time over the span. Four goals are judged on A:
 
-- the web process's RSS grows at most 0.5 MB a minute over the measured span;
+- the web process's RSS grows at most 0.5 MB a minute over the span;
 - the tree at its end is at most 1.15 times the tree at its start (the median
-  of the samples of the span's first and last half minute).
+  of the samples of the span's first and last half minute);
+- the web process never exceeds 1.5 times its size at the span's start (the
+  median of the first half minute);
+- the web process's CPU time over the span is at most 1.05 times B's.
 
 Exits 1 when a goal is missed, 2 when the cycle could not run.
 
     bench/long-day/run.sh [--warmup 5] [--minutes 30] [--samples FILE]
 
 Shorter runs (say --warmup 2 --minutes 10) compare changes; the goals are
-judged on the full 5 + 30 minutes. Several runs may go side by side: each has
-its own display, bus, data folder and backend port.
+judged on the full 5 + 30 minutes. Two runs may go side by side: each window
+has its own display, bus, data folder and backend port.
 """
 
 import argparse
@@ -41,7 +51,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import traceback
 import urllib.error
 import urllib.request
 
@@ -53,6 +65,8 @@ from Xlib import X  # noqa: E402
 
 GOAL_WEB_SLOPE = 0.5  # MB a minute
 GOAL_TREE_RATIO = 1.15
+GOAL_WEB_PEAK = 1.5  # times the size at the span's start
+GOAL_WEB_CPU = 1.05  # times the other build's
 DWELL_S = 6.0
 MAX_MISSED = 1 / 20
 # How long a step of a visit may take on a loaded machine, and how long after
@@ -216,6 +230,19 @@ def status_kib(pid):
     return out
 
 
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_s(pid):
+    """The CPU time a process has used (user and system), in seconds."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
 def comm(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -225,7 +252,7 @@ def comm(pid):
 
 
 def sample(root):
-    """The memory figures of the tree below `root`, in MB."""
+    """The memory figures of the tree below `root`, in MB, and the web process's CPU time."""
     pids = real_window.tree(root)
     figures = {p: status_kib(p) for p in pids}
     web = [p for p in pids if comm(p).startswith("WebKitWebProces")]
@@ -240,6 +267,7 @@ def sample(root):
         "shell_rss": to_mb(figures[root]["VmRSS"]),
         "backend_rss": to_mb(sum(f["VmRSS"] for p, f in figures.items() if p != root and p not in web + net)),
         "tree_rss": to_mb(sum(f["VmRSS"] for f in figures.values())),
+        "web_cpu_s": sum(cpu_s(p) for p in web),
         "web_pid": web[0] if web else 0,
     }
 
@@ -280,36 +308,77 @@ def visit(palette, name):
     palette.go(name)
 
 
-def run(args):
-    session = real_window.Session("long-day")
-    app = None
-    try:
-        env = dict(e.split("=", 1) for e in args.env)
-        app = session.launch(os.path.abspath(args.shell), [], {"CORVANE_STANDIN_TEST_CONTROL": "1", **env})
-        win = app.main_window(60)
-        wait_for(app, lambda: session.is_mapped(win), 60, what="the window to be mapped")
-        backend = Backend(app)
-        wait_for(app, backend.port, 180, what="the backend")
-        keyboard = Keyboard(session, win)
-        accept_agreement(app, backend, keyboard)
-        palette = Palette(keyboard)
-        backend.call("/state", LIVE_LOGS)
+class Stopped(Exception):
+    """The other window's cycle failed, or the benchmark was told to stop."""
 
-        total_s = (args.warmup + args.minutes) * 60
-        rows, misses, visits = [], [], 0
+
+class Window:
+    """One build in a window of its own, through the whole day: started, its
+    agreement accepted, then the cycle on the clock both windows share."""
+
+    def __init__(self, label, shell, args):
+        self.label = label
+        self.shell = os.path.abspath(shell)
+        self.args = args
+        self.rows, self.misses, self.visits = [], [], 0
+        self.error = None
+
+    def say(self, text):
+        print(f"{self.label}: {text}", flush=True)
+
+    def day(self, ready, stop):
+        """Runs the day; `ready` is the barrier both windows pass once shown,
+        `stop` ends the other's day when this one fails."""
+        session = real_window.Session(f"long-day-{self.label}")
+        app = None
+        try:
+            env = dict(e.split("=", 1) for e in self.args.env)
+            app = session.launch(self.shell, [], {"CORVANE_STANDIN_TEST_CONTROL": "1", **env})
+            win = app.main_window(60)
+            wait_for(app, lambda: session.is_mapped(win), 60, what="the window to be mapped")
+            backend = Backend(app)
+            wait_for(app, backend.port, 180, what="the backend")
+            keyboard = Keyboard(session, win)
+            accept_agreement(app, backend, keyboard)
+            backend.call("/state", LIVE_LOGS)
+            try:
+                ready.wait()
+            except threading.BrokenBarrierError:
+                raise Stopped()
+            self.cycle(session, app, win, backend, Palette(keyboard), stop)
+        except Stopped:
+            pass
+        except Exception as e:  # noqa: BLE001  (whatever ends this window's day ends the other's)
+            self.error = str(e) if isinstance(e, (RuntimeError, AssertionError)) else traceback.format_exc()
+            if app is not None:
+                self.say("the program's last words:\n" + "\n".join(app.stderr().splitlines()[-20:]))
+        finally:
+            if self.error is not None:
+                stop.set()
+                ready.abort()
+            if app is not None:
+                real_window.end_tree(app.proc)
+                if self.args.logs:
+                    with open(os.path.join(self.args.logs, f"{self.label}.log"), "w") as f:
+                        f.write(app.stderr())
+            session.close()
+
+    def cycle(self, session, app, win, backend, palette, stop):
+        total_s = (self.args.warmup + self.args.minutes) * 60
         pending = []  # visits not judged yet: (wall-clock ms it began, page, read)
         start = due = time.monotonic()
         last_report = -1
         index = 1  # the dashboard shows already
         while True:
-            time.sleep(max(0.0, due - time.monotonic()))
+            if stop.wait(max(0.0, due - time.monotonic())):
+                raise Stopped()
             t = time.monotonic() - start
             if app.proc.poll() is not None:
                 raise RuntimeError(f"the program ended (code {app.proc.returncode})")
             figures = sample(app.proc.pid)
             figures["minute"] = t / 60
-            figures["visits"] = visits
-            rows.append(figures)
+            figures["visits"] = self.visits
+            self.rows.append(figures)
 
             # A visit made its page's read within JUDGE_S of its start, or missed.
             if pending:
@@ -320,51 +389,121 @@ def run(args):
                         pending.remove((visit_ms, name, read))
                     elif now_ms - visit_ms > JUDGE_S * 1000:
                         pending.remove((visit_ms, name, read))
-                        misses.append(name)
-                        print(f"  minute {t / 60:.1f}: {name} did not read {read}", flush=True)
-                        if args.shots:
-                            session.screenshot(os.path.join(args.shots, f"missed-{visits}-{name}.png"), win)
+                        self.misses.append(name)
+                        self.say(f"minute {t / 60:.1f}: {name} did not read {read}")
+                        if self.args.shots:
+                            session.screenshot(os.path.join(self.args.shots, f"{self.label}-missed-{self.visits}-{name}.png"), win)
 
             if int(t // 60) != last_report:
                 last_report = int(t // 60)
-                print(f"minute {t / 60:5.1f}: web {figures['web_rss']:6.1f} MB (anon {figures['web_anon']:6.1f}, "
-                      f"file {figures['web_file']:5.1f}), network {figures['network_rss']:5.1f}, "
-                      f"shell {figures['shell_rss']:5.1f}, backend {figures['backend_rss']:5.1f}, "
-                      f"tree {figures['tree_rss']:6.1f} MB; {visits} visits, {len(misses)} missed", flush=True)
+                self.say(f"minute {t / 60:5.1f}: web {figures['web_rss']:6.1f} MB (anon {figures['web_anon']:6.1f}, "
+                         f"file {figures['web_file']:5.1f}), network {figures['network_rss']:5.1f}, "
+                         f"shell {figures['shell_rss']:5.1f}, backend {figures['backend_rss']:5.1f}, "
+                         f"tree {figures['tree_rss']:6.1f} MB; web CPU {figures['web_cpu_s']:6.1f} s; "
+                         f"{self.visits} visits, {len(self.misses)} missed")
             if t >= total_s:
-                break
-            if visits >= 50 and len(misses) > MAX_MISSED * visits:
-                raise RuntimeError(f"{len(misses)} of {visits} visits did not reach their page: the cycle is not running")
+                return
+            if self.visits >= 50 and len(self.misses) > MAX_MISSED * self.visits:
+                raise RuntimeError(f"{len(self.misses)} of {self.visits} visits did not reach their page: "
+                                   "the cycle is not running")
             name, read = PAGES[index % len(PAGES)]
             pending.append((time.time() * 1000, name, read))
             visit(palette, name)
             index += 1
-            visits += 1
+            self.visits += 1
             # A visit that took longer than its dwell is followed at once.
             due = max(due + DWELL_S, time.monotonic())
-    except RuntimeError:
-        if app is not None:
-            print("the program's last words:\n" + "\n".join(app.stderr().splitlines()[-20:]), file=sys.stderr)
-        raise
+
+
+def both_days(windows, args):
+    """Runs the windows' days side by side; their cycles start together once both are shown."""
+    ready = threading.Barrier(len(windows))
+    stop = threading.Event()
+    threads = [threading.Thread(target=w.day, args=(ready, stop), name=w.label) for w in windows]
+    for t in threads:
+        t.start()
+    try:
+        while any(t.is_alive() for t in threads):
+            for t in threads:
+                t.join(0.5)
     finally:
-        if app is not None:
-            real_window.end_tree(app.proc)
-            if args.log:
-                with open(args.log, "w") as f:
-                    f.write(app.stderr())
-        session.close()
-    return rows, visits, misses
+        # Told to stop (a signal): each window ends its program and its session.
+        stop.set()
+        ready.abort()
+        for t in threads:
+            t.join()
+
+
+class Span:
+    """One window's figures over the measured span."""
+
+    def __init__(self, rows, lo, hi):
+        self.rows = [r for r in rows if lo <= r["minute"] <= hi]
+        self.first = [r for r in self.rows if r["minute"] <= lo + 0.5]
+        self.last = [r for r in self.rows if r["minute"] >= hi - 0.5]
+
+    def slope(self, key):
+        return slope([(r["minute"], r[key]) for r in self.rows])
+
+    def at_start(self, key):
+        return statistics.median(r[key] for r in self.first)
+
+    def at_end(self, key):
+        return statistics.median(r[key] for r in self.last)
+
+    def peak(self, key):
+        return max(r[key] for r in self.rows)
+
+    def cpu_s(self):
+        return self.rows[-1]["web_cpu_s"] - self.rows[0]["web_cpu_s"]
+
+    def one_web_process(self):
+        return len({r["web_pid"] for r in self.rows}) == 1
+
+
+def report(a, b, args):
+    """Prints both windows' figures side by side and judges A's; True when every goal is met."""
+    lo, hi = args.warmup, args.warmup + args.minutes
+    sa, sb = Span(a.rows, lo, hi), Span(b.rows, lo, hi)
+    for w in (a, b):
+        print(f"{w.label}: {w.visits} visits ({w.visits / len(PAGES):.0f} cycles of {len(PAGES)} pages), "
+              f"{len(w.misses)} missed")
+    print(f"over minutes {lo:g}-{hi:g}{'':23}{'A (as users get it)':>22}{'B (no memory settings)':>25}")
+    row = lambda what, fa, fb: print(f"  {what:<38}{fa:>22}{fb:>25}")  # noqa: E731
+    for key, what in (("web_rss", "web process RSS"), ("web_anon", "web process RssAnon"),
+                      ("web_file", "web process RssFile"), ("network_rss", "network process RSS"),
+                      ("shell_rss", "shell RSS"), ("backend_rss", "backend RSS"), ("tree_rss", "tree RSS")):
+        row(f"{what}, MB/min", f"{sa.slope(key):+.2f}", f"{sb.slope(key):+.2f}")
+    row(f"web process RSS at minute {lo:g}, MB", f"{sa.at_start('web_rss'):.1f}", f"{sb.at_start('web_rss'):.1f}")
+    row("web process RSS peak, MB", f"{sa.peak('web_rss'):.1f}", f"{sb.peak('web_rss'):.1f}")
+    row(f"tree RSS at minute {lo:g}, MB", f"{sa.at_start('tree_rss'):.1f}", f"{sb.at_start('tree_rss'):.1f}")
+    row(f"tree RSS at minute {hi:g}, MB", f"{sa.at_end('tree_rss'):.1f}", f"{sb.at_end('tree_rss'):.1f}")
+    row("web process CPU, s", f"{sa.cpu_s():.1f}", f"{sb.cpu_s():.1f}")
+    cpu_ratio = sa.cpu_s() / sb.cpu_s() if sb.cpu_s() > 0 else float("inf")
+    print(f"web process CPU, A / B: {cpu_ratio:.3f}")
+    for w, s in ((a, sa), (b, sb)):
+        if not s.one_web_process():
+            raise RuntimeError(f"{w.label}'s web process was replaced during the span: its figures are not one process's")
+    met = real_window.judge("A's web process RSS slope", sa.slope("web_rss"), GOAL_WEB_SLOPE, " MB/min")
+    met = real_window.judge(f"A's tree at minute {hi:g} / minute {lo:g}",
+                            sa.at_end("tree_rss") / sa.at_start("tree_rss"), GOAL_TREE_RATIO, "x") and met
+    met = real_window.judge(f"A's web process peak / minute {lo:g}", sa.peak("web_rss") / sa.at_start("web_rss"),
+                            GOAL_WEB_PEAK, "x") and met
+    met = real_window.judge("A's web process CPU / B's", cpu_ratio, GOAL_WEB_CPU, "x") and met
+    return met
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--shell", default=real_window.SHELL)
+    parser.add_argument("--shell", default=real_window.SHELL, help="the program as users get it (A)")
+    parser.add_argument("--compare-shell", default=real_window.SHELL_WITHOUT_MEMORY_SETTINGS,
+                        help="the same program built without the web process's memory settings (B)")
     parser.add_argument("--warmup", type=float, default=5, help="minutes before the measured span")
     parser.add_argument("--minutes", type=float, default=30, help="minutes measured")
-    parser.add_argument("--samples", help="CSV file for every sample (default: a temporary file)")
+    parser.add_argument("--samples", help="CSV file for every sample of both windows (default: a temporary file)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
-                        help="an environment variable for the program (a WebKit setting to compare)")
-    parser.add_argument("--log", help="file to copy the program's standard error to at the end")
+                        help="an environment variable for both programs (a WebKit setting to compare)")
+    parser.add_argument("--logs", help="folder to copy each program's standard error to at the end (A.log, B.log)")
     parser.add_argument("--shots", help="folder for a picture of the window at each missed visit")
     parser.add_argument("--pages", help="a part of the cycle, to tell which pages the memory goes with: "
                         "names as the palette gives them, comma-separated (" + ", ".join(n for n, _ in PAGES) + ")")
@@ -378,33 +517,26 @@ def main():
         PAGES[:] = [(n, known[n]) for n in names]
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(2))
 
-    try:
-        rows, visits, misses = run(args)
-    except RuntimeError as e:
-        print(f"long-day: {e}", file=sys.stderr, flush=True)
+    a, b = Window("A", args.shell, args), Window("B", args.compare_shell, args)
+    both_days([a, b], args)
+    failed = [w for w in (a, b) if w.error is not None]
+    for w in failed:
+        print(f"long-day: {w.label}: {w.error}", file=sys.stderr, flush=True)
+    if failed:
         sys.exit(2)
 
     path = args.samples or tempfile.mkstemp(prefix="corvane-long-day-", suffix=".csv")[1]
     with open(path, "w", newline="") as f:
-        writer = csv.DictWriter(f, fieldnames=list(rows[0].keys()))
+        writer = csv.DictWriter(f, fieldnames=["window"] + list(a.rows[0].keys()))
         writer.writeheader()
-        writer.writerows(rows)
+        for w in (a, b):
+            writer.writerows({"window": w.label, **r} for r in w.rows)
     print(f"samples: {path}")
-
-    lo, hi = args.warmup, args.warmup + args.minutes
-    span = [r for r in rows if lo <= r["minute"] <= hi]
-    print(f"{visits} visits ({visits / len(PAGES):.0f} cycles of {len(PAGES)} pages), {len(misses)} missed")
-    for key, what in (("web_rss", "web process RSS"), ("web_anon", "web process RssAnon"),
-                      ("web_file", "web process RssFile"), ("network_rss", "network process RSS"),
-                      ("shell_rss", "shell RSS"), ("backend_rss", "backend RSS"), ("tree_rss", "tree RSS")):
-        s = slope([(r["minute"], r[key]) for r in span])
-        print(f"{what}: {span[0][key]:.1f} -> {span[-1][key]:.1f} MB, slope {s:+.2f} MB/min over minutes {lo:g}-{hi:g}")
-    first = statistics.median(r["tree_rss"] for r in span if r["minute"] <= lo + 0.5)
-    last = statistics.median(r["tree_rss"] for r in span if r["minute"] >= hi - 0.5)
-    print(f"tree at minute {lo:g}: {first:.1f} MB, at minute {hi:g}: {last:.1f} MB")
-    met = real_window.judge("web process RSS slope", slope([(r["minute"], r["web_rss"]) for r in span]),
-                            GOAL_WEB_SLOPE, " MB/min")
-    met = real_window.judge(f"tree at minute {hi:g} / minute {lo:g}", last / first, GOAL_TREE_RATIO, "x") and met
+    try:
+        met = report(a, b, args)
+    except RuntimeError as e:
+        print(f"long-day: {e}", file=sys.stderr, flush=True)
+        sys.exit(2)
     sys.exit(0 if met else 1)
 
 

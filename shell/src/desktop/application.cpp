@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "build_config.h"
 #include "bridge/download_name.h"
 #include "bridge/navigation.h"
 #include "bridge/request.h"
@@ -73,16 +74,29 @@ void notify_launch_failure(const std::string& product, const std::string& error)
 
 class AppImpl;
 
-// The web process's memory limit, in MB: past a third of it WebKit releases
-// the memory it can spare, past half all it can. Its own limit, the machine's
-// memory up to 3 GB, is one a page open all day never nears, and what the page
-// had let go of piled up at megabytes a minute.
+// The web process's memory limit, in MB, and the shares of it past which
+// WebKit releases memory at each check: past the first what it can spare, past
+// the second all it can. WebKit weighs the process's own (anonymous) memory,
+// about 150 MB while the page works; WebKit's own shares (a third and a half)
+// sit below that, so the process gave memory back at every check and spent a
+// tenth more CPU on remaking it. These sit just above the working set: the
+// process is left alone while it works and gives back only what piles up.
 constexpr guint kWebProcessMemoryLimitMb = 300;
+constexpr double kWebProcessReleaseShare = 0.55;
+constexpr double kWebProcessReleaseAllShare = 0.58;
+constexpr double kWebProcessMemoryCheckSeconds = 30;
 
-// A web context whose web process gives memory back at the limit above.
+// A web context whose web process gives memory back past the shares above.
 WebKitWebContext* new_web_context() {
+  if constexpr (!build_config::kWebMemorySettings) {
+    return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, nullptr));
+  }
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMb);
+  // Each threshold must stay below the next: the strict one is raised first.
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, kWebProcessReleaseAllShare);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, kWebProcessReleaseShare);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kWebProcessMemoryCheckSeconds);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
   return context;
