@@ -415,7 +415,7 @@ class Window:
             due = max(due + DWELL_S, time.monotonic())
 
 
-def both_days(windows, args):
+def both_days(windows):
     """Runs the windows' days side by side; their cycles start together once both are shown."""
     ready = threading.Barrier(len(windows))
     stop = threading.Event()
@@ -518,7 +518,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(2))
 
     a, b = Window("A", args.shell, args), Window("B", args.compare_shell, args)
-    both_days([a, b], args)
+    both_days([a, b])
     failed = [w for w in (a, b) if w.error is not None]
     for w in failed:
         print(f"long-day: {w.label}: {w.error}", file=sys.stderr, flush=True)
