@@ -14,12 +14,23 @@ async function queriesOf(standin: Standin, path: string): Promise<string[]> {
   return (await standin.requests()).filter((r) => r.path === path).map((r) => r.query);
 }
 
-/** Waits until every chart on the page is drawn in `theme`. */
+/** Waits until every chart on the page is drawn in `theme`, scrolling each one not yet drawn into view, then scrolls back. */
 async function chartsDrawn(scope: Page | Locator, theme: Theme = 'light'): Promise<void> {
   const charts = scope.locator('.echart');
   // The charts come in a chunk of their own, loaded on first use.
   await expect(charts.first()).toBeVisible({ timeout: 60_000 });
-  await expect.poll(async () => (await charts.evaluateAll((els) => els.map((e) => e.getAttribute('data-chart-drawn')))).every((t) => t === theme)).toBe(true);
+  const main = ('mainFrame' in scope ? scope : scope.page()).locator('.app-main');
+  const top = await main.evaluate((e) => e.scrollTop);
+  await expect
+    .poll(() =>
+      charts.evaluateAll((els, drawn) => {
+        const waiting = els.filter((e) => e.getAttribute('data-chart-drawn') !== drawn);
+        waiting[0]?.scrollIntoView({ block: 'center' });
+        return waiting.length;
+      }, theme),
+    )
+    .toBe(0);
+  await main.evaluate((e, y) => e.scrollTo(0, y), top);
 }
 
 test.describe('analytics', () => {
@@ -116,6 +127,26 @@ test.describe('analytics', () => {
     await page.reload();
     await expect(page.getByText('Finding jobs is working — 3 jobs queued.')).toBeVisible();
     await expect(page.getByText('Application Velocity')).toBeVisible();
+  });
+
+  test('a chart out of view is built only once it is scrolled near', async ({ openApp }) => {
+    const page = await openApp({
+      path: '/analytics',
+      waitForShell: true,
+      storage: { ...ACCEPTED_AGREEMENT, corvane_analytics_charts: JSON.stringify(ALL_CHARTS) },
+    });
+    const first = page.locator('[data-chart="trend"] .echart');
+    const last = page.locator('[data-chart="heatmap"] .echart');
+    await expect(first).toHaveAttribute('data-chart-drawn', 'light', { timeout: 60_000 });
+    // The last chart's read is in and its box laid out, a screen and more below the view.
+    await expect(last).toBeAttached();
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await expect(last.locator('canvas')).toHaveCount(0);
+    await expect(last).not.toHaveAttribute('data-chart-drawn');
+
+    await last.scrollIntoViewIfNeeded();
+    await expect(last).toHaveAttribute('data-chart-drawn', 'light');
+    await expect(last.locator('canvas')).not.toHaveCount(0);
   });
 
   test('every chart, drawn with data in both themes', async ({ openApp, checkA11y, screenshots }) => {

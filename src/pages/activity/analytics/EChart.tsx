@@ -1,5 +1,5 @@
 import type { EChartsCoreOption, EChartsType } from 'echarts/core';
-import { useEffect, useRef, type CSSProperties } from 'react';
+import { useEffect, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { useThemeStore } from '../../../shared/stores/theme';
 import { echarts } from './echarts';
 
@@ -12,15 +12,49 @@ interface Props {
   label: string;
 }
 
-/** One ECharts instance, sized by its box and redrawn when the option changes. */
+/** How far beyond the scrolled view a chart is drawn ahead of being scrolled to. */
+const DRAW_AHEAD_PX = 200;
+
+/** The nearest ancestor that scrolls vertically; null for the page itself. */
+function scrollParent(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    if (/(auto|scroll)/.test(getComputedStyle(p).overflowY)) return p;
+  }
+  return null;
+}
+
+/**
+ * True from the first time the element comes within DRAW_AHEAD_PX of the view.
+ * A chart that is never scrolled to is never built: building and painting every
+ * chart on each visit was most of what the page cost the web process, in memory
+ * held on to afterwards as much as in CPU.
+ */
+function useSeen(ref: RefObject<HTMLElement>): boolean {
+  const [seen, setSeen] = useState(() => typeof IntersectionObserver === 'undefined');
+  useEffect(() => {
+    if (seen) return;
+    const el = ref.current!;
+    const observer = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && setSeen(true), {
+      root: scrollParent(el),
+      rootMargin: `${DRAW_AHEAD_PX}px 0px`,
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [ref, seen]);
+  return seen;
+}
+
+/** One ECharts instance, sized by its box, drawn once it nears the view and redrawn when the option changes. */
 export function EChart({ option, style, notMerge = true, label }: Props) {
   const box = useRef<HTMLDivElement>(null);
   const chart = useRef<EChartsType | null>(null);
+  const seen = useSeen(box);
   // The theme of the option last handed over; the box names it once that option is drawn.
   const theme = useThemeStore((t) => t.theme);
   const drawing = useRef(theme);
 
   useEffect(() => {
+    if (!seen) return;
     const el = box.current!;
     const instance = echarts.init(el, null, { renderer: 'canvas' });
     chart.current = instance;
@@ -32,12 +66,12 @@ export function EChart({ option, style, notMerge = true, label }: Props) {
       instance.dispose();
       chart.current = null;
     };
-  }, []);
+  }, [seen]);
 
   useEffect(() => {
     drawing.current = theme;
     chart.current?.setOption(option, { notMerge });
-  }, [option, notMerge, theme]);
+  }, [option, notMerge, theme, seen]);
 
   return <div ref={box} className="echart" style={style} role="img" aria-label={label} />;
 }
