@@ -2,6 +2,7 @@
 // the nearest scrolling ancestor is its scroll element, and rows may have any height.
 import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { scrollParent } from './scrollParent';
 
 export interface VirtualListProps<T> {
   items: readonly T[];
@@ -15,14 +16,6 @@ export interface VirtualListProps<T> {
   'aria-label'?: string;
 }
 
-function scrollParent(el: HTMLElement | null): HTMLElement | null {
-  for (let node = el?.parentElement ?? null; node; node = node.parentElement) {
-    const { overflowY } = getComputedStyle(node);
-    if (overflowY === 'auto' || overflowY === 'scroll') return node;
-  }
-  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
-}
-
 /** Where the list starts inside its scroll element's content. */
 function offsetWithin(list: HTMLElement, scroller: HTMLElement): number {
   return Math.round(list.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop);
@@ -33,7 +26,10 @@ export function VirtualList<T>({ items, getKey, estimateSize, renderItem, classN
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [margin, setMargin] = useState(0);
 
-  useLayoutEffect(() => setScroller(scrollParent(listRef.current)), []);
+  useLayoutEffect(
+    () => setScroller(scrollParent(listRef.current) ?? (document.scrollingElement as HTMLElement | null) ?? document.documentElement),
+    [],
+  );
 
   // What stands above the list can change height (a form opens, fonts arrive).
   useLayoutEffect(() => {

@@ -1,5 +1,6 @@
 import type { EChartsCoreOption, EChartsType } from 'echarts/core';
 import { useEffect, useRef, useState, type CSSProperties, type RefObject } from 'react';
+import { scrollParent } from '../../../shared/components/scrollParent';
 import { useThemeStore } from '../../../shared/stores/theme';
 import { echarts } from './echarts';
 
@@ -15,19 +16,11 @@ interface Props {
 /** How far beyond the scrolled view a chart is drawn ahead of being scrolled to. */
 const DRAW_AHEAD_PX = 200;
 
-/** The nearest ancestor that scrolls vertically; null for the page itself. */
-function scrollParent(el: HTMLElement): HTMLElement | null {
-  for (let p = el.parentElement; p; p = p.parentElement) {
-    if (/(auto|scroll)/.test(getComputedStyle(p).overflowY)) return p;
-  }
-  return null;
-}
-
 /**
  * True from the first time the element comes within DRAW_AHEAD_PX of the view.
- * A chart that is never scrolled to is never built: building and painting every
- * chart on each visit was most of what the page cost the web process, in memory
- * held on to afterwards as much as in CPU.
+ * A chart that is never scrolled to is never built: building and painting the
+ * charts is most of what the page costs the web process, in CPU and in memory
+ * its allocator holds on to afterwards.
  */
 function useSeen(ref: RefObject<HTMLElement>): boolean {
   const [seen, setSeen] = useState(() => typeof IntersectionObserver === 'undefined');
