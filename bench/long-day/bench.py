@@ -60,7 +60,7 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import real_window  # noqa: E402  (bench/real_window.py; runs under Debian's python3)
-from harness import wait_for  # noqa: E402
+from harness import process_name, wait_for  # noqa: E402
 from Xlib import X  # noqa: E402
 
 GOAL_WEB_SLOPE = 0.5  # MB a minute
@@ -243,20 +243,12 @@ def cpu_s(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
-def comm(pid):
-    try:
-        with open(f"/proc/{pid}/comm") as f:
-            return f.read().strip()
-    except OSError:
-        return ""
-
-
 def sample(root):
     """The memory figures of the tree below `root`, in MB, and the web process's CPU time."""
     pids = real_window.tree(root)
     figures = {p: status_kib(p) for p in pids}
-    web = [p for p in pids if comm(p).startswith("WebKitWebProces")]
-    net = [p for p in pids if comm(p).startswith("WebKitNetworkPr")]
+    web = [p for p in pids if process_name(p).startswith("WebKitWebProces")]
+    net = [p for p in pids if process_name(p).startswith("WebKitNetworkPr")]
     to_mb = lambda kib: kib * 1024 / MB  # noqa: E731
     webs = [figures[p] for p in web]
     return {

@@ -81,10 +81,26 @@ class AppImpl;
 // sit below that, so the process gave memory back at every check and spent a
 // tenth more CPU on remaking it. These sit just above the working set: the
 // process is left alone while it works and gives back only what piles up.
+// Releasing all it can throws away the compiled script too: a check every
+// 90 s still takes back what piles up, at far less CPU than one every 30 s.
 constexpr guint kWebProcessMemoryLimitMb = 300;
 constexpr double kWebProcessReleaseShare = 0.55;
 constexpr double kWebProcessReleaseAllShare = 0.58;
-constexpr double kWebProcessMemoryCheckSeconds = 30;
+constexpr double kWebProcessMemoryCheckSeconds = 90;
+
+// The web process's script engine collects its whole heap at every
+// collection. By default most collections look only at what was made since
+// the last one, and a whole-heap one waits until the heap has grown a good
+// share. A page left behind is held by script objects that have lived through
+// a few collections, and with them the page's document, which the engine does
+// not weigh: it piled up 100–150 MB before such a collection. The web process
+// inherits this from our environment, so it is set before anything starts;
+// a value the user set wins.
+void prepare_web_process_environment() {
+  if constexpr (build_config::kWebMemorySettings) {
+    g_setenv("JSC_useGenerationalGC", "false", FALSE);
+  }
+}
 
 // A web context whose web process gives memory back past the shares above.
 WebKitWebContext* new_web_context() {
@@ -930,6 +946,7 @@ std::unique_ptr<Application> Builder::build(Context context, std::string* error)
     return nullptr;
   };
 
+  prepare_web_process_environment();
   auto app = std::make_shared<AppImpl>(std::move(context));
 
   if (state_->second_instance) {

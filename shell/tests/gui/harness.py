@@ -96,6 +96,15 @@ def descendants_of(pid):
     return found
 
 
+def process_name(pid):
+    """The process's short name ("WebKitWebProces" for a web process), or "" once it has gone."""
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
 # A wait ends as soon as its state is reached; its time limit only ends a test
 # that would never pass. The limits are written for a quiet machine: on a busy
 # one of two cores a window, a page or a process takes several times as long.

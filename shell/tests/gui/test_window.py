@@ -10,7 +10,9 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, json_lines, page_logger_script, wait_for, wait_until  # noqa: E402
+from harness import (  # noqa: E402
+    Session, descendants_of, json_lines, page_logger_script, process_name, wait_for, wait_until,
+)
 from gi.repository import GLib  # noqa: E402
 
 PROGRAM = os.environ.get("CORVANE_BIN", "corvane")
@@ -31,6 +33,11 @@ PAGE_SCRIPT = page_logger_script(
 
 ITEM_IFACE = "org.kde.StatusNotifierItem"
 MENU_IFACE = "com.canonical.dbusmenu"
+
+
+def process_environment(pid):
+    with open(f"/proc/{pid}/environ", "rb") as f:
+        return f.read().decode(errors="replace").split("\0")
 
 
 def menu_items(session, sender):
@@ -83,6 +90,13 @@ class WindowTest(unittest.TestCase):
 
         wait_until(lambda: app.page_records("painted"), what="the page to paint")
         s.screenshot("main-window.png", win)
+
+        # The web process collects its whole script heap each time: what a
+        # page leaves behind goes at the next collection.
+        web = [p for p in descendants_of(app.proc.pid) if process_name(p).startswith("WebKitWebProces")]
+        self.assertTrue(web)
+        for pid in web:
+            self.assertIn("JSC_useGenerationalGC=false", process_environment(pid))
 
         s.send_close(win)
         self.assertEqual(app.wait_exit(), 0, app.stderr())
